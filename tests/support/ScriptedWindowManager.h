@@ -33,7 +33,6 @@ public:
         m_wmState = atom("WM_STATE");
         m_desktop = atom("_NET_WM_DESKTOP");
         m_state = atom("_NET_WM_STATE");
-        m_type = atom("_NET_WM_WINDOW_TYPE");
     }
     ~ScriptedWindowManager() { xcb_disconnect(m_connection); }
     ScriptedWindowManager(const ScriptedWindowManager &) = delete;
@@ -71,12 +70,6 @@ public:
         return viewable;
     }
 
-    // The window's type as it stood when its last map request came; none before one came.
-    std::optional<QList<xcb_atom_t>> typeAtMapRequest(xcb_window_t window) const
-    {
-        return m_typesAtMapRequest.contains(window) ? std::optional(m_typesAtMapRequest.value(window)) : std::nullopt;
-    }
-
     bool hasState(xcb_window_t window, const char *name) const
     {
         return cardinals(window, m_state).value_or(QList<quint32>()).contains(atom(name));
@@ -111,7 +104,6 @@ private:
         switch (event->response_type & ~0x80) {
         case XCB_MAP_REQUEST: {
             const auto *request = reinterpret_cast<const xcb_map_request_event_t *>(event);
-            m_typesAtMapRequest.insert(request->window, cardinals(request->window, m_type).value_or(QList<quint32>()));
             if (m_frames.contains(request->window))
                 xcb_map_window(m_connection, request->window);
             else if (request->parent == m_root)
@@ -175,10 +167,8 @@ private:
     xcb_atom_t m_wmState = XCB_ATOM_NONE;
     xcb_atom_t m_desktop = XCB_ATOM_NONE;
     xcb_atom_t m_state = XCB_ATOM_NONE;
-    xcb_atom_t m_type = XCB_ATOM_NONE;
     // Each managed window's frame.
     QHash<xcb_window_t, xcb_window_t> m_frames;
-    QHash<xcb_window_t, QList<xcb_atom_t>> m_typesAtMapRequest;
 };
 
 } // namespace quorvel::test

@@ -224,10 +224,13 @@ void QuickActionsPanelController::show()
                               &QuickActionsPanelController::handleStackingChanged);
 
     positionPanel();
-    FloatingPanel::show(panel, panel->position());
+    // The type goes on before the map: weston's X window manager reads it only then, and frames and
+    // places a window it took for a normal one.
+    FloatingPanel::show(panel, panel->position(), FloatingPanel::Layer::aboveOthers, [this] {
+        m_appliedDocked.reset();
+        applyLevel();
+    });
     applyInputShape();
-    m_appliedDocked.reset();
-    applyLevel();
     if (onDisplayStateChange)
         onDisplayStateChange();
     if (m_setup.clock) {

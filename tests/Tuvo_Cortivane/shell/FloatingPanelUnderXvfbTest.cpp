@@ -1,12 +1,19 @@
 // A floating panel on a real X server (Xvfb) over another program's window, with and without a
 // compositing manager (a client that owns _NET_WM_CM_S0 stands for one): what the screen shows around
-// the card, and what the panel's own pixels hold there.
+// the card, and what the panel's own pixels hold there; under a window manager that acts only when told, a
+// panel hidden and at once shown again; the island's window type written before its map.
 #include "EventWait.h"
+#include "ManualClock.h"
+#include "ScriptedWindowManager.h"
+
+#include "capture/island/QuickActionsPanelController.h"
+#include "preferences/InMemoryPreferences.h"
 
 #include "shell/FloatingPanel.h"
 #include "shell/OpaquePanelShape.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtQml/QQmlComponent>
@@ -20,9 +27,12 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +164,195 @@ TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheM
     // …and goes away again.
     compositor.reset();
     ASSERT_TRUE(test::waitUntil([&] { return OpaquePanelShape::isCut(panel.get()); }, 10000)) << "followed live";
+}
+
+// Waits for the app's requests to reach the server, so that a manager reading its events next sees them.
+void syncApp()
+{
+    std::free(xcb_get_input_focus_reply(appConnection(), xcb_get_input_focus(appConnection()), nullptr));
+}
+
+std::unique_ptr<QQuickWindow> plainPanel(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 120; height: 60; color: \"#3050a0\" }",
+                      QUrl::fromLocalFile(QDir::current().filePath(u"Plain.qml"_s)));
+    return std::unique_ptr<QQuickWindow>(qobject_cast<QQuickWindow *>(component.create()));
+}
+
+TEST(FloatingPanelUnderXvfbTest, APanelShownAgainBeforeTheManagerTookInItsHidingIsManagedAgain)
+{
+    if (!appConnection())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    test::ScriptedWindowManager manager;
+    ASSERT_TRUE(manager.running());
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> panel = plainPanel(engine);
+    ASSERT_TRUE(panel);
+    FloatingPanel::show(panel.get(), QPoint(50, 50));
+    const auto id = xcb_window_t(panel->winId());
+    ASSERT_TRUE(test::waitUntil([&] { manager.handleWaiting(); return manager.manages(id); }, 10000));
+
+    // The hide and the show both reach the server before the manager reads the hide.
+    panel->hide();
+    FloatingPanel::show(panel.get(), QPoint(50, 50));
+    syncApp();
+    ASSERT_TRUE(test::waitUntil([&] { manager.handleWaiting(); return manager.manages(id); }, 10000))
+        << "the manager let the panel go and nothing mapped it again";
+    EXPECT_EQ(manager.desktop(id), QList<quint32>{0xFFFFFFFF}) << "on every desktop again";
+    EXPECT_TRUE(manager.hasState(id, "_NET_WM_STATE_ABOVE")) << "above other windows again";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get(), 10000));
+
+    // Hidden for good, it stays hidden.
+    panel->hide();
+    syncApp();
+    manager.handleWaiting();
+    QCoreApplication::processEvents();
+    syncApp();
+    manager.handleWaiting();
+    EXPECT_FALSE(manager.isViewable(id));
+}
+
+// Sees, on a connection and a thread of its own, whether a window's type changed after the window was mapped:
+// it follows the properties of every new window from its creation on (a window manager reads the type at the
+// map, so a later change may never be taken in).
+class TypeAfterMapWatch
+{
+public:
+    TypeAfterMapWatch()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+        m_marker = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_marker, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        static const char name[] = "_NET_WM_WINDOW_TYPE";
+        xcb_intern_atom_reply_t *type = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof(name) - 1, name), nullptr);
+        m_type = type->atom;
+        std::free(type);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~TypeAfterMapWatch()
+    {
+        mark(0);
+        m_thread.join();
+        xcb_disconnect(m_connection);
+    }
+
+    // Waits until the watch has read every event up to what the server has done so far.
+    bool caughtUp()
+    {
+        const quint32 number = ++m_marksSent;
+        mark(number);
+        return test::waitUntil([&] { return m_marksSeen.load() >= number; }, 10000);
+    }
+    bool mapped(xcb_window_t window)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_mapped.contains(window);
+    }
+    bool typeChangedAfterMap(xcb_window_t window)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_typeChangedAfterMap.contains(window);
+    }
+
+private:
+    void mark(quint32 number)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_marker;
+        message.data.data32[0] = number;
+        xcb_send_event(m_connection, 0, m_marker, 0, reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> held(event, &std::free);
+            switch (event->response_type & ~0x80) {
+            case XCB_CREATE_NOTIFY: {
+                const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(m_connection, reinterpret_cast<xcb_create_notify_event_t *>(event)->window,
+                                             XCB_CW_EVENT_MASK, &mask);
+                xcb_flush(m_connection);
+                break;
+            }
+            case XCB_MAP_NOTIFY: {
+                std::lock_guard lock(m_mutex);
+                m_mapped.insert(reinterpret_cast<xcb_map_notify_event_t *>(event)->window);
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto *property = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                std::lock_guard lock(m_mutex);
+                if (property->atom == m_type && m_mapped.contains(property->window))
+                    m_typeChangedAfterMap.insert(property->window);
+                break;
+            }
+            case XCB_CLIENT_MESSAGE: {
+                const quint32 number = reinterpret_cast<xcb_client_message_event_t *>(event)->data.data32[0];
+                if (number == 0)
+                    return;
+                m_marksSeen = number;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_marker = 0;
+    xcb_atom_t m_type = XCB_ATOM_NONE;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QSet<xcb_window_t> m_mapped;
+    QSet<xcb_window_t> m_typeChangedAfterMap;
+    quint32 m_marksSent = 0;
+    std::atomic<quint32> m_marksSeen{0};
+};
+
+TEST(FloatingPanelUnderXvfbTest, TheIslandHasItsWindowTypeBeforeItIsMapped)
+{
+    if (!appConnection())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    TypeAfterMapWatch watch;
+    ASSERT_TRUE(watch.caughtUp());
+    QQmlEngine engine;
+    InMemoryPreferences preferences;
+    test::ManualClock clock;
+    const IslandGeometry::IslandScreen screen{QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480)};
+    QuickActionsPanelController island(QuickActionsPanelController::Setup{
+        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = [screen] { return QList{screen}; }});
+    island.show();
+    ASSERT_TRUE(island.panel());
+    const auto id = xcb_window_t(island.panel()->winId());
+    syncApp();
+    ASSERT_TRUE(watch.caughtUp());
+    ASSERT_TRUE(watch.mapped(id));
+    // Weston's manager reads the type only at the map: a window it took for a normal one gets a frame's margin.
+    EXPECT_FALSE(watch.typeChangedAfterMap(id)) << "the island's type was written after it was mapped";
+    xcb_connection_t *app = appConnection();
+    const auto atom = [&](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply->atom;
+        std::free(reply);
+        return value;
+    };
+    xcb_get_property_reply_t *type = xcb_get_property_reply(
+        app, xcb_get_property(app, 0, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 4), nullptr);
+    ASSERT_TRUE(type && xcb_get_property_value_length(type) == 4);
+    EXPECT_EQ(*static_cast<const xcb_atom_t *>(xcb_get_property_value(type)), atom("_NET_WM_WINDOW_TYPE_DOCK"))
+        << "docked at the top by default";
+    std::free(type);
+    island.hide();
 }
 
 TEST(FloatingPanelShapeTest, ARoundedRectangleIsRowsInTheCornersAndABlock)
