@@ -1,5 +1,7 @@
 #include "CompositingManagerWatch.h"
 
+#include "X11Connection.h"
+
 #include <QtGui/QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -9,31 +11,17 @@
 
 namespace quorvel {
 
-namespace {
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
-
 CompositingManagerWatch::CompositingManagerWatch()
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    static const char name[] = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-    m_selection = atom ? atom->atom : XCB_ATOM_NONE;
-    std::free(atom);
+    m_selection = x11Atom(connection, "_NET_WM_CM_S0");
     if (xfixes && xfixes->present && m_selection != XCB_ATOM_NONE) {
         std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 5, 0), nullptr));
         m_selectionNotify = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_xfixes_select_selection_input(connection, root, m_selection,
+        xcb_xfixes_select_selection_input(connection, x11Root(connection), m_selection,
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                               | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                               | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);

@@ -1,5 +1,7 @@
 #include "X11Stacking.h"
 
+#include "X11Connection.h"
+
 #include <QtCore/QList>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
@@ -16,26 +18,6 @@ namespace quorvel {
 
 namespace {
 
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
-
 xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
 {
     xcb_get_property_reply_t *reply =
@@ -50,7 +32,7 @@ xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, x
 // The root's children, bottom first.
 QList<xcb_window_t> stackingOrder(xcb_connection_t *connection)
 {
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, rootOf(connection)), nullptr);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, x11Root(connection)), nullptr);
     QList<xcb_window_t> children;
     if (tree) {
         const xcb_window_t *all = xcb_query_tree_children(tree);
@@ -63,7 +45,7 @@ QList<xcb_window_t> stackingOrder(xcb_connection_t *connection)
 // The child of the root that holds `window`: a window manager's frame, or the window itself.
 xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_window_t root = rootOf(connection);
+    const xcb_window_t root = x11Root(connection);
     for (int depth = 0; depth < 16 && window != XCB_WINDOW_NONE; ++depth) {
         xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
         const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
@@ -95,8 +77,8 @@ void keepInTopLayer(xcb_connection_t *connection, QWindow *window, xcb_window_t 
 {
     if (!window->flags().testFlag(Qt::WindowStaysOnTopHint))
         return;
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t above = atom(connection, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t state = x11Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t above = x11Atom(connection, "_NET_WM_STATE_ABOVE");
     if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE || hasAtom(connection, id, state, above))
         return;
     xcb_client_message_event_t event{};
@@ -107,7 +89,7 @@ void keepInTopLayer(xcb_connection_t *connection, QWindow *window, xcb_window_t 
     event.data.data32[0] = 1; // add
     event.data.data32[1] = above;
     event.data.data32[3] = 2;
-    xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection, 0, x11Root(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
 }
 
@@ -135,7 +117,7 @@ X11Stacking::X11Stacking()
     }
     m_connection = connection;
     const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(connection, rootOf(connection), XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(connection, x11Root(connection), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11Stacking::readEvents);
@@ -188,8 +170,8 @@ bool X11Stacking::windowManagerPresent()
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return true;
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const xcb_window_t child = windowProperty(connection, rootOf(connection), check);
+    const xcb_atom_t check = x11Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t child = windowProperty(connection, x11Root(connection), check);
     // A manager that went away leaves the root's property behind; its own window answers only while it lives.
     return child != XCB_WINDOW_NONE && windowProperty(connection, child, check) == child;
 }
@@ -200,7 +182,7 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
     const xcb_window_t id = idOf(window);
     if (!connection || id == XCB_WINDOW_NONE || area.isEmpty())
         return QRegion(area);
-    const xcb_window_t root = rootOf(connection);
+    const xcb_window_t root = x11Root(connection);
     xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
     if (!origin)
@@ -298,11 +280,11 @@ void X11Stacking::stackAbove(QWindow *window, QWindow *sibling)
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = id;
-        event.type = atom(connection, "_NET_RESTACK_WINDOW");
+        event.type = x11Atom(connection, "_NET_RESTACK_WINDOW");
         event.data.data32[0] = 2;
         event.data.data32[1] = other;
         event.data.data32[2] = XCB_STACK_MODE_ABOVE;
-        xcb_send_event(connection, 0, rootOf(connection),
+        xcb_send_event(connection, 0, x11Root(connection),
                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char *>(&event));
     } else {

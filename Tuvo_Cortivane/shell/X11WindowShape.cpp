@@ -1,5 +1,7 @@
 #include "X11WindowShape.h"
 
+#include "X11Connection.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 
@@ -11,12 +13,6 @@
 namespace quorvel::X11WindowShape {
 
 namespace {
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 void setRectangles(QWindow *window, xcb_shape_kind_t kind, const QList<QRect> &rectangles)
 {

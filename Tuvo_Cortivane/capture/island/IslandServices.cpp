@@ -15,6 +15,7 @@
 #include "editing/EntryManualEditService.h"
 #include "FocusTimerService.h"
 #include "MainWindowActivator.h"
+#include "X11Connection.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
 #include "support/Clock.h"
@@ -35,22 +36,12 @@ QCoro::Task<> createIslandNote(QString title, QString text)
                                                           std::nullopt, {});
 }
 
-xcb_connection_t *x11Connection(quint32 &root)
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (connection)
-        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    return connection;
-}
-
 // Under Wayland there is no island, so neither is ever made there.
 PasteKeyboard *frontWindowReader()
 {
     static const std::unique_ptr<PasteKeyboard> keyboard = [] {
-        quint32 root = 0;
-        xcb_connection_t *connection = x11Connection(root);
-        return connection ? std::make_unique<X11PasteKeyboard>(connection, root) : std::unique_ptr<PasteKeyboard>();
+        xcb_connection_t *connection = x11Connection();
+        return connection ? std::make_unique<X11PasteKeyboard>(connection, x11Root(connection)) : std::unique_ptr<PasteKeyboard>();
     }();
     return keyboard.get();
 }
@@ -58,9 +49,8 @@ PasteKeyboard *frontWindowReader()
 WindowActivation *windowActivation()
 {
     static const std::unique_ptr<WindowActivation> activation = [] {
-        quint32 root = 0;
-        xcb_connection_t *connection = x11Connection(root);
-        return connection ? std::make_unique<X11WindowActivation>(connection, root) : std::unique_ptr<WindowActivation>();
+        xcb_connection_t *connection = x11Connection();
+        return connection ? std::make_unique<X11WindowActivation>(connection, x11Root(connection)) : std::unique_ptr<WindowActivation>();
     }();
     return activation.get();
 }

@@ -9,6 +9,7 @@
 #include "FloatingPanel.h"
 #include "IslandPresence.h"
 #include "ModuleWindow.h"
+#include "X11Connection.h"
 #include "X11Stacking.h"
 #include "X11WindowShape.h"
 #include "support/Clock.h"
@@ -34,21 +35,6 @@ using namespace std::chrono_literals;
 // The controller whose panel is shown: key focus is asked of it from anywhere.
 QPointer<QuickActionsPanelController> currentController;
 
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
-
 // Docked, the panel is a dock window (it may cover the desktop's top panel); floating, a utility window.
 // Both stay above: Qt keeps _NET_WM_STATE_ABOVE for the stays-on-top flag.
 void setWindowType(QWindow *window, bool docked)
@@ -56,16 +42,11 @@ void setWindowType(QWindow *window, bool docked)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window->handle())
         return;
-    const xcb_atom_t type = atom(connection, "_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t value = atom(connection, docked ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_UTILITY");
+    const xcb_atom_t type = x11Atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = x11Atom(connection, docked ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_UTILITY");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), type, XCB_ATOM_ATOM, 32, 1,
                         &value);
     xcb_flush(connection);
-}
-
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
 // The window the window manager says is active, or none.
@@ -73,7 +54,7 @@ xcb_window_t activeWindow(xcb_connection_t *connection)
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         connection,
-        xcb_get_property(connection, 0, rootOf(connection), atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        xcb_get_property(connection, 0, x11Root(connection), x11Atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
         nullptr);
     xcb_window_t window = XCB_WINDOW_NONE;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
@@ -89,10 +70,10 @@ void activate(xcb_connection_t *connection, xcb_window_t window)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    event.type = x11Atom(connection, "_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2;
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, rootOf(connection),
+    xcb_send_event(connection, 0, x11Root(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
