@@ -19,20 +19,6 @@ namespace {
 
 constexpr quint32 normalState = 1;
 
-// A property's 32-bit values; none when it is missing.
-std::optional<QList<quint32>> cardinals(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
-{
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-    std::optional<QList<quint32>> values;
-    if (reply && reply->format == 32 && reply->type != XCB_ATOM_NONE) {
-        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
 class ShowWatch final : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -49,8 +35,8 @@ public:
     {
         setObjectName(name);
         // What the window asked for at this show; a manager letting it go deletes both.
-        m_desktop = cardinals(connection, m_id, m_desktopAtom);
-        m_state = cardinals(connection, m_id, m_stateAtom);
+        m_desktop = x11Cardinals(connection, m_id, m_desktopAtom);
+        m_state = x11Cardinals(connection, m_id, m_stateAtom);
         connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible)
                 deleteLater();
@@ -91,7 +77,7 @@ public:
 private:
     bool isManaged() const
     {
-        const std::optional<QList<quint32>> state = cardinals(m_connection, m_id, m_wmState);
+        const std::optional<QList<quint32>> state = x11Cardinals(m_connection, m_id, m_wmState);
         return state && !state->isEmpty() && state->first() == normalState;
     }
 
@@ -106,10 +92,10 @@ private:
         if (!unmapped)
             return;
         // Read by the manager when it takes the window on again.
-        if (m_desktop && !cardinals(m_connection, m_id, m_desktopAtom))
+        if (m_desktop && !x11Cardinals(m_connection, m_id, m_desktopAtom))
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_id, m_desktopAtom, XCB_ATOM_CARDINAL, 32,
                                 uint32_t(m_desktop->size()), m_desktop->constData());
-        if (m_state && !cardinals(m_connection, m_id, m_stateAtom))
+        if (m_state && !x11Cardinals(m_connection, m_id, m_stateAtom))
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_id, m_stateAtom, XCB_ATOM_ATOM, 32,
                                 uint32_t(m_state->size()), m_state->constData());
         xcb_map_window(m_connection, m_id);

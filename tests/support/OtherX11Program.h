@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/X11Connection.h"
+
 #include <QtCore/QRect>
 #include <QtGui/QImage>
 
@@ -9,15 +11,6 @@
 #include <cstring>
 
 namespace quorvel::test {
-
-inline xcb_atom_t x11Atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
 
 // Another program on the X display of $DISPLAY: one plain window of one colour, on a connection of its own.
 class OtherX11Program

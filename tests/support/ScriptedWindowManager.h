@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/X11Connection.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QList>
 
@@ -57,7 +59,7 @@ public:
     {
         if (!m_frames.contains(window))
             return false;
-        const std::optional<QList<quint32>> state = cardinals(window, m_wmState);
+        const std::optional<QList<quint32>> state = x11Cardinals(m_connection, window, m_wmState);
         return state && !state->isEmpty() && state->first() == 1 && isViewable(window);
     }
 
@@ -72,33 +74,13 @@ public:
 
     bool hasState(xcb_window_t window, const char *name) const
     {
-        return cardinals(window, m_state).value_or(QList<quint32>()).contains(atom(name));
+        return x11Cardinals(m_connection, window, m_state).value_or(QList<quint32>()).contains(atom(name));
     }
-    std::optional<QList<quint32>> desktop(xcb_window_t window) const { return cardinals(window, m_desktop); }
+    std::optional<QList<quint32>> desktop(xcb_window_t window) const { return x11Cardinals(m_connection, window, m_desktop); }
 
-    xcb_atom_t atom(const char *name) const
-    {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char *name) const { return x11Atom(m_connection, name); }
 
 private:
-    std::optional<QList<quint32>> cardinals(xcb_window_t window, xcb_atom_t property) const
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-        std::optional<QList<quint32>> values;
-        if (reply && reply->format == 32 && reply->type != XCB_ATOM_NONE) {
-            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-            values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
-    }
-
     void handle(const xcb_generic_event_t *event)
     {
         switch (event->response_type & ~0x80) {

@@ -11,6 +11,7 @@
 
 #include "shell/FloatingPanel.h"
 #include "shell/OpaquePanelShape.h"
+#include "shell/X11Connection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
@@ -77,16 +78,10 @@ private:
     xcb_window_t m_window = 0;
 };
 
-xcb_connection_t *appConnection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The pixels of a drawable as 32-bit values (what a window of depth 24 does not hold reads as opaque).
 QImage pixelsOf(xcb_drawable_t drawable, const QRect &area)
 {
-    xcb_connection_t *connection = appConnection();
+    xcb_connection_t *connection = x11Connection();
     xcb_get_image_reply_t *reply = xcb_get_image_reply(
         connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, qint16(area.x()), qint16(area.y()),
@@ -103,7 +98,7 @@ QImage pixelsOf(xcb_drawable_t drawable, const QRect &area)
 
 int boundingRectangles(QWindow *window)
 {
-    xcb_connection_t *connection = appConnection();
+    xcb_connection_t *connection = x11Connection();
     xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
         connection, xcb_shape_get_rectangles(connection, xcb_window_t(window->winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
     const int count = reply ? reply->rectangles_len : -1;
@@ -113,7 +108,7 @@ int boundingRectangles(QWindow *window)
 
 TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheMarginStaysTranslucent)
 {
-    xcb_connection_t *root = appConnection();
+    xcb_connection_t *root = x11Connection();
     if (!root)
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(root)).data->root;
@@ -169,7 +164,7 @@ TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheM
 // Waits for the app's requests to reach the server, so that a manager reading its events next sees them.
 void syncApp()
 {
-    std::free(xcb_get_input_focus_reply(appConnection(), xcb_get_input_focus(appConnection()), nullptr));
+    std::free(xcb_get_input_focus_reply(x11Connection(), xcb_get_input_focus(x11Connection()), nullptr));
 }
 
 std::unique_ptr<QQuickWindow> plainPanel(QQmlEngine &engine)
@@ -182,7 +177,7 @@ std::unique_ptr<QQuickWindow> plainPanel(QQmlEngine &engine)
 
 TEST(FloatingPanelUnderXvfbTest, APanelShownAgainBeforeTheManagerTookInItsHidingIsManagedAgain)
 {
-    if (!appConnection())
+    if (!x11Connection())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     test::ScriptedWindowManager manager;
     ASSERT_TRUE(manager.running());
@@ -228,10 +223,7 @@ public:
         m_marker = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_marker, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        static const char name[] = "_NET_WM_WINDOW_TYPE";
-        xcb_intern_atom_reply_t *type = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof(name) - 1, name), nullptr);
-        m_type = type->atom;
-        std::free(type);
+        m_type = x11Atom(m_connection, "_NET_WM_WINDOW_TYPE");
         m_thread = std::thread([this] { run(); });
     }
     ~TypeAfterMapWatch()
@@ -321,7 +313,7 @@ private:
 
 TEST(FloatingPanelUnderXvfbTest, TheIslandHasItsWindowTypeBeforeItIsMapped)
 {
-    if (!appConnection())
+    if (!x11Connection())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     TypeAfterMapWatch watch;
     ASSERT_TRUE(watch.caughtUp());
@@ -339,19 +331,10 @@ TEST(FloatingPanelUnderXvfbTest, TheIslandHasItsWindowTypeBeforeItIsMapped)
     ASSERT_TRUE(watch.mapped(id));
     // Weston's manager reads the type only at the map: a window it took for a normal one gets a frame's margin.
     EXPECT_FALSE(watch.typeChangedAfterMap(id)) << "the island's type was written after it was mapped";
-    xcb_connection_t *app = appConnection();
-    const auto atom = [&](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply->atom;
-        std::free(reply);
-        return value;
-    };
-    xcb_get_property_reply_t *type = xcb_get_property_reply(
-        app, xcb_get_property(app, 0, id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 4), nullptr);
-    ASSERT_TRUE(type && xcb_get_property_value_length(type) == 4);
-    EXPECT_EQ(*static_cast<const xcb_atom_t *>(xcb_get_property_value(type)), atom("_NET_WM_WINDOW_TYPE_DOCK"))
+    xcb_connection_t *app = x11Connection();
+    EXPECT_EQ(x11Cardinals(app, id, x11Atom(app, "_NET_WM_WINDOW_TYPE")),
+              QList<quint32>{x11Atom(app, "_NET_WM_WINDOW_TYPE_DOCK")})
         << "docked at the top by default";
-    std::free(type);
     island.hide();
 }
 
