@@ -3,20 +3,14 @@
 // backend by themselves once it answers again and are back on the note, words typed before the app was killed
 // are back in their boxes after the next start, a failed refresh leaves the notes on screen with a sentence
 // and Retry, and damaged files of an earlier run do not keep the app from starting.
-#include "AppLaunch.h"
-#include "BackendDouble.h"
-#include "EventWait.h"
+#include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
-#include "XScreenReader.h"
-#include "XTestKeyboard.h"
-#include "XTestPointer.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -29,14 +23,18 @@
 namespace faulty_backend_run {
 
 using namespace Qt::StringLiterals;
-using quorvel::test::AppLaunch;
-using quorvel::test::BackendDouble;
-using quorvel::test::RecordedRequest;
-using quorvel::test::ScriptedReply;
-using quorvel::test::XScreenReader;
-using quorvel::test::XTestKeyboard;
-using quorvel::test::XTestPointer;
-using quorvel::test::waitUntil;
+using signed_in_app::AppLaunch;
+using signed_in_app::BackendDouble;
+using signed_in_app::RecordedRequest;
+using signed_in_app::ScriptedReply;
+using signed_in_app::Session;
+using signed_in_app::User;
+using signed_in_app::XScreenReader;
+using signed_in_app::XTestKeyboard;
+using signed_in_app::answeredTheFirstRunQuestions;
+using signed_in_app::askedPaths;
+using signed_in_app::waitUntil;
+namespace sidebar = signed_in_app::sidebar;
 
 using Json = nlohmann::ordered_json;
 
@@ -67,20 +65,9 @@ public:
     {
         rows = Json::array({typedNote(firstNote, "Garden plans", "Tomatoes by the fence", "2026-12-20T09:00:00+00:00"),
                             typedNote(secondNote, "Shopping", "Bread and milk", "2026-12-19T09:00:00+00:00")});
-        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", userId}, {"email", "launch@example.test"}}));
+        signed_in_app::serveAccount(backend, userId, {"journal_entries"});
         backend.on("GET", "/rest/v1/journal_entries", [this](const RecordedRequest &request) { return read(request); });
         backend.on("PATCH", "/rest/v1/journal_entries", [this](const RecordedRequest &request) { return write(request); });
-        // The account's other tables hold nothing.
-        for (const char *table : {"notifications", "journal_tasks", "projects", "project_themes", "dictations", "focus_briefs",
-                                  "user_focus", "cc_bridges", "device_tokens", "entry_references", "tuvo_actions", "public_entry_shares"})
-            backend.on("GET", QByteArray("/rest/v1/") + table, ScriptedReply::json(200, Json::array()));
-        backend.on("GET", "/rest/v1/profiles", [](const RecordedRequest &request) {
-            const Json profile{{"id", userId}, {"display_name", "Robin Ash"}};
-            return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object") ? profile : Json::array({profile}));
-        });
-        backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::json(200, Json::array({{{"id", userId}}})));
-        for (const char *procedure : {"resolve_pending_invites", "get_entry_collaborators", "get_shared_entries_for_user"})
-            backend.on("POST", QByteArray("/rest/v1/rpc/") + procedure, ScriptedReply::json(200, Json::array()));
     }
 
     static std::optional<QString> idOf(const RecordedRequest &request)
@@ -169,85 +156,8 @@ ScriptedReply malformedJson()
     return cut;
 }
 
-// A user at the screen: the pointer, the keyboard and the eyes, on the launch's display.
-class User
-{
-public:
-    explicit User(const QByteArray &display)
-        : screen(display)
-        , pointer(display)
-        , keyboard(pointer.connection())
-    {
-    }
-
-    void click(QPoint at)
-    {
-        pointer.moveTo(at);
-        pointer.press();
-        pointer.release();
-    }
-    void chord(std::initializer_list<quint32> keys) { keyboard.chord(keys); keyboard.sync(); }
-    void type(const QString &text) { keyboard.type(text); }
-    // Ctrl+A, Ctrl+C in the focused box, and what the clipboard then holds.
-    std::optional<QString> copyAll()
-    {
-        const std::optional<QString> before = screen.clipboardText(2000);
-        chord({XTestKeyboard::controlKey, 'a'});
-        chord({XTestKeyboard::controlKey, 'c'});
-        // The clipboard changes once the app handled the keys (a copy of the same words changes nothing).
-        std::optional<QString> copied;
-        waitUntil([&] { return (copied = screen.clipboardText(2000)).has_value() && copied != before; }, 10000);
-        return copied;
-    }
-    // Waits until the screen stops changing (a blinking caret aside) and saves it under `name`.
-    QString look(const QString &name)
-    {
-        QImage last = screen.pixels();
-        QElapsedTimer still;
-        still.start();
-        waitUntil(
-            [&] {
-                const QImage now = screen.pixels();
-                if (changedPixels(last, now) > 400) {
-                    last = now;
-                    still.restart();
-                }
-                return still.elapsed() >= 600;
-            },
-            20000);
-        return screen.saveScreen(name);
-    }
-
-    static qsizetype changedPixels(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size())
-            return a.width() * a.height();
-        qsizetype changed = 0;
-        for (int y = 0; y < a.height(); y += 2)
-            for (int x = 0; x < a.width(); x += 2)
-                changed += a.pixel(x, y) != b.pixel(x, y);
-        return changed * 4;
-    }
-
-    XScreenReader screen;
-    XTestPointer pointer;
-    XTestKeyboard keyboard;
-};
-
-// Someone who answered the first-run questions on an earlier day.
-void answeredTheFirstRunQuestions(const AppLaunch &launch)
-{
-    QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
-    QSettings preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
-    for (const char *key : {"mac.analyticsConsent.answered", "dictation.axSetupDismissed", "macRecordingLanguageAsked"})
-        preferences.setValue(QString::fromLatin1(key), true);
-    preferences.sync();
-}
-
 // Where a user finds things in the main window, from its top-left corner (the window opens at 1100 x 720).
 namespace place {
-const QPoint dashboard(54, 93);
-const QPoint notes(54, 124);
 const QPoint firstRow(350, 162);
 const QPoint secondRow(350, 226);
 const QPoint noteTitle(700, 196);
@@ -261,62 +171,6 @@ const QPoint dashboardComposer(675, 661);
 // The composer box's left edge, there however tall a draft makes the box.
 const QPoint dashboardComposerEdge(383, 661);
 } // namespace place
-
-// The app started signed in on the display, its main window found and showing `page`.
-struct Session
-{
-    explicit Session(AppLaunch &launch)
-        : user(launch.display())
-        , launch(launch)
-    {
-    }
-
-    // The window showing `page`, at the place the window manager settled it, with its sidebar drawn.
-    bool waitForWindow(const QByteArray &page)
-    {
-        if (!waitUntil([&] { return (window = user.screen.windowTitled("Tuvo Cortivane")) || (window = user.screen.windowTitled(page)); }, 60000))
-            return false;
-        if (!waitUntil([&] { return user.screen.windowTitle(window) == page; }, 60000))
-            return false;
-        frame = user.screen.frameOf(window);
-        const bool settled = waitUntil(
-            [&] {
-                const QRect now = user.screen.frameOf(window);
-                return std::exchange(frame, now) == now;
-            },
-            10000);
-        if (!settled)
-            return false;
-        return waitForDrawn(place::dashboard) && waitForDrawn(place::notes);
-    }
-    void click(QPoint inWindow) { user.click(frame.topLeft() + inWindow); }
-    // Clicks `inWindow` once something is drawn there (or at `drawnSpot`): a click on a spot not drawn yet is lost.
-    [[nodiscard]] bool clickDrawn(QPoint inWindow, std::optional<QPoint> drawnSpot = {})
-    {
-        if (!waitForDrawn(drawnSpot.value_or(inWindow)))
-            return false;
-        click(inWindow);
-        return true;
-    }
-    QImage area(QRect inWindow) const { return user.screen.pixels(inWindow.translated(frame.topLeft())); }
-    // Whether something (a word, an edge) is drawn around `inWindow`: a blank spot is one colour.
-    bool drawnAround(QPoint inWindow) const
-    {
-        const QImage spot = area(QRect(inWindow - QPoint(16, 6), QSize(32, 12)));
-        for (int y = 0; y < spot.height(); ++y)
-            for (int x = 0; x < spot.width(); ++x)
-                if (spot.pixel(x, y) != spot.pixel(0, 0))
-                    return true;
-        return false;
-    }
-    bool waitForDrawn(QPoint inWindow) const { return waitUntil([&] { return drawnAround(inWindow); }, 30000); }
-    bool shows(QPoint inWindow, QRgb colour) const { return area(QRect(inWindow, QSize(1, 1))).pixel(0, 0) == colour; }
-
-    User user;
-    AppLaunch &launch;
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect frame;
-};
 
 // Where `part` shows within `picture` between rows `from` and `to` at column `x`, allowing a few pixels to differ
 // (a caret, a hover); -1 where it does not.
@@ -333,15 +187,6 @@ int rowWhereShown(const QImage &picture, const QImage &part, int x, int from, in
     return -1;
 }
 
-std::string askedPaths(const BackendDouble &backend)
-{
-    QStringList paths;
-    for (const RecordedRequest &request : backend.requests())
-        paths << QString::fromUtf8(request.method + ' ' + request.path);
-    paths.removeDuplicates();
-    return paths.join(u'\n').toStdString();
-}
-
 TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselvesAndARefreshThatFailsKeepsTheList)
 {
     NotesBackend notes;
@@ -355,7 +200,7 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
 
     app.user.look(u"faulty-backend-0-dashboard"_s);
-    app.click(place::notes);
+    app.click(sidebar::notes);
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
     app.user.look(u"faulty-backend-1-notes"_s);
 
@@ -410,11 +255,11 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
 
     // The list is shown again and its load fails: the notes stay, under a sentence with Retry.
     const QImage shopping = app.area(QRect(place::secondRow - QPoint(0, 30), QSize(330, 60)));
-    app.click(place::dashboard);
+    app.click(sidebar::dashboard);
     ASSERT_TRUE(waitUntil([&] { return app.user.screen.windowTitle(app.window) == "Dashboard"; }, 30000));
     notes.failListsWith = internalError();
     const qsizetype readsBefore = notes.listReads();
-    app.click(place::notes);
+    app.click(sidebar::notes);
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
     // The read is answered before the app has said so: Retry is there once the banner is drawn.
     EXPECT_TRUE(waitUntil([&] { return app.shows(place::listProblem, place::listProblemColour); }, 30000))
@@ -483,7 +328,7 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
         app.user.look(u"killed-2-typed-unsent"_s);
 
         // The note's text goes to a backend that never answers; the app is killed while its save is out.
-        app.click(place::notes);
+        app.click(sidebar::notes);
         ASSERT_TRUE(waitUntil([&] { return notes.listReads() >= 2; }, 30000)) << askedPaths(notes.backend);
         app.user.look(u"killed-3-notes"_s);
         ASSERT_TRUE(app.clickDrawn(place::secondRow)) << "no rows: " << app.user.look(u"killed-3-no-rows"_s).toStdString();
@@ -518,7 +363,7 @@ TEST(FaultyBackendUnderXvfbTest, WordsTypedBeforeTheAppWasKilledAreBackInTheirBo
     EXPECT_EQ(app.user.copyAll(), unsent);
 
     const qsizetype readsBefore = notes.listReads();
-    app.click(place::notes);
+    app.click(sidebar::notes);
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000)) << askedPaths(notes.backend);
     app.user.look(u"killed-6-notes"_s);
     ASSERT_TRUE(app.clickDrawn(place::secondRow)) << "no rows: " << app.user.look(u"killed-6-no-rows"_s).toStdString();

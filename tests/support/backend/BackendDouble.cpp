@@ -192,6 +192,27 @@ void BackendDouble::onReadable(QTcpSocket *socket)
 
 namespace {
 
+// `body` parsed. A long list answered page by page is parsed once: reading megabytes of JSON for every page
+// would make the double a server that takes a second a page.
+const Json &parsedRows(const QByteArray &body)
+{
+    struct Parsed
+    {
+        QByteArray body;
+        Json rows;
+    };
+    constexpr qsizetype kept = 256 * 1024;
+    thread_local Parsed last;
+    thread_local Json small;
+    if (body.size() < kept) {
+        small = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+        return small;
+    }
+    if (last.body != body)
+        last = Parsed{body, Json::parse(body.constBegin(), body.constEnd(), nullptr, false)};
+    return last.rows;
+}
+
 // The rows of `reply` the request's offset, limit or Range header and the server's row cap let through.
 void capRows(ScriptedReply &reply, const RecordedRequest &request, qsizetype maxRows, bool counts)
 {
@@ -199,7 +220,7 @@ void capRows(ScriptedReply &reply, const RecordedRequest &request, qsizetype max
                       && (request.method == "GET" || (request.method == "POST" && request.path.startsWith("/rest/v1/rpc/")));
     if (!rows || reply.status < 200 || reply.status > 299 || reply.stream)
         return;
-    const Json all = Json::parse(reply.body.constBegin(), reply.body.constEnd(), nullptr, false);
+    const Json &all = parsedRows(reply.body);
     if (!all.is_array())
         return;
     qint64 from = 0;
