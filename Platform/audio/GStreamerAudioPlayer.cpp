@@ -47,18 +47,6 @@ bool initialiseGStreamer(QString *problem)
     return ready;
 }
 
-// The sound server's clock jumps ahead when two flushing seeks follow each other quickly, and a
-// pipeline running on it then holds its position for as long as the jump. Playback runs on the system
-// clock instead, and the sink plays its samples as they come rather than stretching them to that clock.
-void useTheSystemClock(GstElement *element)
-{
-    GObjectClass *kind = G_OBJECT_GET_CLASS(element);
-    if (!g_object_class_find_property(kind, "provide-clock") || !g_object_class_find_property(kind, "slave-method"))
-        return;
-    g_object_set(element, "provide-clock", FALSE, nullptr);
-    gst_util_set_object_arg(G_OBJECT(element), "slave-method", "none");
-}
-
 GstClockTime toClockTime(double seconds)
 {
     return GstClockTime(std::llround(std::max(0.0, seconds) * double(GST_SECOND)));
@@ -114,10 +102,6 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     }
     g_object_set(m_pipeline->playbin, "uri", url.toEncoded().constData(), "flags", playbinAudioFlags,
                  "audio-filter", tempo, nullptr);
-    // Every element the sink brings is set up through here, the real sink inside an automatic one too.
-    g_signal_connect(m_pipeline->playbin, "element-setup",
-                     G_CALLBACK(+[](GstElement *, GstElement *element, gpointer) { useTheSystemClock(element); }),
-                     nullptr);
 
     // Messages come from streaming threads; each is handed to this object's thread and dropped with it.
     m_pipeline->bus = gst_element_get_bus(m_pipeline->playbin);

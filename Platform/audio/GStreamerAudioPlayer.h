@@ -20,8 +20,7 @@ class Settlement;
 // started, once it is open. Seeks go to the pipeline one at a time: a seek asked for while
 // another is in flight waits (a later one replaces it), and each finishes on the first settle message
 // posted after it was sent, or once the pipeline stands still without one. End and errors come from the pipeline's bus; http(s) addresses are read
-// through souphttpsrc, which needs a server that answers Range requests. The pipeline runs on the system
-// clock, not the sound server's.
+// through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
