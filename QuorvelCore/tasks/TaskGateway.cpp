@@ -2,6 +2,7 @@
 
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 #include "tasks/TaskRowConversion.h"
 #include "tasks/TaskWireRecords.h"
@@ -105,9 +106,11 @@ QCoro::Task<> TaskGateway::sendChange(PostgrestQuery query) const
 
 QCoro::Task<QList<JournalTaskDB>> TaskGateway::readRows(PostgrestQuery query, bool allPages)
 {
-    const BackendResponse response = co_await (allPages ? query.executeAllPages() : query.execute());
-    const Json rows = response.json();
-    co_return JsonValueCoding<QList<JournalTaskDB>>::decode(rows, JsonOptions{});
+    BackendResponse response = co_await (allPages ? query.executeAllPages() : query.execute());
+    // A heavy account's list is megabytes of JSON: parsing and decoding it held the UI thread for seconds.
+    co_return co_await runOffThread([body = std::move(response)] {
+        return JsonValueCoding<QList<JournalTaskDB>>::decode(body.json(), JsonOptions{});
+    });
 }
 
 QCoro::Task<TaskList> TaskGateway::fetchTasks(bool todoListOnly)
