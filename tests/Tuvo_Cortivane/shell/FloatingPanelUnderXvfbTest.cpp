@@ -4,6 +4,7 @@
 // panel hidden and at once shown again; the island's window type written before its map.
 #include "EventWait.h"
 #include "ManualClock.h"
+#include "PrivateXServer.h"
 #include "ScriptedWindowManager.h"
 
 #include "capture/island/QuickActionsPanelController.h"
@@ -29,6 +30,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,8 +111,7 @@ int boundingRectangles(QWindow *window)
 TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheMarginStaysTranslucent)
 {
     xcb_connection_t *root = x11Connection();
-    if (!root)
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ASSERT_TRUE(root) << "no X display";
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(root)).data->root;
     OtherClient behind(true);
 
@@ -177,8 +178,7 @@ std::unique_ptr<QQuickWindow> plainPanel(QQmlEngine &engine)
 
 TEST(FloatingPanelUnderXvfbTest, APanelShownAgainBeforeTheManagerTookInItsHidingIsManagedAgain)
 {
-    if (!x11Connection())
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ASSERT_TRUE(x11Connection()) << "no X display";
     test::ScriptedWindowManager manager;
     ASSERT_TRUE(manager.running());
     QQmlEngine engine;
@@ -313,8 +313,7 @@ private:
 
 TEST(FloatingPanelUnderXvfbTest, TheIslandHasItsWindowTypeBeforeItIsMapped)
 {
-    if (!x11Connection())
-        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    ASSERT_TRUE(x11Connection()) << "no X display";
     TypeAfterMapWatch watch;
     ASSERT_TRUE(watch.caughtUp());
     QQmlEngine engine;
@@ -392,10 +391,17 @@ TEST(FloatingPanelShapeTest, WhatAWindowDrawsIsItsOutermostVisibleSurfaces)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    else
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Run outside xvfb-run, the tests get an X server of their own rather than skipping.
+    std::unique_ptr<quorvel::test::PrivateXServer> server;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        server = std::make_unique<quorvel::test::PrivateXServer>(QStringList(), QStringLiteral("640x480x24"));
+        if (server->display().isEmpty()) {
+            std::fprintf(stderr, "No X display: %s\n", qPrintable(server->problem()));
+            return 1;
+        }
+        qputenv("DISPLAY", server->display());
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
