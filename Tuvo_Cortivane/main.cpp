@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
     // A preferences file found damaged at this start and a sign-in the keyring did not keep: said in the main window.
     quorvel::AppNotices::shared().sayIfReset(quorvel::SettingsPreferences::standard());
     quorvel::AppNotices::shared().follow(quorvel::SupabaseService::shared());
+    quorvel::AppNotices::shared().follow(quorvel::DiskWriteNotices::shared());
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
     macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
