@@ -32,6 +32,7 @@
 #include "app/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
+#include "support/DiskWriteNotices.h"
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>

@@ -18,7 +18,7 @@ public:
     static inline const QString unsavedEdits = QStringLiteral("your unsaved edits");
     static inline const QString drafts = QStringLiteral("your drafts");
     static inline const QString settings = QStringLiteral("your settings");
-    static inline const QString recentDictations = QStringLiteral("your recent dictations");
+    static inline const QString waitingRecordings = QStringLiteral("the details of recordings waiting to upload");
     static inline const QString usageData = QStringLiteral("usage data waiting to be sent");
 
     // Never destroyed: stores may report while the process ends.

@@ -6,6 +6,7 @@
 #include "TempFolderTest.h"
 
 #include "analytics/AnalyticsPrebuffer.h"
+#include "capture/PendingCaptureStore.h"
 #include "editing/AccountDraftStore.h"
 #include "support/DiskWriteNotices.h"
 #include "support/StoredFile.h"
@@ -158,6 +159,32 @@ TEST_F(FullDiskTest, AnalyticsItemsTheDiskRefusesAreHeldAndWrittenWithTheNext)
     ASSERT_EQ(said.count(), 1);
     EXPECT_EQ(said.at(0).at(0).toString(), DiskWriteNotices::sentence(DiskWriteNotices::usageData));
     EXPECT_FALSE(notices.isUnkept(DiskWriteNotices::usageData));
+}
+
+TEST_F(FullDiskTest, ACaptureRecordTheDiskRefusesKeepsTheEarlierOneAndIsSaid)
+{
+    PendingCaptureStore store(pathTo(u"pending"_s));
+    store.tellWhenNotKept(notices);
+    PendingCapture capture(QUuid::createUuid(), PendingCapture::Kind::voiceNote, QString(), 1.0,
+                           QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC), std::nullopt, std::nullopt, u"a.m4a"_s,
+                           std::nullopt, std::nullopt, PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(),
+                           std::nullopt);
+    store.save(capture);
+    const QByteArray before = bytesOf(store.recordPath(capture.id));
+    ASSERT_FALSE(before.isEmpty());
+    capture.lastError = QString(2000, u'e');
+    {
+        FileSizeLimit full(before.size() + 16);
+        EXPECT_THROW(store.save(capture), PendingCaptureStoreError);
+        EXPECT_THROW(store.save(capture), PendingCaptureStoreError);
+    }
+    EXPECT_EQ(bytesOf(store.recordPath(capture.id)), before);
+    EXPECT_TRUE(notices.isUnkept(DiskWriteNotices::waitingRecordings));
+    store.save(capture);
+    EXPECT_EQ(PendingCaptureStore(store.directory()).find(capture.id).value_or(PendingCapture()).lastError, capture.lastError);
+    EXPECT_FALSE(notices.isUnkept(DiskWriteNotices::waitingRecordings));
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), DiskWriteNotices::sentence(DiskWriteNotices::waitingRecordings));
 }
 
 } // namespace

@@ -310,11 +310,12 @@ TEST(DemoWindowClosedRunTest, ClosingTheExtrasDemoMidTypeLeavesTheAccountsFilesA
     QFile kept(draftsPath);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), drafts);
-    const QString owedName = accountFileName(u"owed-edits"_s, run.userId);
-    for (const QString &name : writes.names()) {
-        EXPECT_FALSE(name.startsWith(owedName)) << name.toStdString();
-        EXPECT_FALSE(name.startsWith(u"composer-drafts-"_s)) << name.toStdString();
-    }
+    QStringList accountFiles;
+    for (const QString &name : writes.names())
+        if (name.startsWith(u"owed-edits-"_s) || name.startsWith(u"composer-drafts-"_s))
+            accountFiles.append(name);
+    accountFiles.removeDuplicates();
+    EXPECT_EQ(accountFiles, QStringList()) << "written for the signed-in account";
     EXPECT_EQ(noteWrites(run.backend), QStringList()) << launch.output().toStdString();
 }
 
