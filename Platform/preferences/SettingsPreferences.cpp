@@ -126,7 +126,7 @@ SettingsPreferences::SettingsPreferences(const QString &filePath, Clock *clock, 
     m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     m_writeRequests = std::make_unique<WriteRequests>([this] {
         // While a write fails, the next change and the retries write.
-        if (!m_unwritten && !m_oweing)
+        if (!m_unwritten)
             writeChecked();
     });
     m_settings->installEventFilter(m_writeRequests.get());
@@ -173,10 +173,8 @@ bool SettingsPreferences::writeChecked(bool oweAgainOnFailure)
             QFile::remove(path);
         // What QSettings took as written is owed again; its own request to write is not taken while it fails.
         if (oweAgainOnFailure && m_settings->status() == QSettings::NoError) {
-            m_oweing = true;
             for (const QString &key : keys)
                 m_settings->setValue(key, m_settings->value(key));
-            m_oweing = false;
         }
     }
     ::unlink(keptName.constData());

@@ -61,7 +61,6 @@ private:
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::chrono::milliseconds m_nextRetry = firstRetry;
     bool m_unwritten = false;
-    bool m_oweing = false;
     bool m_writeQueued = false;
     bool m_ending = false;
     bool m_foundDamaged = false;

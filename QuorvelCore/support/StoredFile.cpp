@@ -76,15 +76,16 @@ void LatestFileWriter::start()
     m_pool.start([this] { drain(); });
 }
 
-bool LatestFileWriter::hasUnwritten() const
-{
-    QMutexLocker lock(&m_mutex);
-    return !m_unwritten.isEmpty();
-}
-
 void LatestFileWriter::reported()
 {
-    const bool allKept = !hasUnwritten();
+    bool allKept = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        // Writing again: its own report tells.
+        if (m_running)
+            return;
+        allKept = m_unwritten.isEmpty();
+    }
     if (allKept) {
         m_retryTimer.reset();
         m_nextRetry = firstRetry;
@@ -120,6 +121,7 @@ void LatestFileWriter::drain()
             jobs.swap(m_pending);
             if (jobs.isEmpty()) {
                 m_running = false;
+                QMetaObject::invokeMethod(m_context.get(), [this] { reported(); }, Qt::QueuedConnection);
                 return;
             }
         }
@@ -133,7 +135,6 @@ void LatestFileWriter::drain()
                     m_unwritten.insert(job.key(), job.value());
             }
         }
-        QMetaObject::invokeMethod(m_context.get(), [this] { reported(); }, Qt::QueuedConnection);
     }
 }
 

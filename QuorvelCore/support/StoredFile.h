@@ -56,8 +56,6 @@ public:
     void submit(Job job);
     // Returns once everything submitted so far was tried.
     void wait() const;
-    // Whether a file still lacks the content last asked for.
-    bool hasUnwritten() const;
 
 private:
     void start();
