@@ -89,11 +89,14 @@ private:
 };
 
 int modelTesterComplaints = 0;
+QtMessageHandler actionsRowsPreviousHandler = nullptr;
 
-void countModelTesterComplaints(QtMsgType, const QMessageLogContext &context, const QString &)
+void countModelTesterComplaints(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (context.category && QByteArray(context.category) == "qt.modeltest")
         ++modelTesterComplaints;
+    if (actionsRowsPreviousHandler)
+        actionsRowsPreviousHandler(type, context, message);
 }
 
 class ActionsListRowsTest : public ::testing::Test
@@ -102,9 +105,9 @@ protected:
     ActionsListRowsTest()
     {
         modelTesterComplaints = 0;
-        m_previousHandler = qInstallMessageHandler(countModelTesterComplaints);
+        actionsRowsPreviousHandler = qInstallMessageHandler(countModelTesterComplaints);
     }
-    ~ActionsListRowsTest() override { qInstallMessageHandler(m_previousHandler); }
+    ~ActionsListRowsTest() override { qInstallMessageHandler(actionsRowsPreviousHandler); }
 
     // Applies the rows and checks that the model, and a view following its signals, hold exactly them.
     void apply(const QStringList &spec, const std::string &label)
@@ -131,9 +134,6 @@ protected:
     ActionsListModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
     ActionsRowsMirror mirror{model};
-
-private:
-    QtMessageHandler m_previousHandler = nullptr;
 };
 
 QStringList manyTasks(int count, bool reversed)

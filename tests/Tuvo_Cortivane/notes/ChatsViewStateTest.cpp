@@ -680,12 +680,18 @@ TEST_F(ChatsViewRenderTest, ASearchFindsANoteNotAmongTheLoadedPages)
     backend.releaseHeldReplies();
 }
 
-// The list's end reached by any means loads the next page: the scroll bar dragged to the bottom, or the
-// last row brought to the bottom edge as the keys do.
+// The list's end reached by any means loads the next page, and the next while the end stays in view: the
+// last row brought to the bottom edge (as the keys do), the scroll bar dragged to the bottom under a filter
+// that the older pages add nothing to.
 TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
 {
-    for (int n = 60; n < 160; ++n)
+    for (int n = 60; n < 210; ++n) {
         pool.append(chatsStateRow(n));
+        pool.back()["source_type"] = "text";
+    }
+    // Rows of two heights, as notes with and without a long preview are: the list's length is an estimate.
+    for (int n = 0; n < 210; n += 3)
+        pool[n]["raw_content"] = "A longer text of item " + std::to_string(n) + std::string(200, 'x');
     shown = makeState({});
     ChatsViewState *state = shown.get();
     ASSERT_NE(show(*state), nullptr);
@@ -696,19 +702,24 @@ TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
     QCoreApplication::processEvents();
     EXPECT_EQ(state->model()->entries().size(), 50) << "nothing more before the end is reached";
 
-    for (int step = 0; state->model()->hasMore(); ++step) {
-        ASSERT_LT(step, 10);
-        const qsizetype before = state->model()->entries().size();
-        if (step % 2 == 0) {
-            bar->setProperty("position", 1.0 - bar->property("size").toDouble());
-        } else {
-            const int last = list->property("count").toInt() - 1;
-            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, last), Q_ARG(int, 2 /* ListView.End */));
-        }
-        ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() > before; }, 30000)) << "step " << step;
-        ASSERT_TRUE(test::waitUntil([&] { return !state->model()->isLoadingMore(); }, 30000));
-    }
-    EXPECT_EQ(state->model()->entries().size(), 160);
+    // The scroll bar's handle dragged to the bottom with the mouse.
+    QQuickWindow *window = harness.window();
+    const QPointF handle = bar->mapToScene(QPointF(bar->width() / 2, bar->property("position").toDouble() * bar->height() + 5));
+    const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 40));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 100; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->model()->isLoadingMore(); }, 30000));
+
+    // Voice notes are all on the first page: every later page adds no row, and the end stays in view.
+    state->setSourceSelection(u"voice"_s);
+    QMetaObject::invokeMethod(list, "forceLayout");
+    bar->setProperty("position", 1.0 - bar->property("size").toDouble());
+    ASSERT_TRUE(test::waitUntil([&] { return !state->model()->hasMore(); }, 30000));
+    EXPECT_EQ(state->model()->entries().size(), 210);
+    EXPECT_EQ(state->visibleIds().size(), 30);
 }
 
 } // namespace
