@@ -357,8 +357,21 @@ void ChatsViewModel::applyEntryUpdate(const JournalEntry &entry)
     updatePolling();
 }
 
+std::optional<JournalEntry> ChatsViewModel::shownEntry(const QUuid &entryId) const
+{
+    for (const QList<JournalEntry> *notes : {&m_entries, &m_searchHits}) {
+        for (const JournalEntry &entry : *notes) {
+            if (entry.id == entryId)
+                return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 void ChatsViewModel::removeEntry(const QUuid &entryId)
 {
+    if (m_searchHits.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) > 0)
+        Q_EMIT searchHitsChanged();
     QList<JournalEntry> entries = m_entries;
     if (entries.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) == 0)
         return;

@@ -97,6 +97,8 @@ public:
 
     // ListedEntries: the loaded notes in server order.
     QList<JournalEntry> entries() const override { return m_entries; }
+    // A loaded note, or one the backend's search found for the search text (what a row shows and opens).
+    std::optional<JournalEntry> shownEntry(const QUuid &entryId) const;
     bool isLoading() const { return m_isLoading; }
     // Whether the latest load of the list succeeded: only then does an empty list mean "no notes".
     bool hasLoaded() const { return m_hasLoaded; }

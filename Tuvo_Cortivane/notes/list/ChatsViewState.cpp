@@ -71,6 +71,7 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
                         &ChatsViewModel::hasMoreChanged, &ChatsViewModel::searchHitsChanged})
         connect(list, signal, this, &ChatsViewState::announceList);
     connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::selectionChanged);
+    connect(list, &ChatsViewModel::searchHitsChanged, this, &ChatsViewState::selectionChanged);
     connect(list->deleteConfirmation(), &EntryDeleteConfirmation::deleted, this, &ChatsViewState::removeDeletedEntry);
     PendingEntryOpen &opening = PendingEntryOpen::of(m_notifications);
     connect(&opening, &PendingEntryOpen::requested, this, [this, &opening](const EntryOpenRequest &request) {
@@ -129,12 +130,7 @@ QString ChatsViewState::highlightedTaskIdText() const
 
 std::optional<JournalEntry> ChatsViewState::loadedEntry(const QUuid &id) const
 {
-    const QList<JournalEntry> listedEntries = m_model->entries();
-    for (const JournalEntry &entry : listedEntries) {
-        if (entry.id == id)
-            return entry;
-    }
-    return std::nullopt;
+    return m_model->shownEntry(id);
 }
 
 bool ChatsViewState::showsSelectedEntry() const

@@ -672,6 +672,14 @@ TEST_F(ChatsViewRenderTest, ASearchFindsANoteNotAmongTheLoadedPages)
     EXPECT_EQ(state->model()->entries().size(), 50) << "found by the backend, not by the next page";
     EXPECT_EQ(notesDrawn(list), QList<int>{57});
     EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyState"_s));
+    // The found note's row shows it and opens it.
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(chatsItemNamed(row, u"entryRowTitle"_s)->property("text").toString(), u"Quarterly budget"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_EQ(state->selectedEntryId(), chatsStateNoteId(57));
+    EXPECT_TRUE(state->showsSelectedEntry());
 
     // Clearing the search leaves the loaded pages as they were.
     QMetaObject::invokeMethod(chatsItemNamed(root(), u"chatsClearSearch"_s), "clicked");
