@@ -36,11 +36,11 @@ class UuidSource;
 // tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
 // While older pages are still unread, a search also asks the backend (the search the palette uses) and
-// lists the matching notes it finds beside the loaded ones. Refreshes itself on "JournalEntriesRefreshed". A load that fails keeps the list as it was and says so in
-// a sentence (`loadFailed` offers Retry); given a kept-lists store, a list built anew starts from the last
-// one its account loaded for the same scope. Lives on the user-interface thread, as long as its view;
-// a reply that comes back after the signed-in account changed, or after a newer refresh started, is
-// dropped.
+// lists the matching notes it finds beside the loaded ones. Refreshes itself on "JournalEntriesRefreshed".
+// A load that fails keeps the list as it was and says so in a sentence (`loadFailed` offers Retry); given
+// a kept-lists store, a list built anew starts from the last one its account loaded for the same scope.
+// Lives on the user-interface thread, as long as its view; a reply that comes back after the signed-in
+// account changed, or after a newer refresh started, is dropped.
 class ChatsViewModel : public ListedEntries
 {
     Q_OBJECT
@@ -85,7 +85,7 @@ public:
         EntryDeleteConfirmation::DeleteEntry deleteEntry = nullptr;
         // Where the list keeps its last good load for the next list of its scope; none: nowhere.
         KeptLists *keptLists = nullptr;
-        // Searches the notes not loaded yet; none: the shared search.
+        // Searches the notes not loaded yet; none: the loaded notes alone (the notes page gives the shared one).
         EntrySearchService *noteSearch = nullptr;
     };
 
