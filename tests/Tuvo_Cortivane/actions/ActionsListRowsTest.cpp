@@ -13,10 +13,10 @@ namespace quorvel::test {
 namespace {
 
 // "#today" is a group's heading, "today/A" task A in that group.
-QList<ActionsListRow> actionsRows(const QStringList &spec)
+QList<ActionsListRow> actionsRows(const QStringList &lines)
 {
     QList<ActionsListRow> rows;
-    for (const QString &item : spec) {
+    for (const QString &item : lines) {
         ActionsListRow row;
         if (item.startsWith(u'#')) {
             row.kind = ActionsListRow::Kind::groupHeading;
@@ -33,7 +33,7 @@ QList<ActionsListRow> actionsRows(const QStringList &spec)
     return rows;
 }
 
-QString actionsSpecOf(const ActionsListRow &row)
+QString actionsLineOf(const ActionsListRow &row)
 {
     return row.kind == ActionsListRow::Kind::groupHeading ? u'#' + row.bucket : row.bucket + u'/' + row.taskId;
 }
@@ -47,7 +47,7 @@ public:
     {
         connect(&model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
             for (int row = first; row <= last; ++row)
-                m_rows.insert(row, specAt(row));
+                m_rows.insert(row, lineAt(row));
         });
         connect(&model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
             m_rows.remove(first, last - first + 1);
@@ -63,19 +63,19 @@ public:
         connect(&model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                     for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-                        m_rows[row] = specAt(row);
+                        m_rows[row] = lineAt(row);
                 });
         connect(&model, &QAbstractItemModel::modelReset, this, [this] {
             m_rows.clear();
             for (int row = 0; row < m_model.rowCount(); ++row)
-                m_rows.append(specAt(row));
+                m_rows.append(lineAt(row));
         });
     }
 
     const QStringList &rows() const { return m_rows; }
 
 private:
-    QString specAt(int row) const
+    QString lineAt(int row) const
     {
         const QModelIndex index = m_model.index(row);
         const QString bucket = m_model.data(index, ActionsListModel::BucketRole).toString();
@@ -110,23 +110,23 @@ protected:
     ~ActionsListRowsTest() override { qInstallMessageHandler(actionsRowsPreviousHandler); }
 
     // Applies the rows and checks that the model, and a view following its signals, hold exactly them.
-    void apply(const QStringList &spec, const std::string &label)
+    void apply(const QStringList &lines, const std::string &label)
     {
-        model.setRows(actionsRows(spec));
+        model.setRows(actionsRows(lines));
         QStringList held;
         for (const ActionsListRow &row : model.rows())
-            held.append(actionsSpecOf(row));
-        EXPECT_EQ(held, spec) << label;
-        EXPECT_EQ(mirror.rows(), spec) << label << ": a view following the signals";
+            held.append(actionsLineOf(row));
+        EXPECT_EQ(held, lines) << label;
+        EXPECT_EQ(mirror.rows(), lines) << label << ": a view following the signals";
         EXPECT_EQ(modelTesterComplaints, 0) << label;
         // A task listed once is found at its row.
         QHash<QString, int> listings;
-        for (const QString &item : spec)
+        for (const QString &item : lines)
             if (!item.startsWith(u'#'))
                 ++listings[item.section(u'/', 1)];
-        for (qsizetype at = 0; at < spec.size(); ++at) {
-            const QString task = spec.at(at).section(u'/', 1);
-            if (!spec.at(at).startsWith(u'#') && listings.value(task) == 1)
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            const QString task = lines.at(at).section(u'/', 1);
+            if (!lines.at(at).startsWith(u'#') && listings.value(task) == 1)
                 EXPECT_EQ(model.rowOfTask(task), int(at)) << label;
         }
     }
@@ -138,10 +138,10 @@ protected:
 
 QStringList manyTasks(int count, bool reversed)
 {
-    QStringList spec{u"#later"_s};
+    QStringList lines{u"#later"_s};
     for (int i = 0; i < count; ++i)
-        spec.append(u"later/T%1"_s.arg(reversed ? count - 1 - i : i));
-    return spec;
+        lines.append(u"later/T%1"_s.arg(reversed ? count - 1 - i : i));
+    return lines;
 }
 
 // Whatever the source sends (a task twice, removals and moves in one change, more moves than are worth
@@ -181,11 +181,11 @@ TEST_F(ActionsListRowsTest, RandomChangesWithRepeatsStayWithinTheLists)
     const QStringList pool{u"#today"_s, u"today/A"_s, u"today/B"_s, u"today/C"_s, u"#later"_s,
                            u"later/A"_s, u"later/D"_s, u"later/E"_s, u"#done"_s, u"done/F"_s};
     for (int round = 0; round < 400; ++round) {
-        QStringList spec;
+        QStringList lines;
         const int length = int(random.bounded(12));
         for (int i = 0; i < length; ++i)
-            spec.append(pool.at(int(random.bounded(qint64(pool.size())))));
-        apply(spec, "round " + std::to_string(round));
+            lines.append(pool.at(int(random.bounded(qint64(pool.size())))));
+        apply(lines, "round " + std::to_string(round));
         if (HasFailure())
             break;
     }
