@@ -128,10 +128,13 @@ QCoro::Task<TaskList> TaskGateway::fetchTasks(bool todoListOnly)
     const QList<JournalTaskDB> rows = co_await readRows(std::move(query), true);
 
     TaskList result;
+    // A row that moved down while the pages were read comes twice: it is listed once.
+    QSet<QUuid> listed;
     for (const JournalTaskDB &row : rows) {
         std::optional<JournalTask> task = TaskRowConversion::taskFromRow(row, m_service.clock());
-        if (!task)
+        if (!task || listed.contains(task->id))
             continue;
+        listed.insert(task->id);
         result.contexts.insert(task->id, TaskRowConversion::contextOf(*task, row.journal_entries));
         result.tasks.append(std::move(*task));
     }

@@ -13,6 +13,7 @@
 #include "tasks/TaskReorder.h"
 
 #include <QtCore/QPointer>
+#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -184,9 +185,19 @@ QCoro::Task<> TaskStore::load(bool force)
     }
     if (m_hasLoaded && !force)
         co_return;
+    // A read of this account is out: this load is that read, and ends when it has.
+    if (!force && m_loadsInFlight > 0 && m_readAccount == account) {
+        while (m_loadsInFlight > 0) {
+            co_await qCoro(this, &TaskStore::readsEnded);
+            if (!self)
+                co_return;
+        }
+        co_return;
+    }
 
     setIsLoading(true);
     ++m_loadsInFlight;
+    m_readAccount = account;
     const LatestLoad::Ticket ticket = m_loads.begin();
 
     TaskList fetched;
@@ -246,10 +257,13 @@ QCoro::Task<> TaskStore::load(bool force)
 
 void TaskStore::finishLoad()
 {
-    setIsLoading(false);
+    // An older read that ends before a newer one leaves the list loading.
     --m_loadsInFlight;
-    if (m_loadsInFlight == 0)
+    setIsLoading(m_loadsInFlight > 0);
+    if (m_loadsInFlight == 0) {
         m_writesSettledDuringLoad.clear();
+        Q_EMIT readsEnded();
+    }
 }
 
 TaskList TaskStore::mergeWithPendingWrites(TaskList fetched) const

@@ -97,7 +97,8 @@ public:
     const QSet<QUuid> &writesSettledDuringLoad() const { return m_writesSettledDuringLoad; }
 
     // Loading: for the signed-in account; a loaded list is kept unless `force`. A changed account
-    // empties the list first.
+    // empties the list first. Without `force`, a load asked while a read of the account is out joins
+    // it (no second read) and ends with it; isLoading stays true until the last read out has ended.
     QCoro::Task<> load(bool force);
     // A forced load when a loaded list is more than ten seconds old.
     QCoro::Task<> reloadIfStale();
@@ -150,6 +151,8 @@ Q_SIGNALS:
     void contextsChanged();
     void isLoadingChanged();
     void errorMessageChanged();
+    // The last read that was out has ended (its answer applied or dropped).
+    void readsEnded();
 
 private:
     using LocalChange = std::function<void(JournalTask &)>;
@@ -205,6 +208,8 @@ private:
     std::optional<QDateTime> m_lastLoadedAt;
     std::optional<QUuid> m_loadedAccountId;
     qint64 m_loadsInFlight = 0;
+    // The account the latest read was started for.
+    std::optional<QUuid> m_readAccount;
     // Forced loads overlap: only the latest one's tasks (or failure) are kept.
     LatestLoad m_loads;
     QHash<QUuid, qint64> m_writesInFlight;

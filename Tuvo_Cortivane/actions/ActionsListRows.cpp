@@ -80,18 +80,33 @@ int ActionsListModel::rowOfTask(const QString &taskId) const
     return m_taskRows.value(taskId.toUpper(), -1);
 }
 
+namespace {
+
+// The rows' keys, each once: a key that comes again is told apart by how often it came before, so the
+// diff below works on two lists of distinct keys whatever the rows repeat.
+QStringList distinctKeys(const QList<ActionsListRow> &rows)
+{
+    QStringList keys;
+    keys.reserve(rows.size());
+    QHash<QString, int> seen;
+    for (const ActionsListRow &row : rows) {
+        QString key = row.key();
+        const int before = seen[key]++;
+        if (before > 0)
+            key += u'#' + QString::number(before);
+        keys.append(std::move(key));
+    }
+    return keys;
+}
+
+} // namespace
+
 void ActionsListModel::setRows(QList<ActionsListRow> rows)
 {
     if (rows == m_rows)
         return;
-    QStringList keys;
-    keys.reserve(m_rows.size());
-    for (const ActionsListRow &row : std::as_const(m_rows))
-        keys.append(row.key());
-    QStringList newKeys;
-    newKeys.reserve(rows.size());
-    for (const ActionsListRow &row : std::as_const(rows))
-        newKeys.append(row.key());
+    QStringList keys = distinctKeys(m_rows);
+    const QStringList newKeys = distinctKeys(rows);
     const QSet<QString> wereThere(keys.cbegin(), keys.cend());
     const QSet<QString> stayThere(newKeys.cbegin(), newKeys.cend());
 

@@ -63,6 +63,12 @@ void NotificationListModel::setRows(const QList<AppNotification> &rows)
             Q_EMIT dataChanged(changed, changed);
         }
     }
+    // A notification listed twice before and once now leaves its extra row behind the placed ones.
+    if (m_rows.size() > rows.size()) {
+        beginRemoveRows({}, int(rows.size()), int(m_rows.size()) - 1);
+        m_rows.remove(rows.size(), m_rows.size() - rows.size());
+        endRemoveRows();
+    }
 }
 
 int NotificationListModel::rowCount(const QModelIndex &parent) const

@@ -100,6 +100,12 @@ void SidebarProjectsModel::refresh()
             endMoveRows();
         }
     }
+    // A project listed twice before and once now leaves its extra row behind the placed ones.
+    if (m_rows.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
+        m_rows.remove(next.size(), m_rows.size() - next.size());
+        endRemoveRows();
+    }
     for (qsizetype i = 0; i < next.size(); ++i) {
         const Row &fresh = next.at(i);
         Row &row = m_rows[i];

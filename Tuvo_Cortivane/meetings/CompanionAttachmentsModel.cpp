@@ -123,9 +123,31 @@ void CompanionAttachmentsModel::refresh()
             }
             continue;
         }
+        // A row further down moves up into its place; only a new one is inserted.
+        qsizetype found = -1;
+        for (qsizetype j = i + 1; j < m_rows.size() && found < 0; ++j) {
+            if (m_rows[j].id == next[i].id)
+                found = j;
+        }
+        if (found >= 0) {
+            beginMoveRows({}, int(found), int(found), {}, int(i));
+            m_rows.move(found, i);
+            endMoveRows();
+            if (!(m_rows[i] == next[i])) {
+                m_rows[i] = next[i];
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+            continue;
+        }
         beginInsertRows({}, int(i), int(i));
         m_rows.insert(i, next[i]);
         endInsertRows();
+    }
+    // A row listed twice before and once now is left behind the placed ones.
+    if (m_rows.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
+        m_rows.remove(next.size(), m_rows.size() - next.size());
+        endRemoveRows();
     }
     if (m_rows.size() != before)
         Q_EMIT countChanged();

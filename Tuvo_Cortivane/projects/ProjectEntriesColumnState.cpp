@@ -33,11 +33,15 @@ ProjectEntriesColumnState::ProjectEntriesColumnState(ChatsViewModel *chats, QObj
         connect(chats, &ChatsViewModel::isLoadingChanged, this, &ProjectEntriesColumnState::listChanged);
         connect(chats, &ChatsViewModel::errorMessageChanged, this, &ProjectEntriesColumnState::listChanged);
     }
-    connect(this, &ProjectEntriesColumnState::filtersChanged, this, [this] {
-        m_filtered.reset();
-        m_visibleIds.reset();
-        Q_EMIT listChanged();
-    });
+}
+
+void ProjectEntriesColumnState::announceFilters()
+{
+    // Dropped before the signals go out: QML's bindings hear a signal before any slot connected to it.
+    m_filtered.reset();
+    m_visibleIds.reset();
+    Q_EMIT filtersChanged();
+    Q_EMIT listChanged();
 }
 
 QList<JournalEntry> ProjectEntriesColumnState::projectEntries(const QList<JournalEntry> &entries)
@@ -80,7 +84,7 @@ void ProjectEntriesColumnState::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
-    Q_EMIT filtersChanged();
+    announceFilters();
 }
 
 void ProjectEntriesColumnState::setSelectedSource(std::optional<EntrySourceType> source)
@@ -88,7 +92,7 @@ void ProjectEntriesColumnState::setSelectedSource(std::optional<EntrySourceType>
     if (m_selectedSource == source)
         return;
     m_selectedSource = source;
-    Q_EMIT filtersChanged();
+    announceFilters();
 }
 
 QString ProjectEntriesColumnState::sourceSelection() const
@@ -107,7 +111,7 @@ void ProjectEntriesColumnState::clearFilters()
         return;
     m_searchText.clear();
     m_selectedSource.reset();
-    Q_EMIT filtersChanged();
+    announceFilters();
 }
 
 void ProjectEntriesColumnState::invalidate()

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void invalidate();
+    void announceFilters();
 
     QPointer<ChatsViewModel> m_chats;
     QString m_searchText;

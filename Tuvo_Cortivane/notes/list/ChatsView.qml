@@ -203,19 +203,29 @@ Item {
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
                         // A row that leaves the view is given to one coming in, not made anew.
                         reuseItems: true
-                        ScrollBar.vertical: ScrollBar {}
-                        // The older-entries row asks for the next page once it is scrolled into view, and again
-                        // after a load that was busy when it first came into view.
+                        ScrollBar.vertical: ScrollBar { objectName: "chatsScrollBar" }
+                        // The older-entries row asks for the next page whenever the list's end is in view, however
+                        // it got there (wheel, scroll bar, keys, a short list), and again after each load.
                         function loadOlderInView() {
-                            if (visible && atYEnd && root.viewState.showsOlderRow)
+                            if (!visible || !root.viewState.showsOlderRow)
+                                return
+                            const footerInView = footerItem !== null && footerItem.y < contentY + height
+                            const lastRowInView = count === 0 || indexAt(width / 2, contentY + height - 1) === count - 1
+                            if (atYEnd || footerInView || lastRowInView)
                                 root.viewState.loadOlder()
                         }
                         onAtYEndChanged: loadOlderInView()
+                        onContentYChanged: loadOlderInView()
                         onVisibleChanged: loadOlderInView()
                         onContentHeightChanged: loadOlderInView()
+                        onCountChanged: loadOlderInView()
                         Connections {
                             target: root.viewState
                             function onListChanged() { list.loadOlderInView() }
+                        }
+                        Connections {
+                            target: root.viewState.model
+                            function onIsLoadingMoreChanged() { list.loadOlderInView() }
                         }
                         delegate: EntryListRow {
                             required property string modelData

@@ -5,6 +5,7 @@
 #include "gateway/SupabaseService.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
+#include "semantic/EntrySearchService.h"
 #include "sharing/CollaborationService.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
@@ -40,6 +41,7 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
     , m_projectId(std::move(projectId))
     , m_keptLists(collaborators.keptLists)
     , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
+    , m_noteSearch(collaborators.noteSearch)
 {
     if (const std::optional<QUuid> user = currentUserId(); user && m_keptLists) {
         if (std::optional<KeptList> kept = m_keptLists->find(*user, keptScope())) {
@@ -115,8 +117,48 @@ void ChatsViewModel::setLoadFailure(const std::exception_ptr &failure)
 
 void ChatsViewModel::setSearchText(const QString &text)
 {
+    const bool sameQuery = trimmedWhitespaceAndNewlines(text) == trimmedWhitespaceAndNewlines(m_searchText);
     m_searchText = text;
+    if (!sameQuery)
+        restartBackendSearch();
     Q_EMIT searchTextChanged();
+}
+
+void ChatsViewModel::restartBackendSearch()
+{
+    ++m_searchGeneration;
+    m_searchPending.reset();
+    const bool hadHits = !m_searchHits.isEmpty() || m_isSearchingBackend;
+    m_searchHits.clear();
+    m_isSearchingBackend = false;
+    const QString query = trimmedWhitespaceAndNewlines(m_searchText);
+    // Only the pages not read yet can hold notes the loaded ones do not show.
+    if (!query.isEmpty() && m_hasMore && m_noteSearch) {
+        m_isSearchingBackend = true;
+        const quint64 generation = m_searchGeneration;
+        QPointer<ChatsViewModel> self(this);
+        m_searchPending = m_clock.singleShot(searchDelay, [self, generation, query] {
+            if (self)
+                fireAndForget(self->searchBackend(generation, query), chatsTag);
+        });
+    }
+    if (hadHits || m_isSearchingBackend)
+        Q_EMIT searchHitsChanged();
+}
+
+QCoro::Task<> ChatsViewModel::searchBackend(quint64 generation, QString query)
+{
+    QPointer<ChatsViewModel> self(this);
+    const std::optional<QUuid> user = currentUserId();
+    QCoro::Task<QList<JournalEntry>> searching = m_noteSearch->search(query, pageSize);
+    QList<JournalEntry> hits = co_await std::move(searching);
+    // A newer search text, or another account, owns the answer now.
+    if (!self || generation != m_searchGeneration || currentUserId() != user)
+        co_return;
+    hits.removeIf([this](const JournalEntry &hit) { return !isInScope(hit); });
+    m_searchHits = std::move(hits);
+    m_isSearchingBackend = false;
+    Q_EMIT searchHitsChanged();
 }
 
 void ChatsViewModel::setSelectedSource(std::optional<EntrySourceType> source)
@@ -139,8 +181,12 @@ void ChatsViewModel::setFilterProjectId(std::optional<QUuid> projectId)
 
 void ChatsViewModel::setHasMore(bool hasMore)
 {
+    const bool changed = hasMore != m_hasMore;
     m_hasMore = hasMore;
     keepList();
+    // With every note loaded the search needs no backend; pages that turned up again are searched there.
+    if (changed && !trimmedWhitespaceAndNewlines(m_searchText).isEmpty())
+        restartBackendSearch();
     Q_EMIT hasMoreChanged();
 }
 
@@ -166,6 +212,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         m_listAccount.reset();
         setEntries({});
         setHasMore(false);
+        restartBackendSearch();
     }
     if (replace) {
         setIsLoading(true);
@@ -234,9 +281,13 @@ QCoro::Task<> ChatsViewModel::loadMore()
         co_return;
     QPointer<ChatsViewModel> self(this);
     m_isLoadingMore = true;
+    Q_EMIT isLoadingMoreChanged();
     co_await fetch(int(m_entries.size()), pageSize, false);
-    if (self)
-        self->m_isLoadingMore = false;
+    if (!self)
+        co_return;
+    m_isLoadingMore = false;
+    // The list's end may still be in view: the view asks again now that it can.
+    Q_EMIT isLoadingMoreChanged();
 }
 
 QCoro::Task<> ChatsViewModel::reloadEntry(QUuid entryId)
@@ -306,8 +357,21 @@ void ChatsViewModel::applyEntryUpdate(const JournalEntry &entry)
     updatePolling();
 }
 
+std::optional<JournalEntry> ChatsViewModel::shownEntry(const QUuid &entryId) const
+{
+    for (const QList<JournalEntry> *notes : {&m_entries, &m_searchHits}) {
+        for (const JournalEntry &entry : *notes) {
+            if (entry.id == entryId)
+                return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 void ChatsViewModel::removeEntry(const QUuid &entryId)
 {
+    if (m_searchHits.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) > 0)
+        Q_EMIT searchHitsChanged();
     QList<JournalEntry> entries = m_entries;
     if (entries.removeIf([&](const JournalEntry &entry) { return entry.id == entryId; }) == 0)
         return;
@@ -359,6 +423,18 @@ void ChatsViewModel::reportDeleteFailure(const QString &description)
     setErrorMessage(u"Couldn't delete entry: "_s + description);
 }
 
+bool ChatsViewModel::passesFilters(const JournalEntry &entry, const std::optional<QUuid> &user,
+                                   const QString &ownId) const
+{
+    if (entry.tags.contains(TaskContext::projectTasksTag))
+        return false;
+    if (m_hideSharedWithMe && user && lowerCased(entry.userId) != ownId)
+        return false;
+    if (m_selectedSource && entry.sourceType != *m_selectedSource)
+        return false;
+    return !m_filterProjectId || entry.projectId == m_filterProjectId;
+}
+
 QList<JournalEntry> ChatsViewModel::visibleEntries() const
 {
     const std::optional<QUuid> user = currentUserId();
@@ -379,15 +455,26 @@ QList<JournalEntry> ChatsViewModel::visibleEntries() const
             ++nextMatch;
         }
         const JournalEntry &entry = m_entries.at(at);
-        if (entry.tags.contains(TaskContext::projectTasksTag))
+        if (passesFilters(entry, user, ownId))
+            shown.append(entry);
+    }
+    if (query.isEmpty() || m_searchHits.isEmpty())
+        return shown;
+
+    // The backend's notes that are not loaded yet, under the same filters and the same text match, each at
+    // its place by time.
+    QSet<QUuid> listed;
+    for (const JournalEntry &entry : std::as_const(m_entries))
+        listed.insert(entry.id);
+    const NoteFilterIndex hitIndex(m_searchHits, NoteFilterIndex::Searched::joinedListText);
+    for (const qsizetype at : hitIndex.notesHolding(query)) {
+        const JournalEntry &hit = m_searchHits.at(at);
+        if (listed.contains(hit.id) || !passesFilters(hit, user, ownId))
             continue;
-        if (m_hideSharedWithMe && user && lowerCased(entry.userId) != ownId)
-            continue;
-        if (m_selectedSource && entry.sourceType != *m_selectedSource)
-            continue;
-        if (m_filterProjectId && entry.projectId != m_filterProjectId)
-            continue;
-        shown.append(entry);
+        listed.insert(hit.id);
+        const auto older = std::find_if(shown.begin(), shown.end(),
+                                        [&](const JournalEntry &entry) { return entry.timestamp < hit.timestamp; });
+        shown.insert(older, hit);
     }
     return shown;
 }

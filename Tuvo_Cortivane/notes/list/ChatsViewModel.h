@@ -25,6 +25,7 @@ namespace quorvel {
 
 class CollaborationService;
 class EntryManualEditService;
+class EntrySearchService;
 class NoteRowGateway;
 class NotificationCenter;
 class SupabaseService;
@@ -34,11 +35,12 @@ class UuidSource;
 // it). Loads newest first in pages of 50, re-reads the notes still processing every 3 s (one "in" query a
 // tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
-// Refreshes itself on "JournalEntriesRefreshed". A load that fails keeps the list as it was and says so in
-// a sentence (`loadFailed` offers Retry); given a kept-lists store, a list built anew starts from the last
-// one its account loaded for the same scope. Lives on the user-interface thread, as long as its view;
-// a reply that comes back after the signed-in account changed, or after a newer refresh started, is
-// dropped.
+// While older pages are still unread, a search also asks the backend (the search the palette uses) and
+// lists the matching notes it finds beside the loaded ones. Refreshes itself on "JournalEntriesRefreshed".
+// A load that fails keeps the list as it was and says so in a sentence (`loadFailed` offers Retry); given
+// a kept-lists store, a list built anew starts from the last one its account loaded for the same scope.
+// Lives on the user-interface thread, as long as its view; a reply that comes back after the signed-in
+// account changed, or after a newer refresh started, is dropped.
 class ChatsViewModel : public ListedEntries
 {
     Q_OBJECT
@@ -52,12 +54,15 @@ class ChatsViewModel : public ListedEntries
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool hideSharedWithMe READ hideSharedWithMe WRITE setHideSharedWithMe NOTIFY hideSharedWithMeChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
     Q_PROPERTY(bool hasSharedEntries READ hasSharedEntries NOTIFY entriesChanged)
     Q_PROPERTY(quorvel::EntryDeleteConfirmation *deleteConfirmation READ deleteConfirmation CONSTANT)
 
 public:
     static constexpr int pageSize = 50;
     static constexpr Clock::Duration pollInterval{3000};
+    // Typing this long without a key asks the backend.
+    static constexpr Clock::Duration searchDelay{300};
 
     // What a list keeps of its last good load beyond its own life.
     struct KeptList
@@ -80,6 +85,8 @@ public:
         EntryDeleteConfirmation::DeleteEntry deleteEntry = nullptr;
         // Where the list keeps its last good load for the next list of its scope; none: nowhere.
         KeptLists *keptLists = nullptr;
+        // Searches the notes not loaded yet; none: the loaded notes alone (the notes page gives the shared one).
+        EntrySearchService *noteSearch = nullptr;
     };
 
     // A folder counts only together with its project. Makes no request; starts from the kept list of the
@@ -90,6 +97,8 @@ public:
 
     // ListedEntries: the loaded notes in server order.
     QList<JournalEntry> entries() const override { return m_entries; }
+    // A loaded note, or one the backend's search found for the search text (what a row shows and opens).
+    std::optional<JournalEntry> shownEntry(const QUuid &entryId) const;
     bool isLoading() const { return m_isLoading; }
     // Whether the latest load of the list succeeded: only then does an empty list mean "no notes".
     bool hasLoaded() const { return m_hasLoaded; }
@@ -108,6 +117,8 @@ public:
     void setFilterProjectId(std::optional<QUuid> projectId);
     bool hasMore() const { return m_hasMore; }
     bool isLoadingMore() const { return m_isLoadingMore; }
+    // Whether the backend is being asked for the notes that match the search.
+    bool isSearchingBackend() const { return m_isSearchingBackend; }
     const std::optional<QUuid> &projectId() const { return m_projectId; }
     const std::optional<QUuid> &themeId() const { return m_themeId; }
     // Whether the re-read loop runs.
@@ -156,6 +167,9 @@ Q_SIGNALS:
     void hideSharedWithMeChanged();
     void filterProjectIdChanged();
     void hasMoreChanged();
+    void isLoadingMoreChanged();
+    // The backend's answer to the search came in (or was dropped with the search).
+    void searchHitsChanged();
 
 private:
     QCoro::Task<> fetch(int offset, int limit, bool replace);
@@ -175,6 +189,10 @@ private:
     QCoro::Task<> pollTick(quint64 generation);
     QCoro::Task<> pollRefresh();
     bool hasInProgressEntries() const;
+
+    bool passesFilters(const JournalEntry &entry, const std::optional<QUuid> &user, const QString &ownId) const;
+    void restartBackendSearch();
+    QCoro::Task<> searchBackend(quint64 generation, QString query);
 
     SupabaseService &m_service;
     CollaborationService &m_collaboration;
@@ -207,6 +225,13 @@ private:
 
     // The search index of m_entries, built on the first search after the notes changed.
     mutable std::optional<NoteFilterIndex> m_searchIndex;
+
+    // The backend's notes for the search text, kept apart from the loaded pages.
+    EntrySearchService *m_noteSearch = nullptr;
+    std::unique_ptr<ClockTimer> m_searchPending;
+    quint64 m_searchGeneration = 0;
+    bool m_isSearchingBackend = false;
+    QList<JournalEntry> m_searchHits;
 
     // The re-read loop: a tick waiting on the clock, or a re-read in flight. Stopping moves the
     // generation on, so a re-read still in flight ends the loop it belonged to.

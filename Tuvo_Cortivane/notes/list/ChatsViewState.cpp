@@ -7,6 +7,7 @@
 #include "PendingEntryOpen.h"
 
 #include "gateway/SupabaseService.h"
+#include "semantic/EntrySearchService.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
@@ -33,7 +34,9 @@ ChatsViewModel::Collaborators appCollaborators()
 {
     if (replacedCollaborators())
         return *replacedCollaborators();
-    return {.service = SupabaseService::shared(), .keptLists = &ChatsViewModel::KeptLists::shared()};
+    return {.service = SupabaseService::shared(),
+            .keptLists = &ChatsViewModel::KeptLists::shared(),
+            .noteSearch = &EntrySearchService::shared()};
 }
 
 } // namespace
@@ -59,20 +62,16 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
     , m_notifications(notifications)
     , m_arguments(std::move(arguments))
 {
-    // Before anyone else hears of a change, the ids made for the list before it are dropped.
-    connect(this, &ChatsViewState::listChanged, this, [this] {
-        m_visibleIds.reset();
-        Q_EMIT selectedRowChanged();
-    });
     connect(this, &ChatsViewState::selectionChanged, this, &ChatsViewState::selectedRowChanged);
     ChatsViewModel *list = m_model.get();
-    connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::listChanged);
+    connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::announceList);
     for (auto signal : {&ChatsViewModel::isLoadingChanged,
                         &ChatsViewModel::searchTextChanged, &ChatsViewModel::selectedSourceChanged,
                         &ChatsViewModel::hideSharedWithMeChanged, &ChatsViewModel::filterProjectIdChanged,
-                        &ChatsViewModel::hasMoreChanged})
-        connect(list, signal, this, &ChatsViewState::listChanged);
+                        &ChatsViewModel::hasMoreChanged, &ChatsViewModel::searchHitsChanged})
+        connect(list, signal, this, &ChatsViewState::announceList);
     connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::selectionChanged);
+    connect(list, &ChatsViewModel::searchHitsChanged, this, &ChatsViewState::selectionChanged);
     connect(list->deleteConfirmation(), &EntryDeleteConfirmation::deleted, this, &ChatsViewState::removeDeletedEntry);
     PendingEntryOpen &opening = PendingEntryOpen::of(m_notifications);
     connect(&opening, &PendingEntryOpen::requested, this, [this, &opening](const EntryOpenRequest &request) {
@@ -87,6 +86,15 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
 ChatsViewState::~ChatsViewState()
 {
     m_notifications.removeObservers(this);
+}
+
+void ChatsViewState::announceList()
+{
+    // QML's bindings hear a signal before any slot connected to it, so the ids made for the list before
+    // this change are dropped before it is announced.
+    m_visibleIds.reset();
+    Q_EMIT listChanged();
+    Q_EMIT selectedRowChanged();
 }
 
 void ChatsViewState::setInitialEntryID(const QString &id)
@@ -122,12 +130,7 @@ QString ChatsViewState::highlightedTaskIdText() const
 
 std::optional<JournalEntry> ChatsViewState::loadedEntry(const QUuid &id) const
 {
-    const QList<JournalEntry> listedEntries = m_model->entries();
-    for (const JournalEntry &entry : listedEntries) {
-        if (entry.id == id)
-            return entry;
-    }
-    return std::nullopt;
+    return m_model->shownEntry(id);
 }
 
 bool ChatsViewState::showsSelectedEntry() const
@@ -184,6 +187,10 @@ QString ChatsViewState::content() const
     if (m_model->isLoading() && m_model->entries().isEmpty())
         return u"spinner"_s;
     if (!m_model->visibleEntries().isEmpty())
+        return u"list"_s;
+    // Older pages may hold what the filters ask for: never "No matches" while some are unread. The
+    // older-entries row alone is listed, and the list reads on until a note matches or none are left.
+    if (!m_model->entries().isEmpty() && m_model->hasMore())
         return u"list"_s;
     // "No notes yet" only after a load that succeeded with no rows; a failed one leaves its error line alone.
     if (m_model->entries().isEmpty() && !m_model->hasLoaded())

@@ -105,6 +105,8 @@ Q_SIGNALS:
     void selectedRowChanged();
 
 private:
+    // Every change of what the list shows goes out through here.
+    void announceList();
     std::optional<JournalEntry> loadedEntry(const QUuid &id) const;
     std::optional<QString> argumentAfter(const QString &name) const;
     void removeDeletedEntry(const QUuid &id);

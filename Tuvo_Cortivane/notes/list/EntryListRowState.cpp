@@ -115,8 +115,10 @@ void EntryListRowState::setList(ChatsViewModel *list)
     if (m_list)
         disconnect(m_list, nullptr, this, nullptr);
     m_list = list;
-    if (m_list)
+    if (m_list) {
         connect(m_list, &ListedEntries::entriesChanged, this, &EntryListRowState::reloadFromList);
+        connect(m_list, &ChatsViewModel::searchHitsChanged, this, &EntryListRowState::reloadFromList);
+    }
     reloadFromList();
 }
 
@@ -141,13 +143,8 @@ void EntryListRowState::reloadFromList()
         return;
     }
     // A note that left the list keeps showing its last copy until the delegate goes.
-    const QList<JournalEntry> listedEntries = m_list->entries();
-    for (const JournalEntry &entry : listedEntries) {
-        if (entry.id == *m_entryId) {
-            m_entry = entry;
-            break;
-        }
-    }
+    if (std::optional<JournalEntry> entry = m_list->shownEntry(*m_entryId))
+        m_entry = std::move(*entry);
     Q_EMIT entryChanged();
 }
 

@@ -93,6 +93,12 @@ void PendingCapturesModel::sync()
             endInsertRows();
         }
     }
+    // A capture listed twice before and once now leaves its extra row behind the placed ones.
+    if (m_rows.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
+        m_rows.remove(next.size(), m_rows.size() - next.size());
+        endRemoveRows();
+    }
     if (count() != before)
         Q_EMIT countChanged();
 }

@@ -1,5 +1,7 @@
 #include "SignedInGatewayFixture.h"
 
+#include "EventWait.h"
+
 #include "dodormap/DodorMapService.h"
 #include "folders/ThemeDataStore.h"
 #include "planning/ProjectsViewModel.h"
@@ -14,6 +16,7 @@
 #include <QtCore/QTimeZone>
 
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -185,6 +188,82 @@ TEST_F(CappedListsTest, AFailedPageFailsTheLoadInsteadOfShowingAShortList)
         EXPECT_EQ(kind.load(), std::nullopt);
         EXPECT_EQ(backend.requestsTo(kind.method, kind.path).size(), 2); // the failure is the second page's
     }
+}
+
+// A task that moved down a page while the pages were read comes in both: it is listed once.
+TEST_F(CappedListsTest, ATaskReadOnTwoPagesIsListedOnce)
+{
+    signIn();
+    const ListKind tasks = kinds().first();
+    Json rows = Json::array();
+    for (int i = 0; i < tasks.rows; ++i)
+        rows.push_back(tasks.row(i == serverCap ? i - 1 : i));
+    backend.on(tasks.method, tasks.path, ScriptedReply::json(200, rows));
+    runTask(taskStore.load(true));
+    EXPECT_EQ(taskStore.tasks().size(), tasks.rows - 1);
+    QSet<QUuid> ids;
+    for (const JournalTask &task : taskStore.tasks())
+        ids.insert(task.id);
+    EXPECT_EQ(ids.size(), tasks.rows - 1);
+}
+
+// Pages come in one by one while the test acts: every reply is kept back until it is let go.
+TEST_F(CappedListsTest, LoadsAskedWhileTheFirstReadIsOutJoinItAndLoadingLastsUntilTheNewestEnds)
+{
+    signIn();
+    const ListKind tasks = kinds().first();
+    Json rows = Json::array();
+    for (int i = 0; i < tasks.rows; ++i)
+        rows.push_back(tasks.row(i));
+    backend.on(tasks.method, tasks.path, [rows](const RecordedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(200, rows);
+        reply.hold = true;
+        return reply;
+    });
+    backend.clearRequests();
+    const auto answerUntilSettled = [&] {
+        while (taskStore.loadsInFlight() > 0) {
+            if (!waitUntil([&] { return backend.heldReplyCount() > 0 || taskStore.loadsInFlight() == 0; }, 30000))
+                return false;
+            backend.releaseHeldReplies();
+        }
+        return true;
+    };
+
+    // Five visits while the first read is out: one read of the list, and its answer shows.
+    std::vector<QCoro::Task<>> visits;
+    visits.push_back(taskStore.load(false));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }, 30000));
+    for (int visit = 1; visit < 5; ++visit) {
+        visits.push_back(taskStore.load(false));
+        EXPECT_TRUE(taskStore.isLoading());
+    }
+    ASSERT_TRUE(answerUntilSettled());
+    for (QCoro::Task<> &visit : visits)
+        runTask(std::move(visit));
+    EXPECT_EQ(backend.requestsTo(tasks.method, tasks.path).size(), 3) << "one read of three pages";
+    EXPECT_EQ(taskStore.tasks().size(), tasks.rows);
+    EXPECT_TRUE(taskStore.hasLoaded());
+    EXPECT_FALSE(taskStore.isLoading());
+
+    // A refresh while an earlier one is out: the earlier read ends first and the list stays loading
+    // until the newer has ended too.
+    auto older = taskStore.load(true);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }, 30000));
+    auto newer = taskStore.load(true);
+    while (taskStore.loadsInFlight() == 2) {
+        // One page of each read in turn, the older's first.
+        ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == taskStore.loadsInFlight(); }, 30000));
+        if (taskStore.loadsInFlight() == 2)
+            backend.releaseHeldReply(0);
+    }
+    EXPECT_EQ(taskStore.loadsInFlight(), 1);
+    EXPECT_TRUE(taskStore.isLoading()) << "the newer read is still out";
+    ASSERT_TRUE(answerUntilSettled());
+    runTask(std::move(older));
+    runTask(std::move(newer));
+    EXPECT_EQ(taskStore.tasks().size(), tasks.rows);
+    EXPECT_FALSE(taskStore.isLoading());
 }
 
 } // namespace

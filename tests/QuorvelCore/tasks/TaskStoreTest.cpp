@@ -240,7 +240,7 @@ TEST_F(TaskStoreTest, overlappingLoadsKeepTheSettledWritesUntilBothHaveFinished)
     runTask(std::move(writing));
     data.release(u"fetchTasks"_s);
     runTask(std::move(first));
-    EXPECT_FALSE(store.isLoading()); // the first to finish clears the flag
+    EXPECT_TRUE(store.isLoading()); // the newer read is still out
     EXPECT_EQ(store.loadsInFlight(), 1);
     EXPECT_TRUE(store.writesSettledDuringLoad().contains(taskId(1)));
 

@@ -386,6 +386,19 @@ TEST_F(NotificationsBellTest, ListModelRedrawsReadRowsAndMovesByIdentity)
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(0), NotificationListModel::notificationIdRole), bellRowId(2));
 
+    // A row sent twice, then a change that removes, moves and drops the repeat at once: the rows are
+    // exactly those sent.
+    const auto ids = [&] {
+        QStringList listed;
+        for (int row = 0; row < model.rowCount(); ++row)
+            listed.append(model.data(model.index(row), NotificationListModel::notificationIdRole).toString());
+        return listed;
+    };
+    model.setRows({make(1), make(2), make(1), make(3)});
+    EXPECT_EQ(ids(), (QStringList{bellRowId(1), bellRowId(2), bellRowId(1), bellRowId(3)}));
+    model.setRows({make(3), make(1)});
+    EXPECT_EQ(ids(), (QStringList{bellRowId(3), bellRowId(1)}));
+
     const struct
     {
         QDateTime created;

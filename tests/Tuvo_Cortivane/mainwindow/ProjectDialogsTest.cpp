@@ -220,6 +220,13 @@ TEST_F(SidebarProjects, followsTheListAndTheFoldersByProject)
     runTask(themes.refresh());
     EXPECT_TRUE(model.data(model.index(2), SidebarProjectsModel::FoldersRole).toList().isEmpty())
         << "a project whose folders are gone is a plain row again";
+    // A project sent twice, then a change that removes, moves and drops the repeat at once.
+    projects.publish({dialogBorealis, dialogAtlas, charon, dialogAtlas});
+    EXPECT_EQ(model.rowCount(), 4);
+    projects.publish({dialogAtlas, dialogBorealis});
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), SidebarProjectsModel::NameRole), u"Atlas"_s);
+    EXPECT_EQ(model.data(model.index(1), SidebarProjectsModel::NameRole), u"Borealis"_s);
     projects.publish({});
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.emptyText(), u"No projects"_s);

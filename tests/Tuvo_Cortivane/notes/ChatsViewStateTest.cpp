@@ -11,6 +11,8 @@
 #include "SignedInGatewayFixture.h"
 
 #include "editing/EntryManualEditService.h"
+#include "semantic/EmbeddingService.h"
+#include "semantic/EntrySearchService.h"
 #include "notes/InMemoryEntryDataStore.h"
 #include "sharing/CollaborationService.h"
 #include "support/NotificationCenter.h"
@@ -21,6 +23,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
 #include <QtQml/QQmlContext>
@@ -28,6 +31,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +75,22 @@ protected:
         // Pages by offset and limit, single notes by id, as the backend answers them.
         backend.on("GET", chatsStateEntriesPath, [this](const RecordedRequest &request) {
             const QUrlQuery query(QUrl::fromPercentEncoding(request.rawQuery));
+            // The search's keyword pass: the notes whose title or text holds one of its words.
+            if (const QString words = query.queryItemValue(u"or"_s); !words.isEmpty()) {
+                QStringList wanted;
+                static const QRegularExpression ilike(u"ilike\\.\\*([^*]+)\\*"_s);
+                for (auto match = ilike.globalMatch(words); match.hasNext();)
+                    wanted.append(match.next().captured(1));
+                Json rows = Json::array();
+                for (const Json &row : pool) {
+                    const QString text = QString::fromStdString(row["title"].get<std::string>() + " "
+                                                                + row["raw_content"].get<std::string>());
+                    if (std::any_of(wanted.cbegin(), wanted.cend(),
+                                    [&](const QString &word) { return text.contains(word, Qt::CaseInsensitive); }))
+                        rows.push_back(row);
+                }
+                return ScriptedReply::json(200, rows);
+            }
             const QString id = query.queryItemValue(u"id"_s);
             if (id.startsWith(u"eq."_s) || id.startsWith(u"in."_s)) {
                 const QStringList wanted = id.mid(3).remove(u'(').remove(u')').split(u',');
@@ -103,7 +124,8 @@ protected:
                     throw std::runtime_error("The server is unreachable.");
                 deletedIds.append(id);
                 co_return;
-            }});
+            },
+            nullptr, &noteSearch});
         auto state = std::make_unique<ChatsViewState>(std::move(model), notifications,
                                                       QStringList{u"tuvo-cortivane"_s} + arguments);
         state->setInitialEntryID(initialEntryID);
@@ -130,6 +152,9 @@ protected:
     InMemoryEntryDataStore store{clock, uuids};
     EntryManualEditService manualEdits{EntryManualEditService::Collaborators{store, clock, uuids}};
     CollaborationService collaboration{service};
+    // The palette's search over the same backend (its pass by meaning finds no proxy here and is skipped).
+    EmbeddingService embeddings{service, clock, &uuids};
+    EntrySearchService noteSearch{service, embeddings, &uuids};
     bool failDelete = false;
     QList<QUuid> deletedIds;
     // Pages from this offset on are kept back until the test releases them; -1 answers every page at once.
@@ -176,6 +201,11 @@ TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
     runTask(state->appearing());
     state->model()->setSearchText(u"nothing matches this"_s);
     state->model()->setSelectedSource(EntrySourceType::voice);
+    // Older pages may hold a match: the older-entries row stays until none are left.
+    EXPECT_EQ(state->content(), u"list"_s);
+    EXPECT_TRUE(state->showsOlderRow());
+    runTask(state->model()->loadMore());
+    ASSERT_FALSE(state->model()->hasMore());
     EXPECT_EQ(state->content(), u"empty"_s);
     EXPECT_EQ(state->emptyTitle(), u"No matches"_s);
     EXPECT_FALSE(state->emptyOffersNewEntry());
@@ -191,7 +221,7 @@ TEST_F(ChatsViewStateTest, AnOpenRequestClearsSearchAndSourceAndIsHarmlessTwice)
         EXPECT_EQ(state->model()->selectedSource(), std::nullopt);
         EXPECT_TRUE(state->visibleIds().contains(upperText(chatsStateNoteId(4))));
     }
-    EXPECT_EQ(state->model()->entries().size(), 50);
+    EXPECT_EQ(state->model()->entries().size(), 60);
 }
 
 TEST_F(ChatsViewStateTest, ANoteAskedForBeforeTheListExistsIsTheOneItOpens)
@@ -538,6 +568,166 @@ TEST_F(ChatsViewRenderTest, ScrolledOutRowsAreReusedForTheNotesComingInWithNothi
     EXPECT_TRUE(std::all_of(made.cbegin(), made.cend(), [](const QPointer<QQuickItem> &row) { return !row.isNull(); }))
         << "a row that left the view was destroyed, not kept for reuse";
     EXPECT_LT(made.size(), 3 * first.size()) << "rows are reused, not made for every note";
+}
+
+// The note numbers of the list's rows in view, top to bottom (rows kept aside for reuse are not the list's).
+QList<int> notesDrawn(QQuickItem *list)
+{
+    QMetaObject::invokeMethod(list, "forceLayout");
+    const double top = list->property("contentY").toDouble();
+    const double bottom = top + list->height();
+    QList<int> notes;
+    for (int at = 0; at < list->property("count").toInt(); ++at) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, at));
+        if (!row || row->y() + row->height() <= top || row->y() >= bottom)
+            continue;
+        const QString id = row->property("rowState").value<QObject *>()->property("entryId").toString();
+        notes.append(id.left(8).toInt(nullptr, 16));
+    }
+    return notes;
+}
+
+// Clicking a chip or typing in the search draws the rows of the new choice at once, never the previous one's.
+TEST_F(ChatsViewRenderTest, TheRowsDrawnFollowEachChipAndEachKeystrokeAtOnce)
+{
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickWindow *window = show(*state);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(notesDrawn(list).value(0, -1), 0);
+    // The chips are placed by the row's layout at the next frame.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QQuickItem *all = chatsItemNamed(root(), u"filterChip_all"_s);
+            QQuickItem *voice = chatsItemNamed(root(), u"filterChip_voice"_s);
+            QQuickItem *text = chatsItemNamed(root(), u"filterChip_text"_s);
+            return all && voice && text && all->width() > 0 && voice->x() >= all->x() + all->width()
+                   && text->x() >= voice->x() + voice->width();
+        },
+        30000));
+
+    const auto click = [&](const QString &name) {
+        QQuickItem *item = chatsItemNamed(root(), name);
+        EXPECT_NE(item, nullptr) << name.toStdString();
+        if (item)
+            QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    struct Choice
+    {
+        QString chip;
+        std::function<bool(int)> matches;
+    };
+    const QList<Choice> choices{{u"filterChip_voice"_s, [](int n) { return n % 2 == 1; }},
+                                {u"filterChip_text"_s, [](int n) { return n % 2 == 0; }},
+                                {u"filterChip_all"_s, [](int) { return true; }},
+                                {u"filterChip_voice"_s, [](int n) { return n % 2 == 1; }},
+                                {u"filterChip_all"_s, [](int) { return true; }}};
+    for (const Choice &choice : choices) {
+        click(choice.chip);
+        const QList<int> drawn = notesDrawn(list);
+        EXPECT_EQ(list->property("count").toInt(), state->visibleIds().size()) << choice.chip.toStdString();
+        ASSERT_FALSE(drawn.isEmpty()) << choice.chip.toStdString();
+        EXPECT_TRUE(std::all_of(drawn.cbegin(), drawn.cend(), choice.matches)) << choice.chip.toStdString();
+        EXPECT_EQ(drawn.first(), choice.matches(0) ? 0 : 1) << choice.chip.toStdString();
+    }
+
+    click(u"chatsSearchField"_s);
+    for (const char key : std::string("item 7 "))
+        QTest::keyClick(window, key);
+    EXPECT_EQ(notesDrawn(list), QList<int>{7});
+    QTest::keyClick(window, Qt::Key_Backspace);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_EQ(notesDrawn(list).mid(0, 2), (QList<int>{0, 1})) << "\"item \" matches every note";
+    click(u"chatsClearSearch"_s);
+    EXPECT_EQ(notesDrawn(list).value(0, -1), 0);
+    EXPECT_EQ(list->property("count").toInt(), state->visibleIds().size());
+}
+
+// A search covers the notes not loaded yet: the backend is asked, and "No matches" is never said while
+// pages remain unread.
+TEST_F(ChatsViewRenderTest, ASearchFindsANoteNotAmongTheLoadedPages)
+{
+    pool[57]["title"] = "Quarterly budget";
+    holdPagesFrom = 50;
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickWindow *window = show(*state);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    ASSERT_EQ(state->model()->entries().size(), 50);
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+
+    QQuickItem *field = chatsItemNamed(root(), u"chatsSearchField"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    for (const char key : std::string("budget"))
+        QTest::keyClick(window, key);
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyState"_s)) << "no \"No matches\" while pages are unread";
+    EXPECT_TRUE(chatsItemShown(root(), u"chatsOlderRow"_s));
+    clock.advance(ChatsViewModel::searchDelay);
+    ASSERT_TRUE(test::waitUntil([&] { return state->visibleIds() == QStringList{upperText(chatsStateNoteId(57))}; }, 30000));
+    EXPECT_EQ(state->model()->entries().size(), 50) << "found by the backend, not by the next page";
+    EXPECT_EQ(notesDrawn(list), QList<int>{57});
+    EXPECT_FALSE(chatsItemShown(root(), u"chatsEmptyState"_s));
+    // The found note's row shows it and opens it.
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(chatsItemNamed(row, u"entryRowTitle"_s)->property("text").toString(), u"Quarterly budget"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_EQ(state->selectedEntryId(), chatsStateNoteId(57));
+    EXPECT_TRUE(state->showsSelectedEntry());
+
+    // Clearing the search leaves the loaded pages as they were.
+    QMetaObject::invokeMethod(chatsItemNamed(root(), u"chatsClearSearch"_s), "clicked");
+    EXPECT_EQ(state->visibleIds().size(), 50);
+    holdPagesFrom = -1;
+    backend.releaseHeldReplies();
+}
+
+// The list's end reached by any means loads the next page, and the next while the end stays in view: the
+// last row brought to the bottom edge (as the keys do), the scroll bar dragged to the bottom under a filter
+// that the older pages add nothing to.
+TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
+{
+    for (int n = 60; n < 210; ++n) {
+        pool.append(chatsStateRow(n));
+        pool.back()["source_type"] = "text";
+    }
+    // Rows of two heights, as notes with and without a long preview are: the list's length is an estimate.
+    for (int n = 0; n < 210; n += 3)
+        pool[n]["raw_content"] = "A longer text of item " + std::to_string(n) + std::string(200, 'x');
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    ASSERT_NE(show(*state), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *bar = chatsItemNamed(list, u"chatsScrollBar"_s);
+    ASSERT_NE(bar, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->model()->entries().size(), 50) << "nothing more before the end is reached";
+
+    // The scroll bar's handle dragged to the bottom with the mouse.
+    QQuickWindow *window = harness.window();
+    const QPointF handle = bar->mapToScene(QPointF(bar->width() / 2, bar->property("position").toDouble() * bar->height() + 5));
+    const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 40));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 100; }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !state->model()->isLoadingMore(); }, 30000));
+
+    // Voice notes are all on the first page: every later page adds no row, and the end stays in view.
+    state->setSourceSelection(u"voice"_s);
+    QMetaObject::invokeMethod(list, "forceLayout");
+    bar->setProperty("position", 1.0 - bar->property("size").toDouble());
+    ASSERT_TRUE(test::waitUntil([&] { return !state->model()->hasMore(); }, 30000));
+    EXPECT_EQ(state->model()->entries().size(), 210);
+    EXPECT_EQ(state->visibleIds().size(), 30);
 }
 
 } // namespace
