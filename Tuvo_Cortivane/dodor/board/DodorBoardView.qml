@@ -130,6 +130,8 @@ Item {
                 visible: root.page.sidebarState === "list"
                 contentWidth: availableWidth
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                // The rows end where the bar begins: badges at their right edge never sit under it.
+                rightPadding: ScrollBar.vertical.width
 
                 ColumnLayout {
                     x: 12
