@@ -298,6 +298,15 @@ TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardError
     ASSERT_TRUE(waitUntil([&] { return shows(u"dodorMapErrorBanner"_s); }));
     EXPECT_EQ(findVisualItem(window, u"dodorMapErrorText"_s)->property("text"), page->boardError());
     render(u"map-lens-error"_s);
+    // The banner leaves the search field, Organize and the trail free to use until Retry.
+    const QRectF banner = sceneBox(findVisualItem(window, u"dodorMapErrorBanner"_s));
+    for (const QString &name : {u"searchRow"_s, u"trailSlot"_s}) {
+        QQuickItem *above = findVisualItem(window, name);
+        ASSERT_NE(above, nullptr) << name.toStdString();
+        if (above->isVisible() && above->height() > 0)
+            EXPECT_FALSE(banner.intersects(sceneBox(above))) << name.toStdString() << " at " << sceneBox(above).bottom()
+                                                             << ", the banner from " << banner.top();
+    }
 
     page->setLens(u"tree"_s);
     pump();
