@@ -22,12 +22,13 @@ Switch {
 
         Rectangle {
             objectName: "switchKnob"
-            width: parent.height - 6
+            width: parent.height
             height: width
             radius: width / 2
-            y: 3
-            x: 3 + control.visualPosition * (parent.width - width - 6)
+            x: control.visualPosition * (parent.width - width)
             color: control.checked ? "white" : Palette.secondaryText
+            border.width: 1.5
+            border.color: control.checked ? control.palette.highlight : Palette.secondaryText
             Behavior on x {
                 enabled: !control.down
                 SmoothedAnimation { velocity: 200 }
