@@ -184,7 +184,7 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
         plate.fill = palette_.backgroundCenter.withOpacity(strong ? 0.97 : 0.8);
         plate.titleColour = palette_.label;
         if (!node->isDocument()) {
-            plate.secondLine = QString::number(node->entryCount) + QStringLiteral(" records");
+            plate.secondLine = QString::number(node->entryCount) + (node->entryCount == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
             plate.secondColour = palette_.labelSecondary;
         }
         frame.plates.append(plate);

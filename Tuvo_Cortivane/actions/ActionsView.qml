@@ -81,6 +81,8 @@ FocusScope {
         id: list
         objectName: "actionsRows"
         anchors.fill: parent
+        // Rows scrolled up past the page's top stay inside the page, off the window's toolbar.
+        clip: true
         model: page.pageState.rows
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: false
@@ -93,6 +95,16 @@ FocusScope {
             readonly property Item addField: addField
             width: list.width
             implicitHeight: column.implicitHeight + 32
+            // The list view keeps its first row where it is when the header grows (a failed refresh's banner,
+            // the add field's error), so the header would grow upwards out of the page: a view at its top stays there.
+            property real laidOutHeight: 0
+            onHeightChanged: {
+                // At its top the view stood no further below the content's start than the header grew.
+                const wasAtTop = list.contentY - list.originY <= Math.max(0, height - laidOutHeight) + 0.5
+                laidOutHeight = height
+                if (wasAtTop)
+                    Qt.callLater(list.positionViewAtBeginning)
+            }
             ColumnLayout {
                 id: column
                 x: 32

@@ -118,8 +118,11 @@ Popup {
             Layout.fillHeight: true
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
             contentWidth: availableWidth
+            // The column sits 20 down: the view scrolls to its last line and 20 beyond.
+            contentHeight: fields.implicitHeight + 40
 
             ColumnLayout {
+                id: fields
                 width: scroller.availableWidth - 40
                 x: 20
                 y: 20

@@ -9,14 +9,20 @@ ApplicationWindow {
     color: Palette.window
 
     palette.window: Palette.window
-    palette.windowText: Palette.text
     palette.base: Palette.raisedSurface
     palette.alternateBase: Palette.surface
-    palette.text: Palette.text
     palette.button: Palette.surface
-    palette.buttonText: Palette.text
     palette.highlight: Palette.brand
-    palette.highlightedText: "white"
+    // The texts per group: a role set for every group at once (palette.text) would overwrite the disabled
+    // colours below each time the appearance changes.
+    palette.active.windowText: Palette.text
+    palette.inactive.windowText: Palette.text
+    palette.active.text: Palette.text
+    palette.inactive.text: Palette.text
+    palette.active.buttonText: Palette.text
+    palette.inactive.buttonText: Palette.text
+    palette.active.highlightedText: "white"
+    palette.inactive.highlightedText: "white"
     palette.placeholderText: Palette.tertiaryText
     palette.mid: Palette.separator
     palette.midlight: Palette.surface

@@ -146,11 +146,14 @@ Item {
         id: talkingView
         Column {
             spacing: 0
-            // The name sits 14 up inside the sphere's frame; the sphere 4 lower under the chats section.
+            // The name sits 14 up inside the sphere's frame; the sphere 4 lower under the chats section. A loud
+            // voice swells the sphere to its frame's edge: it is cut where the name begins, never drawn over it.
             Item {
+                objectName: "callSphereFrame"
                 readonly property real topMargin: card.cardState.showsChatsSection ? 4 : 0
                 width: parent.width
                 height: topMargin + 200 - 14
+                clip: true
                 EchoSphereView {
                     objectName: "callSphere"
                     x: (parent.width - width) / 2

@@ -6,13 +6,15 @@ Column {
     id: group
     property string title
     property var rows: []
+    property color primaryText: Palette.text
+    property color secondaryText: Palette.secondaryText
     spacing: 5
 
     Text {
         text: group.title.toUpperCase()
         font.pixelSize: 10
         font.weight: Font.DemiBold
-        color: Palette.secondaryText
+        color: group.secondaryText
     }
     Repeater {
         model: group.rows
@@ -25,7 +27,7 @@ Column {
                 text: modelData.title
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: Palette.text
+                color: group.primaryText
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -34,7 +36,7 @@ Column {
                 visible: modelData.detail !== ""
                 text: modelData.detail
                 font.pixelSize: 10
-                color: Palette.secondaryText
+                color: group.secondaryText
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2

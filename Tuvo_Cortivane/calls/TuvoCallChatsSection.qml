@@ -11,11 +11,15 @@ Rectangle {
     required property TuvoCallCardState cardState
     // The island's smaller form.
     property bool compact: false
+    // The island, dark in both appearances, gives its own light colours.
+    property color primaryText: Palette.text
+    property color secondaryText: Palette.secondaryText
+    property color tertiaryText: Palette.tertiaryText
     readonly property int duration: ReduceMotion.reduceMotion ? 0 : 200
 
     implicitHeight: content.implicitHeight + (compact ? 16 : 20)
     radius: compact ? 12 : 14
-    color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, compact ? 0.06 : 0.05)
+    color: Qt.rgba(primaryText.r, primaryText.g, primaryText.b, compact ? 0.06 : 0.05)
 
     Column {
         id: content
@@ -57,7 +61,7 @@ Rectangle {
                     text: "Claude Code"
                     font.pixelSize: section.compact ? 11 : 13
                     font.weight: Font.DemiBold
-                    color: Palette.text
+                    color: section.primaryText
                 }
                 Row {
                     spacing: 5
@@ -75,7 +79,7 @@ Rectangle {
                         width: parent.width - 11
                         text: section.cardState.chatsStatusText
                         font.pixelSize: 11
-                        color: Palette.secondaryText
+                        color: section.secondaryText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -87,7 +91,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "chevron.down"
                 size: section.compact ? 9 : 12
-                color: Palette.tertiaryText
+                color: section.tertiaryText
                 rotation: section.cardState.showsChats ? 180 : 0
                 Behavior on rotation { NumberAnimation { duration: section.duration; easing.type: Easing.InOutQuad } }
             }
@@ -102,6 +106,8 @@ Rectangle {
             TuvoCallChatsGroup {
                 width: parent.width
                 title: "Waiting on you"
+                primaryText: section.primaryText
+                secondaryText: section.secondaryText
                 rows: section.cardState.waitingRows
                 visible: rows.length > 0
             }
@@ -110,11 +116,13 @@ Rectangle {
                 visible: section.cardState.waitingRows.length === 0 && section.cardState.workingRows.length === 0
                 text: "No chats waiting or working."
                 font.pixelSize: 11
-                color: Palette.secondaryText
+                color: section.secondaryText
             }
             TuvoCallChatsGroup {
                 width: parent.width
                 title: "Working"
+                primaryText: section.primaryText
+                secondaryText: section.secondaryText
                 rows: section.cardState.workingRows
                 visible: rows.length > 0
             }

@@ -12,8 +12,11 @@ import QtQuick.Controls
 Item {
     id: body
     required property TuvoCallIslandBodyState bodyState
+    // The island is dark in both appearances: its texts take the island's light colours, not the app's.
+    required property color primary
+    required property color secondary
+    required property color tertiary
     readonly property int duration: ReduceMotion.reduceMotion ? 0 : 200
-    readonly property color primary: Palette.text
 
     function tint(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
 
@@ -63,7 +66,7 @@ Item {
                         text: "Tuvo"
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        color: Palette.text
+                        color: body.primary
                     }
                     AbstractButton {
                         objectName: "callIslandMinimize"
@@ -77,7 +80,7 @@ Item {
                         ToolTip.delay: AppToolTip.delay
                         background: Rectangle { radius: 11; color: body.tint(body.primary, 0.08) }
                         contentItem: Item {
-                            Symbol { anchors.centerIn: parent; name: "chevron.up"; size: 10; color: Palette.secondaryText }
+                            Symbol { anchors.centerIn: parent; name: "chevron.up"; size: 10; color: body.secondary }
                         }
                         onClicked: body.bodyState.minimize()
                     }
@@ -89,7 +92,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: body.bodyState.isFailed ? Palette.text : Palette.brand
+                    color: body.bodyState.isFailed ? body.primary : Palette.brand
                     // A new status fades in.
                     onTextChanged: if (body.duration > 0) statusFade.restart()
                     OpacityAnimator on opacity {
@@ -115,7 +118,7 @@ Item {
                         wrapMode: Text.Wrap
                         text: body.bodyState.hint
                         font.pixelSize: 11
-                        color: Palette.secondaryText
+                        color: body.secondary
                     }
                     Repeater {
                         model: body.bodyState.previewLines
@@ -167,7 +170,7 @@ Item {
                 visible: body.bodyState.sendFailed
                 text: "That didn't send. Try again."
                 font.pixelSize: 11
-                color: Palette.secondaryText
+                color: body.secondary
             }
             Row {
                 width: parent.width
@@ -189,7 +192,8 @@ Item {
                         placeholderText: "Message Tuvo"
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 12
-                        color: Palette.text
+                        color: body.primary
+                        placeholderTextColor: body.tertiary
                         background: null
                         text: body.bodyState.draft
                         // One to three lines, then it scrolls inside.
@@ -251,6 +255,7 @@ Item {
                 enabled: body.bodyState.isLive
                 diameter: 34
                 symbolColor: "white"
+                labelColor: body.secondary
                 circleColor: Qt.rgba(1, 1, 1, 0.10)
                 symbol: body.bodyState.isMuted ? "mic.slash.fill" : "mic.fill"
                 label: body.bodyState.isMuted ? "Unmute" : "Mute"
@@ -263,6 +268,7 @@ Item {
                 visible: body.bodyState.isTyping
                 diameter: 34
                 symbolColor: "white"
+                labelColor: body.secondary
                 circleColor: Qt.rgba(1, 1, 1, 0.10)
                 symbol: "mic.fill"
                 label: "Talk"
@@ -275,6 +281,7 @@ Item {
                 implicitWidth: 56
                 diameter: 40
                 symbolColor: "white"
+                labelColor: body.secondary
                 circleColor: Palette.destructive
                 symbol: "phone.down.fill"
                 label: "End"
@@ -288,6 +295,7 @@ Item {
                 enabled: body.bodyState.isLive
                 diameter: 34
                 symbolColor: "white"
+                labelColor: body.secondary
                 circleColor: Qt.rgba(1, 1, 1, body.bodyState.isTyping ? 0.20 : 0.10)
                 symbol: "keyboard"
                 label: "Type"
@@ -311,6 +319,7 @@ Item {
                     diameter: modelData.brand ? 40 : 34
                     symbol: modelData.symbol
                     symbolColor: "white"
+                labelColor: body.secondary
                     circleColor: modelData.brand ? Palette.brand : Qt.rgba(1, 1, 1, 0.10)
                     label: modelData.label
                     onClicked: body.bodyState.runEndAction(modelData.action)
@@ -323,6 +332,9 @@ Item {
             visible: body.bodyState.showsChatsSection
             cardState: body.bodyState
             compact: true
+            primaryText: body.primary
+            secondaryText: body.secondary
+            tertiaryText: body.tertiary
         }
     }
 
@@ -336,7 +348,7 @@ Item {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         font.pixelSize: line.isUser ? 11 : 12
-        color: line.isUser ? Palette.secondaryText : Palette.text
+        color: line.isUser ? body.secondary : body.primary
         selectionColor: Palette.selection
         // TextEdit has no line limit: clip to the allowed number of lines.
         height: limited ? Math.min(contentHeight, lineLimit * Math.ceil(font.pixelSize * 1.3)) : contentHeight

@@ -11,6 +11,7 @@ AbstractButton {
     property real diameter: 40
     property color symbolColor: Palette.text
     property color circleColor: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)
+    property color labelColor: Palette.secondaryText
     property string label
     property string help
 
@@ -48,7 +49,7 @@ AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             text: button.label
             font.pixelSize: 10
-            color: Palette.secondaryText
+            color: button.labelColor
         }
     }
 }

@@ -7,11 +7,13 @@ Item {
     id: card
 
     property real cornerRadius: 14
+    // A surface over the page's own content (the note page's floating controls) hides it wholly.
+    property real fillOpacity: 0.96
 
     Rectangle {
         anchors.fill: parent
         radius: card.cornerRadius
-        color: Qt.rgba(card.palette.window.r, card.palette.window.g, card.palette.window.b, 0.96)
+        color: Qt.rgba(card.palette.window.r, card.palette.window.g, card.palette.window.b, card.fillOpacity)
         antialiasing: true
     }
     Rectangle {

@@ -39,6 +39,8 @@ Item {
         objectName: "dashboardScroll"
         anchors.fill: parent
         contentWidth: availableWidth
+        // The column sits 32 down: the view scrolls to its last card and 32 beyond.
+        contentHeight: column.implicitHeight + 64
         ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         ColumnLayout {

@@ -58,7 +58,10 @@ Item {
             Label {
                 objectName: "notificationRowTitle"
                 Layout.fillWidth: true
-                text: row.title
+                // A left-to-right mark first and left-aligned: a name in a right-to-left script at the start of
+                // the sentence must not turn it around.
+                text: "\u200E" + row.title
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 font.weight: row.isUnread ? Font.DemiBold : Font.Normal
@@ -69,7 +72,8 @@ Item {
             Label {
                 Layout.fillWidth: true
                 visible: row.body.length > 0
-                text: row.body
+                text: "\u200E" + row.body
+                horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 font.pixelSize: 11
                 color: Palette.secondaryText

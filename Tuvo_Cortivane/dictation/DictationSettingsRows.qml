@@ -153,7 +153,7 @@ ColumnLayout {
             Layout.preferredWidth: rows.labelWidth
             text: "Smart formatting"
         }
-        Switch {
+        AppSwitch {
             objectName: "smartFormattingSwitch"
             checked: rows.settings.smartFormatting
             onToggled: rows.settings.smartFormatting = checked

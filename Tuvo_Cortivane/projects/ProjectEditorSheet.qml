@@ -324,7 +324,7 @@ Popup {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    Switch {
+                    AppSwitch {
                         objectName: "projectEditorHidden"
                         palette.highlight: Palette.brand
                         checked: sheet.editor.isHidden

@@ -18,8 +18,11 @@ Item {
         id: scroll
         anchors.fill: parent
         contentWidth: availableWidth
+        // The column sits 20 down: the view scrolls to its last line and 20 beyond.
+        contentHeight: matrixColumn.implicitHeight + 40
 
         ColumnLayout {
+            id: matrixColumn
             x: 24
             y: 20
             width: scroll.availableWidth - 48
@@ -36,7 +39,7 @@ Item {
                     color: Palette.text
                 }
                 Item { Layout.fillWidth: true }
-                Switch {
+                AppSwitch {
                     objectName: "matrixShowCompleted"
                     text: qsTr("Show completed")
                     font.pixelSize: 12

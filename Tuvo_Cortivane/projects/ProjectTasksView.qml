@@ -18,6 +18,8 @@ Item {
         id: list
         objectName: "projectTasksRows"
         anchors.fill: parent
+        // Rows scrolled up past the tab's top stay inside the tab, off the project's header and the toolbar.
+        clip: true
         model: root.tasksState.rows
         boundsBehavior: Flickable.StopAtBounds
         // Rows that leave the view are kept for rows that come into it: building one costs more than a frame has.
@@ -53,7 +55,7 @@ Item {
                         color: Palette.tertiaryText
                     }
                     Item { Layout.fillWidth: true }
-                    Switch {
+                    AppSwitch {
                         objectName: "projectTasksShowCompleted"
                         text: qsTr("Show completed")
                         font.pixelSize: 11

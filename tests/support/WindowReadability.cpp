@@ -261,20 +261,19 @@ QStringList WindowReadability::unreachable(QQuickItem *root)
     return found;
 }
 
-QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, double minimumRatio)
+namespace {
+
+// Texts under `root` drawn in a colour that stands out from the picture behind them by less than
+// `minimumRatio`: those `counts` picks.
+QStringList faintTexts(QQuickItem *root, const QImage &grab, double minimumRatio,
+                       const std::function<bool(QQuickItem *)> &counts)
 {
     QStringList found;
     if (!root || !root->window() || grab.isNull())
         return {QStringLiteral("no picture")};
     const double scale = double(grab.width()) / root->window()->width();
     walk(root, [&](QQuickItem *item) {
-        if (!isText(item) || item->property("text").toString().trimmed().isEmpty())
-            return;
-        // A disabled control's text is faint on purpose; a symbol or an emoji is a picture, not a label.
-        if (!item->isEnabled() || item->objectName() == u"symbolGlyph" || item->objectName() == u"symbolFallback")
-            return;
-        const QString text = item->property("text").toString();
-        if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        if (!isText(item) || item->property("text").toString().trimmed().isEmpty() || !counts(item))
             return;
         const QRectF seen = seenRect(item);
         if (seen.width() < 4 || seen.height() < 4)
@@ -288,9 +287,70 @@ QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, 
         const QColor drawn = QColor::fromRgbF(float(colour.redF() * alpha + ground.redF() * (1 - alpha)),
                                               float(colour.greenF() * alpha + ground.greenF() * (1 - alpha)),
                                               float(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
-        const double ratio = contrastRatio(drawn, ground);
+        const double ratio = WindowReadability::contrastRatio(drawn, ground);
         if (ratio < minimumRatio)
             found << describe(item) + QStringLiteral(" %1 on %2: %3").arg(drawn.name(), ground.name()).arg(ratio, 0, 'f', 2);
+    });
+    return found;
+}
+
+bool isSymbolGlyph(const QQuickItem *item)
+{
+    return item->objectName() == u"symbolGlyph" || item->objectName() == u"symbolFallback";
+}
+
+} // namespace
+
+QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, double minimumRatio)
+{
+    // A disabled control's text is faint on purpose; a symbol or an emoji is a picture, not a label.
+    return faintTexts(root, grab, minimumRatio, [](QQuickItem *item) {
+        if (!item->isEnabled() || isSymbolGlyph(item))
+            return false;
+        const QString text = item->property("text").toString();
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    });
+}
+
+QStringList WindowReadability::faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio)
+{
+    return faintTexts(root, grab, minimumRatio, [](QQuickItem *item) { return item->isEnabled() && isSymbolGlyph(item); });
+}
+
+QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio)
+{
+    QStringList found;
+    if (!root || !root->window() || grab.isNull())
+        return {QStringLiteral("no picture")};
+    const double scale = double(grab.width()) / root->window()->width();
+    const auto pixels = [&](const QRectF &rect) {
+        return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & grab.rect();
+    };
+    walk(root, [&](QQuickItem *item) {
+        if (!(item->inherits("QQuickSwitch") || item->inherits("QQuickRadioButton")) || !item->isEnabled()
+            || item->property("checked").toBool())
+            return;
+        auto *mark = item->property("indicator").value<QQuickItem *>();
+        if (!mark || !mark->isVisible())
+            return;
+        const QRectF seen = seenRect(mark);
+        if (seen.width() < 6 || seen.height() < 6)
+            return;
+        // The ground: the strips just above and below the mark.
+        const QRect above = pixels(QRectF(seen.left(), seen.top() - 4, seen.width(), 3));
+        const QRect below = pixels(QRectF(seen.left(), seen.bottom() + 1, seen.width(), 3));
+        const QRect strip = above.isEmpty() ? below : above;
+        if (strip.isEmpty())
+            return;
+        const QColor ground = groundOf(grab, strip);
+        // The clearest pixel of the mark: its outline, its knob or its fill, whichever the style draws.
+        double best = 1;
+        const QRect area = pixels(seen);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, contrastRatio(QColor::fromRgb(grab.pixel(x, y)), ground));
+        if (best < minimumRatio)
+            found << describe(item) + QStringLiteral(" unchosen on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
     });
     return found;
 }

@@ -26,12 +26,20 @@ struct WindowReadability
     // Chosen segments (checked tab buttons) under `root` that stand out from an unchosen one beside them
     // by less than `minimumRatio`, by their fill or by an outline (`grab` of root's window).
     static QStringList unclearSegments(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
+    // Unchosen switches and radio buttons under `root` whose drawn mark (track, knob, ring) stands out from
+    // the ground around it by less than `minimumRatio` (`grab` of root's window): a control a user cannot find.
+    static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
+    // Symbols under `root` (a button's ×, a status sign) drawn in a colour that stands out from the picture
+    // behind them by less than `minimumRatio`.
+    static QStringList faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
 
     // Below this a text reads as a smudge: what a text drawn in the other appearance's colour gives. The
     // palettes' faintest captions stand at about 2.7.
     static constexpr double readableRatio = 2.2;
     // How far a chosen segment must stand out from the others to be told apart at a glance: 3:1.
     static constexpr double segmentRatio = 3.0;
+    // A text every user reads at a glance: 4.5:1.
+    static constexpr double textRatio = 4.5;
 };
 
 } // namespace quorvel::test

@@ -275,7 +275,12 @@ Item {
 
     Component {
         id: callBody
-        TuvoCallIslandBody { bodyState: widget.ws.callBody }
+        TuvoCallIslandBody {
+            bodyState: widget.ws.callBody
+            primary: widget.ws.primaryColor
+            secondary: widget.ws.secondaryColor
+            tertiary: widget.ws.tertiaryColor
+        }
     }
     Component {
         id: composer

@@ -7,8 +7,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The floating recording panel: what is recording (or why it failed), for how long, the input level,
-// Cancel and Stop. It stays above other windows, never takes the focus and moves by dragging.
-ApplicationWindow {
+// Cancel and Stop. It stays above other windows, never takes the focus and moves by dragging. Its texts and
+// controls take the app's colours, light or dark, as the card under them does.
+AppWindow {
     id: panel
     objectName: "recordingPanel"
 
@@ -54,6 +55,7 @@ ApplicationWindow {
                 text: panel.panelState.title
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
+                color: Palette.text
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -150,8 +152,8 @@ ApplicationWindow {
                         id: cancelContent
                         anchors.centerIn: parent
                         spacing: 6
-                        Symbol { name: "xmark"; size: 14; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                        Label { text: panel.panelState.cancelButton; anchors.verticalCenter: parent.verticalCenter }
+                        Symbol { objectName: "recordingPanelCancelSymbol"; name: "xmark"; size: 14; color: Palette.text; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        Label { text: panel.panelState.cancelButton; color: Palette.text; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }

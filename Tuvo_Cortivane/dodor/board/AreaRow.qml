@@ -31,10 +31,16 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
+            // Wraps in a narrow sidebar rather than running under the badge.
             Text {
+                objectName: "areaRowCounts"
+                Layout.fillWidth: true
                 text: row.rowState.countsLine
                 font.pixelSize: 11
                 color: Palette.secondaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
         }
         OverdueBadge { visible: row.rowState.overdueCount >= 1; count: row.rowState.overdueCount }

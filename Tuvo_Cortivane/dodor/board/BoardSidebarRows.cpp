@@ -30,7 +30,8 @@ void AreaRowState::setSelected(bool selected)
 
 QString AreaRowState::countsLine() const
 {
-    return QString::number(m_area.entryCount) + u" notes · "_s + QString::number(m_area.projectCount) + u" projects"_s;
+    return QString::number(m_area.entryCount) + (m_area.entryCount == 1 ? u" note · "_s : u" notes · "_s)
+           + QString::number(m_area.projectCount) + (m_area.projectCount == 1 ? u" project"_s : u" projects"_s);
 }
 
 ProjectRowState::ProjectRowState(HomeBoardProject card, bool isSelected, QDateTime now, QString zoneId, QObject *parent)
@@ -68,7 +69,7 @@ QString ProjectRowState::fallbackSymbol() const
 
 QString ProjectRowState::notesText() const
 {
-    return QString::number(m_card.entryCount) + u" notes"_s;
+    return QString::number(m_card.entryCount) + (m_card.entryCount == 1 ? u" note"_s : u" notes"_s);
 }
 
 QString ProjectRowState::openText() const

@@ -130,6 +130,8 @@ Item {
                 visible: root.page.sidebarState === "list"
                 contentWidth: availableWidth
                 ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+                // The rows end where the bar begins: badges at their right edge never sit under it.
+                rightPadding: ScrollBar.vertical.width
 
                 ColumnLayout {
                     x: 12
@@ -299,8 +301,15 @@ Item {
                         Rectangle {
                             objectName: "dodorMapErrorBanner"
                             visible: mapLens.showsErrorBanner
-                            anchors.top: parent.top
-                            anchors.topMargin: 10
+                            // Under the map's search bar, Organize and trail, never over them.
+                            y: {
+                                const frames = lensItem.mapState.surfaceFrames
+                                let bottom = 0
+                                for (const name of ["search", "organize", "trail"])
+                                    if (frames[name])
+                                        bottom = Math.max(bottom, frames[name].y + frames[name].height)
+                                return bottom + 10
+                            }
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: Math.min(bannerRow.implicitWidth + 24, parent.width - 24)
                             height: bannerRow.implicitHeight + 16

@@ -33,13 +33,17 @@ Rectangle {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Row {
-                spacing: 4
-                Text { text: row.rowState.notesText; font.pixelSize: 11; color: Palette.secondaryText }
-                Text { visible: row.rowState.openText.length > 0; text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
-                Text { visible: row.rowState.openText.length > 0; text: row.rowState.openText; font.pixelSize: 11; color: Palette.secondaryText }
-                Text { visible: row.rowState.ageLabel.length > 0; text: "·"; font.pixelSize: 11; color: Palette.secondaryText }
-                Text { visible: row.rowState.ageLabel.length > 0; text: row.rowState.ageLabel; font.pixelSize: 11; color: Palette.secondaryText }
+            // One line that wraps in a narrow sidebar rather than running under the badge.
+            Text {
+                objectName: "projectRowMeta"
+                Layout.fillWidth: true
+                text: [row.rowState.notesText, row.rowState.openText, row.rowState.ageLabel]
+                      .filter(part => part.length > 0).join(" · ")
+                font.pixelSize: 11
+                color: Palette.secondaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
         }
         OverdueBadge { visible: row.rowState.overdueCount >= 1; count: row.rowState.overdueCount }

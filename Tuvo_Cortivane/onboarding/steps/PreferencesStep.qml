@@ -1,5 +1,6 @@
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -45,7 +46,7 @@ ColumnLayout {
                     y: 12
                     width: row.width - 24
                     spacing: 12
-                    Switch {
+                    AppSwitch {
                         objectName: "preference-" + row.modelData.key
                         Layout.alignment: Qt.AlignTop
                         checked: step.firstRunState ? step.firstRunState[row.modelData.key] : false

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
+import TuvoCortivane.Components
 
 // The Tuvo Actions page: whether the assistant may act on voice notes (stored on the backend), and whether
 // the reminders it sets can show as notifications on this computer.
@@ -47,7 +48,7 @@ Item {
                     wrapMode: Text.WordWrap
                 }
             }
-            Switch {
+            AppSwitch {
                 objectName: "tuvoActionsSwitch"
                 checked: page.model.enabled
                 enabled: page.model.hasLoaded && !page.model.isSaving

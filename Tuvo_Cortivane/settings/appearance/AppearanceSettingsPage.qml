@@ -43,7 +43,7 @@ Item {
                 }
                 Repeater {
                     model: page.pageState.options
-                    delegate: RadioButton {
+                    delegate: AppRadioButton {
                         id: choice
                         required property var modelData
                         objectName: "appearanceOption_" + modelData.value

@@ -57,7 +57,7 @@ Item {
         Layout.fillWidth: true
         spacing: 12
         SettingLabel { title: switchRow.title; subtitle: switchRow.subtitle }
-        Switch {
+        AppSwitch {
             objectName: switchRow.switchName
             checked: switchRow.checked
             onToggled: {

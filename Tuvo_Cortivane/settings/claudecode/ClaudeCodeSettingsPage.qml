@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
 import TuvoCortivane.Shell
+import TuvoCortivane.Components
 
 // Settings → Claude Code: the bridge switch and status, the claude tool and its token, the projects and
 // the jobs started from Tuvo.
@@ -62,7 +63,7 @@ ScrollView {
                     text: "Your voice agent can catch you up on the chats of the projects below and start new ones. Nothing that changes code runs without your yes, and new work always goes on its own branch."
                 }
             }
-            Switch {
+            AppSwitch {
                 objectName: "bridgeSwitch"
                 checked: page.pageState.enabled
                 onToggled: page.pageState.enabled = checked

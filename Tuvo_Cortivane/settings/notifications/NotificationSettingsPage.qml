@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
+import TuvoCortivane.Components
 
 // The Notifications page: which events notify the user, how notifications arrive, and the daily brief
 // by e-mail. The switches read and write the page state's working copy of the user's preferences.
@@ -34,7 +35,7 @@ Item {
             spacing: 2
             Label { id: caption; Layout.fillWidth: true; wrapMode: Text.WordWrap; opacity: toggle.enabled ? 1 : 0.5 }
         }
-        Switch {
+        AppSwitch {
             id: toggle
             onToggled: row.toggled(checked)
         }

@@ -1,5 +1,6 @@
 import TuvoCortivane.Settings
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,7 +32,7 @@ Item {
                 SettingsTitledRow {
                     title: "Share anonymous analytics"
                     caption: "Feature usage only — never the content of your notes or recordings."
-                    Switch {
+                    AppSwitch {
                         objectName: "analyticsSwitch"
                         checked: page.pageState.analyticsConsent
                         onToggled: page.pageState.analyticsConsent = checked
@@ -45,7 +46,7 @@ Item {
                 SettingsTitledRow {
                     title: "Delete recordings after transcription"
                     caption: "Keeps the transcript and summary. The audio file is removed from our servers as soon as processing completes, on every device."
-                    Switch {
+                    AppSwitch {
                         objectName: "deleteAudioSwitch"
                         checked: page.pageState.deleteAudioAfterTranscription
                         onToggled: page.pageState.setDeleteAudioAfterTranscription(checked)
@@ -59,7 +60,7 @@ Item {
                 SettingsTitledRow {
                     title: "Sync dictation history"
                     caption: page.pageState.syncExplanation
-                    Switch {
+                    AppSwitch {
                         objectName: "cloudSyncSwitch"
                         checked: page.pageState.dictationCloudSync
                         onToggled: page.pageState.setDictationCloudSync(checked)

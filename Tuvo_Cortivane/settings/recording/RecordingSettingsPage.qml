@@ -5,6 +5,7 @@ import TuvoCortivane.Settings
 import TuvoCortivane.Ai
 import TuvoCortivane.Shell
 import TuvoCortivane.Shortcuts
+import TuvoCortivane.Components
 
 // The Recording page: the capture shortcuts and the quick-note chord, how dictation starts, the
 // microphone, calling Tuvo, saving a copied link and the recording languages. Every choice is stored the
@@ -71,7 +72,7 @@ Item {
                     SingleKeyMenu { objectName: "quickNoteSingleKey"; name: "startRecording"; menuState: page.quickNoteSingleKey; visible: !page.quickNoteRecorder.commandsOnly }
                 }
             }
-            Switch {
+            AppSwitch {
                 objectName: "chordSwitch"
                 Layout.leftMargin: page.labelWidth + 12
                 text: page.pageState.chordLabel

@@ -37,7 +37,7 @@ Item {
                     wrapMode: Text.WordWrap
                 }
             }
-            Switch {
+            AppSwitch {
                 objectName: "launchAtLoginSwitch"
                 checked: page.pageState.isOn
                 enabled: !page.pageState.isTemporaryMount

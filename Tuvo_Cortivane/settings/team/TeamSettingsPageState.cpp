@@ -1,5 +1,6 @@
 #include "TeamSettingsPageState.h"
 
+#include "gateway/SupabaseService.h"
 #include "people/SharedUserInfo.h"
 #include "support/DateCoding.h"
 #include "support/FireAndForget.h"
@@ -13,14 +14,19 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 TeamSettingsPageState::TeamSettingsPageState(QObject *parent)
-    : TeamSettingsPageState(TeamService::shared(), parent)
+    : TeamSettingsPageState(TeamService::shared(), &SupabaseService::shared(), parent)
 {
 }
 
-TeamSettingsPageState::TeamSettingsPageState(TeamService &team, QObject *parent)
+TeamSettingsPageState::TeamSettingsPageState(TeamService &team, SupabaseService *account, QObject *parent)
     : QObject(parent)
     , m_team(&team)
 {
+    if (account)
+        connect(account, &SupabaseService::currentUserChanged, this, [this] {
+            if (m_team)
+                fireAndForget(m_team->refresh(), u"TeamSettings.accountChanged"_s);
+        });
     connect(&team, &TeamService::stateChanged, this, &TeamSettingsPageState::serviceStateChanged);
     connect(&team, &TeamService::isBusyChanged, this, [this] {
         Q_EMIT teamChanged();

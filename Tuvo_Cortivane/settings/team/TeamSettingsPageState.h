@@ -10,6 +10,7 @@
 
 namespace quorvel {
 
+class SupabaseService;
 class TeamService;
 
 // The Team page over the shared team service: the create form, the owner's and the member's sections,
@@ -43,9 +44,11 @@ class TeamSettingsPageState : public QObject
 public:
     static constexpr int maxDrafts = 10;
 
-    // Over the shared team service.
+    // Over the shared team service, following the shared gateway's account.
     explicit TeamSettingsPageState(QObject *parent = nullptr);
-    explicit TeamSettingsPageState(TeamService &team, QObject *parent = nullptr);
+    // `account`, when given: each change of its signed-in user reads the team again (a sign-out shows the
+    // signed-out state, a sign-in the new user's team), also while the page stays open.
+    explicit TeamSettingsPageState(TeamService &team, SupabaseService *account = nullptr, QObject *parent = nullptr);
 
     QString stateKind() const;
     QString teamName() const;

@@ -497,6 +497,28 @@ TEST(DodorNetworkRendererTest, PlaceLabelTakesTheFirstFreeCandidate)
     EXPECT_EQ(DodorNetworkRenderer::placeLabel(candidates, {}, QRectF(0, 0, 139, 500)), left);
 }
 
+// A plate's second line counts its records: one record is singular.
+TEST(DodorNetworkRendererTest, APlateCountsOneRecordAndManyRecords)
+{
+    for (const auto &[count, line] : {std::pair{1, u"1 record"_s}, std::pair{12, u"12 records"_s}}) {
+        RendererFixture f;
+        DodorMapGraph graph;
+        graph.nodes = {rendererNode(u"A"_s, DodorMapNode::Kind::project(), {}, 3),
+                       rendererNode(u"T"_s, DodorMapNode::Kind::theme(u"A"_s), {}, count)};
+        f.engine.setGraph(graph);
+        f.engine.camera = DodorMapCamera{2, {0, 0}};
+        f.engine.positions = {{u"A"_s, {-150, 0}}, {u"T"_s, {100, -80}}};
+        DodorNetworkRenderInput in;
+        in.graph = graph;
+        const DodorNetworkFrame frame = f.renderer(in).draw(rendererView);
+        std::optional<QString> second;
+        for (const DodorFramePlate &plate : frame.plates)
+            if (plate.nodeId == u"T"_s)
+                second = plate.secondLine;
+        EXPECT_EQ(second, std::optional<QString>(line)) << count;
+    }
+}
+
 TEST(DodorNetworkRendererTest, DrawnLabelsKeepOrderReserveAndWorldHitRegions)
 {
     RendererFixture f;

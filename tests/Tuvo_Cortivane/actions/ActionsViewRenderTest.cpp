@@ -15,6 +15,7 @@
 #include "editing/OwedEdits.h"
 #include "planning/ProjectsViewModel.h"
 #include "support/QuorvelError.h"
+#include "tasks/TaskContext.h"
 #include "EventWait.h"
 
 #include <QtCore/QFile>
@@ -759,6 +760,109 @@ TEST_F(ActionsViewRenderTest, ALongListBuildsOnlyTheRowsNearTheView)
         EXPECT_EQ(itemNamed(row, u"taskRowTitle"_s)->property("text").toString(), store.taskWithId(id)->title);
     }
     harness.saveGrab(u"actions-long-list-end"_s);
+}
+
+// Pixels of `picture` in `area` (window coordinates) that are not `colour`.
+int pixelsOtherThan(const QImage &picture, const QRect &area, const QColor &colour)
+{
+    const double scale = double(picture.width()) / 900;
+    const QRect inPicture(QPoint(int(area.left() * scale), int(area.top() * scale)),
+                          QPoint(int((area.right() + 1) * scale) - 1, int((area.bottom() + 1) * scale) - 1));
+    int other = 0;
+    for (int y = inPicture.top(); y <= inPicture.bottom(); ++y)
+        for (int x = inPicture.left(); x <= inPicture.right(); ++x)
+            other += (picture.pixel(x, y) & 0xffffff) != (colour.rgb() & 0xffffff);
+    return other;
+}
+
+// The page under a strip as the main window's toolbar lies above it (the strip drawn first, so whatever the
+// page drew outside its area would cover it): rows scrolled up, and the header a failed refresh's banner
+// makes taller, stay inside the page; the header stays whole at the page's top.
+TEST_F(ActionsViewRenderTest, NothingThePageDrawsLeavesItsAreaScrolledOrAfterAFailedRefresh)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 40; ++n)
+        tasks << task(n, 0, n * 1024);
+    loadTasks(tasks);
+    constexpr int strip = 52;
+    QQuickWindow *window = load("Rectangle { objectName: \"toolbarStrip\"; width: parent.width; height: 52; color: \"#123456\" }\n"
+                                "ActionsView { y: 52; width: parent.width; height: parent.height - 52 }",
+                                900, 600);
+    ASSERT_NE(window, nullptr);
+    settle();
+    const QColor stripColour(u"#123456"_s);
+    const QRect stripArea(0, 0, 900, strip);
+    ASSERT_EQ(pixelsOtherThan(harness.grab(), stripArea, stripColour), 0) << "the strip before anything moved";
+
+    QQuickItem *list = itemNamed(contentRoot(), u"actionsRows"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 1)); // ListView.Center
+    settle();
+    ASSERT_GT(list->property("contentY").toDouble(), 200) << "the list scrolled";
+    harness.saveGrab(u"actions-under-strip-scrolled"_s);
+    EXPECT_EQ(pixelsOtherThan(harness.grab(), stripArea, stripColour), 0) << "no scrolled row drawn into the strip";
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    settle();
+    gated.gate({u"fetchTasks"_s});
+    pageState()->refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return gated.waiting(u"fetchTasks"_s) > 0; }, 10000));
+    gated.fail(u"fetchTasks"_s, std::make_exception_ptr(QuorvelError(u"The network connection was lost."_s)));
+    ASSERT_TRUE(test::waitUntil([&] { return !store.isLoading(); }, 10000));
+    // The banner lays out at the next frame, the view keeps its top at the turn of the loop after it.
+    settle();
+    harness.grab();
+    settle();
+    QQuickItem *banner = itemNamed(contentRoot(), u"actionsLoadError"_s);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible()) << "the refresh failed";
+    harness.saveGrab(u"actions-under-strip-refresh-failed"_s);
+    EXPECT_EQ(pixelsOtherThan(harness.grab(), stripArea, stripColour), 0) << "the grown header stays off the strip";
+    const QRectF page(0, strip, 900, 600 - strip);
+    for (const QString &name : {u"actionsTitle"_s, u"actionsMineOnly"_s, u"actionsNewTask"_s, u"actionsLoadError"_s}) {
+        QQuickItem *shown = itemNamed(contentRoot(), name);
+        ASSERT_NE(shown, nullptr) << name.toStdString();
+        const QRectF at = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        EXPECT_TRUE(page.contains(at)) << name.toStdString() << " at " << at.top();
+    }
+    EXPECT_TRUE(texts().contains(u"Task 1"_s)) << "what was listed stays under the banner";
+}
+
+// The sheet's scroll view ends with its last section: scrolled to the end, "From" and its link show whole.
+TEST_F(ActionsViewRenderTest, TheDetailSheetScrollsToItsLastLine)
+{
+    JournalTask sourced = task(1, 0, 0);
+    sourced.description = u"Ask about the second quote and the gutters before Friday."_s;
+    loadTasks({sourced}, {{viewTaskId(1), TaskContext{std::nullopt, QUuid::fromString(u"E0000000-0000-4000-8000-0000000000E1"_s),
+                                                      u"Roofer call"_s}}});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 600, "AppWindow");
+    ASSERT_NE(window, nullptr);
+    settle();
+    pageState()->openDetail(viewTaskText(1));
+    settle();
+    QQuickItem *source = itemNamed(contentRoot(), u"detailSource"_s);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->isVisible());
+    QQuickItem *view = source->parentItem();
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    ASSERT_NE(view, nullptr);
+    const double end = view->property("contentHeight").toDouble() - view->height();
+    ASSERT_GT(end, 0) << "the sheet's fields are taller than its view at this size";
+    view->setProperty("contentY", end);
+    settle();
+    harness.saveGrab(u"task-detail-sheet-end"_s);
+    const QRectF shownArea = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    for (QQuickItem *item : {source, itemNamed(source, u"symbolGlyph"_s)}) {
+        ASSERT_NE(item, nullptr);
+        const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_TRUE(shownArea.contains(at)) << at.bottom() << " past " << shownArea.bottom();
+    }
+    QStringList fromLabels;
+    for (const QString &text : texts())
+        if (text == u"From"_s || text == u"Roofer call"_s)
+            fromLabels << text;
+    EXPECT_EQ(fromLabels, (QStringList{u"From"_s, u"Roofer call"_s}));
 }
 
 } // namespace

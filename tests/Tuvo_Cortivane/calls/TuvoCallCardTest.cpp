@@ -5,6 +5,7 @@
 #include "CompanionKeyPanel.h"
 #include "InMemoryShortcutRegistry.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 #include "TuvoCallCardState.h"
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallPanelController.h"
@@ -402,6 +403,32 @@ QQuickWindow *loadGlassWindow(QmlHarness &harness, const QByteArray &qml)
     if (!test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         return nullptr;
     return harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+}
+
+// However loud the voice, the sphere (which swells to its 200 px frame) is drawn only above the name, and
+// the card's texts read at 4.5:1 in both appearances.
+TEST_F(TuvoCallCardTest, TheSphereKeepsOffTheNameAndTheTextsReadInBothAppearances)
+{
+    liveCall();
+    QQuickItem *sphere = item(u"callSphere"_s);
+    QQuickItem *name = item(u"callTuvoName"_s);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(name, nullptr);
+    QRectF drawn = sphere->mapRectToScene(QRectF(0, 0, sphere->width(), sphere->height()));
+    for (QQuickItem *at = sphere->parentItem(); at; at = at->parentItem())
+        if (at->clip())
+            drawn &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    const QRectF title = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
+    EXPECT_LE(drawn.bottom(), title.top() + 0.5) << "the sphere may draw down to " << drawn.bottom() << ", the name starts at "
+                                                << title.top();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        const QString shot = look == ColorAppearance::dark ? u"call-card-texts-dark"_s : u"call-card-texts-light"_s;
+        render(shot);
+        EXPECT_EQ(WindowReadability::unreadable(coordinator->panel().root(), harness.grab(), WindowReadability::textRatio),
+                  QStringList())
+            << shot.toStdString();
+    }
 }
 
 TEST(GlassCardTest, KeepsTheSizeItIsGivenAtEveryRadius)

@@ -4,6 +4,7 @@
 #include "BackendServiceFixture.h"
 #include "InMemoryShortcutRegistry.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 #include "QuickActionsPanelController.h"
 #include "QuickActionsWidgetState.h"
 #include "TuvoCallCoordinator.h"
@@ -125,7 +126,10 @@ Window {
         }
         Loader {
             active: root.bodyState !== null
-            sourceComponent: Component { TuvoCallIslandBody { objectName: "callIslandBody"; bodyState: root.bodyState } }
+            sourceComponent: Component { TuvoCallIslandBody {
+                objectName: "callIslandBody"; bodyState: root.bodyState
+                primary: "white"; secondary: "#99EBEBF5"; tertiary: "#4DEBEBF5"
+            } }
         }
     }
 }
@@ -348,18 +352,15 @@ TEST_F(TuvoCallIslandViewsTest, TheChatsOpenUnderTheControls)
 namespace quorvel::test {
 namespace {
 
-// The call inside the whole island face: open, its card takes the tray 372 wide under a brand rim;
-// folded, the indicator takes the right ear and a tap on the island opens the card again.
-TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
+// The whole island face over the coordinator's call in the island, in a window of its own.
+std::unique_ptr<QuickActionsWidgetState> showFace(QmlHarness &harness, QQuickWindow *&window,
+                                                  TuvoCallCoordinator &coordinator, ManualClock &clock,
+                                                  InMemoryShortcutRegistry &registry, QRectF &reported)
 {
-    coordinator->startCall(TuvoCallCoordinator::Source::island);
-    turn();
-    ASSERT_TRUE(coordinator->callInIsland());
     IslandServices services;
-    services.call = coordinator.get();
+    services.call = &coordinator;
     services.clock = &clock;
     services.shortcuts = &registry;
-    QRectF reported;
     auto face = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
         .services = services, .dock = [] { return IslandGeometry::DockState{}; }, .onSurfaceFrameChange = [&reported](QRectF frame) { reported = frame; }});
     QQmlComponent component(&harness.engine());
@@ -381,12 +382,28 @@ Window {
     }
 }
 )", QUrl(u"inline:face.qml"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return !component.isLoading(); }, 10000));
-    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    if (!test::waitUntil([&] { return !component.isLoading(); }, 10000) || component.isError()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
     window = qobject_cast<QQuickWindow *>(component.create());
-    ASSERT_TRUE(window);
+    if (!window)
+        return nullptr;
     harness.adopt(window);
     window->setProperty("widgetState", QVariant::fromValue(face.get()));
+    return face;
+}
+
+// The call inside the whole island face: open, its card takes the tray 372 wide under a brand rim;
+// folded, the indicator takes the right ear and a tap on the island opens the card again.
+TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
+{
+    coordinator->startCall(TuvoCallCoordinator::Source::island);
+    turn();
+    ASSERT_TRUE(coordinator->callInIsland());
+    QRectF reported;
+    std::unique_ptr<QuickActionsWidgetState> face = showFace(harness, window, *coordinator, clock, registry, reported);
+    ASSERT_TRUE(face);
     turn();
 
     EXPECT_EQ(face->trayName(), u"callBody"_s);
@@ -408,6 +425,47 @@ Window {
     face->islandTapped();
     EXPECT_FALSE(coordinator->isCallCompact()) << "a second tap does nothing";
 
+    delete window;
+    window = nullptr;
+    turn();
+}
+
+// The island is black in both appearances: the call's name, its status, the hint and a failure's sentence
+// are light on it in each, at 4.5:1.
+TEST_F(TuvoCallIslandViewsTest, TheCallsTextsAreLightOnTheIslandInBothAppearances)
+{
+    coordinator->startCall(TuvoCallCoordinator::Source::island);
+    turn();
+    answerVoice(voice());
+    client.latest()->setState(VoiceConversation::State::active);
+    turn();
+    ASSERT_TRUE(coordinator->callInIsland());
+    QRectF reported;
+    std::unique_ptr<QuickActionsWidgetState> face = showFace(harness, window, *coordinator, clock, registry, reported);
+    ASSERT_TRUE(face);
+    turn();
+    for (const bool failed : {false, true}) {
+        if (failed) {
+            call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call. Try again in a moment."_s)));
+            turn();
+        }
+        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+            AppAppearance::shared().setForced(look);
+            turn();
+            const QString name = u"island-call-"_s + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s)
+                                 + (failed ? u"-failed"_s : u"-live"_s);
+            render(name);
+            const QImage picture = harness.grab();
+            QStringList checked;
+            for (const QString &shownName : {u"callIslandName"_s, u"callIslandStatus"_s, u"callIslandHint"_s})
+                if (QQuickItem *shownItem = item(shownName); shownItem && shownItem->isVisible()) {
+                    checked << shownName;
+                    EXPECT_EQ(WindowReadability::unreadable(shownItem, picture, WindowReadability::textRatio), QStringList())
+                        << name.toStdString();
+                }
+            EXPECT_TRUE(checked.contains(u"callIslandName"_s) && checked.contains(u"callIslandStatus"_s)) << name.toStdString();
+        }
+    }
     delete window;
     window = nullptr;
     turn();

@@ -1,8 +1,11 @@
 #include "QmlHarness.h"
 #include "StandInCaptureCoordinator.h"
+#include "WindowReadability.h"
 
 #include "RecordingPanelController.h"
 #include "RecordingPanelState.h"
+
+#include "appearance/AppAppearance.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -11,6 +14,7 @@
 #include <cmath>
 
 using namespace quorvel;
+using namespace Qt::StringLiterals;
 using Phase = test::StandInCaptureCoordinator::Phase;
 
 namespace {
@@ -215,4 +219,48 @@ TEST_F(RecordingPanelTest, AnErrorIsCutAfterTwoLines)
     for (const char *name : {"recordingPanelStatus", "recordingPanelStop", "recordingPanelCancel", "recordingPanelLevelBars"})
         EXPECT_TRUE(insideWindow(item(name))) << name;
     harness.saveGrab(QStringLiteral("recording-panel-long-error"));
+}
+
+// The panel that says the microphone records reads in both appearances and every phase: its headline,
+// the time and Cancel at 4.5:1 on the card, Cancel's × at 3:1.
+TEST_F(RecordingPanelTest, TheHeadlineAndCancelReadInBothAppearancesAndEveryPhase)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    struct Case
+    {
+        const char *name;
+        Phase phase;
+        bool meeting;
+    };
+    const Case cases[] = {{"quick-note", Phase::recording, false},
+                          {"meeting", Phase::recording, true},
+                          {"saving", Phase::uploading, false},
+                          {"failed", Phase::error, false}};
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        // A panel made after the appearance was applied, as each recording makes its own.
+        AppAppearance::shared().setForced(look);
+        controller.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NE(showPanel(), nullptr);
+        const QString appearance = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        for (const Case &c : cases) {
+            coordinator.phase = c.phase;
+            coordinator.isMeeting = c.meeting;
+            coordinator.audioLevel = 0.4f;
+            coordinator.recordingDuration = 65;
+            coordinator.errorMessage = QStringLiteral("Tuvo couldn't open the microphone.");
+            coordinator.publish();
+            QCoreApplication::processEvents();
+            const std::string what = appearance.toStdString() + " " + c.name;
+            const QImage picture = harness.grab();
+            for (const char *name : {"recordingPanelStatus", "recordingPanelDuration", "recordingPanelCancel"})
+                if (QQuickItem *shownItem = item(name); shownItem && shownItem->isVisible())
+                    EXPECT_EQ(test::WindowReadability::unreadable(shownItem, picture, test::WindowReadability::textRatio),
+                              QStringList())
+                        << what << " " << name;
+            EXPECT_EQ(test::WindowReadability::faintSymbols(item("recordingPanelCancel"), picture), QStringList()) << what;
+            harness.saveGrab(u"recording-panel-"_s + appearance + u'-' + QString::fromLatin1(c.name));
+        }
+    }
+    AppAppearance::shared().setForced(before);
 }

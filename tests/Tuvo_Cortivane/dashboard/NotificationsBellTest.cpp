@@ -562,5 +562,40 @@ TEST_F(NotificationsBellRenderTest, BellInboxAlertAndFocusBrief)
     ASSERT_TRUE(waitUntil([&] { return !bell->showUnavailable(); }));
 }
 
+// A sentence that starts with a name in a right-to-left script keeps the interface's direction: the name
+// first at the row's left, then "assigned you a task", as People and Team show names.
+TEST(NotificationRowTest, ARightToLeftNameKeepsTheSentenceInTheInterfacesDirection)
+{
+    QmlHarness harness;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    QQuickWindow *window = harness.loadInline(R"(
+import TuvoCortivane
+import TuvoCortivane.Dashboard
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 420; height: 90; visible: true
+    NotificationRow {
+        width: 420
+        title: "ميرا حداد assigned you a task"
+        body: "ميرا حداد · Planning"
+        symbol: "checklist"
+        isUnread: true
+        createdAtText: "2 hours ago"
+    }
+}
+)");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *title = harness.findItem(u"notificationRowTitle"_s);
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->property("text").toString().isRightToLeft()) << "the sentence reads left to right";
+    EXPECT_EQ(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    EXPECT_TRUE(title->property("text").toString().endsWith(u"ميرا حداد assigned you a task"_s));
+    EXPECT_FALSE(harness.saveGrab(u"notification-row-right-to-left-name"_s).isEmpty());
+}
+
 } // namespace
 } // namespace quorvel::test

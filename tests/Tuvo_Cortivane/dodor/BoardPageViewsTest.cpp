@@ -205,6 +205,76 @@ TEST_F(BoardPageViewsTest, TheSidebarShowsLoadingErrorEmptyAndTheLoadedBoard)
     render(u"sidebar-empty"_s);
 }
 
+// Every item under `root` whose object or class name starts with `prefix`, or of the class `prefix` names.
+QList<QQuickItem *> itemsUnder(QQuickItem *root, const QString &prefix)
+{
+    QList<QQuickItem *> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->objectName().startsWith(prefix) || QString::fromLatin1(root->metaObject()->className()).startsWith(prefix)
+        || root->inherits(prefix.toLatin1().constData()))
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found += itemsUnder(child, prefix);
+    return found;
+}
+
+QRectF sceneBox(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// At 900×600 the page has about 680 by 548 beside the app's sidebar: a row's counts show whole (on a
+// second line if they must), never under its overdue badge, and the badges stay clear of the scroll bar.
+TEST_F(BoardPageViewsTest, AtTheSmallestWindowTheSidebarRowsFitBesideTheScrollBar)
+{
+    Json busy = homeProject(roofId, "Roof repairs", 14, 5);
+    busy["entryCount"] = 25;
+    busy["lastActivity"] = "2026-01-05T08:00:00Z";
+    homeReply = ScriptedReply::json(
+        200, Json{{"projects", Json::array({busy, homeProject(gardenId, "Garden", 0, 1)})},
+                  {"unfiled", {{"entryCount", 4}, {"openTaskCount", 1}, {"overdueTaskCount", 0}, {"themes", Json::array()}}},
+                  {"totals", {{"noteCount", 29}, {"openTaskCount", 15}, {"overdueTaskCount", 6}}}});
+    window->resize(680, 548);
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingHome(); }));
+    pump();
+    render(u"sidebar-900x600"_s);
+    QQuickItem *list = findVisualItem(window, u"dodorSidebarList"_s);
+    ASSERT_NE(list, nullptr);
+    QList<QQuickItem *> bars = itemsUnder(list, u"QQuickScrollBar"_s);
+    bars.removeIf([](QQuickItem *bar) { return bar->property("orientation").toInt() != Qt::Vertical; });
+    ASSERT_EQ(bars.size(), 1);
+    const QRectF bar = sceneBox(bars.first());
+    const QList<QQuickItem *> rows = itemsUnder(list, u"projectRow_"_s);
+    ASSERT_EQ(rows.size(), 3);
+    int badges = 0;
+    for (QQuickItem *row : rows) {
+        const std::string name = row->objectName().toStdString();
+        const QList<QQuickItem *> badge = itemsUnder(row, u"OverdueBadge"_s);
+        const double end = badge.isEmpty() ? sceneBox(row).right() : sceneBox(badge.first()).left();
+        if (!badge.isEmpty()) {
+            ++badges;
+            EXPECT_FALSE(sceneBox(badge.first()).intersects(bar)) << name << ": the badge clear of the scroll bar";
+        }
+        EXPECT_LE(sceneBox(row).right(), bar.left() + 0.5) << name;
+        for (QQuickItem *text : itemsUnder(row, u"QQuickText"_s)) {
+            if (!badge.isEmpty() && badge.first()->isAncestorOf(text))
+                continue;
+            EXPECT_FALSE(text->property("truncated").toBool()) << name << " " << text->property("text").toString().toStdString();
+            const double painted = text->mapToScene(QPointF(0, 0)).x() + text->property("contentWidth").toDouble();
+            EXPECT_LE(painted, end + 0.5) << name << " " << text->property("text").toString().toStdString();
+        }
+    }
+    EXPECT_EQ(badges, 2);
+    QStringList metas;
+    for (QQuickItem *text : itemsUnder(list, u"QQuickText"_s))
+        if (text->property("text").toString().startsWith(u"25 notes"_s))
+            metas << text->property("text").toString();
+    EXPECT_EQ(metas.size(), 1) << metas.join(u" | "_s).toStdString();
+    EXPECT_TRUE(!metas.isEmpty() && metas.first().startsWith(u"25 notes · 14 open"_s)) << metas.join(u" | "_s).toStdString();
+}
+
 TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardErrorBanner)
 {
     showPage();
@@ -228,6 +298,15 @@ TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardError
     ASSERT_TRUE(waitUntil([&] { return shows(u"dodorMapErrorBanner"_s); }));
     EXPECT_EQ(findVisualItem(window, u"dodorMapErrorText"_s)->property("text"), page->boardError());
     render(u"map-lens-error"_s);
+    // The banner leaves the search field, Organize and the trail free to use until Retry.
+    const QRectF banner = sceneBox(findVisualItem(window, u"dodorMapErrorBanner"_s));
+    for (const QString &name : {u"searchRow"_s, u"trailSlot"_s}) {
+        QQuickItem *above = findVisualItem(window, name);
+        ASSERT_NE(above, nullptr) << name.toStdString();
+        if (above->isVisible() && above->height() > 0)
+            EXPECT_FALSE(banner.intersects(sceneBox(above))) << name.toStdString() << " at " << sceneBox(above).bottom()
+                                                             << ", the banner from " << banner.top();
+    }
 
     page->setLens(u"tree"_s);
     pump();

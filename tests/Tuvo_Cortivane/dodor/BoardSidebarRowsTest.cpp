@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -66,14 +67,21 @@ TEST(BoardSidebarRowsTest, RowsShowTheirCountsGlyphsAndSelectionColours)
     ThemeArea area;
     area.id = u"a"_s;
     area.name = u"Home"_s;
-    area.entryCount = 1;
-    area.projectCount = 3;
-    EXPECT_EQ(AreaRowState(area, false).countsLine(), u"1 notes · 3 projects"_s);
+    // One of a thing is singular, as everywhere else.
+    for (const auto &[notes, projects, line] : {std::tuple{1, 3, u"1 note · 3 projects"_s}, std::tuple{25, 1, u"25 notes · 1 project"_s},
+                                                std::tuple{0, 0, u"0 notes · 0 projects"_s}}) {
+        area.entryCount = notes;
+        area.projectCount = projects;
+        EXPECT_EQ(AreaRowState(area, false).countsLine(), line);
+    }
 
     HomeBoardProject card = rowsCard(rowsMorning());
     ProjectRowState plain(card, true, rowsMorning());
     EXPECT_EQ(plain.fallbackSymbol(), u"folder"_s);
     EXPECT_EQ(plain.notesText(), u"0 notes"_s);
+    card.entryCount = 1;
+    EXPECT_EQ(ProjectRowState(card, true, rowsMorning()).notesText(), u"1 note"_s);
+    card.entryCount = 0;
     EXPECT_TRUE(plain.openText().isEmpty());
     EXPECT_EQ(plain.ageLabelText(), u"today"_s);
     const Color brand = Color::brandPink();

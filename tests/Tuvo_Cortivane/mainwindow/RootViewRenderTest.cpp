@@ -473,6 +473,12 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
                 flick->setProperty("contentY", std::max(0.0, item(QLatin1String(section))->y() - 40));
                 audit(item(u"dashboardView"_s), u"sizes-dashboard-"_s + QLatin1String(section) + suffix);
             }
+            // Scrolled to its end, the last card ends inside the view.
+            flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toDouble() - scroll->height()));
+            pump();
+            EXPECT_LE(column->mapRectToScene(QRectF(0, 0, column->width(), column->height())).bottom(),
+                      scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height())).bottom() + 0.5)
+                << suffix.toStdString();
             flick->setProperty("contentY", 0);
 
             click(u"projectRow_"_s + upperText(renderLong.id));

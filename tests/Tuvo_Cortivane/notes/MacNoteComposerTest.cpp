@@ -8,10 +8,12 @@
 
 #include "audio/InMemoryAudioInput.h"
 #include "editing/AccountDraftStore.h"
+#include "appearance/AppAppearance.h"
 #include "editing/EntryConversationError.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
@@ -456,19 +458,21 @@ namespace quorvel::test {
 namespace {
 
 // The bar in its five phases, drawn offscreen over the same scripted services.
-TEST_F(MacNoteComposerTest, rendersEveryPhase)
+// A window of `height` holding the bar 520 wide at 20,20 over the fixture's page and composer, with `under`
+// (QML items) drawn before it.
+QQuickWindow *showBar(QmlHarness &harness, QTemporaryDir &folder, QObject *page, QObject *composer, int height,
+                      const QByteArray &under = {})
 {
-    QmlHarness harness;
-    QTemporaryDir hostFolder;
-    harness.engine().rootContext()->setContextProperty(u"notePage"_s, page.get());
-    harness.engine().rootContext()->setContextProperty(u"noteComposer"_s, composer.get());
-    QQuickWindow *window = loadNoteViewHost(harness, hostFolder, R"(
+    harness.engine().rootContext()->setContextProperty(u"notePage"_s, page);
+    harness.engine().rootContext()->setContextProperty(u"noteComposer"_s, composer);
+    return loadNoteViewHost(harness, folder, R"(
 import TuvoCortivane
 import TuvoCortivane.Notes
 import QtQuick
 import QtQuick.Controls
 ApplicationWindow {
-    width: 560; height: 150; visible: true; color: "#f4f4f4"
+    width: 560; height: )" + QByteArray::number(height) + R"(; visible: true; color: "#f4f4f4"
+)" + under + R"(
     MacNoteComposer {
         objectName: "bar"
         x: 20; y: 20; width: 520
@@ -479,6 +483,13 @@ ApplicationWindow {
     }
 }
 )");
+}
+
+TEST_F(MacNoteComposerTest, rendersEveryPhase)
+{
+    QmlHarness harness;
+    QTemporaryDir hostFolder;
+    QQuickWindow *window = showBar(harness, hostFolder, page.get(), composer.get(), 150);
     ASSERT_NE(window, nullptr);
     auto shown = [&](const char *name) {
         QQuickItem *item = findVisualItem(window, QString::fromLatin1(name));
@@ -533,6 +544,40 @@ ApplicationWindow {
     EXPECT_EQ(findVisualItem(window, u"composerMessage"_s)->property("text").toString(),
               u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
     render(u"note-composer-notice"_s);
+}
+
+// The bar floats over the page's foot: a row scrolled under the Ask pill never shows through it, in either
+// appearance.
+TEST_F(MacNoteComposerTest, theAskPillIsOpaqueOverTheRowUnderIt)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    QmlHarness harness;
+    QTemporaryDir hostFolder;
+    // A task row's dark stripes under the whole bar.
+    QQuickWindow *window = showBar(harness, hostFolder, page.get(), composer.get(), 100, R"(
+    Repeater {
+        model: 25
+        Rectangle { x: 20 + index * 21; y: 0; width: 10; height: 100; color: "#2060c0" }
+    }
+)");
+    ASSERT_NE(window, nullptr);
+    QQuickItem *pill = findVisualItem(window, u"composerAskPill"_s);
+    ASSERT_TRUE(pill && pill->isVisible());
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        QCoreApplication::processEvents();
+        const QImage picture = harness.grab();
+        const double scale = double(picture.width()) / window->width();
+        // Inside the pill, clear of its rounded ends and its words: one colour.
+        const QRectF box = pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height()));
+        QSet<QRgb> colours;
+        for (double x = box.right() - 120; x < box.right() - 30; x += 1)
+            for (double y = box.top() + 8; y < box.bottom() - 8; y += 1)
+                colours.insert(picture.pixel(int(x * scale), int(y * scale)) & 0xffffff);
+        EXPECT_EQ(colours.size(), 1) << (look == ColorAppearance::dark ? "dark" : "light") << ": the stripes show through";
+        harness.saveGrab(look == ColorAppearance::dark ? u"note-composer-over-a-row-dark"_s : u"note-composer-over-a-row-light"_s);
+    }
+    AppAppearance::shared().setForced(before);
 }
 
 TEST_F(MacNoteComposerTest, TextTypedAndNotSentIsBackInTheBarAfterAKillAndOnlyOnItsNote)

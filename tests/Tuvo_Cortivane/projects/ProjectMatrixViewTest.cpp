@@ -180,5 +180,35 @@ TEST_F(ProjectMatrixViewTest, ALongCellBuildsOnlyTheCardsNearItsView)
     EXPECT_FALSE(harness.saveGrab(u"project-matrix-long-cell-end"_s).isEmpty());
 }
 
+// In a window shorter than the four cells, the tab scrolls to its last line: the bottom cells and what lies
+// under them end inside the view.
+TEST_F(ProjectMatrixViewTest, TheTabScrollsToItsLastLine)
+{
+    loadProjectTasks({prioritised(1, TaskPriority::high, std::nullopt), prioritised(2, TaskPriority::low, std::nullopt)});
+    QQuickWindow *window = show(u"ProjectMatrixView { anchors.fill: parent; matrixState: tabState }"_s, &matrix, {900, 420});
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    QQuickItem *last = item(u"matrixQuadrant_q4"_s);
+    ASSERT_NE(last, nullptr);
+    QQuickItem *view = last->parentItem();
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    ASSERT_NE(view, nullptr);
+    const double end = view->property("contentHeight").toDouble() - view->height();
+    ASSERT_GT(end, 0) << "the cells are taller than the window";
+    view->setProperty("contentY", end);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(harness.saveGrab(u"project-matrix-scrolled-to-end"_s).isEmpty());
+    const QRectF shown = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+    // The cells, and everything the tab lays out under them.
+    QQuickItem *column = view->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+    ASSERT_NE(column, nullptr);
+    for (QQuickItem *laidOut : {item(u"matrixQuadrant_q3"_s), item(u"matrixQuadrant_q4"_s), column}) {
+        ASSERT_NE(laidOut, nullptr);
+        EXPECT_LE(laidOut->mapRectToScene(QRectF(0, 0, laidOut->width(), laidOut->height())).bottom(), shown.bottom() + 0.5)
+            << laidOut->objectName().toStdString();
+    }
+}
+
 } // namespace project_matrix_view
 } // namespace quorvel::test

@@ -237,6 +237,34 @@ TEST_F(ProjectTasksViewTest, ALongListBuildsOnlyTheRowsNearTheView)
     EXPECT_FALSE(harness.saveGrab(u"project-tasks-long-list-end"_s).isEmpty());
 }
 
+// Under the project's header strip (drawn first, so a row drawn outside the tab would cover it), rows
+// scrolled up stay inside the tab.
+TEST_F(ProjectTasksViewTest, ScrolledRowsStayInsideTheTab)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 40; ++n)
+        tasks << task(n, 0, n * 16.0);
+    loadProjectTasks(tasks);
+    QQuickWindow *window = show(u"Rectangle { width: parent.width; height: 60; color: \"#123456\" }\n"
+                                "ProjectTasksView { y: 60; width: parent.width; height: parent.height - 60; tasksState: tabState }"_s,
+                                &tab);
+    ASSERT_NE(window, nullptr);
+    QCoreApplication::processEvents();
+    QQuickItem *list = item(u"projectTasksRows"_s);
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 1)); // ListView.Center
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->property("contentY").toDouble(), 200) << "the list scrolled";
+    const QImage picture = harness.grab();
+    EXPECT_FALSE(harness.saveGrab(u"project-tasks-under-strip-scrolled"_s).isEmpty());
+    const double scale = double(picture.width()) / window->width();
+    int other = 0;
+    for (int y = 0; y < int(60 * scale); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            other += (picture.pixel(x, y) & 0xffffff) != 0x123456;
+    EXPECT_EQ(other, 0) << "pixels of rows drawn into the strip";
+}
+
 // The tab over the real task store writing to the backend double, with Return pressed in the real field.
 class ProjectTasksOverTheBackendTest : public SignedInGatewayTest
 {

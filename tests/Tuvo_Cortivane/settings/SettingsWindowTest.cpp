@@ -339,6 +339,15 @@ TEST(SettingsWindowTest, TheWindowMadeAfterTheAppearanceWasAppliedIsReadableOnEv
                 EXPECT_EQ(WindowReadability::unreachable(window->contentItem()), QStringList()) << what.toStdString();
                 EXPECT_EQ(WindowReadability::overlappingTexts(window->contentItem()), QStringList()) << what.toStdString();
                 EXPECT_EQ(WindowReadability::unclearSegments(window->contentItem(), picture), QStringList()) << what.toStdString();
+                EXPECT_EQ(WindowReadability::unclearControls(window->contentItem(), picture), QStringList()) << what.toStdString();
+                // Signed out, what needs an account is disabled and reads as disabled.
+                for (const QString &needsAccount : {u"signOutButton"_s, u"connectorsGenerate"_s})
+                    if (QQuickItem *button = harness.findItem(needsAccount); button && button->isVisible()) {
+                        EXPECT_FALSE(button->isEnabled()) << what.toStdString();
+                        EXPECT_EQ(button->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>(),
+                                  Palette::toQColor(Palette::colors(appearance).tertiaryText))
+                            << what.toStdString() << " " << needsAccount.toStdString();
+                    }
                 // Scrolled to its top, as the page opens.
                 EXPECT_EQ(marginFaults(qobject_cast<QQuickItem *>(loaded)), QStringList()) << what.toStdString();
                 EXPECT_FALSE(harness.saveGrab(what).isEmpty());

@@ -4,9 +4,11 @@
 #include "InlineWindow.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
+#include "gateway/BackendServiceFixture.h"
 
 #include "settings/team/TeamSettingsPageState.h"
 #include "support/UuidSource.h"
+#include "support/UuidText.h"
 #include "teams/InMemoryTeamDataStore.h"
 #include "teams/TeamService.h"
 
@@ -157,6 +159,29 @@ TEST_F(TeamSettingsPageTest, EachTeamStateHasItsSections)
     EXPECT_EQ(page.stateKind(), u"member"_s);
     EXPECT_EQ(page.leaveTitle(), u"Leave Bo's crew?"_s);
     EXPECT_TRUE(page.invites().isEmpty());
+}
+
+// The page follows the account while it stays open: signed out it says so, signed in again (the same user
+// or another) it shows that user's team, with no other page chosen in between.
+TEST_F(TeamSettingsPageTest, TheOpenPageFollowsTheAccount)
+{
+    BackendServiceRig account{u"anon-team-page"_s};
+    TeamSettingsPageState followed{service, &account.service};
+    followed.appear({});
+    ASSERT_TRUE(waitUntil([&] { return followed.stateKind() == u"noTeam"_s; }));
+
+    memory.userId.reset();
+    account.service.publishSignedOut();
+    ASSERT_TRUE(waitUntil([&] { return followed.stateKind() == u"unknown"_s; })) << "signed out";
+
+    memory.userId = me;
+    const Team crew{uuids.next(), me, u"Crew"_s};
+    memory.team = crew;
+    memory.roster = {rosterRow(crew, me, TeamRole::owner, u"Ada Lovelace"_s, u"ada@example.com"_s)};
+    account.service.publishSignedIn(BackendUser::fromJson(
+        {{"id", lowerText(me).toStdString()}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}));
+    EXPECT_TRUE(waitUntil([&] { return followed.stateKind() == u"owner"_s; })) << "no \"Sign in to create a team.\" once signed in";
+    EXPECT_EQ(followed.teamName(), u"Crew"_s);
 }
 
 TEST_F(TeamSettingsPageTest, TheCreateFormGrowsToTenAndContinueNeedsAnAddress)

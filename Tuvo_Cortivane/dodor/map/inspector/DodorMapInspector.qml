@@ -309,7 +309,7 @@ Item {
                 }
             }
 
-            Switch {
+            AppSwitch {
                 objectName: "includeOtherProjects"
                 visible: inspectorRoot.content.showsIncludeSwitch
                 text: inspectorRoot.content.includeTitle

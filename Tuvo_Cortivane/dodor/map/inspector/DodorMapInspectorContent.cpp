@@ -14,9 +14,9 @@ namespace {
 
 const QString placeSeparator = QStringLiteral(" · ");
 
-QString countText(qint64 count, const QString &noun)
+QString countText(qint64 count, const QString &one, const QString &many)
 {
-    return QString::number(count) + QLatin1Char(' ') + noun;
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 QString nodeSymbol(const DodorMapNode &node)
@@ -135,7 +135,7 @@ QString DodorMapInspectorContent::relationDescription(const DodorMapEdge &edge)
 {
     switch (edge.kind.kind) {
     case DodorMapEdge::Kind::Case::related:
-        return countText(edge.kind.linkCount, QStringLiteral("related record pairs"));
+        return countText(edge.kind.linkCount, QStringLiteral("related record pair"), QStringLiteral("related record pairs"));
     case DodorMapEdge::Kind::Case::semantic:
         if (edge.kind.sharedTags.isEmpty())
             return QStringLiteral("Related by content");
@@ -150,7 +150,7 @@ QString DodorMapInspectorContent::recordDetail(const DodorMapNode &node, const D
                                                const QList<DodorMapEdge> &relationships, const Lookup &lookup)
 {
     if (node.isTheme())
-        return countText(node.entryCount, QStringLiteral("records"));
+        return countText(node.entryCount, QStringLiteral("record"), QStringLiteral("records"));
     if (center.isDocument()) {
         for (const DodorMapEdge &edge : relationships) {
             if (!edgeTouches(edge, node))
@@ -170,7 +170,7 @@ QString DodorMapInspectorContent::recordDetail(const DodorMapNode &node, const D
                                         [&node](const DodorMapEdge &edge) { return edgeTouches(edge, node); });
     QString detail = sourceLabelOf(node);
     if (touching != 0)
-        detail += placeSeparator + countText(touching, QStringLiteral("related"));
+        detail += placeSeparator + countText(touching, QStringLiteral("related"), QStringLiteral("related"));
     return detail;
 }
 
@@ -217,9 +217,9 @@ DodorMapInspectorContent DodorMapInspectorContent::make(const DodorMapExploratio
         content.showsOpenRecord = true;
         content.statusMessage = lookup.statusMessage.value_or(QString());
     } else {
-        content.recordCountText = countText(exploration.recordCount, QStringLiteral("records"));
+        content.recordCountText = countText(exploration.recordCount, QStringLiteral("record"), QStringLiteral("records"));
         if (kind == CenterKind::project)
-            content.categoryCountText = countText(exploration.items.size(), QStringLiteral("categories"));
+            content.categoryCountText = countText(exploration.items.size(), QStringLiteral("category"), QStringLiteral("categories"));
         // "unfiled" and other keys that are no project id have no page to open.
         content.showsOpenProject = parseUuidText(content.centerProjectID).has_value();
     }
