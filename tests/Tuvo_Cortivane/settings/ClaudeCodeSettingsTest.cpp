@@ -294,9 +294,12 @@ TEST_F(ClaudeCodeSettingsPageTest, ClosingWhileTheToolAnswersEndsItsChildAndResu
     m_page.reset();
     m_bridge.reset();
     m_cli.reset();
-    const bool ended = test::waitUntil([&] { return ::kill(-leader, 0) != 0 && errno == ESRCH; }, 10000);
+    const auto groupGone = [leader] { return ::kill(-leader, 0) != 0 && errno == ESRCH; };
+    const bool endedWithTheTool = test::waitUntil(groupGone, 10000);
+    // Let it answer; it has nobody left to answer to.
     QFile(QString::fromUtf8(release)).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(ended) << "the stand-in's group outlived the tool";
+    ASSERT_TRUE(test::waitUntil(groupGone, 10000));
+    EXPECT_TRUE(endedWithTheTool) << "the stand-in's group outlived the tool";
     // Reaped, the child wakes its probe on the next turn of the event loop: it asks nothing more.
     for (int turn = 0; turn < 3; ++turn)
         settle();
