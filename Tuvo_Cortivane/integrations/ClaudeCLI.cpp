@@ -91,6 +91,7 @@ void throwIfGone(const std::weak_ptr<const void> &lifetime)
 // One captured command while it runs; its timers go with the tool's object, which ends the command then.
 struct ClaudeCLI::Capture
 {
+    QProcess *process = nullptr;
     ChildRun run;
     std::unique_ptr<ClockTimer> deadline;
     std::unique_ptr<ClockTimer> kill;
@@ -108,6 +109,9 @@ ClaudeCLI::~ClaudeCLI()
     for (Capture *capture : std::as_const(m_captures)) {
         capture->deadline.reset();
         capture->kill.reset();
+        // The child itself too: before its exec it does not carry the run's marker yet.
+        if (capture->process->state() != QProcess::NotRunning)
+            capture->process->kill();
         capture->run.signalAll(SIGKILL);
     }
 }
@@ -209,7 +213,7 @@ QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringL
     if (cwd)
         process.setWorkingDirectory(*cwd);
     process.setStandardInputFile(QProcess::nullDevice());
-    Capture capture{ChildRun::prepare(process), nullptr, nullptr};
+    Capture capture{&process, ChildRun::prepare(process), nullptr, nullptr};
     process.start();
     capture.run.pid = process.processId();
     // Known from here on, so the tool's end ends it, starting or not.
@@ -290,8 +294,13 @@ ClaudeCLIRun::~ClaudeCLIRun()
         return;
     }
     // Killed, it ends at once; reaped by the event loop rather than waited for on this thread.
+    m_process->kill();
     m_process->disconnect(this);
-    connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    QProcess *process = m_process;
+    connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning)
+            process->deleteLater();
+    });
 }
 
 void ClaudeCLIRun::forget()
