@@ -47,6 +47,11 @@ endif()
 option(TUVO_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(TUVO_SANITIZE)
   target_compile_options(quorvel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # clang 14 cannot emit the function-type check's data for some units ("Cannot represent a difference
+  # across sections", GStreamerAudioPlayer.cpp among them); the fuzz build leaves it out too.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(quorvel_options INTERFACE -fno-sanitize=function)
+  endif()
   target_link_options(quorvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 

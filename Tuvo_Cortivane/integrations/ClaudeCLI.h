@@ -4,6 +4,7 @@
 #include "processes/ChildRun.h"
 #include "support/QuorvelError.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -50,12 +51,17 @@ public:
 
 // Where the claude tool lives, what environment its children get and how they are started. Children
 // are always exec'd with an argument list, never through a shell; the stored token reaches claude
-// children only, through their environment.
+// children only, through their environment. Its coroutines never resume into a destroyed object: they
+// throw CancellationError instead, and a captured command still running when it goes is killed with
+// its whole group.
 class ClaudeCLI
 {
 public:
     using Info = ClaudeCLIInfo;
     using Captured = ClaudeCLICaptured;
+
+    // How long a child may take to start before it counts as not started.
+    static constexpr std::chrono::milliseconds startLimit{30000};
 
     static inline const QString tokenService = QStringLiteral("com.quorvel.mac.claude-code-token");
     static inline const QString tokenKey = QStringLiteral("claude-code");
@@ -73,6 +79,9 @@ public:
     };
 
     explicit ClaudeCLI(Context context);
+    ~ClaudeCLI();
+    ClaudeCLI(const ClaudeCLI &) = delete;
+    ClaudeCLI &operator=(const ClaudeCLI &) = delete;
     // Over the user's home, this run's arguments and environment, and the desktop's secret store.
     static ClaudeCLI &shared();
 
@@ -85,7 +94,7 @@ public:
     QCoro::Task<ClaudeTokenCache::Read> readStoredToken();
     QCoro::Task<std::optional<QString>> storedToken();
     // Runs to the end or until `timeout`, then terminated with all it started (killed 10 s later if it
-    // ignores that); throws ClaudeCLIError when it cannot start.
+    // ignores that); throws ClaudeCLIError when it cannot start within startLimit.
     QCoro::Task<Captured> runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
                                      std::chrono::milliseconds timeout);
     QCoro::Task<Info> info();
@@ -95,10 +104,17 @@ public:
     Clock &clock() const { return *m_context.clock; }
     ChildRunFile *runFile() const { return m_context.runFile; }
     ClaudeTokenCache &tokenCache() { return m_tokenCache; }
+    // Expires with this object: what work that uses it checks after each wait.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
 private:
+    struct Capture;
+
     Context m_context;
     ClaudeTokenCache m_tokenCache;
+    std::shared_ptr<const void> m_lifetime = std::make_shared<char>();
+    // The captured commands running now (each lives in its coroutine's frame).
+    QList<Capture *> m_captures;
 };
 
 // One running claude child, leading its own process group: its output lines go to a handler in order,
@@ -118,7 +134,8 @@ public:
     ~ClaudeCLIRun() override;
 
     // Starts the child with the token in its environment, writes `input` and closes its input. Throws
-    // ClaudeCLIError when it cannot start or its input cannot be closed.
+    // ClaudeCLIError when it cannot start or its input cannot be closed, CancellationError when the run
+    // or its tool went meanwhile.
     QCoro::Task<> start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine);
     // An interrupt to every process of the run now, a terminate five seconds later and a kill ten seconds
     // after that, each only while some process of the run is alive, the child or not.
@@ -128,7 +145,7 @@ public:
     bool isRunning() const;
     QString stderrTail() const { return m_stderrTail; }
     // The exit code, or the signal that ended the child.
-    int exitStatus() const { return m_process.exitCode(); }
+    int exitStatus() const { return m_process->exitCode(); }
 
 private:
     void readOutput();
@@ -136,8 +153,10 @@ private:
     void forget();
 
     ClaudeCLI &m_cli;
+    std::weak_ptr<const void> m_cliLifetime;
     QString m_owner;
-    QProcess m_process;
+    // Handed over to be deleted once it has ended when the run is dropped before its end.
+    QProcess *m_process;
     ChildRun m_run;
     std::unique_ptr<ChildRunStop> m_stop;
     QByteArray m_pending;

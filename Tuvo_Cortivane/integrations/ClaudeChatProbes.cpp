@@ -54,7 +54,7 @@ QCoro::Task<ClaudeProcessRead> ClaudeJobRunner::readClaudeSessions() const
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted))
         if (name.endsWith(u".json"_s))
             names.append(name);
-    Clock &clock = m_places.cli->clock();
+    Clock &clock = cli().clock();
     co_return co_await ClaudeProcessRead::read(
         names, [folder](const QString &name) { return readSessionFile(name, folder); }, &ClaudeJobRunner::isProcessGone,
         [&clock]() -> QCoro::Task<> { co_await clock.sleep(200ms); });
@@ -92,7 +92,7 @@ std::optional<QString> ClaudeJobRunner::processPath(qint32 pid)
 QCoro::Task<ClaudeReplyGate> ClaudeJobRunner::replyGate(QString chatId, ClaudeDesktopChat chat) const
 {
     const ClaudeProcessRead read = co_await readClaudeSessions();
-    const QDateTime now = m_places.cli->clock().now();
+    const QDateTime now = cli().clock().now();
     const bool workingRecent = chat.state(now, 1800.0) == CCSessionState::working;
     const bool workingEver = chat.state(now, std::numeric_limits<double>::infinity()) == CCSessionState::working;
     co_return ClaudeReplyGate::check(read.processes, chatId, workingRecent, workingEver, read.unreadable,
@@ -105,7 +105,7 @@ QCoro::Task<bool> ClaudeJobRunner::stopProcess(qint32 pid) const
         co_return false;
     if (::kill(pid_t(pid), SIGTERM) != 0)
         co_return errno == ESRCH;
-    co_return co_await probeAwaitGone(m_places.cli->clock(), pid);
+    co_return co_await probeAwaitGone(cli().clock(), pid);
 }
 
 QCoro::Task<> ClaudeJobRunner::noteOpenInApp(QString chatId, std::shared_ptr<bool> openInApp) const
@@ -132,7 +132,7 @@ QCoro::Task<> ClaudeJobRunner::releaseDesktopChat(QString chatId) const
                 continue;
             co_return;
         }
-        if (!co_await probeAwaitGone(m_places.cli->clock(), gate.pid))
+        if (!co_await probeAwaitGone(cli().clock(), gate.pid))
             co_return;
     }
 }
@@ -159,7 +159,7 @@ QCoro::Task<ClaudeGitState> ClaudeJobRunner::gitState(QString folder) const
 QCoro::Task<std::optional<QString>> ClaudeJobRunner::git(QStringList arguments, QString folder) const
 {
     try {
-        const ClaudeCLI::Captured captured = co_await m_places.cli->runCapture(m_places.cli->git(), arguments, folder, 30s);
+        const ClaudeCLI::Captured captured = co_await cli().runCapture(cli().git(), arguments, folder, 30s);
         if (captured.status == 0)
             co_return captured.out.trimmed();
     } catch (const ClaudeCLIError &) {

@@ -80,7 +80,7 @@ QCoro::Task<bool> ClaudeJobRunner::stopRequested(std::optional<QString> progress
 
 QCoro::Task<ClaudeJobRunner::ChatClearing> ClaudeJobRunner::clearChat()
 {
-    Clock &clock = m_places.cli->clock();
+    Clock &clock = cli().clock();
     const QDateTime deadline = clock.now().addSecs(600);
     std::optional<ClaudeDesktopChat> chat;
     int attempts = 0;
@@ -167,7 +167,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runChat(QString tool)
     if (co_await stopRequested(sending))
         co_return stopped();
     const ClaudeGitState before = co_await gitState(chat.cwd);
-    const QDateTime startedAt = m_places.cli->clock().now();
+    const QDateTime startedAt = cli().clock().now();
     auto openInApp = std::make_shared<bool>(false);
     ClaudeChatWhere where;
     where.currentBranch = before.branch;

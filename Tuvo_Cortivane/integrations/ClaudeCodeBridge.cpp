@@ -243,6 +243,8 @@ QCoro::Task<> ClaudeCodeBridge::heartbeatPass()
     m_info = info;
     Q_EMIT changed();
     const QString device = co_await m_collaborators.deviceName();
+    if (!self)
+        co_return;
     const std::chrono::milliseconds idle = co_await m_collaborators.idleTime();
     if (!self)
         co_return;
@@ -302,29 +304,37 @@ QCoro::Task<> ClaudeCodeBridge::reloadProjects()
 
 QCoro::Task<bool> ClaudeCodeBridge::setToken(QString text)
 {
+    const QPointer<ClaudeCodeBridge> self(this);
     const QString token = ClaudeToken::normalize(text);
     co_await clearToken();
+    if (!self)
+        co_return false;
     if (token.isEmpty())
         co_return true;
-    ClaudeCLI &cli = *m_collaborators.cli;
+    ClaudeCLI *cli = m_collaborators.cli;
+    const std::weak_ptr<const void> cliLifetime = cli->lifetime();
     try {
-        co_await cli.secrets().write(ClaudeCLI::tokenKey, token.toUtf8());
+        co_await cli->secrets().write(ClaudeCLI::tokenKey, token.toUtf8());
     } catch (const SecretStoreError &) {
         co_return false;
     }
-    cli.tokenCache().store(token);
+    if (cliLifetime.expired())
+        co_return false;
+    cli->tokenCache().store(token);
     co_return true;
 }
 
 QCoro::Task<> ClaudeCodeBridge::clearToken()
 {
-    ClaudeCLI &cli = *m_collaborators.cli;
+    ClaudeCLI *cli = m_collaborators.cli;
+    const std::weak_ptr<const void> cliLifetime = cli->lifetime();
     try {
-        co_await cli.secrets().remove(ClaudeCLI::tokenKey);
+        co_await cli->secrets().remove(ClaudeCLI::tokenKey);
     } catch (const SecretStoreError &) {
         // Not there is fine; a store that can't be reached leaves nothing to read either.
     }
-    cli.tokenCache().store(std::nullopt);
+    if (!cliLifetime.expired())
+        cli->tokenCache().store(std::nullopt);
 }
 
 QCoro::Task<> ClaudeCodeBridge::refreshInfo()
@@ -341,8 +351,10 @@ QCoro::Task<> ClaudeCodeBridge::saveProject(CCProject project)
 {
     if (!m_userId)
         throw ClaudeCodeError::signedOut();
+    const QPointer<ClaudeCodeBridge> self(this);
     co_await m_collaborators.service->upsertProject(std::move(project), *m_userId);
-    co_await reloadProjects();
+    if (self)
+        co_await reloadProjects();
 }
 
 int ClaudeCodeBridge::runningAskCount() const

@@ -7,6 +7,7 @@
 #include "GoogleRunEndpoint.h"
 #include "ClaudeCLI.h"
 #include "ClaudeChatLogs.h"
+#include "support/CancellationError.h"
 #include "support/Clock.h"
 #include "support/TextRules.h"
 
@@ -109,7 +110,15 @@ std::optional<ClaudeRunResult> ClaudeJobRunner::RunState::result() const
 ClaudeJobRunner::ClaudeJobRunner(Fields fields, Places places)
     : m_fields(std::move(fields))
     , m_places(std::move(places))
+    , m_cliLifetime(m_places.cli ? m_places.cli->lifetime() : std::weak_ptr<const void>())
 {
+}
+
+ClaudeCLI &ClaudeJobRunner::cli() const
+{
+    if (m_cliLifetime.expired())
+        throw CancellationError();
+    return *m_places.cli;
 }
 
 void ClaudeJobRunner::interruptForExit()
@@ -151,7 +160,7 @@ ClaudeJobRunner::Finish ClaudeJobRunner::failed(const QString &error) const
 QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::run()
 {
     const CCJob &job = m_fields.job;
-    const std::optional<QString> tool = m_places.cli->locate();
+    const std::optional<QString> tool = cli().locate();
     if (!tool) {
         if (job.mode == u"chat"_s) {
             Finish finish = failed(u"Claude Code isn't installed on this computer, so your message is saved as a task."_s);
@@ -180,7 +189,7 @@ QCoro::Task<bool> ClaudeJobRunner::gitAcceptsBranch(QString name, QString reposi
     try {
         // Arguments named before the co_await: GCC 12 cannot braced-initialise a list inside one.
         const QStringList arguments{u"check-ref-format"_s, u"--branch"_s, name};
-        const ClaudeCLI::Captured check = co_await m_places.cli->runCapture(m_places.cli->git(), arguments, repository, 30s);
+        const ClaudeCLI::Captured check = co_await cli().runCapture(cli().git(), arguments, repository, 30s);
         co_return check.status == 0;
     } catch (const ClaudeCLIError &) {
         co_return false;
@@ -191,7 +200,6 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
 {
     const CCJob job = m_fields.job;
     const CCProject project = m_fields.project;
-    ClaudeCLI &cli = *m_places.cli;
     if (!QFileInfo::exists(project.repoPath + u"/.git"_s))
         co_return failed(u"The project folder isn't a git repository: "_s + project.repoPath);
     const QString branch = ClaudeRunPlan::branchSlug(job.task, job.id);
@@ -202,24 +210,24 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
     if (m_fields.onProgress)
         m_fields.onProgress(u"Making a branch"_s);
 
-    const QString git = cli.git();
+    const QString git = cli().git();
     const QString &main = project.defaultBranch;
     try {
         const QStringList fetch{u"fetch"_s, u"--quiet"_s, u"origin"_s, u"--end-of-options"_s, main};
-        co_await cli.runCapture(git, fetch, project.repoPath, 90s);
+        co_await cli().runCapture(git, fetch, project.repoPath, 90s);
     } catch (const ClaudeCLIError &) {
     }
     QString base = main;
     try {
         const QStringList verify{u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"--end-of-options"_s, u"origin/"_s + main};
-        const ClaudeCLI::Captured remote = co_await cli.runCapture(git, verify, project.repoPath, 60s);
+        const ClaudeCLI::Captured remote = co_await cli().runCapture(git, verify, project.repoPath, 60s);
         if (remote.status == 0)
             base = u"origin/"_s + main;
     } catch (const ClaudeCLIError &) {
     }
     try {
         const QStringList addWorktree{u"worktree"_s, u"add"_s, u"-b"_s, branch, u"--end-of-options"_s, folder, base};
-        const ClaudeCLI::Captured added = co_await cli.runCapture(git, addWorktree, project.repoPath, 120s);
+        const ClaudeCLI::Captured added = co_await cli().runCapture(git, addWorktree, project.repoPath, 120s);
         if (added.status != 0)
             co_return failed(u"Couldn't make the worktree: "_s +
                              graphemePrefix(trimmedWhitespaceAndNewlines(added.err), 300));
@@ -335,7 +343,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
 {
     const CCJob job = m_fields.job;
     const bool chat = job.mode == u"chat"_s;
-    Clock &clock = m_places.cli->clock();
+    Clock &clock = cli().clock();
     auto state = std::make_shared<RunState>();
     m_runState = state;
     if (m_exiting) {
@@ -345,7 +353,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
         finish.sessionId = sessionId ? sessionId : finish.sessionId;
         co_return finish;
     }
-    ClaudeCLIRun process(*m_places.cli, job.id.toString(QUuid::WithoutBraces));
+    ClaudeCLIRun process(cli(), job.id.toString(QUuid::WithoutBraces));
     m_current = &process;
     // Cleared however the run ends: the runner outlives it.
     const RunnerCurrentRun current{m_current};

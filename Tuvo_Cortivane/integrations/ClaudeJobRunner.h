@@ -25,7 +25,8 @@ class GoogleRunEndpoint;
 // Carries out one claimed job on this computer: picks the flow from the job's mode and kind, prepares
 // it (a new worktree and branch, a question prompt, the folder of a chat), runs the claude tool under
 // supervision and returns the report for the backend. Never fails: every problem becomes a "failed"
-// report with a sentence for the user. Lives for one job; the caller keeps it alive until run() ends.
+// report with a sentence for the user, except that its work ends in CancellationError when its claude
+// tool's object goes meanwhile. Lives for one job; the caller keeps it alive until run() ends.
 class ClaudeJobRunner
 {
 public:
@@ -147,6 +148,8 @@ public:
         QStringLiteral("That chat's folder is gone, so it can't be continued. Start a new chat instead.");
 
 private:
+    // The tool's object; CancellationError once it has gone, so nothing after a wait reads it then.
+    ClaudeCLI &cli() const;
     Finish failed(const QString &error) const;
     // Our own rules and git's, asked in the repository.
     QCoro::Task<bool> gitAcceptsBranch(QString name, QString repository);
@@ -160,6 +163,7 @@ private:
 
     Fields m_fields;
     Places m_places;
+    std::weak_ptr<const void> m_cliLifetime;
     std::shared_ptr<RunState> m_runState;
     bool m_exiting = false;
     // The claude run under way, while execute() follows it.

@@ -134,11 +134,12 @@ bool GoogleConnectionManager::isOffered() const
 
 QCoro::Task<> GoogleConnectionManager::chooseClientFile()
 {
+    QPointer<GoogleConnectionManager> self(this);
     co_await load();
-    if (!m_collaborators.previewOn() || m_collaborators.resourceClient)
+    if (!self || !m_collaborators.previewOn() || m_collaborators.resourceClient)
         co_return;
     const std::optional<QString> path = co_await m_collaborators.chooseFile();
-    if (!path)
+    if (!self || !path)
         co_return;
     setLines(std::nullopt, std::nullopt);
     QFile file(*path);
@@ -155,7 +156,10 @@ QCoro::Task<> GoogleConnectionManager::chooseClientFile()
     }
     GoogleConnection copy = m_connection;
     const bool dropped = copy.replaceClient(client);
-    if (!co_await writeSecret(copy)) {
+    const bool written = co_await writeSecret(copy);
+    if (!self)
+        co_return;
+    if (!written) {
         setLines(std::nullopt, googleSaveFailed);
         co_return;
     }
@@ -348,8 +352,9 @@ QCoro::Task<> GoogleConnectionManager::disconnect(GoogleAccount account)
 
 QCoro::Task<std::optional<GoogleReadTools>> GoogleConnectionManager::readTools(std::shared_ptr<GoogleReadLog> log)
 {
+    QPointer<GoogleConnectionManager> self(this);
     co_await load();
-    if (!m_connection.client || m_connection.accounts.isEmpty())
+    if (!self || !m_connection.client || m_connection.accounts.isEmpty())
         co_return std::nullopt;
     QStringList emails;
     for (const GoogleAccount &account : std::as_const(m_connection.accounts))

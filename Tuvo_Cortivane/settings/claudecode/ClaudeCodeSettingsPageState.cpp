@@ -153,17 +153,21 @@ bool ClaudeCodeSettingsPageState::showNoJobs() const
 
 void ClaudeCodeSettingsPageState::load()
 {
-    ClaudeCodeBridge *bridge = &m_bridge;
-    fireAndForget([](ClaudeCodeBridge *bridge, QPointer<ClaudeCodeSettingsPageState> page) -> QCoro::Task<> {
+    // Tied to the page: it ends when the page goes. The steps run in the bridge, which outlives the page.
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QPointer<ClaudeCodeSettingsPageState> page) -> QCoro::Task<> {
         co_await bridge->refreshInfo();
+        if (!bridge || !page)
+            co_return;
         co_await bridge->reloadProjects();
+        if (!bridge || !page)
+            co_return;
         const QString configFolder = bridge->configFolder();
         QStringList found = co_await QtConcurrent::run(&ClaudeCodeSettingsPageState::computeSuggestions, configFolder);
         if (!page)
             co_return;
         page->m_suggestions = std::move(found);
         Q_EMIT page->changed();
-    }(bridge, QPointer(this)),
+    }(&m_bridge, QPointer(this)),
                   u"ClaudeCodeSettingsPage.load"_s);
 }
 
@@ -216,18 +220,21 @@ void ClaudeCodeSettingsPageState::saveToken()
 {
     const QString draft = m_tokenDraft;
     setTokenDraft(QString());
-    fireAndForget([](ClaudeCodeBridge *bridge, QString draft) -> QCoro::Task<> {
+    // Not tied to the page: it finishes in the bridge after the page has gone.
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QString draft) -> QCoro::Task<> {
         co_await bridge->setToken(draft);
-        co_await bridge->refreshInfo();
+        if (bridge)
+            co_await bridge->refreshInfo();
     }(&m_bridge, draft),
                   u"ClaudeCodeSettingsPage.saveToken"_s);
 }
 
 void ClaudeCodeSettingsPageState::removeToken()
 {
-    fireAndForget([](ClaudeCodeBridge *bridge) -> QCoro::Task<> {
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge) -> QCoro::Task<> {
         co_await bridge->clearToken();
-        co_await bridge->refreshInfo();
+        if (bridge)
+            co_await bridge->refreshInfo();
     }(&m_bridge),
                   u"ClaudeCodeSettingsPage.removeToken"_s);
 }
@@ -275,7 +282,7 @@ void ClaudeCodeSettingsPageState::openSheet(const CCProject &project)
         closeSheet();
         if (!result)
             return;
-        fireAndForget([](ClaudeCodeBridge *bridge, QPointer<ClaudeCodeSettingsPageState> page, CCProject project) -> QCoro::Task<> {
+        fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QPointer<ClaudeCodeSettingsPageState> page, CCProject project) -> QCoro::Task<> {
             std::optional<QString> failure;
             try {
                 co_await bridge->saveProject(std::move(project));
@@ -291,14 +298,15 @@ void ClaudeCodeSettingsPageState::openSheet(const CCProject &project)
     };
     callbacks.onDelete = [this, openedId] {
         closeSheet();
-        fireAndForget([](ClaudeCodeBridge *bridge, QUuid id) -> QCoro::Task<> {
+        fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QUuid id) -> QCoro::Task<> {
             // A failed delete shows nothing: the list keeps the project until the next reload.
             try {
                 co_await bridge->service()->deleteProject(id);
             } catch (...) {
                 co_return;
             }
-            co_await bridge->reloadProjects();
+            if (bridge)
+                co_await bridge->reloadProjects();
         }(&m_bridge, openedId),
                       u"ClaudeCodeSettingsPage.delete"_s);
     };

@@ -134,6 +134,45 @@ TEST_F(ClaudeCLITest, ACaptureThatRunsTooLongEndsWithWhatItWrote)
     EXPECT_THROW(runTask(cli->runCapture(pathTo(u"missing"_s), {}, std::nullopt, 2s)), ClaudeCLIError);
 }
 
+TEST_F(ClaudeCLITest, AStartIsAwaitedAndBoundedAndFailsWithTheSameSentences)
+{
+    const QString tool = writeScript(u"tool"_s, "echo ran\n");
+    QProcessEnvironment environment;
+    environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    // Named as git it reads no token, so the call reaches the start before it first waits.
+    ClaudeCLI cli(ClaudeCLI::Context{folder(), {}, environment, &secrets, &clock, tool});
+    auto starting = std::make_shared<TaskOutcome>();
+    auto task = trackOutcome(cli.runCapture(tool, {}, std::nullopt, 120s), starting);
+    EXPECT_FALSE(starting->done) << "the caller goes on while the child starts";
+    clock.advance(ClaudeCLI::startLimit);
+    ASSERT_TRUE(test::waitUntil([&] { return starting->done; }, 10000));
+    ASSERT_TRUE(starting->error) << "a child still starting at the bound counts as not started";
+    try {
+        std::rethrow_exception(starting->error);
+    } catch (const ClaudeCLIError &error) {
+        EXPECT_EQ(error.sentence(), u"Couldn't start tool: Process operation timed out"_s);
+    } catch (...) {
+        ADD_FAILURE() << "a child still starting at the bound counts as not started";
+    }
+
+    const QString missing = pathTo(u"missing"_s);
+    try {
+        runTask(cli.runCapture(missing, {}, std::nullopt, 2s));
+        ADD_FAILURE() << "started";
+    } catch (const ClaudeCLIError &error) {
+        EXPECT_TRUE(error.sentence().startsWith(u"Couldn't start missing: "_s)) << error.sentence().toStdString();
+        EXPECT_GT(error.sentence().size(), qsizetype(24)) << "with Qt's reason";
+    }
+    ClaudeCLIRun run(cli);
+    try {
+        runTask(run.start(missing, {}, QString(), folder(), {}));
+        ADD_FAILURE() << "started";
+    } catch (const ClaudeCLIError &error) {
+        EXPECT_TRUE(error.sentence().startsWith(u"Claude Code didn't start: "_s)) << error.sentence().toStdString();
+    }
+    EXPECT_FALSE(run.isRunning());
+}
+
 TEST_F(ClaudeCLITest, ARunHandsOnWholeLinesAndKeepsTheErrorTail)
 {
     const QString script = writeScript(

@@ -16,6 +16,10 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -264,6 +268,44 @@ TEST_F(ClaudeCodeSettingsPageTest, ToolRowsAndTheTokenBlock)
     ASSERT_TRUE(test::waitUntil([&] { return secrets.contents().value(ClaudeCLI::tokenKey) == "newtoken"; }, 10000));
     page().removeToken();
     ASSERT_TRUE(test::waitUntil([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
+}
+
+TEST_F(ClaudeCodeSettingsPageTest, ClosingWhileTheToolAnswersEndsItsChildAndResumesIntoNothing)
+{
+    const QByteArray release = pathTo(u"release"_s).toUtf8();
+    const QString group = pathTo(u"group"_s);
+    const QString calls = pathTo(u"calls"_s);
+    // Holds its version answer until the test lets it go.
+    writeScript(u".local/bin/claude"_s, "echo \"$1\" >> '" + calls.toUtf8() + "'\n"
+                "case \"$1\" in\n"
+                "  --version) echo $$ > '" + group.toUtf8() + ".new'; mv '" + group.toUtf8() + ".new' '" + group.toUtf8() + "'\n"
+                "     while [ ! -f '" + release + "' ]; do sleep 0.02; done\n"
+                "     echo '2.1.3 (Claude Code)' ;;\n"
+                "  auth) echo '{\"loggedIn\": true}' ;;\nesac\n");
+    page().load();
+    pid_t leader = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        QFile file(group);
+        leader = file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+        return leader > 0;
+    }, 10000));
+    ASSERT_EQ(::getpgid(leader), leader) << "the stand-in leads a group of its own";
+
+    m_page.reset();
+    m_bridge.reset();
+    m_cli.reset();
+    const auto groupGone = [leader] { return ::kill(-leader, 0) != 0 && errno == ESRCH; };
+    const bool endedWithTheTool = test::waitUntil(groupGone, 10000);
+    // Let it answer; it has nobody left to answer to.
+    QFile(QString::fromUtf8(release)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::waitUntil(groupGone, 10000));
+    EXPECT_TRUE(endedWithTheTool) << "the stand-in's group outlived the tool";
+    // Reaped, the child wakes its probe on the next turn of the event loop: it asks nothing more.
+    for (int turn = 0; turn < 3; ++turn)
+        settle();
+    QFile log(calls);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "--version\n");
 }
 
 TEST_F(ClaudeCodeSettingsPageTest, JobsShowRunningOnceAndAtMostSixRecent)
