@@ -7,6 +7,23 @@
 #include <QtQuick/QQuickWindow>
 
 namespace quorvel::test {
+namespace {
+
+void collectRunning(const QObject *object, QStringList &running)
+{
+    for (const QObject *child : object->children()) {
+        if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool()) {
+            const QObject *owner = child->parent();
+            while (owner && owner->objectName().isEmpty() && owner->parent())
+                owner = owner->parent();
+            running.append(QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') + child->objectName()
+                           + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
+        }
+        collectRunning(child, running);
+    }
+}
+
+} // namespace
 
 IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int ceilingMs)
 {
@@ -28,6 +45,8 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
     waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
     result.drawn = frames;
     QObject::disconnect(counting);
+    collectRunning(window->contentItem(), result.running);
+    collectRunning(window, result.running);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QStringList>
+
 class QQuickWindow;
 
 namespace quorvel::test {
@@ -11,6 +13,8 @@ struct IdleFrames
     bool settled = false;
     // Frames drawn over the observation once it had settled.
     int drawn = 0;
+    // The animations running at its end, as "type objectName in parent objectName": what kept drawing.
+    QStringList running;
 };
 
 // Waits until `window` has drawn no frame for `quietMs` (at most `ceilingMs`), then counts the frames it draws
