@@ -254,8 +254,9 @@ void GStreamerAudioPlayer::applyOnNextTurn()
         this,
         [this] {
             m_applyQueued = false;
-            // A seek on its way, or the pipeline settling before one, goes on by itself when it ends.
-            if (m_status == Status::failed || m_seekInFlight || m_settlingSince)
+            // A seek on its way, the pipeline settling before one, or the file opening again goes on by itself
+            // when it ends.
+            if (m_status == Status::failed || !m_prerolled || m_seekInFlight || m_settlingSince)
                 return;
             if (m_seekWaiting)
                 sendNextSeek();
@@ -355,10 +356,11 @@ void GStreamerAudioPlayer::seekFinished()
 void GStreamerAudioPlayer::restartIfStalled(double position)
 {
     // Now and then the sound server's clock stays still after a flushing seek and the play that follows it,
-    // and playback with it, for good; a seek does not move it again. A position that stood still for a second
-    // of playing opens the file again (the sink's clock starts afresh) and goes on from where it stands, a few
-    // times per seek or play (never for ever: a slow server stalls too).
-    constexpr int stillTicks = 4;
+    // and playback with it, for good; a seek does not move it again. A position that stood still for three
+    // seconds of playing (longer than a sink waits for its first block) opens the file again (the sink's clock
+    // starts afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow
+    // server stalls too).
+    constexpr int stillTicks = 12;
     constexpr int restartsAllowed = 3;
     const bool moving = !std::isfinite(position) || !std::isfinite(m_lastTickPosition)
                         || std::abs(position - m_lastTickPosition) > 0.001;

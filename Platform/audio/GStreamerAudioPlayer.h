@@ -83,7 +83,7 @@ private:
     // Ends the seek in flight when the pipeline has stopped changing state without a settle message.
     void finishSeekWithoutSettle();
     void settleSeekWaiters();
-    // Seeks to `position` when playback has stood still there for a second while it should play.
+    // Opens the file again at `position` when playback has stood still there for three seconds while it should play.
     void restartIfStalled(double position);
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
