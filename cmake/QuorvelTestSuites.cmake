@@ -10,7 +10,8 @@
 # group does not hold up the end of the run.
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
-# BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
+# BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_TEMP_DIR (every suite's TMPDIR, which must be empty after the
+# run: the fixture quorvel_test_temp_folder), SUITE_TIMEOUT, LIST_TIMEOUT,
 # GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each: they listen to a
 # sound server or watch a nested compositor, which the rest of the suite must not starve).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
@@ -86,7 +87,8 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
     string(APPEND script
       "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
-      " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR}]==] LABELS [==[${labels}]==])\n")
+      " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR};TMPDIR=${TEST_TEMP_DIR}]==]"
+      " FIXTURES_REQUIRED quorvel_test_temp_folder LABELS [==[${labels}]==])\n")
   endmacro()
   foreach(suite IN LISTS alone)
     quorvel_add_suite_test("${suite}" "${suite}.*" "${suite}")

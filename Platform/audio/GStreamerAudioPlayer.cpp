@@ -82,7 +82,11 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     , m_pipeline(std::make_unique<Pipeline>())
 {
     m_tick.setInterval(250);
-    connect(&m_tick, &QTimer::timeout, this, [this] { Q_EMIT ticked(currentTime()); });
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+        const double position = currentTime();
+        restartIfStalled(position);
+        Q_EMIT ticked(position);
+    });
     m_seekWatch.setInterval(250);
     connect(&m_seekWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::finishSeekWithoutSettle);
 
@@ -152,6 +156,9 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (!m_prerolled) {
+            // A settling from before the file was opened again says nothing about the new opening.
+            if (settle <= m_openedAfter)
+                return;
             m_prerolled = true;
             if (m_status == Status::unknown) {
                 m_status = Status::readyToPlay;
@@ -164,10 +171,16 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
                 m_seekWaiting = Seek{intendedPosition(), m_appliedRate, m_seeksAsked, 0};
             const bool seeking = m_seekWaiting.has_value();
             sendNextSeek();
-            if (m_playing)
-                gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
             if (seeking)
                 return;
+            if (m_playing)
+                setPipelineState(GST_STATE_PLAYING);
+        } else if (m_settlingSince) {
+            // The pipeline stands paused: the waiting seek can go.
+            if (settle <= *m_settlingSince)
+                return;
+            settledForSeek();
+            return;
         } else if (m_seekInFlight) {
             // Only a settling posted after the seek was sent finishes it; an earlier one (a pause) may
             // still be on its way to this thread.
@@ -215,6 +228,7 @@ void GStreamerAudioPlayer::fail(QString why)
         Q_EMIT statusChanged(m_status);
     }
     m_seekWatch.stop();
+    m_settlingSince.reset();
     m_seekInFlight.reset();
     m_seekWaiting.reset();
     m_seeksDone = m_seeksAsked;
@@ -226,14 +240,53 @@ void GStreamerAudioPlayer::requestSeek(double seconds, double rate)
 {
     m_appliedRate = rate;
     m_seekWaiting = Seek{seconds, rate, m_seeksAsked, 0};
-    if (m_prerolled && !m_seekInFlight)
-        sendNextSeek();
+    applyOnNextTurn();
+}
+
+void GStreamerAudioPlayer::applyOnNextTurn()
+{
+    // Seeks, speeds and play asked for in one turn reach the pipeline together on the next: a speed rides
+    // along with the seek instead of needing a second flushing one, and playing waits for the seek.
+    if (!m_prerolled || m_applyQueued)
+        return;
+    m_applyQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_applyQueued = false;
+            // A seek on its way, the pipeline settling before one, or the file opening again goes on by itself
+            // when it ends.
+            if (m_status == Status::failed || !m_prerolled || m_seekInFlight || m_settlingSince)
+                return;
+            if (m_seekWaiting)
+                sendNextSeek();
+            else if (m_playing && !m_pipelinePlaying)
+                setPipelineState(GST_STATE_PLAYING);
+        },
+        Qt::QueuedConnection);
+}
+
+int GStreamerAudioPlayer::setPipelineState(int state)
+{
+    m_pipelinePlaying = state == GST_STATE_PLAYING;
+    return gst_element_set_state(m_pipeline->playbin, GstState(state));
 }
 
 void GStreamerAudioPlayer::sendNextSeek()
 {
-    if (!m_seekWaiting)
+    if (!m_seekWaiting || m_settlingSince)
         return;
+    // A flushing seek into a playing pipeline, or one still changing state, can leave it standing still on
+    // the sound server's clock: every seek goes to a pipeline that stands paused, and playing resumes after
+    // the last one.
+    const quint64 settlesBefore = m_pipeline->settles.load();
+    if (m_pipelinePlaying)
+        setPipelineState(GST_STATE_PAUSED);
+    if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
+        m_settlingSince = settlesBefore;
+        m_seekWatch.start();
+        return;
+    }
     Seek next = *std::exchange(m_seekWaiting, std::nullopt);
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE
                                     | (m_looping ? GST_SEEK_FLAG_SEGMENT : GST_SEEK_FLAG_NONE));
@@ -255,8 +308,20 @@ void GStreamerAudioPlayer::sendNextSeek()
     }
 }
 
+void GStreamerAudioPlayer::settledForSeek()
+{
+    m_seekWatch.stop();
+    m_settlingSince.reset();
+    sendNextSeek();
+}
+
 void GStreamerAudioPlayer::finishSeekWithoutSettle()
 {
+    if (m_settlingSince) {
+        if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS)
+            settledForSeek();
+        return;
+    }
     if (!m_seekInFlight) {
         m_seekWatch.stop();
         return;
@@ -280,9 +345,43 @@ void GStreamerAudioPlayer::seekFinished()
     if (m_seekWaiting) {
         sendNextSeek();
     } else {
+        // Playing starts only from where the last seek went, at its speed.
+        if (m_playing)
+            setPipelineState(GST_STATE_PLAYING);
         Q_EMIT ticked(currentTime());
     }
     Q_EMIT settled();
+}
+
+void GStreamerAudioPlayer::restartIfStalled(double position)
+{
+    // Now and then the sound server's clock stays still after a flushing seek and the play that follows it,
+    // and playback with it, for good; a seek does not move it again. A position that stood still for three
+    // seconds of playing (longer than a sink waits for its first block) opens the file again (the sink's clock
+    // starts afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow
+    // server stalls too).
+    constexpr int stillTicks = 12;
+    constexpr int restartsAllowed = 3;
+    const bool moving = !std::isfinite(position) || !std::isfinite(m_lastTickPosition)
+                        || std::abs(position - m_lastTickPosition) > 0.001;
+    m_lastTickPosition = position;
+    if (moving || !m_playing || !m_pipelinePlaying || m_seekInFlight || m_seekWaiting || m_settlingSince
+        || gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS) {
+        m_stillTicks = 0;
+        return;
+    }
+    if (++m_stillTicks < stillTicks || m_stallRestarts >= restartsAllowed)
+        return;
+    m_stillTicks = 0;
+    ++m_stallRestarts;
+    playerLog().warning(u"⚠️", u"Playback stood still; the file opens again where it stood");
+    // Opened again, the pipeline settles as at the start: the seek waiting goes first, then playing resumes.
+    setPipelineState(GST_STATE_READY);
+    m_prerolled = false;
+    m_openedAfter = m_pipeline->settles.load();
+    m_seekWaiting = Seek{position, m_appliedRate, m_seeksDone, 0};
+    if (setPipelineState(GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        fail(QStringLiteral("the file could not be opened again"));
 }
 
 double GStreamerAudioPlayer::intendedPosition() const
@@ -335,10 +434,11 @@ void GStreamerAudioPlayer::play()
 void GStreamerAudioPlayer::startPlaying()
 {
     m_playing = true;
+    m_stallRestarts = 0;
     m_tick.start();
-    // Before the file is open the pipeline stays paused: the speed's seek goes first, once it is open.
-    if (m_prerolled)
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PLAYING);
+    // Before the file is open the pipeline stays paused (its opening plays); a seek on its way or still to go
+    // starts playing when the last one ends.
+    applyOnNextTurn();
 }
 
 void GStreamerAudioPlayer::pause()
@@ -346,7 +446,7 @@ void GStreamerAudioPlayer::pause()
     m_playing = false;
     m_tick.stop();
     if (m_pipeline->playbin && m_status != Status::failed)
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED);
+        setPipelineState(GST_STATE_PAUSED);
 }
 
 void GStreamerAudioPlayer::setVolume(float volume)
@@ -388,9 +488,11 @@ void GStreamerAudioPlayer::setMuted(bool muted)
 
 double GStreamerAudioPlayer::currentTime() const
 {
-    // While a seek is on its way the pipeline answers where it was, or nothing.
+    // While a seek is on its way or still to go the pipeline answers where it was, or nothing.
+    if (m_seekWaiting)
+        return m_seekWaiting->seconds;
     if (m_seekInFlight)
-        return m_seekWaiting ? m_seekWaiting->seconds : m_seekInFlight->seconds;
+        return m_seekInFlight->seconds;
     gint64 position = 0;
     if (!m_pipeline->playbin || !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
         || position < 0)
@@ -404,6 +506,7 @@ QCoro::Task<> GStreamerAudioPlayer::seek(double seconds)
         co_return;
     QPointer<GStreamerAudioPlayer> self(this);
     const quint64 ticket = ++m_seeksAsked;
+    m_stallRestarts = 0;
     // Its own settlement: a signal emitted twice before a queued resume arrives would resume it twice.
     auto done = std::make_shared<Settlement<bool>>();
     m_seekWaiters.append({ticket, done});

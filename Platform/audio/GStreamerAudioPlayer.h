@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -17,9 +18,11 @@ class Settlement;
 // The Linux player: a GStreamer playbin with scaletempo as its audio filter, so speech keeps its
 // pitch at every speed. A speed is applied as a flushing, accurate seek carrying the rate, and every
 // later seek carries the rate in force; a speed asked for while the file opens is sent, and playing
-// started, once it is open. Seeks go to the pipeline one at a time: a seek asked for while
-// another is in flight waits (a later one replaces it), and each finishes on the first settle message
-// posted after it was sent, or once the pipeline stands still without one. End and errors come from the pipeline's bus; http(s) addresses are read
+// started, once it is open. Seeks go to the pipeline one at a time, on the turn after they are asked for: a
+// seek asked for while another is in flight waits (a later one replaces it, and a speed asked for meanwhile
+// rides along), always into a paused pipeline, and each finishes on the first settle message posted after it
+// was sent, or once the pipeline stands still without one. The pipeline plays again only once the last seek
+// is done. End and errors come from the pipeline's bus; http(s) addresses are read
 // through souphttpsrc, which needs a server that answers Range requests.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
@@ -69,21 +72,29 @@ private:
     void handleBusMessage(void *message, quint64 settle);
     // Asks for a seek; it goes at once unless one is in flight or the pipeline is not prerolled yet.
     void requestSeek(double seconds, double rate);
+    // Applies the waiting seek or playing on the next turn of the event loop.
+    void applyOnNextTurn();
     void sendNextSeek();
+    // Sets the pipeline's state (a GstState) and keeps whether it was told to play; answers the change's result.
+    int setPipelineState(int state);
+    // The pipeline stands still: the waiting seek goes.
+    void settledForSeek();
     void seekFinished();
     // Ends the seek in flight when the pipeline has stopped changing state without a settle message.
     void finishSeekWithoutSettle();
     void settleSeekWaiters();
+    // Opens the file again at `position` when playback has stood still there for three seconds while it should play.
+    void restartIfStalled(double position);
     // Where playback is or is about to be: the target of a seek still on its way, else the pipeline's.
     double intendedPosition() const;
     void fail(QString why);
     void loopToStart();
-    // Playing starts at once, or as soon as the file is open.
+    // Playing starts on the next turn, or as soon as the file is open.
     void startPlaying();
 
     std::unique_ptr<Pipeline> m_pipeline;
     QTimer m_tick;
-    // Runs while a seek is in flight.
+    // Runs while a seek is in flight or the pipeline settles for one.
     QTimer m_seekWatch;
     Status m_status = Status::unknown;
     float m_defaultRate = 1.0f;
@@ -91,6 +102,20 @@ private:
     bool m_prerolled = false;
     bool m_playing = false;
     bool m_looping = false;
+    // What was asked for in this turn is applied to the pipeline on the next.
+    bool m_applyQueued = false;
+    // The pipeline was last told to play.
+    bool m_pipelinePlaying = false;
+    // The position at the last tick, the ticks it has stood still while playing, and the restarts since the
+    // last seek or play asked for.
+    double m_lastTickPosition = std::numeric_limits<double>::quiet_NaN();
+    int m_stillTicks = 0;
+    int m_stallRestarts = 0;
+    // Settle messages posted before the file was last opened again.
+    quint64 m_openedAfter = 0;
+    // The pipeline is settling (pausing, or ending a change of state) before the waiting seek goes: the settle
+    // messages posted before it began.
+    std::optional<quint64> m_settlingSince;
     QString m_failure;
     std::optional<Seek> m_seekInFlight;
     std::optional<Seek> m_seekWaiting;

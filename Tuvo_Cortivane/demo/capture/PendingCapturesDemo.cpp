@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
@@ -92,8 +93,9 @@ int seedBatch(CaptureUploadQueue &queue, const QList<PendingCapture> &fixtures)
         printProbeLine(QStringLiteral("⬆️ [PendingCapturesDemo] ") + failedLine(QStringLiteral("the upload queue is not the demonstration's")));
         return 0;
     }
-    const QString seeding = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvel-demo-pending-seed-") + lowerText(QUuid::createUuid()));
-    QDir().mkpath(seeding);
+    // The placeholders are moved into the store; the folder they were written in goes when seeding ends.
+    const QTemporaryDir seedingFolder(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvel-demo-pending-seed-XXXXXX")));
+    const QString seeding = seedingFolder.path();
     int seeded = 0;
     for (const PendingCapture &capture : fixtures) {
         const QString audio = QDir(seeding).filePath(lowerText(capture.id) + QStringLiteral(".m4a"));

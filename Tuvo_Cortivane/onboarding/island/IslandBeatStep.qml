@@ -42,11 +42,14 @@ Item {
                         name: "arrow.up"
                         size: 56
                         color: Palette.brand
-                        // Bobs 6 px up and down every 1.4 s; still (6 px up) under reduce motion.
+                        // Bobs 6 px up and down every 1.4 s, three times each time the window becomes
+                        // active, then rests 6 px up (still under reduce motion): a window left open draws
+                        // nothing.
                         y: -6
                         SequentialAnimation on y {
-                            running: !step.reduceMotion
-                            loops: Animation.Infinite
+                            objectName: "islandStepArrowBob"
+                            running: !step.reduceMotion && step.Window.active
+                            loops: 3
                             NumberAnimation { from: -6; to: 6; duration: 1400; easing.type: Easing.InOutQuad }
                             NumberAnimation { from: 6; to: -6; duration: 1400; easing.type: Easing.InOutQuad }
                         }

@@ -35,7 +35,7 @@ void SystemAudioProbe::request()
         return;
     if (m_services.captureBusy && m_services.captureBusy())
         return;
-    m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tuvo-system-audio-XXXXXX"));
+    m_folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tuvo-system-audio-XXXXXX"));
     if (!m_folder->isValid() || !m_services.makeEngine) {
         m_folder.reset();
         setState(State::notYet);
@@ -43,15 +43,16 @@ void SystemAudioProbe::request()
     }
     m_engine = m_services.makeEngine(m_folder->path());
     setState(State::asking);
-    fireAndForget(run(QPointer(this), ++m_generation), QStringLiteral("system audio probe"));
+    fireAndForget(run(QPointer(this), ++m_generation, m_folder), QStringLiteral("system audio probe"));
 }
 
-QCoro::Task<> SystemAudioProbe::run(QPointer<SystemAudioProbe> self, quint64 generation)
+QCoro::Task<> SystemAudioProbe::run(QPointer<SystemAudioProbe> self, quint64 generation, std::shared_ptr<QTemporaryDir> folder)
 {
     const auto current = [&] { return self && self->m_generation == generation && self->m_engine; };
     try {
         co_await self->m_engine->start();
     } catch (const std::exception &error) {
+        folder.reset();
         if (!current())
             co_return;
         Logger(QStringLiteral("FirstRun")).info(u"🔇", QStringLiteral("The system-audio probe could not start: %1")
@@ -59,6 +60,8 @@ QCoro::Task<> SystemAudioProbe::run(QPointer<SystemAudioProbe> self, quint64 gen
         self->finish(false);
         co_return;
     }
+    // The start's worker is done with the folder: from here the probe's own hold decides when it goes.
+    folder.reset();
     // Released or cancelled while the capture started.
     if (!current())
         co_return;

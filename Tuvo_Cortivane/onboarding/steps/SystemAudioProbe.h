@@ -62,14 +62,15 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    static QCoro::Task<> run(QPointer<SystemAudioProbe> self, quint64 generation);
+    // Holds the folder until the capture's start has ended: its worker writes there even after a cancel.
+    static QCoro::Task<> run(QPointer<SystemAudioProbe> self, quint64 generation, std::shared_ptr<QTemporaryDir> folder);
     void discardEngine();
     void setState(State state);
 
     Services m_services;
     State m_state = State::unknown;
     bool m_frozen = false;
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::shared_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<MeetingCaptureEngine> m_engine;
     quint64 m_generation = 0;
 };

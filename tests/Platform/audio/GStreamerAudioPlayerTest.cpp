@@ -308,6 +308,96 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
     }
 }
 
+TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLastSeek)
+{
+    // Each sequence leaves seeks and speed changes on their way when the next call comes; the player must
+    // end up playing from the last seek rather than stalling or going back to an earlier one. The races
+    // show once in many runs on a loaded machine: TUVO_PLAYER_STRESS_REPEATS runs the table more often.
+    struct Case
+    {
+        const char *name;
+        // Runs the calls and answers the seeks still on their way plus the last seek's target.
+        std::function<std::vector<QCoro::Task<>>(GStreamerAudioPlayer &, float speed, double target)> run;
+    };
+    const QList<Case> cases = {
+        {"paused: speed, a seek, play",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             player.setDefaultRate(speed);
+             seeks.push_back(player.seek(target));
+             player.play();
+             return seeks;
+         }},
+        {"paused: a seek, then a speed change that plays",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             seeks.push_back(player.seek(target));
+             player.setRate(speed);
+             return seeks;
+         }},
+        {"paused: play, a seek, pause, another seek, play at another speed",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             player.play();
+             seeks.push_back(player.seek(target - 8.0));
+             player.pause();
+             seeks.push_back(player.seek(target));
+             player.setDefaultRate(speed);
+             player.play();
+             return seeks;
+         }},
+        {"playing: a speed change, then a seek",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             player.play();
+             player.setRate(speed);
+             seeks.push_back(player.seek(target));
+             return seeks;
+         }},
+        {"playing: two seeks, a speed change, pause and play",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             player.play();
+             seeks.push_back(player.seek(target + 6.0));
+             seeks.push_back(player.seek(target));
+             player.setRate(speed);
+             player.pause();
+             player.setDefaultRate(speed);
+             player.play();
+             return seeks;
+         }},
+    };
+    const int repeats = qEnvironmentVariableIsSet("TUVO_PLAYER_STRESS_REPEATS")
+                            ? std::max(1, qEnvironmentVariableIntValue("TUVO_PLAYER_STRESS_REPEATS"))
+                            : 2;
+    const QList<float> speeds = {1.0f, 2.0f, 1.5f};
+    const QList<double> targets = {12.0, 30.0, 20.0};
+    GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
+    ASSERT_TRUE(test::runTask(player.loadDuration()));
+    int round = 0;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        for (const Case &each : cases) {
+            const float speed = speeds[round % speeds.size()];
+            const double target = targets[round % targets.size()];
+            ++round;
+            const std::string name = std::string(each.name) + " at " + std::to_string(speed) + "x, round "
+                + std::to_string(round);
+            // Each round starts paused a little way in, at 1x or the last round's speed.
+            player.pause();
+            test::runTask(player.seek(3.0));
+            for (QCoro::Task<> &seek : each.run(player, speed, target))
+                test::runTask(std::move(seek));
+            const double landed = player.currentTime();
+            EXPECT_GE(landed, target - 0.05) << name;
+            // Well short of the other targets: an earlier seek that won would land there.
+            EXPECT_LT(landed, target + 5.0) << name;
+            ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > target + 0.3; }, generousMs))
+                << name << ": stood at " << player.currentTime() << " s";
+            EXPECT_LT(player.currentTime(), target + 6.0) << name;
+        }
+    }
+}
+
 TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileSeeksAreOnTheirWayPlaysFromTheLastSeek)
 {
     // A user dragging the scrubber and then changing the speed sends flushing seeks one after another.

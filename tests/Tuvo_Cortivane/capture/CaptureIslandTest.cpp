@@ -8,6 +8,7 @@
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureResult.h"
 #include "EventWait.h"
+#include "PrivateTempPath.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
@@ -514,6 +515,8 @@ TEST_F(CaptureIslandViewTest, ThePasteOfALinkMovesItIntoTheChipAndReleasingPutsI
 
 TEST_F(CaptureIslandViewTest, TheDemonstrationSeedsThePictureThenTheNotesOnce)
 {
+    // The demonstration writes its files under the temporary folder; this test's own goes with it.
+    const PrivateTempPath temporary;
     showCard({u"tuvo-cortivane"_s, CaptureIslandLaunch::demoAttachmentsSwitch});
     waitForAttachments();
     EXPECT_EQ(chipNames(), (QStringList{u"whiteboard.png"_s, u"Q3 planning notes.txt"_s}));

@@ -11,6 +11,7 @@
 #include "Gate.h"
 #include "WaylandSessionForTest.h"
 #include "ManualClock.h"
+#include "IdleFrames.h"
 #include "QmlHarness.h"
 
 #include <QtCore/QCoreApplication>
@@ -170,6 +171,21 @@ TEST_F(QuickActionsWidgetPicturesTest, CollapsedAndExpandedInEachPlacement)
     show([](IslandInputs &in) { in.focus = FocusTimerService::State::running; }, {});
     EXPECT_TRUE(shows(u"quickActionsFocusIndicator"_s));
     harness.saveGrab(u"island-collapsed-focus"_s);
+}
+
+TEST_F(QuickActionsWidgetPicturesTest, TheIslandAtRestDrawsNoFrame)
+{
+    // As the app shows it: every change animated.
+    QQuickItem *widget = item(u"quickActionsWidget"_s);
+    ASSERT_TRUE(widget);
+    widget->setProperty("animated", true);
+    for (const auto &[name, placement] : {std::pair{"shelf", shelf()}, std::pair{"welded", welded()}, std::pair{"floating", IslandGeometry::DockState{}}}) {
+        show([](IslandInputs &in) { in.isHovering = true; }, placement);
+        show([](IslandInputs &) {}, placement);
+        const IdleFrames idle = framesWhileIdle(window);
+        EXPECT_TRUE(idle.settled) << name;
+        EXPECT_EQ(idle.drawn, 0) << name << ": " << idle.running.join(u", ").toStdString();
+    }
 }
 
 TEST_F(QuickActionsWidgetPicturesTest, WhatRunsInTheRightEar)

@@ -4,6 +4,7 @@
 #include "CaptureStatsBlockState.h"
 #include "FocusBriefCardState.h"
 #include "EventWait.h"
+#include "IdleFrames.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
@@ -481,6 +482,22 @@ TEST_F(DashboardRenderTest, ThePageLightAndDarkAndWithoutMeetings)
     QCoreApplication::processEvents();
     EXPECT_FALSE(harness.findItem(u"fourWaysPlace"_s)->isVisible());
     harness.saveGrab(u"dashboard-empty"_s);
+}
+
+TEST_F(DashboardRenderTest, ALoadedPageLeftAloneDrawsNoFrame)
+{
+    taskData.tasks = {task(1), task(2)};
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    QQuickWindow *window = load(*state);
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return harness.findItem(u"focusBriefPlace"_s) && !state->focusBrief()->isLoading(); }, 5000));
+    const IdleFrames idle = framesWhileIdle(window);
+    EXPECT_TRUE(idle.settled);
+    EXPECT_EQ(idle.drawn, 0) << idle.running.join(u", ").toStdString();
 }
 
 TEST_F(DashboardRenderTest, TheLiveRowWhileRecordingSavingAndAfter)

@@ -12,6 +12,7 @@
 
 #include "../notes/NoteViewHost.h"
 #include "EventWait.h"
+#include "PrivateTempPath.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -104,6 +105,8 @@ TEST_F(PendingCapturesDemoRunTest, TheAppSignedInSeedsBothBatchesAndPicturesTheN
 TEST_F(PendingCapturesDemoRunTest, TheListShowsAllFiveFixturesOnceTheAccountSignsIn)
 {
     const QStringList demoLaunch{u"tuvo-cortivane"_s, u"--demo-pending-captures"_s};
+    // The demonstration's store is made in the temporary folder and goes with this test's own.
+    const PrivateTempPath temporary;
     QTemporaryDir working;
     AppCaptureUploadQueue app(service, demoLaunch, {}, working.filePath(u"Quorvel"_s));
     PendingCapturesDemo::seedIfRequested(demoLaunch, app.queue(), service, clock.now());

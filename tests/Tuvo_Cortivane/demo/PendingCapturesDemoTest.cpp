@@ -3,6 +3,7 @@
 #include "AppCaptureUploadQueue.h"
 #include "PendingCapturesDemo.h"
 #include "capture/PendingCaptureStore.h"
+#include "PrivateTempPath.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -17,10 +18,12 @@ namespace {
 
 const QStringList demoLaunch{u"tuvo-cortivane"_s, u"--demo-pending-captures"_s};
 
+// The demonstration's store is made in the temporary folder and goes with this test's own.
 class PendingCapturesDemoTest : public test::GatewayTest
 {
 protected:
     QString working() const { return QDir(folder.path()).filePath(u"Quorvel"_s); }
+    test::PrivateTempPath temporary;
     QTemporaryDir folder;
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
 };
@@ -29,7 +32,13 @@ TEST_F(PendingCapturesDemoTest, ThreeOwnerlessCapturesAtOnceAndTheAccountsTwoAtI
 {
     AppCaptureUploadQueue app(service, demoLaunch, {}, working());
     PendingCaptureStore &store = app.queue().store();
+    // The placeholders are written in a folder of their own under the temporary folder and moved from there.
+    const auto seedingFolders = [] {
+        return QDir::temp().entryList({u"quorvel-demo-pending-seed-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = seedingFolders();
     PendingCapturesDemo::seedIfRequested(demoLaunch, app.queue(), service, now);
+    EXPECT_EQ(seedingFolders(), before) << "seeding leaves nothing behind";
     QList<PendingCapture> seeded = store.all();
     ASSERT_EQ(seeded.size(), 3);
     for (const PendingCapture &capture : seeded) {

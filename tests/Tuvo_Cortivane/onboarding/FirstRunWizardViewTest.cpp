@@ -1,5 +1,6 @@
 #include "EventWait.h"
 #include "FirstRunWizardFixture.h"
+#include "IdleFrames.h"
 #include "QmlHarness.h"
 
 #include "AppAppearance.h"
@@ -75,6 +76,25 @@ TEST(FirstRunWizardViewTest, EveryStepShowsInTheCardWithItsFooter)
         ASSERT_TRUE(rail);
         EXPECT_TRUE(rail->isVisible());
         view.harness.saveGrab(u"first-run-step-%1"_s.arg(index, 2, 10, QLatin1Char('0')));
+    }
+}
+
+// A first run left open on any step (the island's among them) draws nothing once its animations are done; a suite
+// of its own, since it waits out each step's animations.
+TEST(FirstRunWizardIdleTest, AStepLeftAloneDrawsNoFrame)
+{
+    WizardView view;
+    view.f.setPermissions(true, true);
+    ASSERT_TRUE(view.load());
+    QQuickWindow *window = view.harness.window();
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    for (int index = 0; index <= view.wizard->lastIndex(); ++index) {
+        view.wizard->state()->setIndex(index);
+        // Three seconds show any animation that loops; none of these pauses longer between its frames.
+        const IdleFrames idle = framesWhileIdle(window, 3000);
+        EXPECT_TRUE(idle.settled) << "step " << index;
+        EXPECT_EQ(idle.drawn, 0) << "step " << index << ": " << idle.running.join(u", ").toStdString();
     }
 }
 

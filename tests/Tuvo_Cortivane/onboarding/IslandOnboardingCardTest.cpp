@@ -5,6 +5,7 @@
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "EventWait.h"
+#include "IdleFrames.h"
 #include "QmlHarness.h"
 
 #include "AppAppearance.h"
@@ -511,6 +512,62 @@ Window {
         harness.reset();
         step.reset();
     }
+}
+
+// Left on the island beat, neither the coach card under the island nor the wizard's island step keeps drawing; a
+// suite of its own, since it waits out the arrow's bobbing.
+class IslandOnboardingIdleTest : public IslandOnboardingPicturesTest
+{
+};
+
+TEST_F(IslandOnboardingIdleTest, TheCardAndTheIslandStepLeftAloneDrawNoFrame)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::island, coachState(KeyCoachBeat::island(), KeyCoachStage::waiting()));
+    ASSERT_TRUE(grabCard(u"island-card-island-waiting"_s));
+    IdleFrames idle = framesWhileIdle(harness->window());
+    EXPECT_TRUE(idle.settled);
+    EXPECT_EQ(idle.drawn, 0) << "the coach card: " << idle.running.join(u", ").toStdString();
+
+    FirstRunState::Services services{
+        .clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"available"_s}};
+    services.dictationTrial = std::make_unique<DictationTrial>(dictation, clock);
+    FirstRunState state(std::move(services));
+    step = std::make_unique<IslandBeatStepState>(IslandBeatStepState::Services{
+        .state = state, .beat = OnboardingBeat::island, .labels = [this] { return labels; }, .placement = [this] { return placement; }});
+    QQuickWindow *window = load(R"(
+import TuvoCortivane
+import TuvoCortivane.Onboarding
+import TuvoCortivane.Appearance
+import QtQuick
+Window {
+    width: 720; height: 520; visible: true; color: Palette.window
+    IslandBeatStep { anchors.fill: parent; stepState: testStep }
+}
+)");
+    ASSERT_TRUE(window);
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    QQuickItem *arrow = harness->findVisualItem(u"islandStepArrow"_s);
+    ASSERT_TRUE(arrow);
+    // The arrow bobs for the user who looks at the window, then rests where reduce motion keeps it.
+    ASSERT_TRUE(waitUntil([&] { return arrow->y() > 0; })) << "the arrow bobs";
+    idle = framesWhileIdle(window);
+    EXPECT_TRUE(idle.settled);
+    EXPECT_EQ(idle.drawn, 0) << "the island step: " << idle.running.join(u", ").toStdString();
+    EXPECT_EQ(arrow->y(), -6);
+
+    // It bobs again when the user comes back to the window.
+    QWindow elsewhere;
+    elsewhere.resize(40, 40);
+    elsewhere.show();
+    elsewhere.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    window->requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    EXPECT_TRUE(waitUntil([&] { return arrow->y() > 0; })) << "the arrow bobs again";
+    harness.reset();
+    step.reset();
 }
 
 // The card's "Skip" is a link on the dark card: after Tab it keeps the card's colours and its own text, and a ring

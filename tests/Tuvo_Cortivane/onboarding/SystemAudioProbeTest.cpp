@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,28 @@ TEST_F(SystemAudioProbeTest, SoundFirstRecordedForTheLastCheckIsGrantedAndRememb
 
     makeProbe();
     EXPECT_EQ(probe->state(), SystemAudioProbe::State::granted) << "a later run starts granted";
+}
+
+TEST_F(SystemAudioProbeTest, AProbeReleasedWhileItsCaptureStartsLeavesNoFolder)
+{
+    // Every worker busy: the capture's start, which makes its folder there, runs only after the probe is gone.
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    QSemaphore held;
+    QSemaphore busy;
+    for (int worker = 0; worker < pool.maxThreadCount(); ++worker) {
+        pool.start([&] {
+            busy.release();
+            held.acquire();
+        });
+    }
+    busy.acquire(pool.maxThreadCount());
+    makeProbe();
+    probe->request();
+    ASSERT_EQ(folders.size(), 1);
+    probe.reset();
+    held.release(pool.maxThreadCount());
+    settleWorkers();
+    EXPECT_FALSE(QDir(folders.first()).exists()) << "the start wrote into a folder that was already gone";
 }
 
 TEST_F(SystemAudioProbeTest, ARefusedCaptureIsNotYet)

@@ -2,6 +2,7 @@
 
 #include "AppCaptureUploadQueue.h"
 #include "capture/PendingCaptureStore.h"
+#include "PrivateTempPath.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -11,11 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The app's queue over a signed-out gateway: only built and started, never sending.
+// The app's queue over a signed-out gateway: only built and started, never sending. A demonstration's stores are
+// made in the temporary folder and go with this test's own.
 class AppCaptureUploadQueueTest : public test::GatewayTest
 {
 protected:
     QString working() const { return QDir(folder.path()).filePath(u"Quorvel"_s); }
+    test::PrivateTempPath temporary;
     QTemporaryDir folder;
 };
 

@@ -1,0 +1,15 @@
+# The tests' temporary folder (TMPDIR of every suite ctest runs): MODE=prepare empties it before the run,
+# MODE=check fails after it when anything is left there, naming what. Expects DIR.
+cmake_policy(VERSION 3.25)
+if(MODE STREQUAL "prepare")
+  file(REMOVE_RECURSE "${DIR}")
+  file(MAKE_DIRECTORY "${DIR}")
+  return()
+endif()
+file(GLOB left LIST_DIRECTORIES true RELATIVE "${DIR}" "${DIR}/*" "${DIR}/.*")
+list(REMOVE_ITEM left "." "..")
+list(REMOVE_DUPLICATES left)
+if(left)
+  list(JOIN left ", " names)
+  message(FATAL_ERROR "The tests left in their temporary folder ${DIR}: ${names}")
+endif()

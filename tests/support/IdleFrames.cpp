@@ -1,0 +1,53 @@
+#include "IdleFrames.h"
+
+#include "EventWait.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtQuick/QQuickWindow>
+
+namespace quorvel::test {
+namespace {
+
+void collectRunning(const QObject *object, QStringList &running)
+{
+    for (const QObject *child : object->children()) {
+        if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool()) {
+            const QObject *owner = child->parent();
+            while (owner && owner->objectName().isEmpty() && owner->parent())
+                owner = owner->parent();
+            running.append(QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') + child->objectName()
+                           + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
+        }
+        collectRunning(child, running);
+    }
+}
+
+} // namespace
+
+IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int ceilingMs)
+{
+    IdleFrames result;
+    if (!window)
+        return result;
+    int frames = 0;
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        sinceFrame.restart();
+    });
+    // The window draws on its render thread; a frame that is due comes within the quiet span.
+    window->requestUpdate();
+    result.settled = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    frames = 0;
+    const QDeadlineTimer observed(observeMs);
+    waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
+    result.drawn = frames;
+    QObject::disconnect(counting);
+    collectRunning(window->contentItem(), result.running);
+    collectRunning(window, result.running);
+    return result;
+}
+
+} // namespace quorvel::test

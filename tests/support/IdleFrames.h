@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QStringList>
+
+class QQuickWindow;
+
+namespace quorvel::test {
+
+// How many frames a window drew while nothing on it changed.
+struct IdleFrames
+{
+    // It stopped drawing for a moment within the ceiling (animations that end had ended).
+    bool settled = false;
+    // Frames drawn over the observation once it had settled.
+    int drawn = 0;
+    // The animations running at its end, as "type objectName in parent objectName": what kept drawing.
+    QStringList running;
+};
+
+// Waits until `window` has drawn no frame for `quietMs` (at most `ceilingMs`), then counts the frames it draws
+// over the next `observeMs`. A looping animation draws every frame; an idle window draws none.
+IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs = 5000, int quietMs = 500, int ceilingMs = 30000);
+
+} // namespace quorvel::test
