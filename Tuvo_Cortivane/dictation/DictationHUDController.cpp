@@ -98,6 +98,9 @@ QString DictationHUDController::pasteHintFor(std::optional<PasteChord> chord, co
 
 QString DictationHUDController::pasteHint() const
 {
+    // Nothing to paste: the headline names where the words are.
+    if (m_setup.coordinator->fallbackReason() == DictationFallbackReason::notCopied)
+        return {};
     return pasteHintFor(m_setup.copiedPasteChord ? m_setup.copiedPasteChord() : PasteChord::ctrlV, {});
 }
 

@@ -249,6 +249,14 @@ TEST_F(DictationHUDTest, OnWaylandACopiedDictationNamesBothPasteKeysAndNoButton)
         EXPECT_FALSE(shown("enableAutoInsert")) << c.file;
         harness.saveGrab(u"dictation-hud-copied-wayland-"_s + QString::fromLatin1(c.file));
     }
+    // Words the clipboard did not take: no paste keys, the history named instead.
+    outcome = DictationInsertOutcome::copyOnly(Reason::notCopied);
+    dictate(Phase::copiedFallback);
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("headline"), u"Couldn't copy — open Dictation history to copy it"_s);
+    EXPECT_EQ(textOf("pasteHint"), QString());
+    EXPECT_FALSE(shown("enableAutoInsert"));
+    harness.saveGrab(u"dictation-hud-not-copied-wayland"_s);
     EXPECT_EQ(FallbackReasonTexts::of(Reason::noAccessibility).pickLabel, u"typing unavailable"_s);
     EXPECT_EQ(FallbackReasonTexts::pasteHint(std::nullopt, u" the polished text"_s),
               u"Ctrl+V to paste the polished text, Ctrl+Shift+V in a terminal"_s);
