@@ -96,9 +96,18 @@ Item {
             RowLayout {
                 spacing: 12
                 RowLabel { text: "Dictation" }
+                // The summary wraps: a row no narrower than its unwrapped text would widen the whole page.
                 RowLayout {
                     spacing: 8
-                    Label { objectName: "dictationSummary"; text: page.pageState.dictationSummary; color: page.secondary }
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "dictationSummary"
+                        text: page.pageState.dictationSummary
+                        color: page.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                    }
                     Button {
                         objectName: "changeDictation"
                         text: "Change…"
@@ -113,8 +122,12 @@ Item {
                 RowLabel { text: "Microphone" }
                 RowLayout {
                     spacing: 8
+                    Layout.fillWidth: true
                     Label {
                         objectName: "microphoneStatus"
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
                         text: page.pageState.microphoneText
                         color: page.tones[page.pageState.microphoneTone] ?? page.secondary
                     }
