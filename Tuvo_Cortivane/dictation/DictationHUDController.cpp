@@ -76,6 +76,9 @@ QString DictationHUDController::hint() const
     const QString given = m_setup.coordinator->listeningHint();
     if (!given.isEmpty())
         return given;
+    // Neither the combination nor Esc reaches the app from the program in front: the bound commands do.
+    if (m_setup.systemWideKeys && !m_setup.systemWideKeys())
+        return QStringLiteral("--action dictate inserts · cancel-dictation cancels");
     const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
     return (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(" insert · esc cancel");
 }

@@ -292,6 +292,10 @@ QCoro::Task<> ReadAloudCoordinator::captureThenRead(std::shared_ptr<Work> work)
     case ScreenCaptureResult::Kind::noPermission:
         fail({noPermissionMessage, FailureAction::screenRecordingSettings});
         co_return;
+    case ScreenCaptureResult::Kind::unavailable:
+        // Selecting again would fail the same way: no button, a sentence in place of the bus's error.
+        fail({unavailableMessage, FailureAction::none});
+        co_return;
     }
 }
 

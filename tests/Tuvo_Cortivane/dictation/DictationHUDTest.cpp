@@ -111,10 +111,12 @@ protected:
         .engine = &harness.engine(),
         .coordinator = &coordinator,
         .shortcutText = [] { return u"Meta+Shift+D"_s; },
+        .systemWideKeys = [this] { return systemWideKeys; },
         .islandVisible = [] { return false; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
         .copiedPasteChord = [this] { return copiedChord; },
     }};
+    bool systemWideKeys = true;
     bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
     std::optional<DictationError> failure;
     QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
@@ -260,6 +262,16 @@ TEST_F(DictationHUDTest, OnWaylandACopiedDictationNamesBothPasteKeysAndNoButton)
     EXPECT_EQ(FallbackReasonTexts::of(Reason::noAccessibility).pickLabel, u"typing unavailable"_s);
     EXPECT_EQ(FallbackReasonTexts::pasteHint(std::nullopt, u" the polished text"_s),
               u"Ctrl+V to paste the polished text, Ctrl+Shift+V in a terminal"_s);
+}
+
+// Where no key pressed in another program reaches the app, the listening HUD names the commands that do.
+TEST_F(DictationHUDTest, WhereOnlyTheBoundCommandsReachTheAppTheListeningHintNamesThem)
+{
+    systemWideKeys = false;
+    dictate(Phase::listening);
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("hint"), u"--action dictate inserts · cancel-dictation cancels"_s);
+    harness.saveGrab(u"dictation-hud-listening-commands-only"_s);
 }
 
 TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
