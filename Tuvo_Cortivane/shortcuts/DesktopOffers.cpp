@@ -1,6 +1,7 @@
 #include "DesktopOffers.h"
 
 #include "GlobalShortcutRegistry.h"
+#include "session/DesktopSession.h"
 
 #include <QtGui/QGuiApplication>
 
@@ -14,6 +15,16 @@ bool systemWideKeys(const GlobalShortcutRegistry &registry)
 bool systemWideKeys()
 {
     return systemWideKeys(GlobalShortcutRegistry::shared());
+}
+
+bool typingPermission()
+{
+    return !DesktopSession::isWayland();
+}
+
+bool otherProgramsSelection()
+{
+    return !DesktopSession::isWayland();
 }
 
 bool island()

@@ -14,6 +14,12 @@ bool systemWideKeys(const GlobalShortcutRegistry &registry);
 bool systemWideKeys();
 // The capture island and the cards hanging under it can be placed: Qt's X11 platform (XWayland too).
 bool island();
+// Typing into other programs is a permission the app can point to (an X display's XTEST). On a Wayland session
+// the desktop's portal asks the user itself, and nothing in the app grants it.
+bool typingPermission();
+// Text selected in another program can be read (the X selection). A Wayland session hands a selection only to the
+// program with the keyboard.
+bool otherProgramsSelection();
 
 } // namespace DesktopOffers
 } // namespace quorvel

@@ -71,6 +71,8 @@ public:
         // The island can host the coached beats, and its changes (delivered to the callback while the
         // given object lives).
         std::function<bool()> islandAvailable;
+        // This desktop can show the island at all (DesktopOffers::island); absent: it can.
+        std::function<bool()> islandPossible;
         std::function<void(QObject *, std::function<void(bool)>)> observeIslandAvailable;
         // Hands a beat to the island coach (with its try-outs, a finished and a skip callback) / ends it.
         std::function<void(OnboardingBeat, FirstRunTrials, std::function<void()>, std::function<void()>)> beginIslandBeat;
@@ -156,6 +158,8 @@ private:
     Services m_services;
     OnboardingWalk m_walk;
     int m_index = 0;
+    // This desktop can show the island at all (its step is in the walk), whether or not it is up now.
+    bool m_islandHere = true;
     bool m_accessibilityTrusted = false;
     bool m_micGranted = false;
     bool m_showingSkipNotice = false;
