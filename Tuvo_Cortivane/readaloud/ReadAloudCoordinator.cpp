@@ -1,4 +1,5 @@
 #include "ReadAloudCoordinator.h"
+#include "DesktopOffers.h"
 
 #include "GlobalShortcutRegistry.h"
 #include "ScreenTextCapture.h"
@@ -89,7 +90,8 @@ QString ReadAloudCoordinator::hintText() const
 {
     const QString hint = QStringLiteral("Read aloud — select an area or paste text");
     const QString shortcut = shortcutText();
-    if (shortcut.isEmpty())
+    // No key from another program reaches the app, or no selection of another program can be read here.
+    if (shortcut.isEmpty() || !DesktopOffers::systemWideKeys(*m_services.shortcuts) || !DesktopOffers::otherProgramsSelection())
         return hint;
     return hint + QStringLiteral(". With text selected in any app, press ") + shortcut + QStringLiteral(".");
 }
