@@ -179,6 +179,74 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheShortcutPagesOpenOnXWaylandForTh
     }
 }
 
+// The screens a new user walks through, on XWayland and as a native client of a compositor with no desktop portal:
+// the first run from its start, a few of its steps, the dashboard and the shortcut pages, each opened on its own and
+// the screen grabbed for the reader of the test output. What each says is checked over the real QML in their own tests.
+TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPictures)
+{
+    const struct
+    {
+        const char *screen;
+        QStringList arguments;
+    } screens[] = {
+        {"first-run", {u"--force-first-run"_s}},
+        {"first-run-meetings", {u"--force-first-run"_s, u"--wizard-step"_s, u"3"_s}},
+        {"first-run-ready", {u"--force-first-run"_s, u"--wizard-step"_s, u"12"_s}},
+        {"dashboard", {u"--open-dashboard"_s}},
+        {"settings-dictation", {u"--open-settings"_s, u"--settings-page"_s, u"dictation"_s}},
+        {"settings-recording", {u"--open-settings"_s, u"--settings-page"_s, u"recording"_s}},
+        {"settings-readAloud", {u"--open-settings"_s, u"--settings-page"_s, u"readAloud"_s}},
+    };
+    for (const bool native : {false, true}) {
+        HeadlessWeston weston(native ? HeadlessWeston::X::none : HeadlessWeston::X::withXWayland);
+        ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+        const QString session = native ? u"native"_s : u"xwayland"_s;
+        const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u"-desktop.png"_s);
+        QDir().mkpath(QFileInfo(empty).absolutePath());
+        ASSERT_TRUE(weston.grab(empty));
+        const QImage desktop = QImage(empty).convertToFormat(QImage::Format_RGB32);
+        for (const auto &c : screens) {
+            SCOPED_TRACE((session + u' ' + QString::fromLatin1(c.screen)).toStdString());
+            BackendDouble backend;
+            backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+            AppLaunch launch(AppLaunch::Display::Offscreen);
+            launch.useBackend(backend.url(), storedSession(waylandUserId));
+            launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+            launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+            if (native) {
+                launch.setEnvironment(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+                launch.setEnvironment(u"DISPLAY"_s, QString());
+            } else {
+                launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+                launch.setEnvironment(u"DISPLAY"_s, weston.display());
+            }
+            ASSERT_TRUE(launch.start(c.arguments)) << launch.problem().toStdString();
+            const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u'-'
+                                                                     + QString::fromLatin1(c.screen) + u".png"_s);
+            // Drawn: much of the screen no longer shows the empty desktop, and it holds still between two grabs.
+            QImage previous;
+            const bool drawn = waitUntil([&] {
+                if (launch.app().state() == QProcess::NotRunning || !weston.grab(picture))
+                    return false;
+                const QImage now = QImage(picture).convertToFormat(QImage::Format_RGB32);
+                if (now.size() != desktop.size())
+                    return false;
+                qint64 changed = 0;
+                for (int y = 0; y < now.height(); y += 8)
+                    for (int x = 0; x < now.width(); x += 8)
+                        changed += now.pixel(x, y) != desktop.pixel(x, y);
+                const bool still = now == previous && changed > (now.height() / 8) * (now.width() / 8) / 5;
+                previous = now;
+                return still;
+            }, 90000);
+            std::cout << "the " << c.screen << " screen (" << session.toStdString() << ", no portals): " << picture.toStdString() << '\n';
+            EXPECT_TRUE(drawn) << launch.output().toStdString();
+            EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+            launch.stop();
+        }
+    }
+}
+
 // Qt's Wayland platform chosen by the user: the app starts as a native client (Qt's platform plugin is there),
 // signs in and draws its main window; with no X server of its own there is no island.
 TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWindowWithNoIsland)
