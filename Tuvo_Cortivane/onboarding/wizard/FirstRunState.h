@@ -99,6 +99,8 @@ public:
     bool showingSkipNotice() const { return m_showingSkipNotice; }
     void setShowingSkipNotice(bool showing);
     bool islandAvailable() const { return m_islandAvailable; }
+    // This desktop can show the island at all: its step is in the walk.
+    bool islandHere() const { return m_islandHere; }
     void setIslandAvailable(bool available);
     const QSet<OnboardingBeat> &completedBeats() const { return m_completedBeats; }
     const Answers &answers() const { return m_answers; }

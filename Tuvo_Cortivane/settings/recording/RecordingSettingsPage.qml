@@ -95,6 +95,7 @@ Item {
             }
             RowLayout {
                 spacing: 12
+                Layout.fillWidth: true
                 RowLabel { text: "Dictation" }
                 // The summary wraps: a row no narrower than its unwrapped text would widen the whole page.
                 RowLayout {
@@ -122,12 +123,8 @@ Item {
                 RowLabel { text: "Microphone" }
                 RowLayout {
                     spacing: 8
-                    Layout.fillWidth: true
                     Label {
                         objectName: "microphoneStatus"
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
                         text: page.pageState.microphoneText
                         color: page.tones[page.pageState.microphoneTone] ?? page.secondary
                     }

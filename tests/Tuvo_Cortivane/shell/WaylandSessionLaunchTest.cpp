@@ -203,8 +203,23 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
         const QString session = native ? u"native"_s : u"xwayland"_s;
         const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u"-desktop.png"_s);
         QDir().mkpath(QFileInfo(empty).absolutePath());
-        ASSERT_TRUE(weston.grab(empty));
-        const QImage desktop = QImage(empty).convertToFormat(QImage::Format_RGB32);
+        const auto blackShare = [](const QImage &screen) {
+            qint64 black = 0;
+            for (int y = 0; y < screen.height(); y += 8)
+                for (int x = 0; x < screen.width(); x += 8)
+                    black += qGray(screen.pixel(x, y)) < 8;
+            return double(black) / double((screen.height() / 8) * (screen.width() / 8));
+        };
+        // The empty desktop once weston has drawn its background and holds still.
+        QImage desktop;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!weston.grab(empty))
+                return false;
+            const QImage now = QImage(empty).convertToFormat(QImage::Format_RGB32);
+            const bool settled = now == desktop && blackShare(now) < 0.2;
+            desktop = now;
+            return settled;
+        }, 60000));
         for (const auto &c : screens) {
             SCOPED_TRACE((session + u' ' + QString::fromLatin1(c.screen)).toStdString());
             BackendDouble backend;
@@ -221,10 +236,19 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
                 launch.setEnvironment(u"DISPLAY"_s, weston.display());
             }
             ASSERT_TRUE(launch.start(c.arguments)) << launch.problem().toStdString();
+            // Signed in first: the app asks the backend as the user.
+            ASSERT_TRUE(waitUntil([&] {
+                for (const auto &request : backend.requests())
+                    if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                        return true;
+                return launch.app().state() == QProcess::NotRunning;
+            }, 90000)) << launch.output().toStdString();
             const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u'-'
                                                                      + QString::fromLatin1(c.screen) + u".png"_s);
-            // Drawn: much of the screen no longer shows the empty desktop, and it holds still between two grabs.
+            // Drawn: much of the screen no longer shows the empty desktop, and it holds still over eight grabs
+            // (the signed-in page replaces the sign-in screen once the account's first answers are in).
             QImage previous;
+            int stillFor = 0;
             const bool drawn = waitUntil([&] {
                 if (launch.app().state() == QProcess::NotRunning || !weston.grab(picture))
                     return false;
@@ -235,9 +259,10 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
                 for (int y = 0; y < now.height(); y += 8)
                     for (int x = 0; x < now.width(); x += 8)
                         changed += now.pixel(x, y) != desktop.pixel(x, y);
-                const bool still = now == previous && changed > (now.height() / 8) * (now.width() / 8) / 5;
+                const bool drawnNow = changed > (now.height() / 8) * (now.width() / 8) / 5 && blackShare(now) < 0.2;
+                stillFor = drawnNow && now == previous ? stillFor + 1 : 0;
                 previous = now;
-                return still;
+                return stillFor >= 8;
             }, 90000);
             std::cout << "the " << c.screen << " screen (" << session.toStdString() << ", no portals): " << picture.toStdString() << '\n';
             EXPECT_TRUE(drawn) << launch.output().toStdString();
