@@ -246,9 +246,11 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
             const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u'-'
                                                                      + QString::fromLatin1(c.screen) + u".png"_s);
             // Drawn: much of the screen no longer shows the empty desktop, and it holds still over eight grabs
-            // (the signed-in page replaces the sign-in screen once the account's first answers are in).
+            // (the signed-in page replaces the sign-in screen once the account's first answers are in); a screen
+            // that animates (the island's coach) is taken after forty drawn grabs.
             QImage previous;
             int stillFor = 0;
+            int drawnFor = 0;
             const bool drawn = waitUntil([&] {
                 if (launch.app().state() == QProcess::NotRunning || !weston.grab(picture))
                     return false;
@@ -261,8 +263,9 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
                         changed += now.pixel(x, y) != desktop.pixel(x, y);
                 const bool drawnNow = changed > (now.height() / 8) * (now.width() / 8) / 5 && blackShare(now) < 0.2;
                 stillFor = drawnNow && now == previous ? stillFor + 1 : 0;
+                drawnFor += drawnNow ? 1 : 0;
                 previous = now;
-                return stillFor >= 8;
+                return stillFor >= 8 || drawnFor >= 40;
             }, 90000);
             std::cout << "the " << c.screen << " screen (" << session.toStdString() << ", no portals): " << picture.toStdString() << '\n';
             EXPECT_TRUE(drawn) << launch.output().toStdString();
