@@ -78,7 +78,7 @@ QString DictationHUDController::hint() const
         return given;
     // Neither the combination nor Esc reaches the app from the program in front: the bound commands do.
     if (m_setup.systemWideKeys && !m_setup.systemWideKeys())
-        return QStringLiteral("--action dictate inserts · cancel-dictation cancels");
+        return QStringLiteral("dictate inserts · cancel-dictation cancels");
     const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
     return (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(" insert · esc cancel");
 }

@@ -270,7 +270,7 @@ TEST_F(DictationHUDTest, WhereOnlyTheBoundCommandsReachTheAppTheListeningHintNam
     systemWideKeys = false;
     dictate(Phase::listening);
     ASSERT_TRUE(panel());
-    EXPECT_EQ(textOf("hint"), u"--action dictate inserts · cancel-dictation cancels"_s);
+    EXPECT_EQ(textOf("hint"), u"dictate inserts · cancel-dictation cancels"_s);
     harness.saveGrab(u"dictation-hud-listening-commands-only"_s);
 }
 
