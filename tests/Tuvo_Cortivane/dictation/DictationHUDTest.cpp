@@ -274,6 +274,19 @@ TEST_F(DictationHUDTest, WhereOnlyTheBoundCommandsReachTheAppTheListeningHintNam
     harness.saveGrab(u"dictation-hud-listening-commands-only"_s);
 }
 
+// The HUD never asks for the keyboard, in each of its states: keys typed during a recording stay with the program
+// in front (X11 honours the window's hint; a Wayland compositor decides for itself).
+TEST_F(DictationHUDTest, TheHUDNeverAsksForTheKeyboard)
+{
+    for (const Phase phase : {Phase::listening, Phase::copiedFallback}) {
+        outcome = DictationInsertOutcome::copyOnly(Reason::notCopied);
+        dictate(phase);
+        ASSERT_TRUE(panel());
+        EXPECT_TRUE(hud.panel()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) << int(phase);
+        EXPECT_NE(hud.panel()->flags() & Qt::WindowType_Mask, Qt::Popup) << "a popup would grab the keyboard";
+    }
+}
+
 TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
 {
     QTemporaryDir folder;
