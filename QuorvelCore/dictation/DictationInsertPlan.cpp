@@ -31,6 +31,7 @@ QString fallbackReasonName(DictationFallbackReason reason)
     case DictationFallbackReason::severalLines: return QStringLiteral("severalLines");
     case DictationFallbackReason::unknownTerminal: return QStringLiteral("unknownTerminal");
     case DictationFallbackReason::clipboardUnavailable: return QStringLiteral("clipboardUnavailable");
+    case DictationFallbackReason::notCopied: return QStringLiteral("notCopied");
     }
     return {};
 }

@@ -25,6 +25,9 @@ enum class DictationFallbackReason {
     severalLines,
     unknownTerminal,
     clipboardUnavailable,
+    // The words were handed to the clipboard but it does not hold them (a Wayland compositor takes a
+    // selection only from the program in front): they are in the history only.
+    notCopied,
 };
 
 // "byPreference", "noAccessibility", …: the case name, as reports carry it.

@@ -57,10 +57,14 @@ QString pointer(IslandPlacement placement)
 
 QStringList steps(const QString &dictationLabel, bool holdToTalk, const QString &quickNoteLabel, const QString &meetingLabel)
 {
+    // A label that is a bound command ("--action dictate", where no key reaches the app) is run, not pressed.
+    const auto run = [](const QString &label, const QString &otherwise) {
+        return label.startsWith(u"--action "_s) ? u"Run "_s : otherwise;
+    };
     return {
         u"Hover the island"_s,
-        (holdToTalk ? u"Hold "_s : u"Press "_s) + dictationLabel + u" to dictate"_s,
-        u"Tap "_s + orPhrase(quickNoteLabel, u"the shortcut"_s) + u" for a quick note"_s,
+        run(dictationLabel, holdToTalk ? u"Hold "_s : u"Press "_s) + dictationLabel + u" to dictate"_s,
+        run(quickNoteLabel, u"Tap "_s) + orPhrase(quickNoteLabel, u"the shortcut"_s) + u" for a quick note"_s,
         orPhrase(meetingLabel, u"the shortcut"_s) + u" records a meeting"_s,
     };
 }

@@ -1,4 +1,6 @@
 #include "FourWaysCardViewState.h"
+#include "DesktopOffers.h"
+#include "ShortcutActions.h"
 
 #include "DashboardViewState.h"
 #include "TuvoCallCoordinator.h"
@@ -137,12 +139,23 @@ FourWaysCardState FourWaysCardViewState::cardState() const
 
 QString FourWaysCardViewState::shortcutPrefix(FourWaysMode mode) const
 {
+    if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts))
+        return u"Run"_s;
     return mode == FourWaysMode::dictation && dictationUsesSingleKeyTrigger(m_collaborators.preferences) ? u"Hold"_s
                                                                                                          : QString();
 }
 
 QStringList FourWaysCardViewState::shortcutCaps(FourWaysMode mode) const
 {
+    // No key pressed in another program reaches the app here: each row names its command.
+    if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts)) {
+        switch (mode) {
+        case FourWaysMode::dictation: return {ShortcutActions::switchText(GlobalShortcutName::startDictation)};
+        case FourWaysMode::quickNote: return {ShortcutActions::switchText(GlobalShortcutName::startRecording)};
+        case FourWaysMode::call: return {ShortcutActions::switchText(GlobalShortcutName::callTuvo)};
+        case FourWaysMode::meeting: return {ShortcutActions::switchText(GlobalShortcutName::startMeetingRecording)};
+        }
+    }
     switch (mode) {
     case FourWaysMode::dictation: {
         const QString label = dictationTriggerLabel(m_collaborators.preferences, m_collaborators.shortcuts);
@@ -165,7 +178,9 @@ QVariantList FourWaysCardViewState::rowsForView() const
 {
     QVariantList rows;
     for (const FourWaysRow &row : cardState().rows()) {
-        const ModeContent fixed = content(row.mode);
+        ModeContent fixed = content(row.mode);
+        if (row.mode == FourWaysMode::dictation && !DesktopOffers::systemWideKeys(m_collaborators.shortcuts))
+            fixed.description = u"Run its command, talk, run it again. Words land at your cursor."_s;
         rows.append(QVariantMap{{u"mode"_s, toString(row.mode)},
                                 {u"symbol"_s, fixed.symbol},
                                 {u"title"_s, fixed.title},
@@ -189,6 +204,9 @@ void FourWaysCardViewState::setTryText(const QString &text)
 
 QString FourWaysCardViewState::tryPlaceholder() const
 {
+    if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts))
+        return u"Run "_s + ShortcutActions::switchText(GlobalShortcutName::startDictation)
+            + u", talk, run it again. Your words land here."_s;
     return FourWaysCopy::dictationHint(dictationTriggerLabel(m_collaborators.preferences, m_collaborators.shortcuts),
                                        dictationUsesSingleKeyTrigger(m_collaborators.preferences));
 }

@@ -83,7 +83,7 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
         co_return Result::unavailable;
     const QString session = DesktopPortalRequest::objectPathIn(created.results.value(QStringLiteral("session_handle")));
     if (!created.asked || created.response != 0 || session.isEmpty()) {
-        typerLog().info(u"ℹ️", QStringLiteral("No remote-desktop session from the desktop portal (%1 %2): words are copied")
+        typerLog().info(u"ℹ️", QStringLiteral("No remote-desktop session from the desktop portal (%1 %2): words go to the clipboard")
                                    .arg(created.error)
                                    .arg(created.response));
         co_return settle(Result::unavailable);
@@ -125,7 +125,7 @@ QCoro::Task<TextTyper::Result> PortalKeyboardTyper::ensureSession()
         closeSession(session);
         if (started.response == 1) {
             m_refused = true;
-            typerLog().info(u"ℹ️", QStringLiteral("Typing into other programs was declined: words are copied"));
+            typerLog().info(u"ℹ️", QStringLiteral("Typing into other programs was declined: words go to the clipboard"));
         }
         co_return settle(started.response == 1 ? Result::refused : Result::unavailable);
     }

@@ -14,6 +14,7 @@
 #include "sound/DesktopBeep.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
 
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -31,6 +32,12 @@ namespace {
 
 // Where the desktop portal's restore token is kept.
 constexpr auto portalSecretService = u"tuvo-cortivane-desktop-portal";
+
+const Logger &insertionLog()
+{
+    static const Logger log(QStringLiteral("TextInsertion"));
+    return log;
+}
 
 QClipboard::Mode modeOf(PasteSelection selection)
 {
@@ -56,6 +63,7 @@ TextInsertionService::TextInsertionService(Setup setup, QObject *parent)
     , m_owner(std::move(setup.owner))
     , m_playPasted(std::move(setup.playPasted))
     , m_typer(std::move(setup.typer))
+    , m_clipboardHolds(std::move(setup.clipboardHolds))
 {
     if (m_clipboard) {
         connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
@@ -262,27 +270,52 @@ QCoro::Task<DictationInsertOutcome> TextInsertionService::typeInstead(QString te
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
     if (clipboardOnly) {
-        writeText(text, false);
-        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::byPreference);
+        co_return copyFor(text, DictationFallbackReason::byPreference);
     }
     // Several lines typed into a terminal would run each one: they are only copied.
     if (text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) || text.contains(QChar(0x2029))) {
-        writeText(text, false);
-        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::severalLines);
+        co_return copyFor(text, DictationFallbackReason::severalLines);
     }
     const TextTyper::Result typed = co_await m_typer->typeLine(text);
     if (!self)
         co_return DictationInsertOutcome::paste();
     setPortalTyping(typed);
     if (typed != TextTyper::Result::typed) {
-        writeText(text, false);
-        co_return DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility);
+        co_return copyFor(text, DictationFallbackReason::noAccessibility);
     }
     if (keepOnClipboard)
         writeText(text, false);
     if (m_playPasted)
         m_playPasted();
     co_return DictationInsertOutcome::paste();
+}
+
+DictationInsertOutcome TextInsertionService::copyFor(const QString &text, DictationFallbackReason reason)
+{
+    writeText(text, false);
+    if (clipboardHolds(text))
+        return DictationInsertOutcome::copyOnly(reason);
+    insertionLog().info(u"ℹ️", QStringLiteral("The clipboard did not take the words; they are in the dictation history"));
+    return DictationInsertOutcome::copyOnly(DictationFallbackReason::notCopied);
+}
+
+bool TextInsertionService::clipboardHolds(const QString &text) const
+{
+    return !m_clipboardHolds || m_clipboardHolds(text);
+}
+
+bool TextInsertionService::applicationClipboardHolds(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    // A Wayland compositor takes a selection only from the program that has the keyboard, and only that
+    // program could read it back: with another one in front, Qt's own record of the copy is not the truth.
+    if (QGuiApplication::platformName() == u"wayland" && !QGuiApplication::focusWindow())
+        return false;
+    // Only what this process owns is read (on X11 the server's record of the owner): nothing waits on another program.
+    const QMimeData *data = clipboard->ownsClipboard() ? clipboard->mimeData() : nullptr;
+    return data && data->text() == text;
 }
 
 void TextInsertionService::setPortalTyping(TextTyper::Result result)
@@ -346,6 +379,7 @@ TextInsertionService &TextInsertionService::shared()
         Setup setup;
         setup.trust = std::make_unique<XTestAccessibilityTrust>();
         setup.clipboard = QGuiApplication::clipboard();
+        setup.clipboardHolds = &TextInsertionService::applicationClipboardHolds;
         setup.preferences = &SettingsPreferences::standard();
         setup.clock = &Clock::system();
         auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -65,12 +65,17 @@ public:
         // A Wayland session's typing: one line key by key into whatever has the keyboard (the program in
         // front is not known there), several lines only copied.
         std::unique_ptr<TextTyper> typer;
+        // Whether the clipboard now holds these words (applicationClipboardHolds); none: taken to hold them.
+        std::function<bool(const QString &)> clipboardHolds;
     };
 
     // Answers only whether it may paste (no clipboard or keyboard).
     explicit TextInsertionService(std::unique_ptr<AccessibilityTrust> trust, QObject *parent = nullptr);
     explicit TextInsertionService(Setup setup, QObject *parent = nullptr);
     ~TextInsertionService() override;
+
+    // Whether the application's clipboard holds `text` as the desktop sees it, read without waiting on anyone.
+    static bool applicationClipboardHolds(const QString &text);
 
     // Built on first use over the application's X display and clipboard.
     static TextInsertionService &shared();
@@ -120,6 +125,9 @@ private:
     bool holdsSelection(PasteSelection selection) const;
     // Copy only: the words where that window's paste keys find them.
     void leaveCopied(const PasteIntoWindow &into);
+    // Copies the words for the user to paste: the reason when the clipboard holds them, else notCopied.
+    DictationInsertOutcome copyFor(const QString &text, DictationFallbackReason reason);
+    bool clipboardHolds(const QString &text) const;
     int changeCountOf(PasteSelection selection) const;
     QCoro::Task<DictationInsertOutcome> typeInstead(QString text, bool clipboardOnly, bool keepOnClipboard);
     void setPortalTyping(TextTyper::Result result);
@@ -133,6 +141,7 @@ private:
     std::unique_ptr<SelectionOwner> m_owner;
     std::function<void()> m_playPasted;
     std::unique_ptr<TextTyper> m_typer;
+    std::function<bool(const QString &)> m_clipboardHolds;
     int m_changeCount = 0;
     int m_primaryChangeCount = 0;
     std::optional<PasteChord> m_copiedPasteChord = PasteChord::ctrlV;

@@ -1,4 +1,5 @@
 #include "AppDictation.h"
+#include "DesktopOffers.h"
 
 #include "DictationHUDController.h"
 #include "ScreenLockState.h"
@@ -138,6 +139,7 @@ void installDictation(QQmlEngine &engine)
             [] {
                 return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation));
             },
+        .systemWideKeys = [] { return DesktopOffers::systemWideKeys(); },
         .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         .openAccessibilitySettings =
             [&insertion] {

@@ -189,6 +189,7 @@ Window {
                 Label {
                     objectName: "pasteHint"
                     text: panel.hud.pasteHint
+                    visible: text.length > 0
                     font.pixelSize: 11
                     color: Palette.secondaryText
                 }

@@ -76,6 +76,9 @@ QString DictationHUDController::hint() const
     const QString given = m_setup.coordinator->listeningHint();
     if (!given.isEmpty())
         return given;
+    // Neither the combination nor Esc reaches the app from the program in front: the bound commands do.
+    if (m_setup.systemWideKeys && !m_setup.systemWideKeys())
+        return QStringLiteral("dictate inserts · cancel-dictation cancels");
     const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
     return (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(" insert · esc cancel");
 }
@@ -98,6 +101,9 @@ QString DictationHUDController::pasteHintFor(std::optional<PasteChord> chord, co
 
 QString DictationHUDController::pasteHint() const
 {
+    // Nothing to paste: the headline names where the words are.
+    if (m_setup.coordinator->fallbackReason() == DictationFallbackReason::notCopied)
+        return {};
     return pasteHintFor(m_setup.copiedPasteChord ? m_setup.copiedPasteChord() : PasteChord::ctrlV, {});
 }
 

@@ -51,6 +51,8 @@ public:
         MacVoiceRecorder *recorder = nullptr;
         // The display text of the start-dictation combination ("Super+Shift+D"), empty when none.
         std::function<QString()> shortcutText;
+        // Keys pressed in other programs reach the app (DesktopOffers::systemWideKeys); absent: they do.
+        std::function<bool()> systemWideKeys;
         std::function<bool()> islandVisible;
         // "Enable auto-insert".
         std::function<void()> openAccessibilitySettings;

@@ -85,9 +85,9 @@ bool DictationSettingsState::keyCanWork() const
 
 QStringList DictationSettingsState::insertionModeLabels() const
 {
-    // On Wayland the desktop's portal types the words; no paste keys are pressed for you.
+    // On Wayland the desktop's portal types the words where it allows it (else they are copied); no keys are pressed for you.
     if (DesktopSession::isWayland())
-        return {QStringLiteral("Automatically (typed for you)"), QStringLiteral("Copy to clipboard only")};
+        return {QStringLiteral("Typed where the desktop allows, else copied"), QStringLiteral("Copy to clipboard only")};
     return {QStringLiteral("Automatically (Ctrl+V)"), QStringLiteral("Copy to clipboard only")};
 }
 

@@ -25,6 +25,8 @@ FallbackReasonTexts FallbackReasonTexts::of(DictationFallbackReason reason)
         return {QStringLiteral("Unknown terminal — copied instead"), QStringLiteral("unknown terminal")};
     case R::clipboardUnavailable:
         return {QStringLiteral("Clipboard busy — copied instead"), QStringLiteral("clipboard busy")};
+    case R::notCopied:
+        return {QStringLiteral("Couldn't copy — open Dictation history to copy it"), QStringLiteral("not copied")};
     }
     return {};
 }

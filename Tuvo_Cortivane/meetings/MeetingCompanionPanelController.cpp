@@ -1,5 +1,6 @@
 #include "MeetingCompanionPanelController.h"
 #include "ProbeFrame.h"
+#include "LaunchKind.h"
 
 #include "CompanionDragProbe.h"
 #include "CompanionKeyPanel.h"
@@ -326,13 +327,14 @@ void MeetingCompanionPanelController::displaysChanged()
 
 void MeetingCompanionPanelController::savePosition()
 {
-    if (!demo() && m_setup.preferences)
+    // A demonstration or probe leaves the user's preferences as it found them.
+    if (isNormalLaunch(m_setup.arguments) && m_setup.preferences)
         m_setup.preferences->setValue(topRightKey, PanelGeometry::pointText(m_anchorTopRight));
 }
 
 void MeetingCompanionPanelController::persistCollapsed(bool collapsed)
 {
-    if (!demo() && m_setup.preferences)
+    if (isNormalLaunch(m_setup.arguments) && m_setup.preferences)
         m_setup.preferences->setValue(collapsedKey, collapsed);
 }
 

@@ -180,6 +180,9 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::captureWithPortal()
     case ScreenshotPortal::Answer::Kind::failed:
         qCWarning(screenCaptureLog) << "select-area: the screenshot portal could not be asked";
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, answer.message};
+    case ScreenshotPortal::Answer::Kind::missing:
+        qCWarning(screenCaptureLog) << "select-area: this desktop has no screenshot portal";
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::unavailable, {}, answer.message};
     case ScreenshotPortal::Answer::Kind::cancelled:
         qCInfo(screenCaptureLog) << "select-area: the screenshot was cancelled";
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::cancelled, {}, {}};

@@ -1,4 +1,5 @@
 #include "ReadAloudCoordinator.h"
+#include "DesktopOffers.h"
 
 #include "GlobalShortcutRegistry.h"
 #include "ScreenTextCapture.h"
@@ -89,7 +90,8 @@ QString ReadAloudCoordinator::hintText() const
 {
     const QString hint = QStringLiteral("Read aloud — select an area or paste text");
     const QString shortcut = shortcutText();
-    if (shortcut.isEmpty())
+    // No key from another program reaches the app, or no selection of another program can be read here.
+    if (shortcut.isEmpty() || !DesktopOffers::systemWideKeys(*m_services.shortcuts) || !DesktopOffers::otherProgramsSelection())
         return hint;
     return hint + QStringLiteral(". With text selected in any app, press ") + shortcut + QStringLiteral(".");
 }
@@ -291,6 +293,10 @@ QCoro::Task<> ReadAloudCoordinator::captureThenRead(std::shared_ptr<Work> work)
         co_return;
     case ScreenCaptureResult::Kind::noPermission:
         fail({noPermissionMessage, FailureAction::screenRecordingSettings});
+        co_return;
+    case ScreenCaptureResult::Kind::unavailable:
+        // Selecting again would fail the same way: no button, a sentence in place of the bus's error.
+        fail({unavailableMessage, FailureAction::none});
         co_return;
     }
 }

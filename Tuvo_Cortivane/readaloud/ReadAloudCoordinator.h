@@ -87,6 +87,8 @@ public:
         QStringLiteral("Nothing to read once links and formatting are stripped.");
     static inline const QString noPermissionMessage = QStringLiteral(
         "Permission to take screenshots is needed to read a screen area. Allow it for Tuvo Cortivane, then try again.");
+    static inline const QString unavailableMessage = QStringLiteral(
+        "Reading a screen area isn't available on this desktop: it offers no screenshot portal.");
     static inline const QString hiddenWindowsMessage = QStringLiteral(
         "The capture had no windows in it: this computer isn't letting Tuvo Cortivane see other windows, even if "
         "the setting looks on. Turn it off and on again, then reopen the app.");

@@ -15,6 +15,7 @@ struct ScreenCaptureResult
         failed,       // the screenshot tool could not be started; `message` says why
         cancelled,    // no image (Escape, nothing written); no file left behind
         noPermission, // screenshots are not allowed; nothing was started
+        unavailable,  // this desktop offers no way to take one (no screenshot portal); nothing was started
     };
     Kind kind = Kind::cancelled;
     QString file;

@@ -51,6 +51,12 @@ QCoro::Task<ScreenshotPortal::Answer> ScreenshotPortal::take()
         request->deleteLater();
     if (!answer.asked) {
         warnPortal("select-area: the screenshot portal failed:", answer.error);
+        static const QStringList absent{QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                        QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                        QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                        QStringLiteral("org.freedesktop.DBus.Error.UnknownObject")};
+        if (absent.contains(answer.error))
+            co_return Answer{Answer::Kind::missing, {}, answer.error};
         co_return Answer{Answer::Kind::failed, {}, answer.errorMessage.isEmpty() ? answer.error : answer.errorMessage};
     }
     if (answer.response == 1)

@@ -23,7 +23,8 @@ public:
             picture,   // `file`: the portal's picture, a local file
             cancelled, // the user cancelled, or close() ended the request
             ended,     // the portal ended the request some other way (refused, no permission)
-            failed     // the portal could not be asked; `message` says why
+            failed,    // the portal could not be asked; `message` says why
+            missing    // no portal runs, or it has no screenshot interface
         };
         Kind kind = Kind::cancelled;
         QString file;

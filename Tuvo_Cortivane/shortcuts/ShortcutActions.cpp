@@ -62,6 +62,16 @@ QString nameList()
     return names.join(QStringLiteral(", "));
 }
 
+QString switchText(GlobalShortcutName shortcut)
+{
+    return QString::fromUtf16(launchSwitch) + u' ' + nameOf(shortcut);
+}
+
+bool isSwitchText(const QString &label)
+{
+    return label.startsWith(QString::fromUtf16(launchSwitch) + u' ');
+}
+
 QString command(const QString &program, GlobalShortcutName shortcut)
 {
     // Quoted only when the path needs it, so the common case reads as typed.

@@ -32,6 +32,10 @@ QString nameOf(GlobalShortcutName shortcut);
 // "dictate, polish, …" for messages.
 QString nameList();
 
+// "--action dictate": how a screen names the command where no key reaches the app.
+QString switchText(GlobalShortcutName shortcut);
+// A label that is such a command, not a key: a sentence says "Run" before it, not "Press".
+bool isSwitchText(const QString &label);
 // The command to bind, with the program's own path: `program --action <name>`.
 QString command(const QString &program, GlobalShortcutName shortcut);
 // The program the commands run: set once at start-up (an AppImage's image, not its mount); this

@@ -108,10 +108,12 @@ StartupSequence::StartupSequence(QStringList arguments, QObject *parent)
     , m_arguments(std::move(arguments))
     , m_normalLaunch(quorvel::isNormalLaunch(m_arguments))
 {
-    m_activation.appOpenedOnActivation = [] {
-        MacAnalytics::appOpenedOnActivation(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
-                                            QDateTime::currentDateTimeUtc());
-    };
+    // The day last opened is the user's: a demonstration or probe neither counts as an opening nor writes it.
+    if (m_normalLaunch)
+        m_activation.appOpenedOnActivation = [] {
+            MacAnalytics::appOpenedOnActivation(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
+                                                QDateTime::currentDateTimeUtc());
+        };
     m_activation.reloadTasksIfStale = [] { return TaskStore::shared().reloadIfStale(); };
     addSteps();
 }
@@ -166,10 +168,11 @@ void StartupSequence::addSteps()
     add(QStringLiteral("hotKeyHandlers.register"), [] { HotKeyHandlers::install(startupShortcutRegistry()); });
     // Follows sign-in from here on: the call hot key is live only while someone is signed in.
     add(QStringLiteral("TuvoCallCoordinator.shared"), [] { TuvoCallCoordinator::shared(); });
-    add(QStringLiteral("MacAnalytics.appOpened"), [] {
+    add(QStringLiteral("MacAnalytics.appOpened"), [normal = m_normalLaunch] {
         ConsentAnalyticsService::shared().bootstrap(AnalyticsBootstrap::fromBuild());
-        MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
-                                QDateTime::currentDateTimeUtc());
+        if (normal)
+            MacAnalytics::appOpened(SupabaseService::shared().analytics(), SettingsPreferences::standard(),
+                                    QDateTime::currentDateTimeUtc());
     });
     add(QStringLiteral("sharedServices.create"), [this] {
         // Follows the signed-in state from here on: a sign-out empties it and deletes the local history.

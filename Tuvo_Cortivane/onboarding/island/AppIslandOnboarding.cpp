@@ -1,5 +1,7 @@
 // The app's one island coach, over the shared island, key coach, shortcuts and capture coordinators.
 #include "IslandOnboardingCoordinator.h"
+#include "DesktopOffers.h"
+#include "ShortcutActions.h"
 
 #include "audio/PulseCaptureGraphHost.h"
 #include "MeetingCaptureEngine.h"
@@ -49,6 +51,11 @@ IslandOnboardingCardState::Labels appLabels()
     if (labels.quickNote == u"—" && QuickNoteChordTrigger::isEnabled(preferences))
         labels.quickNote = QString::fromUtf16(QuickNoteChordTrigger::chordText);
     labels.meeting = shortcutLabel(GlobalShortcutName::startMeetingRecording);
+    // No key pressed in another program reaches the app here: the steps name the bound commands.
+    if (!DesktopOffers::systemWideKeys()) {
+        labels.quickNote = ShortcutActions::switchText(GlobalShortcutName::startRecording);
+        labels.meeting = ShortcutActions::switchText(GlobalShortcutName::startMeetingRecording);
+    }
     return labels;
 }
 

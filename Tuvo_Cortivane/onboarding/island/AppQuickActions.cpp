@@ -1,4 +1,5 @@
 #include "AppQuickActions.h"
+#include "DesktopOffers.h"
 
 #include "IslandServices.h"
 #include "QuickActionsCoordinator.h"
@@ -31,7 +32,7 @@ IslandServices appIslandServices()
 
 bool islandWindowSupported()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return DesktopOffers::island();
 }
 
 void installQuickActions(QQmlEngine &engine, const QStringList &arguments)

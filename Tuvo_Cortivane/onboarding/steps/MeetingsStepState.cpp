@@ -1,4 +1,5 @@
 #include "MeetingsStepState.h"
+#include "ShortcutActions.h"
 
 #include "FirstRunState.h"
 #include "OnboardingViewServices.h"
@@ -25,7 +26,8 @@ OneActionContent MeetingsStepState::content(SystemAudioProbe::State state, const
     switch (state) {
     case State::unknown:
     case State::notYet:
-        screen.sentence = QStringLiteral("A card appears when a call starts. Press ") + meetingShortcut
+        screen.sentence = QStringLiteral("A card appears when a call starts. ")
+            + (ShortcutActions::isSwitchText(meetingShortcut) ? QStringLiteral("Run ") : QStringLiteral("Press ")) + meetingShortcut
             + QStringLiteral(" any time.");
         screen.buttonTitle = QStringLiteral("Allow system audio");
         screen.caption = state == State::unknown ? QStringLiteral("Hearing the other side of a call needs one permission.")

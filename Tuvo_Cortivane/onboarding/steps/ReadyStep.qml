@@ -37,7 +37,8 @@ ColumnLayout {
             }
             Label {
                 Layout.fillWidth: true
-                text: "Change any key in Settings, Dictation. Practice again under Settings, Help."
+                objectName: "readyKeysNote"
+                text: readyState.keysNote
                 font.pixelSize: 11
                 color: Palette.tertiaryText
                 wrapMode: Text.Wrap

@@ -1,4 +1,5 @@
 #include "ReadyStepState.h"
+#include "DesktopOffers.h"
 
 #include "meetings/UpcomingMeetingService.h"
 #include "FirstRunState.h"
@@ -120,6 +121,14 @@ QString ReadyStepState::meetingShortcut() const
     return meetingShortcutLabel(m_services.shortcuts);
 }
 
+QString ReadyStepState::keysNote() const
+{
+    if (!DesktopOffers::systemWideKeys(m_services.shortcuts))
+        return QStringLiteral("Give each command a key in the desktop's keyboard settings (Settings, Dictation lists them). "
+                              "Practice again under Settings, Help.");
+    return QStringLiteral("Change any key in Settings, Dictation. Practice again under Settings, Help.");
+}
+
 bool ReadyStepState::calendarConnected() const
 {
     const UpcomingMeetingService *calendar = m_state ? m_state->calendar() : nullptr;
@@ -130,8 +139,12 @@ bool ReadyStepState::calendarConnected() const
 QList<ReadyStepState::Row> ReadyStepState::rows() const
 {
     const SystemAudioProbe *probe = m_state ? m_state->systemAudio() : nullptr;
-    return rows(m_state && m_state->accessibilityTrusted(), m_state && m_state->micGranted(),
+    QList<Row> all = rows(m_state && m_state->accessibilityTrusted(), m_state && m_state->micGranted(),
                 probe ? probe->state() : SystemAudioProbe::State::unknown, calendarConnected());
+    // No typing permission exists on a Wayland session (the desktop's portal asks): no row claims one.
+    if (!DesktopOffers::typingPermission())
+        all.removeFirst();
+    return all;
 }
 
 QVariantList ReadyStepState::setupRows() const

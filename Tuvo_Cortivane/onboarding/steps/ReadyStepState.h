@@ -27,6 +27,7 @@ class ReadyStepState : public QObject
     Q_PROPERTY(bool dictationIsHeld READ dictationIsHeld NOTIFY changed)
     Q_PROPERTY(QString noteShortcut READ noteShortcut NOTIFY changed)
     Q_PROPERTY(QString meetingShortcut READ meetingShortcut NOTIFY changed)
+    Q_PROPERTY(QString keysNote READ keysNote NOTIFY changed)
     // Maps of name, status, tone ("green", "orange", "secondary") and action ("connect" or empty).
     Q_PROPERTY(QVariantList setupRows READ setupRows NOTIFY changed)
     // "none", "processing" or "ready".
@@ -60,6 +61,8 @@ public:
     QString dictationKey() const;
     bool dictationIsHeld() const;
     QString noteShortcut() const;
+    // Where the keys are changed; where no key reaches the app, where its commands are bound instead.
+    QString keysNote() const;
     QString meetingShortcut() const;
     QList<Row> rows() const;
     QVariantList setupRows() const;

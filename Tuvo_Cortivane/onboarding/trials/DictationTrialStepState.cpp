@@ -1,4 +1,5 @@
 #include "DictationTrialStepState.h"
+#include "ShortcutActions.h"
 
 #include "MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
@@ -126,6 +127,8 @@ QString DictationTrialStepState::closingSentence(const DictationTrialPhase &phas
 
 QString DictationTrialStepState::instructionLead() const
 {
+    if (ShortcutActions::isSwitchText(triggerLabel()))
+        return QStringLiteral("Run ");
     return dictationUsesSingleKeyTrigger(m_services.preferences) ? QStringLiteral("Hold ") : QStringLiteral("Press ");
 }
 
@@ -136,6 +139,8 @@ QString DictationTrialStepState::triggerLabel() const
 
 QString DictationTrialStepState::instructionTail() const
 {
+    if (ShortcutActions::isSwitchText(triggerLabel()))
+        return QStringLiteral(", say it, run it again");
     return dictationUsesSingleKeyTrigger(m_services.preferences) ? QStringLiteral(", say it, let go")
                                                                  : QStringLiteral(", say it, press again");
 }

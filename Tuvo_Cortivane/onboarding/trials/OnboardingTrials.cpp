@@ -1,4 +1,6 @@
 #include "OnboardingTrials.h"
+#include "DesktopOffers.h"
+#include "ShortcutActions.h"
 
 #include "ProbeFrame.h"
 #include "dictation/DictationTriggerKey.h"
@@ -50,12 +52,17 @@ QString trialElapsedText(int seconds)
 
 bool dictationUsesSingleKeyTrigger(const Preferences &preferences)
 {
+    // Where no key reaches the app from other programs the held key stays off: the bound command starts it.
+    if (!DesktopOffers::systemWideKeys())
+        return false;
     const DictationTriggerKey key = DictationTriggerKeys::current(preferences);
     return key != DictationTriggerKey::none && key != DictationTriggerKey::globe;
 }
 
 QString dictationTriggerLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)
 {
+    if (!DesktopOffers::systemWideKeys(shortcuts))
+        return ShortcutActions::switchText(GlobalShortcutName::startDictation);
     if (dictationUsesSingleKeyTrigger(preferences))
         return DictationTriggerKeys::label(DictationTriggerKeys::current(preferences));
     const QString shortcut = ShortcutText::displayText(shortcuts.shortcut(GlobalShortcutName::startDictation));

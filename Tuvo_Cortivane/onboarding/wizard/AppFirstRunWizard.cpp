@@ -1,5 +1,6 @@
 // The first-run wizard's state over the app's shared services.
 #include "FirstRunWizardState.h"
+#include "DesktopOffers.h"
 
 #include "account/ProfileGateway.h"
 #include "analytics/ConsentAnalyticsService.h"
@@ -78,6 +79,7 @@ std::unique_ptr<FirstRunState> makeAppFirstRunState(const QStringList &arguments
             .clock = clock},
         OnboardingTrials::launchArgumentValue(arguments, u"--demo-system-audio"_s));
     services.accessibilityTrusted = [] { return TextInsertionService::shared().isProcessTrusted(); };
+    services.islandPossible = [] { return DesktopOffers::island(); };
     services.microphoneGranted = [&setup] { return !setup.missing().contains(SetupRequirement::microphone); };
     services.setupStatus = &setup;
     services.calendar = &UpcomingMeetingService::shared();

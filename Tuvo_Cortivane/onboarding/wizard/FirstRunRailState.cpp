@@ -7,7 +7,7 @@ namespace quorvel {
 
 FirstRunRailState::FirstRunRailState(QObject *parent) : QObject(parent) {}
 
-QVariantList FirstRunRailState::chapters(const OnboardingWalk &walk, int index)
+QVariantList FirstRunRailState::chapters(const OnboardingWalk &walk, int index, bool islandHere)
 {
     QVariantList items;
     for (const OnboardingChapter chapter : allOnboardingChapters()) {
@@ -18,7 +18,9 @@ QVariantList FirstRunRailState::chapters(const OnboardingWalk &walk, int index)
         case OnboardingWalk::ChapterStatus::upcoming: status = QStringLiteral("upcoming"); break;
         }
         items.append(QVariantMap{{QStringLiteral("chapter"), rawValue(chapter)},
-                                 {QStringLiteral("label"), title(chapter)},
+                                 {QStringLiteral("label"), chapter == OnboardingChapter::island && !islandHere
+                                                               ? QStringLiteral("Try it")
+                                                               : title(chapter)},
                                  {QStringLiteral("status"), status}});
     }
     return items;
@@ -48,7 +50,7 @@ void FirstRunRailState::setIndex(int index)
 
 QVariantList FirstRunRailState::chapters() const
 {
-    return m_state ? chapters(m_state->walk(), m_index) : chapters(OnboardingWalk{}, m_index);
+    return m_state ? chapters(m_state->walk(), m_index, m_state->islandHere()) : chapters(OnboardingWalk{}, m_index);
 }
 
 } // namespace quorvel

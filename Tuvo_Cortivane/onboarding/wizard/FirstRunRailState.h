@@ -24,7 +24,8 @@ class FirstRunRailState : public QObject
 public:
     explicit FirstRunRailState(QObject *parent = nullptr);
 
-    static QVariantList chapters(const OnboardingWalk &walk, int index);
+    // Where this desktop shows no island, its chapter holds only the try-outs and is named after them.
+    static QVariantList chapters(const OnboardingWalk &walk, int index, bool islandHere = true);
 
     QObject *firstRunStateObject() const;
     void setFirstRunState(QObject *state);

@@ -1,4 +1,5 @@
 #include "FirstRunState.h"
+#include "DesktopOffers.h"
 
 #include "capture/RecordingLanguage.h"
 #include "dictation/DictationTriggerKey.h"
@@ -67,6 +68,13 @@ FirstRunState::FirstRunState(Services services, QObject *parent)
     }
     if (UpcomingMeetingService *meetings = calendar())
         connect(meetings, &UpcomingMeetingService::changed, this, &FirstRunState::calendarChanged);
+    // Where this desktop can show no island, the walk leaves the island's step out.
+    if (island == QStringLiteral("available") || island == QStringLiteral("unavailable"))
+        m_islandHere = *island == QStringLiteral("available");
+    else
+        m_islandHere = !m_services.islandPossible || m_services.islandPossible();
+    if (!m_islandHere && currentStep().kind() == OnboardingStep::Kind::islandHover)
+        m_index = m_walk.nextIndex(m_index + 1, skippedSteps());
 }
 
 FirstRunState::~FirstRunState()
@@ -161,7 +169,8 @@ void FirstRunState::syncIslandBeat()
 QSet<OnboardingStep> FirstRunState::skippedSteps() const
 {
     QSet<OnboardingStep> skipped;
-    if (m_accessibilityTrusted)
+    // On a Wayland session the desktop's portal asks about typing itself: there is nothing to allow here.
+    if (m_accessibilityTrusted || !DesktopOffers::typingPermission())
         skipped.insert(OnboardingStep::Kind::accessibility);
     if (m_micGranted)
         skipped.insert(OnboardingStep::Kind::microphone);
@@ -184,8 +193,11 @@ void FirstRunState::next()
 
 void FirstRunState::back()
 {
-    if (m_index >= 1)
-        setIndex(m_index - 1);
+    if (m_index < 1)
+        return;
+    if (!m_islandHere && m_walk.steps.at(m_index - 1).kind() == OnboardingStep::Kind::islandHover)
+        return;
+    setIndex(m_index - 1);
 }
 
 void FirstRunState::advanceAfter(std::chrono::milliseconds delay)

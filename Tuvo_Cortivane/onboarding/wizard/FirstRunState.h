@@ -71,6 +71,8 @@ public:
         // The island can host the coached beats, and its changes (delivered to the callback while the
         // given object lives).
         std::function<bool()> islandAvailable;
+        // This desktop can show the island at all (DesktopOffers::island); absent: it can.
+        std::function<bool()> islandPossible;
         std::function<void(QObject *, std::function<void(bool)>)> observeIslandAvailable;
         // Hands a beat to the island coach (with its try-outs, a finished and a skip callback) / ends it.
         std::function<void(OnboardingBeat, FirstRunTrials, std::function<void()>, std::function<void()>)> beginIslandBeat;
@@ -97,6 +99,8 @@ public:
     bool showingSkipNotice() const { return m_showingSkipNotice; }
     void setShowingSkipNotice(bool showing);
     bool islandAvailable() const { return m_islandAvailable; }
+    // This desktop can show the island at all: its step is in the walk.
+    bool islandHere() const { return m_islandHere; }
     void setIslandAvailable(bool available);
     const QSet<OnboardingBeat> &completedBeats() const { return m_completedBeats; }
     const Answers &answers() const { return m_answers; }
@@ -156,6 +160,8 @@ private:
     Services m_services;
     OnboardingWalk m_walk;
     int m_index = 0;
+    // This desktop can show the island at all (its step is in the walk), whether or not it is up now.
+    bool m_islandHere = true;
     bool m_accessibilityTrusted = false;
     bool m_micGranted = false;
     bool m_showingSkipNotice = false;

@@ -1,4 +1,6 @@
 #include "OnboardingViewServices.h"
+#include "DesktopOffers.h"
+#include "ShortcutActions.h"
 
 #include "AppAccountServices.h"
 #include "AppDictation.h"
@@ -48,12 +50,17 @@ void setAppOnboardingViews(OnboardingViewServices *services)
 
 QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)
 {
+    // The chord too reaches the app only in its own windows there.
+    if (!DesktopOffers::systemWideKeys(shortcuts))
+        return ShortcutActions::switchText(GlobalShortcutName::startRecording);
     return quickNoteKeyText(shortcuts.shortcut(GlobalShortcutName::startRecording),
                             QuickNoteChordTrigger::isEnabled(preferences));
 }
 
 QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts)
 {
+    if (!DesktopOffers::systemWideKeys(shortcuts))
+        return ShortcutActions::switchText(GlobalShortcutName::startMeetingRecording);
     const QString text = ShortcutText::displayText(shortcuts.shortcut(GlobalShortcutName::startMeetingRecording));
     return text.isEmpty() ? QStringLiteral("—") : text;
 }

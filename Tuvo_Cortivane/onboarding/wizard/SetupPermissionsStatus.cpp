@@ -1,4 +1,5 @@
 #include "SetupPermissionsStatus.h"
+#include "DesktopOffers.h"
 
 #include "accessibility/AccessibilityTrust.h"
 #include "audio/PulseAudioInput.h"
@@ -92,7 +93,7 @@ QCoro::Task<> SetupPermissionsStatus::readMicrophone(quint64 generation)
         co_return;
     m_microphoneResult = found;
     QList<SetupRequirement> missing;
-    if (!m_collaborators.trust.isProcessTrusted())
+    if (DesktopOffers::typingPermission() && !m_collaborators.trust.isProcessTrusted())
         missing.append(SetupRequirement::accessibility);
     if (found != MicrophoneProbeResult::available)
         missing.append(SetupRequirement::microphone);

@@ -18,6 +18,8 @@ class SupabaseService;
 
 // Copies to the general clipboard. A secret goes with the hint clipboard managers honour and is taken
 // back after a while, or at once when the signed-in account changes, unless something else was copied since.
+// Taking it back overwrites it with an empty text of ours before letting go: a compositor or desktop that keeps
+// the clipboard after its owner leaves (weston, GNOME, Klipper) would otherwise go on serving the secret.
 class SecretClipboard : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ class SecretClipboard : public QObject
 public:
     static inline const QString hintType = QStringLiteral("x-kde-passwordManagerHint");
     static constexpr std::chrono::seconds secretLifetime{60};
+    // How long the empty text stays ours before it is given up: a keeper reads it in that time.
+    static constexpr std::chrono::seconds emptyHeldFor{2};
 
     SecretClipboard(QClipboard *clipboard, Clock &clock, QObject *parent = nullptr);
     ~SecretClipboard() override;
@@ -42,11 +46,16 @@ public:
 
 private:
     void clearIfStillOurs();
+    void giveUpEmpty();
+    bool holds(const QPointer<QMimeData> &data) const;
 
     QPointer<QClipboard> m_clipboard;
     Clock &m_clock;
     QPointer<QMimeData> m_secretData;
+    QString m_secret;
+    QPointer<QMimeData> m_emptyData;
     std::unique_ptr<ClockTimer> m_clearTimer;
+    std::unique_ptr<ClockTimer> m_giveUpTimer;
 };
 
 } // namespace quorvel

@@ -99,7 +99,8 @@ Item {
                 Label { objectName: "polishShortcutText"; text: page.pageState.polishShortcutText; color: page.secondary }
             }
             Caption {
-                text: "Select text in any app and press the shortcut. Tuvo fixes grammar, punctuation and repetition while keeping your wording, then replaces the selection. Dictation stays as fast as it is — this is the optional second pass for a longer message. The text is sent to be edited and is never saved to our database; both versions are kept in History on this computer."
+                objectName: "polishCaption"
+                text: page.pageState.polishCaption
             }
 
             Header { text: "Personal Dictionary" }

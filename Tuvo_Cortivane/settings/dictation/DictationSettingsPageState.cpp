@@ -1,4 +1,5 @@
 #include "DictationSettingsPageState.h"
+#include "DesktopOffers.h"
 
 #include "GlobalShortcutRegistry.h"
 #include "MainWindowActivator.h"
@@ -66,6 +67,18 @@ QString DictationSettingsPageState::dictationSummary(const std::optional<UserPro
 QString DictationSettingsPageState::dictionarySummary() const
 {
     return dictationSummary(m_collaborators.service.userProfile());
+}
+
+QString DictationSettingsPageState::polishCaption()
+{
+    const QString replaced = DesktopOffers::typingPermission()
+        ? QStringLiteral("then replaces the selection")
+        : QStringLiteral("then types it over the selection where the desktop lets Tuvo type, and copies it where not");
+    return QStringLiteral("Select text in any app and press the shortcut. Tuvo fixes grammar, punctuation and repetition "
+                          "while keeping your wording, %1. Dictation stays as fast as it is — this is the optional "
+                          "second pass for a longer message. The text is sent to be edited and is never saved to our "
+                          "database; both versions are kept in History on this computer.")
+        .arg(replaced);
 }
 
 QString DictationSettingsPageState::polishShortcutText() const

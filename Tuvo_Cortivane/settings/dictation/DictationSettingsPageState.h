@@ -31,6 +31,7 @@ class DictationSettingsPageState : public QObject
     Q_PROPERTY(QString otherProgramsText READ otherProgramsText NOTIFY axTrustedChanged)
     Q_PROPERTY(QString dictionarySummary READ dictionarySummary NOTIFY dictionarySummaryChanged)
     Q_PROPERTY(QString polishShortcutText READ polishShortcutText NOTIFY polishShortcutTextChanged)
+    Q_PROPERTY(QString polishCaption READ polishCaption CONSTANT)
 
 public:
     struct Collaborators
@@ -63,6 +64,8 @@ public:
     QString otherProgramsText() const { return m_otherProgramsText; }
     QString dictionarySummary() const;
     QString polishShortcutText() const;
+    // What polishing does with the edited text: on a Wayland session the desktop decides whether it is typed.
+    static QString polishCaption();
 
     // On screen: reads the trust now and every second, and reloads the profile; off screen: stops polling.
     Q_INVOKABLE void appear();

@@ -112,8 +112,13 @@ Item {
             Caption {
                 objectName: "readAloudShortcutCaption"
                 text: page.recorder.commandsOnly
-                      ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same key pauses and resumes."
-                      : "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same shortcut pauses and resumes."
+                      ? (page.pageState.readsSelections
+                         ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same key pauses and resumes."
+                         : "Copy the command and give it a key in the desktop's keyboard settings. That key offers a screen area or pasted text (this desktop doesn't let Tuvo read a selection in another app). While reading, the same key pauses and resumes.")
+                      : "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. "
+                        + (page.pageState.readsSelections ? "With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text."
+                                                          : "The shortcut offers a screen area or pasted text (this desktop doesn't let Tuvo read a selection in another app).")
+                        + " While reading, the same shortcut pauses and resumes."
             }
 
             Header { text: "Voice" }
@@ -222,6 +227,7 @@ Item {
 
             Header { text: "Permissions" }
             RowLayout {
+                visible: page.pageState.readsSelections
                 spacing: 12
                 RowLabel { text: "Accessibility" }
                 PermissionState {
@@ -230,7 +236,12 @@ Item {
                     onFixRequested: page.pageState.turnOnAccessibility()
                 }
             }
-            Caption { text: "Lets the shortcut pick up the text you have selected in another app." }
+            Caption {
+                objectName: "selectionCaption"
+                text: page.pageState.readsSelections
+                      ? "Lets the shortcut pick up the text you have selected in another app."
+                      : "This desktop doesn't let Tuvo read text selected in another app: copy it and paste it into the card, or pick a screen area."
+            }
             RowLayout {
                 spacing: 12
                 RowLabel { text: "Screen capture" }

@@ -1,4 +1,5 @@
 #include "ReadAloudSettingsPageState.h"
+#include "DesktopOffers.h"
 
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
@@ -286,6 +287,11 @@ void ReadAloudSettingsPageState::assignSingleKey(const QString &label)
 void ReadAloudSettingsPageState::testVoice()
 {
     m_collaborators.reader.testVoice(m_collaborators.reader.preferredEngine());
+}
+
+bool ReadAloudSettingsPageState::readsSelections()
+{
+    return DesktopOffers::otherProgramsSelection();
 }
 
 void ReadAloudSettingsPageState::turnOnAccessibility()

@@ -46,6 +46,8 @@ class ReadAloudSettingsPageState : public QObject
     Q_PROPERTY(QString engineNote READ engineNote NOTIFY engineNoteChanged)
     Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY permissionsChanged)
     Q_PROPERTY(bool screenCaptureAvailable READ screenCaptureAvailable NOTIFY permissionsChanged)
+    // A selection in another program can be read here (DesktopOffers); where not, no permission row claims it.
+    Q_PROPERTY(bool readsSelections READ readsSelections CONSTANT)
 
 public:
     struct Collaborators
@@ -97,6 +99,7 @@ public:
     bool isBuffering() const;
     QString engineNote() const;
     bool accessibilityTrusted() const { return m_accessibilityTrusted; }
+    static bool readsSelections();
     bool screenCaptureAvailable() const { return m_screenCaptureAvailable; }
 
     // By the entry's label; an unknown label does nothing.

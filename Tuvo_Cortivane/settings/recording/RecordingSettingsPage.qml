@@ -96,10 +96,20 @@ Item {
             }
             RowLayout {
                 spacing: 12
+                Layout.fillWidth: true
                 RowLabel { text: "Dictation" }
+                // The summary wraps: a row no narrower than its unwrapped text would widen the whole page.
                 RowLayout {
                     spacing: 8
-                    Label { objectName: "dictationSummary"; text: page.pageState.dictationSummary; color: page.secondary }
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "dictationSummary"
+                        text: page.pageState.dictationSummary
+                        color: page.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                    }
                     Button {
                         objectName: "changeDictation"
                         text: "Change…"

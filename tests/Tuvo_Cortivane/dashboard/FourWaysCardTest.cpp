@@ -1,3 +1,4 @@
+#include "../shortcuts/CommandsOnlyRegistry.h"
 #include "FourWaysCardViewState.h"
 
 #include "EventWait.h"
@@ -139,6 +140,30 @@ TEST_F(FourWaysCardTest, KeysOfEachColumn)
 
     shortcuts.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Meta+Shift+R"_s));
     EXPECT_EQ(card->shortcutCaps(FourWaysMode::quickNote), (QStringList{u"Super"_s, u"Shift"_s, u"R"_s}));
+}
+
+// Where no key pressed in another program reaches the app, every column names its bound command to run.
+TEST_F(FourWaysCardTest, WhereOnlyCommandsReachTheAppEachColumnNamesItsCommand)
+{
+    preferences.setString(QString::fromUtf16(DictationTriggerKeys::storageKey), u"rightCommand"_s);
+    CommandsOnlyRegistry desktop(preferences);
+    tracker = std::make_unique<ModeUsageTracker>(preferences, false);
+    FourWaysCardViewState card(FourWaysCardViewState::Collaborators{
+        *tracker, permissions, preferences, desktop, [] {}, [] {}, [] {}, [] {}, [] {}, nullptr, nullptr, std::nullopt});
+    const struct
+    {
+        FourWaysMode mode;
+        const char16_t *command;
+    } columns[] = {{FourWaysMode::dictation, u"--action dictate"},
+                   {FourWaysMode::quickNote, u"--action quick-note"},
+                   {FourWaysMode::call, u"--action call"},
+                   {FourWaysMode::meeting, u"--action meeting"}};
+    for (const auto &c : columns) {
+        EXPECT_EQ(card.shortcutPrefix(c.mode), u"Run"_s);
+        EXPECT_EQ(card.shortcutCaps(c.mode), QStringList{QString::fromUtf16(c.command)});
+    }
+    EXPECT_EQ(card.tryPlaceholder(), u"Run --action dictate, talk, run it again. Your words land here."_s);
+    EXPECT_EQ(row(card, 0).value(u"description"_s).toString(), u"Run its command, talk, run it again. Words land at your cursor."_s);
 }
 
 TEST_F(FourWaysCardTest, ButtonsFollowWhatRunsAndCallTheirFeature)

@@ -86,8 +86,10 @@ TEST_F(DictationStartProbeRunTest, TheAppSignedInMeasuresThreePressesOfItsOwnDic
     AppLaunch launch(AppLaunch::Display::Offscreen);
     launch.setEnvironment(u"PULSE_SERVER"_s, QString::fromUtf8(qgetenv("PULSE_SERVER")));
     launch.useBackend(signedIn.url(), storedSession(userId));
+    seedUsersPreferences(launch, userId);
     ASSERT_TRUE(launch.start({u"--probe-dictation-start"_s})) << launch.problem().toStdString();
     ASSERT_TRUE(ranToItsQuit(launch));
+    expectUsersPreferencesUntouched(launch, userId);
     const QStringList lines = reportLines(launch, u"dictation-start.txt"_s);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), u"mic permission: 3 (3 = authorized)"_s) << launch.output().toStdString();

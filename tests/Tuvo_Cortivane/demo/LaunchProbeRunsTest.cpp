@@ -7,8 +7,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,13 +67,7 @@ protected:
                          {u"--probe-capture-start"_s, u"memo"_s}},
                         {"AMeetingStartsGoesLiveAndIsCancelledThreeTimesLeavingNothingToUpload",
                          {u"--probe-capture-start"_s, u"meeting"_s}}},
-                       pulse, [](AppLaunch &launch) {
-                           // A user's preferences from earlier days, which the probe must leave as it found them.
-                           QDir().mkpath(launch.homeFile(u"xdg_config_home/Quorvel"_s));
-                           QFile file(launch.homeFile(preferencesFile));
-                           if (file.open(QIODevice::WriteOnly))
-                               file.write(usersPreferences);
-                       });
+                       pulse, [](AppLaunch &launch) { seedUsersPreferences(launch); });
     }
     static void TearDownTestSuite()
     {
@@ -115,43 +107,13 @@ protected:
         EXPECT_TRUE(launch->output().contains(u"🎛️ [capture-probe] kind: "_s + kind));
         // Nothing of the user's preferences was written: neither the primer's mark nor the first captured
         // system audio's (which would cut a first real meeting's wait for system audio to a few seconds).
-        EXPECT_EQ(preferencesIn(launch->homeFile(preferencesFile)), preferencesIn(seededPreferences()));
+        expectUsersPreferencesUntouched(*launch);
         // Every start was cancelled: no recording left behind, nothing handed to the upload queue.
         QStringList left = filesUnder(launch->dataFolder());
         left.removeAll(u"snapshots/capture-start-"_s + kind + u".txt"_s);
         EXPECT_EQ(left, QStringList{}) << left.join(u", "_s).toStdString();
     }
 
-    static inline const QString preferencesFile = u"xdg_config_home/Quorvel/preferences.conf"_s;
-    // The preferences of someone who has used the app before (and seen a meeting's companion where it opens),
-    // so that everything a start of the app itself writes is there already.
-    static inline const QByteArray usersPreferences =
-        "[General]\nanalytics_consent_granted=false\nmac.analyticsConsent.answered=true\nmac.firstRun.completed.v1=true\n"
-        "mac.sandboxMigration.completed.v1=true\nmeetingCompanionPanel.topRight=\"{784, 128}\"\n"
-        "shortcuts%252FcallTuvo=Meta+Shift+C\nshortcuts%252FpolishSelection=Meta+Shift+P\n"
-        "shortcuts%252FreadAloud=Meta+Shift+R\nshortcuts%252FsaveCopiedLink=Meta+Shift+S\n"
-        "shortcuts%252FstartDictation=Meta+Shift+D\nshortcuts%252FstartMeetingRecording=Meta+Shift+M\n"
-        "shortcuts%252FtoggleFocusTimer=Meta+Shift+T\n";
-
-    static QString seededPreferences()
-    {
-        static QTemporaryDir folder;
-        QFile file(folder.filePath(u"preferences.conf"_s));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(usersPreferences);
-        return file.fileName();
-    }
-
-    // Every key with its value, less the day the app was last opened, which each start of the app writes.
-    static std::map<QString, QString> preferencesIn(const QString &path)
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        std::map<QString, QString> values;
-        for (const QString &key : settings.allKeys())
-            if (key != u"mac.analytics.lastActiveDay"_s)
-                values[key] = settings.value(key).toString();
-        return values;
-    }
     static inline PulseServer *pulse = nullptr;
     static inline ProbeLaunches launches;
     AppLaunch *launch = nullptr;

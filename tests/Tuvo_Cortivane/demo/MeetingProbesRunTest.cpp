@@ -1,6 +1,7 @@
 // The meeting recorder's three probes, each in a run of the app over a private sound server whose null sink
 // plays a tone, as a script would launch them: the app quits by itself and leaves its report.
 #include "AppLaunch.h"
+#include "ProbeRunHelpers.h"
 #include "PulseServer.h"
 
 #include <QtCore/QDir>
@@ -32,6 +33,7 @@ protected:
             launch->setEnvironment(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(qgetenv("PULSE_SERVER")));
             // The start probe writes into the data folder without making it.
             QDir().mkpath(launch->dataFolder());
+            quorvel::test::seedUsersPreferences(*launch);
             launch->start({probe});
             launches.emplace(probe, std::move(launch));
         }
@@ -89,6 +91,7 @@ TEST_F(MeetingProbesRunTest, TheStartProbeNamesTheDevicesTimesTheFirstFrameAndDi
     // Its report stays out of the snapshots folder, and its recording is gone with it.
     EXPECT_FALSE(QFile::exists(launches.at(probe)->snapshot(QStringLiteral("meeting-probe.txt"))));
     EXPECT_TRUE(QDir(launches.at(probe)->dataFolder() + QStringLiteral("/meetings")).isEmpty());
+    quorvel::test::expectUsersPreferencesUntouched(*launches.at(probe));
 }
 
 TEST_F(MeetingProbesRunTest, TheRateProbesFourRecordingsAreAsLongAsTheClockSays)

@@ -111,10 +111,12 @@ protected:
         .engine = &harness.engine(),
         .coordinator = &coordinator,
         .shortcutText = [] { return u"Meta+Shift+D"_s; },
+        .systemWideKeys = [this] { return systemWideKeys; },
         .islandVisible = [] { return false; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
         .copiedPasteChord = [this] { return copiedChord; },
     }};
+    bool systemWideKeys = true;
     bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
     std::optional<DictationError> failure;
     QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
@@ -249,9 +251,40 @@ TEST_F(DictationHUDTest, OnWaylandACopiedDictationNamesBothPasteKeysAndNoButton)
         EXPECT_FALSE(shown("enableAutoInsert")) << c.file;
         harness.saveGrab(u"dictation-hud-copied-wayland-"_s + QString::fromLatin1(c.file));
     }
+    // Words the clipboard did not take: no paste keys, the history named instead.
+    outcome = DictationInsertOutcome::copyOnly(Reason::notCopied);
+    dictate(Phase::copiedFallback);
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("headline"), u"Couldn't copy — open Dictation history to copy it"_s);
+    EXPECT_EQ(textOf("pasteHint"), QString());
+    EXPECT_FALSE(shown("enableAutoInsert"));
+    harness.saveGrab(u"dictation-hud-not-copied-wayland"_s);
     EXPECT_EQ(FallbackReasonTexts::of(Reason::noAccessibility).pickLabel, u"typing unavailable"_s);
     EXPECT_EQ(FallbackReasonTexts::pasteHint(std::nullopt, u" the polished text"_s),
               u"Ctrl+V to paste the polished text, Ctrl+Shift+V in a terminal"_s);
+}
+
+// Where no key pressed in another program reaches the app, the listening HUD names the commands that do.
+TEST_F(DictationHUDTest, WhereOnlyTheBoundCommandsReachTheAppTheListeningHintNamesThem)
+{
+    systemWideKeys = false;
+    dictate(Phase::listening);
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(textOf("hint"), u"dictate inserts · cancel-dictation cancels"_s);
+    harness.saveGrab(u"dictation-hud-listening-commands-only"_s);
+}
+
+// The HUD never asks for the keyboard, in each of its states: keys typed during a recording stay with the program
+// in front (X11 honours the window's hint; a Wayland compositor decides for itself).
+TEST_F(DictationHUDTest, TheHUDNeverAsksForTheKeyboard)
+{
+    for (const Phase phase : {Phase::listening, Phase::copiedFallback}) {
+        outcome = DictationInsertOutcome::copyOnly(Reason::notCopied);
+        dictate(phase);
+        ASSERT_TRUE(panel());
+        EXPECT_TRUE(hud.panel()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) << int(phase);
+        EXPECT_NE(hud.panel()->flags() & Qt::WindowType_Mask, Qt::Popup) << "a popup would grab the keyboard";
+    }
 }
 
 TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)

@@ -1,5 +1,6 @@
 #include "ManualClock.h"
 #include "UpcomingMeetingsFixture.h"
+#include "WaylandSessionForTest.h"
 
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationCoordinator.h"
@@ -10,6 +11,8 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ protected:
         services.setupStatus = &setupStatus;
         services.calendar = &meetings.service;
         services.islandAvailable = [this] { return island; };
+        services.islandPossible = [this] { return islandPossible; };
         services.beginIslandBeat = [this](OnboardingBeat beat, FirstRunTrials, std::function<void()> finished,
                                           std::function<void()> skip) {
             begun.append(beat);
@@ -67,6 +71,7 @@ protected:
     bool accessibility = false;
     bool microphone = false;
     bool island = true;
+    bool islandPossible = true;
     UpcomingMeetingsFixture meetings;
     InMemoryAccessibilityTrust trust;
     QStringList opened;
@@ -120,6 +125,34 @@ TEST_F(FirstRunStateTest, NextLandsPastSatisfiedStepsPerPermissionsAndIsland)
     state->setIndex(0);
     state->back();
     EXPECT_EQ(state->index(), 0);
+}
+
+// A desktop that can show no island leaves its step out of the walk, and a Wayland session the typing permission,
+// which nothing in the app grants there; the island merely not up yet (X11, XWayland) keeps its step first.
+TEST_F(FirstRunStateTest, TheWalkLeavesOutTheStepsThisDesktopCannotDo)
+{
+    island = false;
+    islandPossible = true;
+    EXPECT_EQ(makeState()->index(), 0) << "an island still to come keeps its step";
+    islandPossible = false;
+    auto state = makeState();
+    EXPECT_EQ(state->index(), 1) << "no island here: the walk starts at the dictation try-out";
+    state->back();
+    EXPECT_EQ(state->index(), 1) << "and never goes back to the island's step";
+    auto pinned = makeState({QStringLiteral("tuvo"), QStringLiteral("--wizard-island"), QStringLiteral("available")});
+    EXPECT_EQ(pinned->index(), 0) << "the launch switch decides for pictures";
+
+    accessibility = false;
+    microphone = false;
+    for (const bool wayland : {false, true}) {
+        std::optional<WaylandSessionForTest> session;
+        if (wayland)
+            session.emplace();
+        auto walked = makeState();
+        walked->setIndex(3);
+        walked->next();
+        EXPECT_EQ(walked->index(), wayland ? 5 : 4) << (wayland ? "Wayland: straight to the microphone" : "X11: Accessibility");
+    }
 }
 
 TEST_F(FirstRunStateTest, ADelayedAdvanceIsDroppedWhenTheUserMovedOrOpenedTheSkipNotice)

@@ -4,7 +4,11 @@
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationTriggerKey.h"
 #include "preferences/InMemoryPreferences.h"
+#include "onboarding/wizard/OnboardingViewServices.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
+
+#include "../shortcuts/CommandsOnlyRegistry.h"
+#include "WaylandSessionForTest.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -85,6 +89,18 @@ TEST(SetupPermissionsStatusTest, RefreshListsWhatIsMissingInOrder)
         status.refresh();
         EXPECT_EQ(published.size(), 2);
     }
+}
+
+// On a Wayland session the desktop's portal asks about typing itself: no banner asks for a permission to type.
+TEST(SetupPermissionsStatusTest, OnWaylandTypingIsNeverMissing)
+{
+    const WaylandSessionForTest wayland;
+    SetupStandIns standIns;
+    standIns.trust.trusted = false;
+    standIns.microphone = MicrophoneProbeResult::noSoundServer;
+    SetupPermissionsStatus status(standIns.collaborators());
+    status.refresh();
+    EXPECT_EQ(status.missing(), QList<Requirement>{Requirement::microphone});
 }
 
 TEST(SetupPermissionsStatusTest, TheForceSwitchMissesBothWithoutLooking)
@@ -196,6 +212,26 @@ TEST(OnboardingTrialsTest, TheDictationTriggersLabelAndWhetherItIsHeld)
         EXPECT_EQ(dictationTriggerLabel(preferences, shortcuts), c.label) << c.label.toStdString();
         EXPECT_EQ(dictationUsesSingleKeyTrigger(preferences), c.held) << c.label.toStdString();
     }
+}
+
+// Where no key pressed in another program reaches the app, the labels are the commands bound in the desktop's
+// settings, and no key is held.
+TEST(OnboardingTrialsTest, WhereOnlyCommandsReachTheAppTheLabelsNameThem)
+{
+    InMemoryPreferences preferences;
+    preferences.setString(QString::fromUtf16(DictationTriggerKeys::storageKey),
+                          DictationTriggerKeys::rawValue(DictationTriggerKey::rightCommand));
+    CommandsOnlyRegistry desktop(preferences);
+    desktop.setShortcut(GlobalShortcutName::startDictation, QKeySequence(u"Meta+Shift+D"_s));
+    desktop.setShortcut(GlobalShortcutName::startMeetingRecording, QKeySequence(u"Meta+Shift+M"_s));
+    GlobalShortcutRegistry &before = GlobalShortcutRegistry::shared();
+    GlobalShortcutRegistry::setShared(&desktop);
+    EXPECT_EQ(dictationTriggerLabel(preferences, desktop), u"--action dictate"_s);
+    EXPECT_FALSE(dictationUsesSingleKeyTrigger(preferences)) << "the held key stays off there";
+    EXPECT_EQ(quickNoteShortcutLabel(preferences, desktop), u"--action quick-note"_s);
+    EXPECT_EQ(meetingShortcutLabel(desktop), u"--action meeting"_s);
+    GlobalShortcutRegistry::setShared(&before);
+    EXPECT_EQ(dictationTriggerLabel(preferences, InMemoryShortcutRegistry(preferences)), u"Right Super"_s);
 }
 
 } // namespace

@@ -120,8 +120,8 @@ TEST_F(ScreenshotPortalTest, ACancelWhileThePortalAsksEndsTheCaptureAndNoPortalF
     portalSide->unregisterService(u"org.freedesktop.portal.Desktop"_s);
     DesktopScreenTextCapture alone = makeCapture();
     const ScreenCaptureResult failed = QCoro::waitFor(alone.capture());
-    EXPECT_EQ(failed.kind, ScreenCaptureResult::Kind::failed);
-    EXPECT_FALSE(failed.message.isEmpty());
+    EXPECT_EQ(failed.kind, ScreenCaptureResult::Kind::unavailable) << "no portal: nothing to select again";
+    EXPECT_TRUE(captures().isEmpty());
 }
 
 } // namespace

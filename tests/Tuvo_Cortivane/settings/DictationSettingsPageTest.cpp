@@ -259,7 +259,7 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
     EXPECT_EQ(settings.keyUnavailableText(),
               u"This desktop binds no key for Tuvo, not even one alone: bind \u201c/usr/bin/tuvo-cortivane --action dictate\u201d "
               "to a key in the desktop's keyboard settings to dictate."_s);
-    EXPECT_EQ(settings.insertionModeLabels().constFirst(), u"Automatically (typed for you)"_s);
+    EXPECT_EQ(settings.insertionModeLabels().constFirst(), u"Typed where the desktop allows, else copied"_s);
 
     EXPECT_FALSE(shown(harness, u"accessibilityRow"_s)) << "no \"Accessibility: Granted\" on Wayland";
     EXPECT_FALSE(shown(harness, u"triggerKeyNeedsAccessibility"_s));

@@ -518,6 +518,32 @@ TEST_F(RecordingSettingsPageTest, OnADesktopThatBindsNothingTheDictationRowNames
         wiring.service, wiring.preferences, desktop, wiring.chord, wiring.clock, wiring.probeMicrophone,
         wiring.soundSettings, wiring.callTuvo, wiring.showStoredCategory});
     EXPECT_EQ(page.dictationSummary(), u"Its command, bound to a key in the desktop's keyboard settings"_s);
+
+    // The page with every command and its Copy button stays inside the page the settings window gives it.
+    for (auto &[name, recorder] : recorders)
+        recorder = std::make_unique<ShortcutRecorderState>(desktop);
+    {
+        const WaylandSessionForTest wayland;
+        QmlHarness harness;
+        QQuickWindow *window = show(harness, page, {618, 1400});
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return property(harness, u"microphoneStatus"_s, "text") == u"Allowed"_s; }));
+        EXPECT_TRUE(shown(harness, u"shortcutRecorderCopyCommand"_s));
+        QStringList outside;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            const qreal right = item->mapToItem(window->contentItem(), QPointF(item->width(), 0)).x();
+            if (!item->objectName().isEmpty() && item->width() > 0 && right > window->width() + 0.5)
+                outside << u"%1 ends at %2"_s.arg(item->objectName()).arg(right);
+            for (QQuickItem *child : item->childItems())
+                look(child);
+        };
+        look(window->contentItem());
+        EXPECT_EQ(outside, QStringList{}) << "the 850 px window leaves the page 618";
+        EXPECT_FALSE(harness.saveGrab(u"recording-settings-page-commands-only"_s).isEmpty());
+    }
+
     RecordingSettingsPageState here(collaborators());
     EXPECT_EQ(here.dictationSummary(), u"Hold Right Super or press Super+Shift+D"_s) << "where the keys work, they are named";
 

@@ -4,7 +4,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
-#include "PrivateXServer.h"
+#include "HeadlessWeston.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -32,132 +32,6 @@ namespace quorvel::test {
 namespace {
 
 const char *const waylandUserId = "4f1c2d3e-0000-4000-8000-00000000b22d";
-
-// weston drawing in software so its screen can be grabbed: on its headless back end with XWayland, or, for
-// native Wayland clients, as a window of a private X server. The headless back end has no seat, and Qt 6.4's
-// Wayland platform does not survive a compositor without one (its input method reads the missing seat as the
-// first label is made); a desktop always has one, and weston on X takes its keyboard and pointer from the server.
-class HeadlessWeston
-{
-public:
-    enum class X { withXWayland, none };
-
-    explicit HeadlessWeston(X x = X::withXWayland)
-    {
-        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString weston = QStandardPaths::findExecutable(u"weston"_s);
-        if (weston.isEmpty()) {
-            m_problem = u"weston is not installed (scripts/setup installs it)"_s;
-            return;
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
-        environment.remove(u"WAYLAND_DISPLAY"_s);
-        environment.remove(u"DISPLAY"_s);
-        if (x == X::none) {
-            m_server = std::make_unique<PrivateXServer>(QStringList{}, u"1280x800x24"_s);
-            if (!m_server->problem().isEmpty()) {
-                m_problem = m_server->problem();
-                return;
-            }
-            environment.insert(u"DISPLAY"_s, QString::fromLatin1(m_server->display()));
-        }
-        m_weston.setProcessEnvironment(environment);
-        m_weston.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList arguments{x == X::none ? u"--backend=x11-backend.so"_s : u"--backend=headless-backend.so"_s,
-                              u"--use-pixman"_s, u"--socket=tuvo-wayland"_s,
-                              u"--width=1280"_s, u"--height=800"_s,
-                              // The screen grab below needs weston's screenshooter, which only this enables.
-                              u"--debug"_s, u"--log="_s + logPath()};
-        if (x == X::withXWayland)
-            arguments << u"--xwayland"_s;
-        m_weston.start(weston, arguments);
-        if (!m_weston.waitForStarted(10000)) {
-            m_problem = u"weston did not start: "_s + m_weston.errorString();
-            return;
-        }
-        if (x == X::none) {
-            if (!waitUntil([&] { return QFileInfo::exists(waylandDisplay()) || m_weston.state() == QProcess::NotRunning; }, 30000)
-                || !QFileInfo::exists(waylandDisplay()))
-                m_problem = u"weston did not open its socket:\n"_s + log() + QString::fromUtf8(m_weston.readAll());
-            return;
-        }
-        const QRegularExpression listening(u"xserver listening on display (:\\d+)"_s);
-        if (!waitUntil([&] { return listening.match(log()).hasMatch() || m_weston.state() == QProcess::NotRunning; }, 30000)
-            || !listening.match(log()).hasMatch()) {
-            m_problem = u"weston's XWayland did not start:\n"_s + log() + QString::fromUtf8(m_weston.readAll());
-            return;
-        }
-        m_display = listening.match(log()).captured(1);
-    }
-
-    ~HeadlessWeston()
-    {
-        if (m_weston.state() != QProcess::NotRunning) {
-            m_weston.terminate();
-            if (!m_weston.waitForFinished(10000)) {
-                m_weston.kill();
-                m_weston.waitForFinished(5000);
-            }
-        }
-    }
-
-    QString problem() const { return m_problem; }
-    QString waylandDisplay() const { return m_runtime.filePath(u"tuvo-wayland"_s); }
-    QString display() const { return m_display; }
-    QString logPath() const { return m_runtime.filePath(u"weston.log"_s); }
-    QString log() const
-    {
-        QFile file(logPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    // The compositor's whole screen, as the user sees it, saved to `path`.
-    bool grab(const QString &path)
-    {
-        QTemporaryDir folder;
-        QProcess shooter;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
-        environment.insert(u"WAYLAND_DISPLAY"_s, u"tuvo-wayland"_s);
-        shooter.setProcessEnvironment(environment);
-        shooter.setWorkingDirectory(folder.path());
-        shooter.start(u"weston-screenshooter"_s, {});
-        if (!shooter.waitForFinished(20000) || shooter.exitCode() != 0)
-            return false;
-        const QStringList pictures = QDir(folder.path()).entryList({u"*.png"_s});
-        if (pictures.isEmpty())
-            return false;
-        QFile::remove(path);
-        return QFile::copy(folder.filePath(pictures.constFirst()), path);
-    }
-
-    // Mapped top-level X windows of XWayland named `title`, as "x y width height".
-    QStringList windowsNamed(const QString &title) const
-    {
-        QProcess info;
-        info.start(u"xwininfo"_s, {u"-display"_s, m_display, u"-root"_s, u"-tree"_s});
-        if (!info.waitForFinished(10000))
-            return {};
-        QStringList found;
-        // "     0x200003 "Capture island": ("tuvo-cortivane" "tuvo-cortivane")  520x460+380+0  +380+0"
-        const QRegularExpression line(u"\"([^\"]*)\".*\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"_s);
-        for (const QString &row : QString::fromUtf8(info.readAllStandardOutput()).split(u'\n')) {
-            const QRegularExpressionMatch match = line.match(row);
-            if (match.hasMatch() && match.captured(1) == title)
-                found << u"%1 %2 %3 %4"_s.arg(match.captured(4), match.captured(5), match.captured(2), match.captured(3));
-        }
-        return found;
-    }
-
-private:
-    // Declared first, so that it outlives the weston that draws into it.
-    std::unique_ptr<PrivateXServer> m_server;
-    QTemporaryDir m_runtime;
-    QProcess m_weston;
-    QString m_display;
-    QString m_problem;
-};
 
 // The island's drawn pill near the top of the screen: a solid run of near-black rows, narrower than the
 // screen (weston's own panel spans it and is lighter), that holds no other colour between its ends.
@@ -302,6 +176,102 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheShortcutPagesOpenOnXWaylandForTh
         std::cout << "the " << page.toStdString() << " page on XWayland without portals: " << picture.toStdString() << '\n';
         EXPECT_TRUE(drawn) << "the windows never drew";
         launch.stop();
+    }
+}
+
+// The screens a new user walks through, on XWayland and as a native client of a compositor with no desktop portal:
+// the first run from its start, a few of its steps, the dashboard and the shortcut pages, each opened on its own and
+// the screen grabbed for the reader of the test output. What each says is checked over the real QML in their own tests.
+TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPictures)
+{
+    const struct
+    {
+        const char *screen;
+        QStringList arguments;
+    } screens[] = {
+        {"first-run", {u"--force-first-run"_s}},
+        {"first-run-meetings", {u"--force-first-run"_s, u"--wizard-step"_s, u"3"_s}},
+        {"first-run-ready", {u"--force-first-run"_s, u"--wizard-step"_s, u"12"_s}},
+        {"dashboard", {u"--open-dashboard"_s}},
+        {"settings-dictation", {u"--open-settings"_s, u"--settings-page"_s, u"dictation"_s}},
+        {"settings-recording", {u"--open-settings"_s, u"--settings-page"_s, u"recording"_s}},
+        {"settings-readAloud", {u"--open-settings"_s, u"--settings-page"_s, u"readAloud"_s}},
+    };
+    for (const bool native : {false, true}) {
+        HeadlessWeston weston(native ? HeadlessWeston::X::none : HeadlessWeston::X::withXWayland);
+        ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+        const QString session = native ? u"native"_s : u"xwayland"_s;
+        const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u"-desktop.png"_s);
+        QDir().mkpath(QFileInfo(empty).absolutePath());
+        const auto blackShare = [](const QImage &screen) {
+            qint64 black = 0;
+            for (int y = 0; y < screen.height(); y += 8)
+                for (int x = 0; x < screen.width(); x += 8)
+                    black += qGray(screen.pixel(x, y)) < 8;
+            return double(black) / double((screen.height() / 8) * (screen.width() / 8));
+        };
+        // The empty desktop once weston has drawn its background and holds still.
+        QImage desktop;
+        ASSERT_TRUE(waitUntil([&] {
+            if (!weston.grab(empty))
+                return false;
+            const QImage now = QImage(empty).convertToFormat(QImage::Format_RGB32);
+            const bool settled = now == desktop && blackShare(now) < 0.2;
+            desktop = now;
+            return settled;
+        }, 60000));
+        for (const auto &c : screens) {
+            SCOPED_TRACE((session + u' ' + QString::fromLatin1(c.screen)).toStdString());
+            BackendDouble backend;
+            backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+            AppLaunch launch(AppLaunch::Display::Offscreen);
+            launch.useBackend(backend.url(), storedSession(waylandUserId));
+            launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+            launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+            if (native) {
+                launch.setEnvironment(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+                launch.setEnvironment(u"DISPLAY"_s, QString());
+            } else {
+                launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+                launch.setEnvironment(u"DISPLAY"_s, weston.display());
+            }
+            ASSERT_TRUE(launch.start(c.arguments)) << launch.problem().toStdString();
+            // Signed in first: the app asks the backend as the user.
+            ASSERT_TRUE(waitUntil([&] {
+                for (const auto &request : backend.requests())
+                    if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                        return true;
+                return launch.app().state() == QProcess::NotRunning;
+            }, 90000)) << launch.output().toStdString();
+            const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u'-'
+                                                                     + QString::fromLatin1(c.screen) + u".png"_s);
+            // Drawn: much of the screen no longer shows the empty desktop, and it holds still over eight grabs
+            // (the signed-in page replaces the sign-in screen once the account's first answers are in); a screen
+            // that animates (the island's coach) is taken after forty drawn grabs.
+            QImage previous;
+            int stillFor = 0;
+            int drawnFor = 0;
+            const bool drawn = waitUntil([&] {
+                if (launch.app().state() == QProcess::NotRunning || !weston.grab(picture))
+                    return false;
+                const QImage now = QImage(picture).convertToFormat(QImage::Format_RGB32);
+                if (now.size() != desktop.size())
+                    return false;
+                qint64 changed = 0;
+                for (int y = 0; y < now.height(); y += 8)
+                    for (int x = 0; x < now.width(); x += 8)
+                        changed += now.pixel(x, y) != desktop.pixel(x, y);
+                const bool drawnNow = changed > (now.height() / 8) * (now.width() / 8) / 5 && blackShare(now) < 0.2;
+                stillFor = drawnNow && now == previous ? stillFor + 1 : 0;
+                drawnFor += drawnNow ? 1 : 0;
+                previous = now;
+                return stillFor >= 8 || drawnFor >= 40;
+            }, 90000);
+            std::cout << "the " << c.screen << " screen (" << session.toStdString() << ", no portals): " << picture.toStdString() << '\n';
+            EXPECT_TRUE(drawn) << launch.output().toStdString();
+            EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+            launch.stop();
+        }
     }
 }
 

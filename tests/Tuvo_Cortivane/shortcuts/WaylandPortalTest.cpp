@@ -66,9 +66,11 @@ protected:
         return ids;
     }
 
-    TextInsertionService makeInsertion(std::shared_ptr<InMemorySecretStore> secrets)
+    TextInsertionService makeInsertion(std::shared_ptr<InMemorySecretStore> secrets,
+                                       std::function<bool(const QString &)> clipboardHolds = {})
     {
         TextInsertionService::Setup setup;
+        setup.clipboardHolds = std::move(clipboardHolds);
         setup.trust = std::make_unique<InMemoryAccessibilityTrust>();
         setup.clipboard = QGuiApplication::clipboard();
         setup.preferences = &preferences;
@@ -280,6 +282,37 @@ TEST_F(WaylandPortalTest, WithoutTheRemoteDesktopPortalWordsAreCopiedWithTheReas
     EXPECT_EQ(QCoro::waitFor(insertion.insert(u"hello"_s, std::nullopt, false)),
               DictationInsertOutcome::copyOnly(DictationFallbackReason::noAccessibility));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"hello"_s);
+}
+
+// A native Wayland client in the background cannot set the clipboard: when it does not hold the words, the
+// outcome says so, whichever reason they were copied for, and never that they were copied.
+TEST_F(WaylandPortalTest, WordsTheClipboardDidNotTakeAreNeverReportedCopied)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool clipboardMode;
+        DictationFallbackReason reason;
+    } cases[] = {{"no typing portal", u"hello"_s, false, DictationFallbackReason::noAccessibility},
+                 {"several lines", u"one\ntwo"_s, false, DictationFallbackReason::severalLines},
+                 {"clipboard only", u"hello"_s, true, DictationFallbackReason::byPreference}};
+    for (const auto &c : cases) {
+        preferences.setString(QString::fromUtf16(TextInsertionService::insertionModeKey),
+                              c.clipboardMode ? u"clipboardOnly"_s : u"autoPaste"_s);
+        QStringList asked;
+        for (const bool holds : {true, false}) {
+            TextInsertionService insertion = makeInsertion(std::make_shared<InMemorySecretStore>(), [&](const QString &text) {
+                asked << text;
+                return holds;
+            });
+            EXPECT_EQ(QCoro::waitFor(insertion.insert(c.text, std::nullopt, false)),
+                      DictationInsertOutcome::copyOnly(holds ? c.reason : DictationFallbackReason::notCopied))
+                << c.name << (holds ? ", held" : ", not held");
+        }
+        EXPECT_EQ(asked, (QStringList{c.text, c.text})) << c.name << ": asked after each copy, of the words copied";
+    }
+    preferences.remove(QString::fromUtf16(TextInsertionService::insertionModeKey));
 }
 
 // What Settings says of words for other programs follows the portal: asked without a prompt, it is offered

@@ -107,6 +107,8 @@ QString IslandLiveStatesState::copiedHeadline() const
 
 QString IslandLiveStatesState::copiedHint() const
 {
+    if (m_inputs.dictationFallbackReason == DictationFallbackReason::notCopied)
+        return {};
     return FallbackReasonTexts::pasteHint(m_inputs.copiedPasteChord);
 }
 
