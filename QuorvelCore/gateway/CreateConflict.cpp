@@ -1,0 +1,20 @@
+#include "gateway/CreateConflict.h"
+
+#include "backend/BackendError.h"
+
+namespace quorvel {
+
+bool isCreateConflict(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return backend.code() == QStringLiteral("23505") || (backend.kind() == BackendErrorKind::http && backend.status() == 409);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace quorvel
