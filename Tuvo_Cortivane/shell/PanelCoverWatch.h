@@ -13,7 +13,7 @@ namespace quorvel {
 // covers a band of a window: the item's width, `extent` high from its top, on the screen. A notice placed
 // there would be half hidden, so it goes elsewhere while this says so. Follows the shown, moved and hidden
 // windows as they change. UI thread only.
-class PanelCoverWatch final : public QObject
+class PanelCoverWatch : public QObject
 {
     Q_OBJECT
     QML_ELEMENT

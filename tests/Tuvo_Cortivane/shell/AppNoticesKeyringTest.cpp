@@ -33,14 +33,12 @@ protected:
 TEST_F(AppNoticesKeyring, aSignInPutsAwayTheUnreadableKeyringSentenceAndTheNextOneShowsAtOnce)
 {
     WindowNotices notices;
-    notices.post(AppNotices::settingsResetSentence);
-    notices.dismiss();
     storeSession("access-stored");
     secrets.setFailing(true);
     notices.follow(service);
     service.start();
     ASSERT_TRUE(waitUntil([&] { return service.isAuthInitialized(); }));
-    EXPECT_TRUE(notices.text().startsWith(u"Your saved sign-in could not be read"_qs)) << notices.text().toStdString();
+    EXPECT_TRUE(notices.text().startsWith(QStringLiteral("Your saved sign-in could not be read"))) << notices.text().toStdString();
 
     // The keyring still keeps nothing; the user signs in anyway.
     signInClient();
