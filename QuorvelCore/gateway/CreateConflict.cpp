@@ -11,7 +11,9 @@ bool isCreateConflict(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const BackendError &backend) {
-        return backend.code() == QStringLiteral("23505") || (backend.kind() == BackendErrorKind::http && backend.status() == 409);
+        // A 409 with another code (a missing project, "23503") is no conflict on the id.
+        return backend.code() == QStringLiteral("23505")
+               || (backend.kind() == BackendErrorKind::http && backend.status() == 409 && backend.code().isEmpty());
     } catch (...) {
         return false;
     }
