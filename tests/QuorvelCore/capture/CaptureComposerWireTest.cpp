@@ -29,6 +29,14 @@ public:
     QString extractText(const QUrl &) const override { return {}; }
 };
 
+// Reads every text file as the same words.
+class TextDocuments final : public CaptureDocumentReading
+{
+public:
+    QSet<QString> supportedExtensions() const override { return {QStringLiteral("txt")}; }
+    QString extractText(const QUrl &) const override { return QStringLiteral("Quarterly numbers, all green"); }
+};
+
 // Typed notes and tasks over the gateway's data stores, against the backend double; the task's day is
 // checked in the process's own zone (ctest runs it again in Sydney and Los Angeles).
 class CaptureComposerWireTest : public SignedInGatewayTest
@@ -153,6 +161,27 @@ TEST_F(CaptureComposerWireTest, ACreateWhoseAnswerWasLostIsSavedOnceWhenSentAgai
         EXPECT_TRUE(submit(sentAgain.mode, words + u" again"_s));
         EXPECT_EQ(table.rows.size(), 2u);
     }
+}
+
+TEST_F(CaptureComposerWireTest, AnAttachmentNoteWhoseAnswerWasLostIsSavedOnceWhenSentAgain)
+{
+    signIn();
+    RowTableDouble notes(backend, "journal_entries");
+    TextDocuments texts;
+    CaptureComposer withFiles{{.entryStore = entries, .taskStore = tasks, .imageTextExtractor = nullptr,
+                               .documentReader = texts, .clock = clock, .uuids = uuids}};
+    ASSERT_TRUE(runTask(withFiles.addDocument(QUrl::fromLocalFile(u"/home/ada/Documents/q3.txt"_s))));
+    notes.loseNextInsertAnswer = true;
+    EXPECT_EQ(runTask(withFiles.submit()), std::nullopt);
+    ASSERT_EQ(notes.rows.size(), 1u);
+    EXPECT_EQ(withFiles.attachments().size(), 1) << "kept for the next press";
+
+    const std::optional<CaptureResult> saved = runTask(withFiles.submit());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(notes.rows.size(), 1u) << "no second note";
+    EXPECT_EQ(lowerText(saved->entryId).toStdString(), notes.rows.begin()->first);
+    EXPECT_TRUE(withFiles.attachments().isEmpty());
+    EXPECT_EQ(withFiles.errorMessage(), std::nullopt);
 }
 
 TEST_F(CaptureComposerWireTest, AProjectWhoseAnswerWasLostIsCreatedOnce)
