@@ -14,6 +14,7 @@
 #include "analytics/FirstUseAnalytics.h"
 #include "analytics/FunnelCounter.h"
 #include "analytics/IngestionAnalyticsClient.h"
+#include "support/DiskWriteNotices.h"
 #include "assistant/DodorChatService.h"
 #include "assistant/HandoffBriefService.h"
 #include "assistant/TuvoActionsBackend.h"
@@ -111,7 +112,11 @@ BackendClient &unconfiguredClient()
 ConsentAnalyticsService &ConsentAnalyticsService::shared()
 {
     // Kept for the whole run, never destroyed: the client's network access must not outlive the application.
-    static auto *const buffer = new AnalyticsPrebuffer(AnalyticsPrebuffer::defaultPath());
+    static auto *const buffer = [] {
+        auto *made = new AnalyticsPrebuffer(AnalyticsPrebuffer::defaultPath());
+        made->tellWhenNotKept(DiskWriteNotices::shared());
+        return made;
+    }();
     static auto *const service = new ConsentAnalyticsService(Collaborators{
         SettingsPreferences::standard(), Clock::system(), *buffer,
         [](const AnalyticsBootstrapSettings &settings) -> std::unique_ptr<AnalyticsClient> {

@@ -32,6 +32,7 @@
 #include "app/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
+#include "support/DiskWriteNotices.h"
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     // A preferences file found damaged at this start and a sign-in the keyring did not keep: said in the main window.
     quorvel::AppNotices::shared().sayIfReset(quorvel::SettingsPreferences::standard());
     quorvel::AppNotices::shared().follow(quorvel::SupabaseService::shared());
+    quorvel::AppNotices::shared().follow(quorvel::DiskWriteNotices::shared());
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
     macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();

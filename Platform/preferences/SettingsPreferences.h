@@ -4,19 +4,32 @@
 
 #include <QtCore/QSettings>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace quorvel {
 
+class Clock;
+class ClockTimer;
+class DiskWriteNotices;
+
 // Preferences in an INI file under $XDG_CONFIG_HOME/Quorvel. "standard" is the app's own store;
 // "group" is the suite shared with the app's helpers. A file that is not one this store could have
 // written (binary junk, lines that are no setting) is moved aside as "<name>.damaged" and logged before
-// anything is read, so the next write does not destroy it; the store then starts empty.
+// anything is read, so the next write does not destroy it; the store then starts empty. An empty file is
+// damaged too (this store removes the file rather than leave it empty). Every write of the file is checked:
+// one that could not be finished (a full disk) leaves the earlier file byte for byte, the values stay
+// here, it is tried again with the next change and on a timer, and `notices` is told.
 class SettingsPreferences final : public Preferences
 {
 public:
-    explicit SettingsPreferences(const QString &filePath);
+    static constexpr std::chrono::milliseconds firstRetry{5000};
+    static constexpr std::chrono::milliseconds longestRetry{300000};
+
+    // None: the system clock and the app's notices.
+    explicit SettingsPreferences(const QString &filePath, Clock *clock = nullptr, DiskWriteNotices *notices = nullptr);
+    ~SettingsPreferences() override;
 
     static QString filePathForStore(const QString &storeName);
     static SettingsPreferences &standard();
@@ -33,9 +46,23 @@ public:
     // where it was moved (none when it could not be moved).
     bool foundDamaged() const { return m_foundDamaged; }
     const std::optional<QString> &damagedFileSetAside() const { return m_damagedFileSetAside; }
+    // Whether the last write of the file could not be finished.
+    bool hasUnwritten() const { return m_unwritten; }
 
 private:
+    // False when the file could not be written; the earlier one is then kept.
+    bool writeChecked(bool oweAgainOnFailure = true);
+    void queueWrite();
+
+    Clock &m_clock;
+    DiskWriteNotices &m_notices;
+    std::unique_ptr<QObject> m_writeRequests;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<ClockTimer> m_retryTimer;
+    std::chrono::milliseconds m_nextRetry = firstRetry;
+    bool m_unwritten = false;
+    bool m_writeQueued = false;
+    bool m_ending = false;
     bool m_foundDamaged = false;
     std::optional<QString> m_damagedFileSetAside;
 };

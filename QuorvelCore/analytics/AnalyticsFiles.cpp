@@ -1,9 +1,10 @@
 #include "analytics/AnalyticsFiles.h"
 
+#include "support/StoredFile.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 namespace quorvel {
@@ -29,10 +30,7 @@ bool writeAnalyticsFile(const QString &path, const QByteArray &bytes)
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // The owner-only mode is set before anything is written into the new file.
-    return file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(bytes) == bytes.size() && file.commit();
+    return StoredFile::writeAtomically(path, bytes);
 }
 
 } // namespace quorvel

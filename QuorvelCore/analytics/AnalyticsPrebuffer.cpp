@@ -1,9 +1,12 @@
 #include "analytics/AnalyticsPrebuffer.h"
 
 #include "analytics/AnalyticsFiles.h"
+#include "support/DiskWriteNotices.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>
+
+#include <utility>
 
 namespace quorvel {
 namespace {
@@ -40,12 +43,17 @@ void AnalyticsPrebuffer::append(BufferedItem item)
 {
     if (m_path.isEmpty())
         return;
-    m_queue->start([path = m_path, item = std::move(item)] {
-        QList<BufferedItem> items = readItems(path);
+    m_queue->start([this, path = m_path, unwritten = m_unwritten, item = std::move(item)] {
+        QList<BufferedItem> items = readItems(path) + *unwritten;
         if (items.size() >= cap)
             return;
         items.append(item);
-        writeAnalyticsFile(path, encodeBufferedItems(items));
+        const bool kept = writeAnalyticsFile(path, encodeBufferedItems(items));
+        if (kept)
+            unwritten->clear();
+        else
+            unwritten->append(item);
+        QMetaObject::invokeMethod(this, [this, kept] { reportWrite(kept); }, Qt::QueuedConnection);
     });
 }
 
@@ -55,8 +63,8 @@ void AnalyticsPrebuffer::replay(std::function<void(QList<BufferedItem>)> deliver
         return;
     // The destructor waits for the queue, so `this` outlives the work; a delivery posted to an object
     // deleted meanwhile is dropped by Qt.
-    m_queue->start([this, path = m_path, deliver = std::move(deliver)] {
-        QList<BufferedItem> items = readItems(path);
+    m_queue->start([this, path = m_path, unwritten = m_unwritten, deliver = std::move(deliver)] {
+        QList<BufferedItem> items = readItems(path) + std::exchange(*unwritten, {});
         if (items.isEmpty())
             return;
         QFile::remove(path);
@@ -68,7 +76,20 @@ void AnalyticsPrebuffer::remove()
 {
     if (m_path.isEmpty())
         return;
-    m_queue->start([path = m_path] { QFile::remove(path); });
+    m_queue->start([path = m_path, unwritten = m_unwritten] {
+        unwritten->clear();
+        QFile::remove(path);
+    });
+}
+
+void AnalyticsPrebuffer::reportWrite(bool kept)
+{
+    if (!m_notices)
+        return;
+    if (kept)
+        m_notices->kept(DiskWriteNotices::usageData);
+    else
+        m_notices->notKept(DiskWriteNotices::usageData);
 }
 
 void AnalyticsPrebuffer::waitUntilIdle()

@@ -11,8 +11,11 @@ class QThreadPool;
 
 namespace quorvel {
 
+class DiskWriteNotices;
+
 // The pre-consent buffer file. Every read, write and deletion runs on one worker thread of its own, in
-// the order asked, so the callers (the UI thread) never wait for the disk.
+// the order asked, so the callers (the UI thread) never wait for the disk. Items the disk would not take
+// (a full disk; the earlier file stays whole) are held and written with the next append, or replayed.
 class AnalyticsPrebuffer final : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
 
     static QString defaultPath();
     const QString &path() const { return m_path; }
+    // Says through `notices` when the file could not be rewritten.
+    void tellWhenNotKept(DiskWriteNotices &notices) { m_notices = &notices; }
 
     // Appends unless the file holds `cap` items already (the newest is lost).
     void append(BufferedItem item);
@@ -37,7 +42,12 @@ public:
     void waitUntilIdle();
 
 private:
+    void reportWrite(bool kept);
+
     QString m_path;
+    DiskWriteNotices *m_notices = nullptr;
+    // Touched by the queue's one thread only.
+    std::shared_ptr<QList<BufferedItem>> m_unwritten = std::make_shared<QList<BufferedItem>>();
     std::unique_ptr<QThreadPool> m_queue;
 };
 

@@ -3,6 +3,7 @@
 #include "support/CoreJsonCoders.h"
 #include "support/DamagedFile.h"
 #include "support/UuidText.h"
+#include "support/DiskWriteNotices.h"
 #include "support/Json.h"
 
 #include <QtCore/QDir>
@@ -132,8 +133,13 @@ void PendingCaptureStore::save(const PendingCapture &capture) const
     QSaveFile file(recordPath(capture.id));
     // Unbuffered, so a refused write shows at once and the old record is never replaced by a short one.
     if (m_recordWritesRefused || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit())
+        || !file.commit()) {
+        if (m_notices)
+            m_notices->notKept(DiskWriteNotices::waitingRecordings);
         throw PendingCaptureStoreError(u"The record of a recording waiting to upload could not be written."_s);
+    }
+    if (m_notices)
+        m_notices->kept(DiskWriteNotices::waitingRecordings);
     // Kept as a reader of the file would see it (dates to whole seconds); the file is written either way.
     try {
         remember(PendingCapture::fromJson(json, options));

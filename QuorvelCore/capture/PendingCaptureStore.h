@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class DiskWriteNotices;
+
 // A file-system step of the store that failed; the sentence names the step, never user content.
 class PendingCaptureStoreError : public QuorvelError
 {
@@ -61,6 +63,8 @@ public:
     // Refuses every record write (and setting a damaged record aside) as a read-only folder would, also for
     // a user whom permissions do not stop (root); for the upload-queue probe's failed-write scenario.
     void setRecordWritesRefused(bool refused) { m_recordWritesRefused = refused; }
+    // Says through `notices` when a record could not be rewritten (a full disk; the earlier record stays).
+    void tellWhenNotKept(DiskWriteNotices &notices) { m_notices = &notices; }
 
 private:
     struct Contents
@@ -77,6 +81,7 @@ private:
 
     QString m_directory;
     bool m_recordWritesRefused = false;
+    DiskWriteNotices *m_notices = nullptr;
     mutable std::optional<Contents> m_contents;
 };
 

@@ -2,6 +2,7 @@
 
 #include "gateway/SupabaseService.h"
 #include "support/DamagedFile.h"
+#include "support/DiskWriteNotices.h"
 #include "support/Logger.h"
 #include "support/StoredFile.h"
 
@@ -31,10 +32,11 @@ QString ownerOf(const QUuid &userId)
             .toHex());
 }
 
-AccountDraftStore &sharedStore(const QString &name)
+AccountDraftStore &sharedStore(const QString &name, const QString &what)
 {
     auto *store = new AccountDraftStore(AccountDraftStore::appDataFolder(), name,
                                         [] { return SupabaseService::shared().currentUserId(); });
+    store->tellWhenNotKept(DiskWriteNotices::shared(), what);
     // Never released: the last change reaches the disk before the app ends.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [store] { store->waitForWrites(); });
@@ -43,25 +45,35 @@ AccountDraftStore &sharedStore(const QString &name)
 
 } // namespace
 
-AccountDraftStore::AccountDraftStore(QString folder, QString name, AccountSource account)
+AccountDraftStore::AccountDraftStore(QString folder, QString name, AccountSource account, Clock *clock)
     : m_folder(std::move(folder))
     , m_name(std::move(name))
     , m_account(std::move(account))
-    , m_writer(std::make_unique<LatestFileWriter>())
+    , m_writer(std::make_unique<LatestFileWriter>(clock))
 {
+}
+
+void AccountDraftStore::tellWhenNotKept(DiskWriteNotices &notices, QString what)
+{
+    m_writer->setOutcome([&notices, what = std::move(what)](bool allKept) {
+        if (allKept)
+            notices.kept(what);
+        else
+            notices.notKept(what);
+    });
 }
 
 AccountDraftStore::~AccountDraftStore() = default;
 
 AccountDraftStore &AccountDraftStore::composerDrafts()
 {
-    static AccountDraftStore &store = sharedStore(u"composer-drafts"_s);
+    static AccountDraftStore &store = sharedStore(u"composer-drafts"_s, DiskWriteNotices::drafts);
     return store;
 }
 
 AccountDraftStore &AccountDraftStore::owedEdits()
 {
-    static AccountDraftStore &store = sharedStore(u"owed-edits"_s);
+    static AccountDraftStore &store = sharedStore(u"owed-edits"_s, DiskWriteNotices::unsavedEdits);
     return store;
 }
 

@@ -12,20 +12,25 @@
 
 namespace quorvel {
 
+class Clock;
+class DiskWriteNotices;
 class LatestFileWriter;
 
 // Words the user typed that the backend does not hold yet, kept on this computer: one JSON object of
 // keys to values per account, "<name>-<owner>.json" in the app's data folder (the owner is a hash of the
 // user id), user-only and rewritten whole after each change by a worker, newest content last. Another
 // account never reads it; nobody signed in reads and writes nothing. A file that cannot be read or decoded
-// is set aside as "….corrupt" and logged, never taken as empty and overwritten. UI-thread only.
+// is set aside as "….corrupt" and logged, never taken as empty and overwritten. A rewrite that cannot be
+// finished (a full disk) leaves the earlier file whole; the values stay here and are written again with
+// the next change and on the writer's retries. UI-thread only.
 class AccountDraftStore
 {
 public:
     using AccountSource = std::function<std::optional<QUuid>()>;
 
-    // `folder` is the app's data folder ("…/Quorvel"); empty keeps everything in memory.
-    AccountDraftStore(QString folder, QString name, AccountSource account);
+    // `folder` is the app's data folder ("…/Quorvel"); empty keeps everything in memory. `clock` times the
+    // retries of a failed write (none: the system clock).
+    AccountDraftStore(QString folder, QString name, AccountSource account, Clock *clock = nullptr);
     // Waits for the file to hold the last change.
     ~AccountDraftStore();
 
@@ -49,6 +54,8 @@ public:
     // The file of the signed-in account; none without a folder or an account.
     std::optional<QString> filePath() const;
     void waitForWrites() const;
+    // Says through `notices` when the file could not be rewritten, naming it `what`.
+    void tellWhenNotKept(DiskWriteNotices &notices, QString what);
 
 private:
     // The signed-in account's values, read from its file when the account changed.

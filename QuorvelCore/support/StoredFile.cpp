@@ -1,9 +1,13 @@
 #include "support/StoredFile.h"
 
+#include "support/Clock.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -19,7 +23,9 @@ bool StoredFile::writeAtomically(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(userOnly);
-    if (file.write(bytes) != bytes.size()) {
+    // write() only fills Qt's buffer: the disk refuses at the flush, and a commit after a failed flush would
+    // rename a short file over the good one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -38,7 +44,9 @@ bool StoredFile::ensureFolder(const QString &folder)
     return true;
 }
 
-LatestFileWriter::LatestFileWriter()
+LatestFileWriter::LatestFileWriter(Clock *clock)
+    : m_clock(clock ? *clock : Clock::system())
+    , m_context(std::make_unique<QObject>())
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -51,11 +59,52 @@ LatestFileWriter::~LatestFileWriter()
 void LatestFileWriter::submit(Job job)
 {
     QMutexLocker lock(&m_mutex);
+    m_unwritten.remove(job.path);
     m_pending.insert(job.path, std::move(job.bytes));
-    if (m_running)
+    // A change is a chance for what failed before too.
+    for (auto unwritten = m_unwritten.cbegin(); unwritten != m_unwritten.cend(); ++unwritten)
+        m_pending.insert(unwritten.key(), unwritten.value());
+    m_unwritten.clear();
+    start();
+}
+
+void LatestFileWriter::start()
+{
+    if (m_running || m_pending.isEmpty())
         return;
     m_running = true;
     m_pool.start([this] { drain(); });
+}
+
+void LatestFileWriter::reported()
+{
+    bool allKept = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        // Writing again: its own report tells.
+        if (m_running)
+            return;
+        allKept = m_unwritten.isEmpty();
+    }
+    if (allKept) {
+        m_retryTimer.reset();
+        m_nextRetry = firstRetry;
+    } else if (!m_retryTimer || !m_retryTimer->isActive()) {
+        m_retryTimer = m_clock.singleShot(m_nextRetry, [this] { retry(); });
+        m_nextRetry = std::min(m_nextRetry * 2, longestRetry);
+    }
+    if (m_outcome)
+        m_outcome(allKept);
+}
+
+void LatestFileWriter::retry()
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto unwritten = m_unwritten.cbegin(); unwritten != m_unwritten.cend(); ++unwritten)
+        if (!m_pending.contains(unwritten.key()))
+            m_pending.insert(unwritten.key(), unwritten.value());
+    m_unwritten.clear();
+    start();
 }
 
 void LatestFileWriter::wait() const
@@ -72,14 +121,19 @@ void LatestFileWriter::drain()
             jobs.swap(m_pending);
             if (jobs.isEmpty()) {
                 m_running = false;
+                QMetaObject::invokeMethod(m_context.get(), [this] { reported(); }, Qt::QueuedConnection);
                 return;
             }
         }
         for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
-            if (job.value())
-                StoredFile::writeAtomically(job.key(), *job.value());
-            else
-                QFile::remove(job.key());
+            const bool done = job.value() ? StoredFile::writeAtomically(job.key(), *job.value())
+                                          : (QFile::remove(job.key()) || !QFileInfo::exists(job.key()));
+            if (!done) {
+                QMutexLocker lock(&m_mutex);
+                // Newer content asked for meanwhile is the one to keep.
+                if (!m_pending.contains(job.key()))
+                    m_unwritten.insert(job.key(), job.value());
+            }
         }
     }
 }

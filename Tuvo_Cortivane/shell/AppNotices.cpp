@@ -2,6 +2,7 @@
 
 #include "gateway/SupabaseService.h"
 #include "preferences/SettingsPreferences.h"
+#include "support/DiskWriteNotices.h"
 
 #include <QtCore/QFileInfo>
 #include <QtQml/QJSEngine>
@@ -76,6 +77,15 @@ void AppNotices::follow(SupabaseService &service)
     };
     connect(&service, &SupabaseService::sessionStoreProblemChanged, this, noteStoreProblem);
     noteStoreProblem();
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+void AppNotices::follow(DiskWriteNotices &notices)
+{
+    connect(&notices, &DiskWriteNotices::said, this, &AppNotices::post);
 }
 
 } // namespace quorvel

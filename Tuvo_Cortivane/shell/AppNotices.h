@@ -10,12 +10,13 @@ class QJSEngine;
 
 namespace quorvel {
 
+class DiskWriteNotices;
 class SettingsPreferences;
 class SupabaseService;
 
 // Sentences the main window shows once, above its content, until the user dismisses them: something
 // the app had to do without being asked (settings reset after their file was found damaged) or could not
-// do (the sign-in not kept in the keyring). Each sentence is said once per run, however often it is posted.
+// do (the sign-in not kept in the keyring, a file the full disk would not take). Each sentence is said once per run, however often it is posted.
 class AppNotices : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     // Says the sign-in store's problems as they come (a session the keyring did not keep); one that no
     // longer holds goes, so the one that does is seen at once.
     void follow(SupabaseService &service);
+    // Says what a full disk keeps off it, as the stores report it.
+    void follow(DiskWriteNotices &notices);
 
     // The sentence for preferences found damaged, naming the file kept aside.
     static QString settingsResetText(const SettingsPreferences &preferences);

@@ -1,11 +1,17 @@
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "TempFolderTest.h"
 
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
+#include "support/DiskWriteNotices.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtCore/QTimeZone>
 
 #include <functional>
@@ -134,6 +140,7 @@ TEST(SettingsPreferencesTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty)
         {"binary junk", QByteArray("\x00\x9f\x92\x96\xff\xfe[General]\x01\x02", 16)},
         {"text that is no setting", "mac.firstRun.completed.v1\ntrue\nnot a line of ours\n"},
         {"an unclosed section", "[General\nreadAloud.enabled=true\n"},
+        {"an empty file (a crash, a truncation)", QByteArray()},
     };
     for (const auto &damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -156,4 +163,64 @@ TEST(SettingsPreferencesTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty)
         EXPECT_EQ(aside.readAll(), damage.bytes) << "the next write leaves the damaged file as it was";
         EXPECT_TRUE(SettingsPreferences(path).boolValue(QStringLiteral("readAloud.enabled")));
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// On a disk that fills up (a file-size limit on the process) a rewrite of the settings that cannot be finished
+// leaves the earlier file byte for byte, whether it was asked for (flush) or came by itself after a change; the
+// values stay readable, are written once there is room, and the user is told once.
+TEST(SettingsPreferencesTest, AWriteTheDiskRefusesKeepsTheEarlierFileAndTheValues)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.conf"));
+    test::ManualClock clock;
+    DiskWriteNotices notices;
+    QSignalSpy said(&notices, &DiskWriteNotices::said);
+    SettingsPreferences prefs(path, &clock, &notices);
+    prefs.setString(QStringLiteral("dictation.triggerKey"), QStringLiteral("rightOption"));
+    prefs.flush();
+    const QByteArray before = bytesOf(path);
+    ASSERT_TRUE(before.contains("rightOption"));
+    const QString long1(1500, QLatin1Char('n'));
+
+    {
+        test::FileSizeLimit full(before.size() + 8);
+        ASSERT_TRUE(full.active());
+        prefs.setString(QStringLiteral("note.lastOpened"), long1);
+        prefs.flush();
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_TRUE(prefs.hasUnwritten());
+        // A change writes again by itself on a later turn, and meets the same full disk.
+        prefs.setBool(QStringLiteral("readAloud.enabled"), true);
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        clock.advance(SettingsPreferences::firstRetry);
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(prefs.stringValue(QStringLiteral("note.lastOpened")), long1);
+        EXPECT_EQ(prefs.boolValue(QStringLiteral("readAloud.enabled")), true);
+    }
+
+    // Room again: the next retry writes everything, with no new change.
+    clock.advance(SettingsPreferences::longestRetry);
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(prefs.hasUnwritten());
+    const QByteArray after = bytesOf(path);
+    EXPECT_TRUE(after.contains("dictation.triggerKey=rightOption")) << after.constData();
+    EXPECT_TRUE(after.contains("note.lastOpened=" + long1.toLatin1())) << after.constData();
+    EXPECT_TRUE(after.contains("readAloud.enabled=true")) << after.constData();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("preferences.conf")});
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), DiskWriteNotices::sentence(DiskWriteNotices::settings));
 }

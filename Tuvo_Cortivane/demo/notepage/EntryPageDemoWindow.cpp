@@ -2,6 +2,7 @@
 
 #include "DemoWindowClose.h"
 #include "DemoEntryDataStore.h"
+#include "DemoKeptEdits.h"
 #include "DemoHandoffBriefs.h"
 #include "DemoOpenAIChat.h"
 #include "DemoTextToSpeech.h"
@@ -369,6 +370,9 @@ std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, st
     collaborators.tuvoActions = parts->stripModel.get();
     collaborators.notifications = &demoNotifications();
     collaborators.clock = &clock;
+    // What the page owes and drafts stays in the demonstration, never in the signed-in account's files.
+    collaborators.owedEdits = &owedEdits();
+    collaborators.composerDrafts = &composerDrafts();
     DemoEntryDataStore *held = &store;
     // The store stands for the server, and the user it reports is the page's signed-in user.
     collaborators.currentUserId = [held] { return held->currentUserId(); };

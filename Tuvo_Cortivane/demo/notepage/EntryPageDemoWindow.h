@@ -70,7 +70,8 @@ struct PageStrip
 };
 // A page model for a copy of the store's note: title, text and to-dos through a new manual-edit service over
 // the store, extras through `actions`, Retry through an edit service over the store, the assistant strip over
-// `strip`; its signed-in user is the one the store reports.
+// `strip`; its signed-in user is the one the store reports; what it owes and drafts stays in the
+// demonstrations' own memory.
 // Counts the model in `madeModels`, and in `sameService` when its extras service is `actions`.
 // Its services run on `clock` (the system's when none is given).
 std::shared_ptr<ChatDetailViewModel> makePageModel(DemoEntryDataStore &store, std::shared_ptr<EntryActionService> actions,

@@ -25,7 +25,10 @@ MacNoteComposer &ChatDetailViewModel::composer()
     if (!m_composer) {
         m_composer = new MacNoteComposer(
             *this,
-            MacNoteComposer::Collaborators{composerMicrophone(), m_clock, MacVoiceRecorder::defaultWorkingFolder()},
+            MacNoteComposer::Collaborators{.microphone = composerMicrophone(),
+                                           .clock = m_clock,
+                                           .workingFolder = MacVoiceRecorder::defaultWorkingFolder(),
+                                           .drafts = m_composerDrafts},
             this);
     }
     return *m_composer;

@@ -80,6 +80,7 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_notifications(collaborators.notifications ? *collaborators.notifications : NotificationCenter::shared())
     , m_extrasInFlight(collaborators.extrasInFlight ? *collaborators.extrasInFlight : MacExtrasInFlight::shared())
     , m_owed(collaborators.owedEdits ? *collaborators.owedEdits : OwedEdits::shared())
+    , m_composerDrafts(collaborators.composerDrafts)
     , m_currentUserId(collaborators.currentUserId ? std::move(collaborators.currentUserId)
                                                   : [] { return SupabaseService::shared().currentUserId(); })
     , m_sharedWithMe(collaborators.sharedWithMe ? std::move(collaborators.sharedWithMe)

@@ -39,6 +39,7 @@
 
 namespace quorvel {
 
+class AccountDraftStore;
 class EntryActionService;
 class EntryEditService;
 class EntryManualEditService;
@@ -123,6 +124,8 @@ public:
         MacExtrasInFlight *extrasInFlight = nullptr;
         // The edits the backend has not taken, kept past the page; none: the app's.
         OwedEdits *owedEdits = nullptr;
+        // Where the composer keeps its unsent text; none: the app's composer drafts.
+        AccountDraftStore *composerDrafts = nullptr;
         // The signed-in user's id; none: the shared gateway's.
         std::function<std::optional<QUuid>()> currentUserId = nullptr;
         // The notes shared with the user; none: the shared collaboration service's.
@@ -453,6 +456,7 @@ private:
     NotificationCenter &m_notifications;
     MacExtrasInFlight &m_extrasInFlight;
     OwedEdits &m_owed;
+    AccountDraftStore *m_composerDrafts;
     std::function<std::optional<QUuid>()> m_currentUserId;
     std::function<QList<SharedEntry>()> m_sharedWithMe;
     std::optional<MacNotePlayer::Collaborators> m_playerCollaborators;

@@ -11,6 +11,7 @@
 #include "QueueEnvironment.h"
 #include "SingleInstance.h"
 #include "support/Clock.h"
+#include "support/DiskWriteNotices.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -61,6 +62,8 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
     auto currentUserId = [&supabase] { return supabase.currentUserId(); };
 
     d->store = std::make_unique<PendingCaptureStore>(storeFolder);
+    if (!demo)
+        d->store->tellWhenNotKept(DiskWriteNotices::shared());
     if (demo) {
         d->backend = std::make_unique<OfflineCaptureUploadBackend>();
     } else {

@@ -2,14 +2,22 @@
 // bar's close button does under openbox): the script stops, writes its report so far with a line saying the
 // window was closed and a RESULT line that counts the stop as a failure, and the app keeps running until a user
 // quits it with Ctrl+Q, with status 0. Ctrl+Q also quits from the demonstration's own window while the script runs.
+// What the script typed before the close never reaches the signed-in account's files or backend.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
+#include "NotePageDemoRequests.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
 #include "XTestKeyboard.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -131,7 +139,8 @@ public:
     }
 
     // False (with the reason in `problem`) when the run never got that far.
-    bool start()
+    bool start() { return startUntil(u"2. \"+\" \u2192 Email draft"_s); }
+    bool startUntil(const QString &heading)
     {
         if (!launch.problem().isEmpty())
             return fail(launch.problem());
@@ -141,8 +150,8 @@ public:
         display = std::make_unique<DisplayClient>(launch.display());
         if (!display->connected())
             return fail(u"no connection to the run's display"_s);
-        if (!waitUntil([&] { return launch.output().contains(u"2. \"+\" \u2192 Email draft"_s); }, 180000))
-            return fail(u"the script never reached its second extra:\n"_s + launch.output());
+        if (!waitUntil([&] { return launch.output().contains(heading); }, 180000))
+            return fail(u"the script never reached \u201c"_s + heading + u"\u201d:\n"_s + launch.output());
         return true;
     }
 
@@ -219,6 +228,95 @@ TEST(DemoWindowClosedRunTest, CtrlQInTheDemoWindowQuitsMidRun)
     ASSERT_NE(demo, XCB_WINDOW_NONE) << run.display->titles();
     run.display->ask("_NET_ACTIVE_WINDOW", demo);
     EXPECT_TRUE(run.quitWithCtrlQ(demo));
+}
+
+// Names of the files made or replaced in a folder while it is watched, transient ones too.
+class FolderWrites
+{
+public:
+    explicit FolderWrites(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FolderWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWrites(const FolderWrites &) = delete;
+    FolderWrites &operator=(const FolderWrites &) = delete;
+
+    bool watching() const { return m_watch >= 0; }
+    QStringList names()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                break;
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    m_names.append(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_names;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+    QStringList m_names;
+};
+
+QString accountFileName(const QString &name, const char *userId)
+{
+    return name + u'-' + QString::fromLatin1(QCryptographicHash::hash(QByteArray(userId), QCryptographicHash::Sha256).toHex())
+           + u".json"_s;
+}
+
+// The window closed in the moment after the script typed into the e-mail draft (and, before that, into the
+// LinkedIn post): the signed-in account's drafts file is as it was, no owed-edits file was ever written for it,
+// and its backend was sent no change, also when the app quits (which sends what is owed).
+TEST(DemoWindowClosedRunTest, ClosingTheExtrasDemoMidTypeLeavesTheAccountsFilesAndBackendAlone)
+{
+    ExtrasDemoMidRun run;
+    AppLaunch &launch = run.launch;
+    ASSERT_TRUE(QDir().mkpath(launch.dataFolder()));
+    const QString draftsPath = QDir(launch.dataFolder()).filePath(accountFileName(u"composer-drafts"_s, run.userId));
+    const QByteArray drafts = R"({"dashboard":"Call Greta about Thursday"})";
+    {
+        QFile file(draftsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(drafts);
+    }
+    FolderWrites writes(launch.dataFolder());
+    ASSERT_TRUE(writes.watching());
+    ASSERT_TRUE(run.startUntil(u"6. \u2026 \u2192 Remove Email, right after typing"_s)) << run.problem.toStdString();
+    const xcb_window_t demo = run.display->find("Entry page demo");
+    ASSERT_NE(demo, XCB_WINDOW_NONE) << run.display->titles();
+    run.display->ask("_NET_CLOSE_WINDOW", demo);
+    ASSERT_TRUE(launch.waitForReportLine(u"entry-extras.txt"_s, u"FAILED \u2014 the demo window was closed"_s, 60000))
+        << launch.output().toStdString();
+
+    const xcb_window_t main = run.display->find("Dashboard");
+    ASSERT_NE(main, XCB_WINDOW_NONE) << run.display->titles();
+    run.display->ask("_NET_ACTIVE_WINDOW", main);
+    ASSERT_TRUE(run.quitWithCtrlQ(main));
+
+    QFile kept(draftsPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), drafts);
+    QStringList accountFiles;
+    for (const QString &name : writes.names())
+        if (name.startsWith(u"owed-edits-"_s) || name.startsWith(u"composer-drafts-"_s))
+            accountFiles.append(name);
+    accountFiles.removeDuplicates();
+    EXPECT_EQ(accountFiles, QStringList()) << "written for the signed-in account";
+    EXPECT_EQ(noteWrites(run.backend), QStringList()) << launch.output().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "capture/RecordingConsentGate.h"
 #include "shell/AppConfiguration.h"
 #include "shell/AppNotices.h"
+#include "support/DiskWriteNotices.h"
 #include "backend/AuthClient.h"
 #include "preferences/SettingsPreferences.h"
 #include "app/MainWindowLoader.h"
@@ -127,4 +128,32 @@ TEST(MainWindowNoticeTest, ASentenceIsShownOnceUntilDismissed)
               QStringLiteral("Your settings couldn't be read, so they were reset to their defaults. The damaged file was "
                              "kept as \u201cpreferences.conf.damaged\u201d."));
     notices.dismiss();
+}
+
+// A rewrite a full disk refused is said in the window once per kind of file, naming what is not kept yet.
+TEST(MainWindowNoticeTest, WhatAFullDiskKeepsOffItIsSaidOnce)
+{
+    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
+    ASSERT_NE(banner, nullptr);
+    AppNotices &notices = AppNotices::shared();
+    while (!notices.text().isEmpty())
+        notices.dismiss();
+    DiskWriteNotices disk;
+    notices.follow(disk);
+
+    disk.notKept(DiskWriteNotices::unsavedEdits);
+    disk.notKept(DiskWriteNotices::unsavedEdits);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(harness.find(QStringLiteral("appNoticeText"))->property("text").toString(),
+              QStringLiteral("This computer's disk is full, so your unsaved edits couldn't be kept on it. Tuvo holds them and "
+                             "saves them once there is room."));
+    notices.dismiss();
+    EXPECT_FALSE(banner->isVisible()) << "said once";
+    disk.kept(DiskWriteNotices::unsavedEdits);
+    disk.notKept(DiskWriteNotices::unsavedEdits);
+    EXPECT_FALSE(banner->isVisible()) << "said once a run";
 }
