@@ -21,6 +21,15 @@ namespace quorvel {
 
 namespace {
 
+// Said while the store could not be read at the start; a sign-in or a later read makes it wrong.
+const QString storeUnreadableSentence =
+    QStringLiteral("Your saved sign-in could not be read from the system keyring; unlock the keyring "
+                   "(or start a Secret Service such as GNOME Keyring) and sign in again.");
+
+} // namespace
+
+namespace {
+
 const QString authPath = u"/auth/v1"_s;
 
 BackendError noSession()
@@ -280,7 +289,9 @@ QCoro::Task<> AuthClient::ensureLoaded()
     m_loading = false;
     if (!failure) {
         m_loaded = true;
-        m_storeProblem.clear();
+        // Read after all: a sentence that the store could not be read no longer holds.
+        if (!std::exchange(m_storeProblem, QString()).isEmpty())
+            Q_EMIT storeProblemChanged();
         if (stored) {
             const Json json = Json::parse(stored->constBegin(), stored->constEnd(), nullptr, false);
             try {
@@ -290,8 +301,7 @@ QCoro::Task<> AuthClient::ensureLoaded()
             }
         }
     } else {
-        m_storeProblem = u"Your saved sign-in could not be read from the system keyring; unlock the keyring "
-                         u"(or start a Secret Service such as GNOME Keyring) and sign in again."_s;
+        m_storeProblem = storeUnreadableSentence;
         m_log.warning(u"⚠️", u"The session store could not be read: %1"_s.arg(describeError(failure)));
     }
     Q_EMIT loadFinished();
@@ -308,6 +318,11 @@ QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
     m_refreshRetryAttempts = 0;
     setSession(session);
     m_loaded = true;
+    // Signed in: "sign in again" is done, whatever the store could not read at the start.
+    if (m_storeProblem == storeUnreadableSentence) {
+        m_storeProblem.clear();
+        Q_EMIT storeProblemChanged();
+    }
     const quint64 serial = ++m_storeSerial;
     QPointer<AuthClient> self(this);
     const bool stored = co_await storeCurrentSession(sessionStoreWait);

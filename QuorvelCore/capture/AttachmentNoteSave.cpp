@@ -94,6 +94,7 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitAttachments()
         setProgressLabel(std::nullopt);
         co_return std::nullopt;
     }
+    m_unsentId.reset();
     setText(QString());
     QList<CaptureAttachment> remaining = m_attachments;
     remaining.removeIf([&sent](const CaptureAttachment &attachment) {
@@ -109,8 +110,12 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitAttachments()
 QCoro::Task<CaptureResult> CaptureComposer::saveAttachmentNote(QUuid userId, QString text,
                                                                QList<CaptureAttachment> attachments)
 {
-    return runAttachmentSave(AttachmentSave{&m_entryStore, m_imageTextExtractor, &m_clock, &m_uuids, this}, userId,
-                             std::move(text), std::move(attachments));
+    QStringList capture{u"files"_s, text};
+    for (const CaptureAttachment &attachment : std::as_const(attachments))
+        capture.append(lowerText(attachment.id));
+    const QUuid entryId = idFor(capture.join(u'\n'));
+    return runAttachmentSave(AttachmentSave{&m_entryStore, m_imageTextExtractor, &m_clock, &m_uuids, entryId, this},
+                             userId, std::move(text), std::move(attachments));
 }
 
 void CaptureComposer::reportProgress(const AttachmentSave &save, std::optional<QString> label)
@@ -155,7 +160,7 @@ QCoro::Task<CaptureResult> CaptureComposer::runAttachmentSave(AttachmentSave sav
     }
     const QString body = blocks.join(u"\n\n"_s);
     reportProgress(save, u"Saving…"_s);
-    const QUuid entryId = save.uuids->next();
+    const QUuid entryId = save.entryId;
 
     QStringList paths;
     for (const QByteArray &jpeg : std::as_const(uploads)) {

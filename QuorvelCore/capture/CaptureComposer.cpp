@@ -308,9 +308,17 @@ QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitTyped(CaptureMo
         setSubmitting(false);
         co_return std::nullopt;
     }
+    m_unsentId.reset();
     setText(QString());
     setSubmitting(false);
     co_return result;
+}
+
+QUuid CaptureComposer::idFor(const QString &capture)
+{
+    if (!m_unsentId || m_unsentId->first != capture)
+        m_unsentId = qMakePair(capture, m_uuids.next());
+    return m_unsentId->second;
 }
 
 QCoro::Task<std::optional<CaptureResult>> CaptureComposer::submitLink(QUrl url)
@@ -346,7 +354,7 @@ QCoro::Task<CaptureResult> CaptureComposer::saveTypedNote(QString title, QString
     if (!userId)
         throw EntryManualEditError::notAuthenticated();
     const QDateTime now = m_clock.now();
-    JournalEntry fields = captureNoteEntry(m_uuids.next(), lowerText(*userId), now, body, ProcessingStatus::completed,
+    JournalEntry fields = captureNoteEntry(idFor(u"note\n"_s + body), lowerText(*userId), now, body, ProcessingStatus::completed,
                                            EntrySourceType::text);
     fields.title = trimmedWhitespaceAndNewlines(title);
     const JournalEntry entry = JournalEntry::make(std::move(fields));
@@ -369,7 +377,7 @@ QCoro::Task<CaptureResult> CaptureComposer::saveTypedTask(QString text)
     if (!userId)
         throw CaptureComposerError::notAuthenticated();
     JournalTask task;
-    task.id = m_uuids.next();
+    task.id = idFor(u"task\n"_s + text);
     task.title = graphemePrefix(text, 200);
     task.addedToTodoList = true;
     task.priority = TaskPriority::medium;

@@ -133,6 +133,8 @@ private:
         CaptureImageTextExtracting *imageTextExtractor;
         const Clock *clock;
         UuidSource *uuids;
+        // The note's id.
+        QUuid entryId;
         // Told the progress line while it exists.
         QPointer<CaptureComposer> composer;
     };
@@ -169,6 +171,10 @@ private:
     std::optional<QString> m_errorMessage;
     // The link last given back to the text; consumed by the next text change.
     std::optional<QUrl> m_releasedLink;
+    // The id a failed save chose, with what it saved: the same capture sent again keeps it, so a save
+    // carried out whose answer was lost finds its own row instead of making a second one.
+    std::optional<QPair<QString, QUuid>> m_unsentId;
+    QUuid idFor(const QString &capture);
 };
 
 } // namespace quorvel

@@ -2,8 +2,10 @@
 
 #include "backend/BackendError.h"
 #include "editing/EntryManualEditError.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/TranscribeAudioCall.h"
 #include "notes/EntryDataStore.h"
+#include "notes/NoteDisplay.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
@@ -166,7 +168,7 @@ QCoro::Task<JournalEntry> EntryManualEditService::createEntry(QString title, QSt
     rethrowAsManualEditError(failure);
 }
 
-QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title)
+QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title, std::optional<MadeOver> over)
 {
     requireUser();
     const QString trimmed = trimmedWhitespaceAndNewlines(title);
@@ -174,29 +176,35 @@ QCoro::Task<> EntryManualEditService::updateTitle(QUuid entryId, QString title)
         throw EntryManualEditError::emptyTitle();
     // Two writers of a title (an open page, and the resend of an edit owed from before) must not overtake
     // each other on separate connections.
-    std::function<QCoro::Task<>()> job = [this, entryId, trimmed] { return updateTitleInTurn(entryId, trimmed); };
+    std::function<QCoro::Task<>()> job = [this, entryId, trimmed, over] { return updateTitleInTurn(entryId, trimmed, over); };
     QCoro::Task<> queued = NoteWriteQueue::run<void>(m_titleWrites, entryId, std::move(job));
     co_await std::move(queued);
 }
 
-QCoro::Task<> EntryManualEditService::updateTitleInTurn(QUuid entryId, QString title)
+QCoro::Task<> EntryManualEditService::updateTitleInTurn(QUuid entryId, QString title, std::optional<MadeOver> over)
 {
     Json columns = Json::object();
     columns["title"] = title.toStdString();
     columns["updated_at"] = now().toStdString();
+    if (over) {
+        QCoro::Task<> writing = writeOver(entryId, std::move(columns), *over, title,
+                                          [](const JournalEntry &entry) { return entry.title.value_or(QString()); });
+        co_await std::move(writing);
+        co_return;
+    }
     co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
 }
 
-QCoro::Task<> EntryManualEditService::updateText(QUuid entryId, QString text)
+QCoro::Task<> EntryManualEditService::updateText(QUuid entryId, QString text, std::optional<MadeOver> over)
 {
     requireUser();
     // The text blocks are read, changed and written whole: in the note's turn, like its task list.
-    std::function<QCoro::Task<>()> job = [this, entryId, text] { return updateTextInTurn(entryId, text); };
+    std::function<QCoro::Task<>()> job = [this, entryId, text, over] { return updateTextInTurn(entryId, text, over); };
     QCoro::Task<> queued = NoteWriteQueue::run<void>(m_noteWrites, entryId, std::move(job));
     co_await std::move(queued);
 }
 
-QCoro::Task<> EntryManualEditService::updateTextInTurn(QUuid entryId, QString text)
+QCoro::Task<> EntryManualEditService::updateTextInTurn(QUuid entryId, QString text, std::optional<MadeOver> over)
 {
     const JournalEntry entry = co_await loadEntry(entryId);
     QStringList pieces{text};
@@ -205,7 +213,49 @@ QCoro::Task<> EntryManualEditService::updateTextInTurn(QUuid entryId, QString te
     columns["raw_content"] = text.toStdString();
     columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(pieces, JsonOptions{});
     columns["updated_at"] = now().toStdString();
+    if (over) {
+        QCoro::Task<> writing = writeOver(entryId, std::move(columns), *over, text,
+                                          [](const JournalEntry &row) { return row.rawContent; });
+        co_await std::move(writing);
+        co_return;
+    }
     co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+}
+
+QCoro::Task<> EntryManualEditService::writeOver(QUuid entryId, Json columns, MadeOver over, QString value,
+                                                std::function<QString(const JournalEntry &)> fieldOf)
+{
+    const CallFailure conditional = co_await failureOf(m_data.updateEntryIf(entryId, over.updatedAt, columns));
+    if (!conditional.error)
+        co_return;
+    bool noRow = false;
+    try {
+        std::rethrow_exception(conditional.error);
+    } catch (const BackendError &error) {
+        noRow = error.kind() == BackendErrorKind::noRowChanged;
+    } catch (...) {
+    }
+    if (!noRow)
+        rethrowAsManualEditError(conditional.error);
+    // Changed elsewhere, or gone: the row as it is now tells which.
+    std::optional<JournalEntry> current;
+    try {
+        current = co_await m_data.fetchEntry(entryId);
+    } catch (...) {
+    }
+    // Unreadable: it may be gone, which the caller asks about.
+    if (!current)
+        throw EntryManualEditError::notFound();
+    const QString stored = fieldOf(*current);
+    // An earlier write of this value was carried out, its answer lost.
+    if (stored == value)
+        co_return;
+    // Another column changed, or only the version's precision differs: this field is as the edit found it.
+    if (over.was && stored == *over.was) {
+        co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+        co_return;
+    }
+    throw OwedEditConflict(displayTitle(*current), Json(stored.toStdString()));
 }
 
 QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl audioFile)

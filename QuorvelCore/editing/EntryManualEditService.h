@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,15 @@ public:
         std::shared_ptr<NoteWriteQueue> noteWrites = nullptr;
     };
 
+    // What an edit owed from before was made over: the row's "updated_at" then and, when known, the
+    // field's value then. Its write changes the row only while it is still that version, or while the
+    // field still holds that value; otherwise it fails with OwedEditConflict and writes nothing.
+    struct MadeOver
+    {
+        QString updatedAt;
+        std::optional<QString> was;
+    };
+
     explicit EntryManualEditService(Collaborators collaborators);
 
     // Over the shared gateway's note store; built on first use, never released.
@@ -57,9 +67,9 @@ public:
                                           QStringList tags);
     // Title writes of one note go out one after another in the order asked, on a queue of their own (a
     // title never waits for the text's read-modify-write), so the newest title is the one the server keeps.
-    QCoro::Task<> updateTitle(QUuid entryId, QString title);
+    QCoro::Task<> updateTitle(QUuid entryId, QString title, std::optional<MadeOver> over = std::nullopt);
     // Replaces the first text block; later additions stay.
-    QCoro::Task<> updateText(QUuid entryId, QString text);
+    QCoro::Task<> updateText(QUuid entryId, QString text, std::optional<MadeOver> over = std::nullopt);
     // Uploads and transcribes a spoken addition and appends its text; answers the trimmed text.
     QCoro::Task<QString> appendDictation(QUuid entryId, QUrl audioFile);
 
@@ -90,8 +100,12 @@ private:
     QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks);
 
     // The text blocks' read-modify-write, run in the note's turn on the write queue.
-    QCoro::Task<> updateTextInTurn(QUuid entryId, QString text);
-    QCoro::Task<> updateTitleInTurn(QUuid entryId, QString title);
+    QCoro::Task<> updateTextInTurn(QUuid entryId, QString text, std::optional<MadeOver> over);
+    QCoro::Task<> updateTitleInTurn(QUuid entryId, QString title, std::optional<MadeOver> over);
+    // The row's columns written only over the version `over` names; `value` is what the field gets and
+    // `fieldOf` reads the field of the row as it is now.
+    QCoro::Task<> writeOver(QUuid entryId, Json columns, MadeOver over, QString value,
+                            std::function<QString(const JournalEntry &)> fieldOf);
     QCoro::Task<> appendTextBlockInTurn(QUuid entryId, QString text);
     // The task operations, run in the note's turn on the write queue.
     QCoro::Task<JournalTask> addTaskInTurn(QUuid entryId, QUuid userId, QString title, std::optional<QString> description);

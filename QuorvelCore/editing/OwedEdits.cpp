@@ -7,6 +7,7 @@
 #include "editing/EntryActionService.h"
 #include "editing/EntryManualEditError.h"
 #include "editing/EntryManualEditService.h"
+#include "editing/OwedEditConflict.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
 #include "support/ErrorDescription.h"
@@ -52,16 +53,48 @@ QCoro::Task<bool> sharedNoteExists(QUuid noteId)
     co_return entry.has_value();
 }
 
-QCoro::Task<> sharedTitle(QUuid noteId, Json value)
+QString textOf(const Json &value)
 {
-    QCoro::Task<> writing = EntryManualEditService::shared().updateTitle(noteId, QString::fromStdString(value.get<std::string>()));
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+QCoro::Task<> sharedTitle(QUuid noteId, Json value, Json over)
+{
+    QCoro::Task<> writing = EntryManualEditService::shared().updateTitle(noteId, textOf(value), OwedEdits::madeOver(over));
     co_await std::move(writing);
 }
 
-QCoro::Task<> sharedBody(QUuid noteId, Json value)
+QCoro::Task<> sharedBody(QUuid noteId, Json value, Json over)
 {
-    QCoro::Task<> writing = EntryManualEditService::shared().updateText(noteId, QString::fromStdString(value.get<std::string>()));
+    QCoro::Task<> writing = EntryManualEditService::shared().updateText(noteId, textOf(value), OwedEdits::madeOver(over));
     co_await std::move(writing);
+}
+
+QCoro::Task<> sharedNewNote(QString title, QString text)
+{
+    QCoro::Task<JournalEntry> making =
+        EntryManualEditService::shared().createEntry(title, text, std::nullopt, std::nullopt, std::nullopt, {});
+    co_await std::move(making);
+    NotificationCenter::shared().post(u"JournalEntriesRefreshed"_s);
+}
+
+// A task's owed words (its title and notes), one per line.
+QString textOfFields(const Json &fields)
+{
+    QStringList words;
+    if (fields.is_object()) {
+        for (const char *name : {"title", "description"}) {
+            if (fields.contains(name) && fields[name].is_string())
+                words.append(textOf(fields[name]));
+        }
+    }
+    return words.join(u'\n');
+}
+
+// A record's name in a sentence.
+QString quoted(const QString &name)
+{
+    return u"\u201C"_s + name + u"\u201D"_s;
 }
 
 QCoro::Task<> sharedExtra(ArtifactKind kind, QUuid noteId, Json value)
@@ -96,8 +129,9 @@ OwedEdits &OwedEdits::shared()
 {
     static OwedEdits *const instance = [] {
         auto *owed = new OwedEdits(AccountDraftStore::owedEdits(), Clock::system(), &sharedNoteExists);
-        owed->setSender(title, &sharedTitle);
-        owed->setSender(body, &sharedBody);
+        owed->setSender(title, SendOver(&sharedTitle));
+        owed->setSender(body, SendOver(&sharedBody));
+        owed->setNoteMaker(&sharedNewNote);
         for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
             owed->setSender(extra(kind), [kind](QUuid noteId, Json value) { return sharedExtra(kind, noteId, std::move(value)); });
         owed->follow(SupabaseService::shared(), ExitWork::shared());
@@ -123,7 +157,22 @@ void OwedEdits::follow(SupabaseService &service, ExitWork &exit)
 
 void OwedEdits::setSender(const QString &field, Send send)
 {
+    m_senders[field] = [send = std::move(send)](QUuid id, Json value, Json) { return send(id, std::move(value)); };
+}
+
+void OwedEdits::setSender(const QString &field, SendOver send)
+{
     m_senders[field] = std::move(send);
+}
+
+std::optional<EntryManualEditService::MadeOver> OwedEdits::madeOver(const Json &over)
+{
+    if (!over.is_object() || !over.contains("updatedAt") || !over["updatedAt"].is_string())
+        return std::nullopt;
+    EntryManualEditService::MadeOver made{QString::fromStdString(over["updatedAt"].get<std::string>()), std::nullopt};
+    if (over.contains("was") && over["was"].is_string())
+        made.was = QString::fromStdString(over["was"].get<std::string>());
+    return made;
 }
 
 void OwedEdits::setExists(const QString &field, NoteExists exists)
@@ -136,24 +185,55 @@ QString OwedEdits::keyOf(QUuid noteId, const QString &field)
     return lowerText(noteId) + u'/' + field;
 }
 
-void OwedEdits::owe(QUuid noteId, const QString &field, Json value)
+void OwedEdits::owe(QUuid noteId, const QString &field, Json value, const Basis &basis)
 {
     const QString key = keyOf(noteId, field);
-    const std::optional<Json> before = m_store.value(key);
-    const bool failedBefore = before && before->value("failed", false);
-    if (before && before->contains("value") && (*before)["value"] == value)
+    std::optional<Json> entry = m_store.value(key);
+    if (entry && entry->contains("value") && (*entry)["value"] == value)
         return;
-    m_store.setValue(key, Json{{"value", std::move(value)}, {"failed", failedBefore}});
+    if (!entry || !entry->is_object()) {
+        entry = Json{{"failed", false}};
+        Json over = Json::object();
+        if (basis.updatedAt)
+            over["updatedAt"] = basis.updatedAt->toStdString();
+        if (basis.was)
+            over["was"] = *basis.was;
+        if (!over.empty())
+            (*entry)["over"] = std::move(over);
+        if (!basis.name.isEmpty())
+            (*entry)["name"] = basis.name.toStdString();
+    }
+    (*entry)["value"] = std::move(value);
+    m_store.setValue(key, std::move(*entry));
 }
 
-Json OwedEdits::oweFields(QUuid id, const QString &field, const Json &fields)
+Json OwedEdits::oweFields(QUuid id, const QString &field, const Json &fields, const Basis &basis)
 {
     Json merged = owed(id, field).value_or(Json::object());
     if (!merged.is_object())
         merged = Json::object();
     for (auto item = fields.begin(); item != fields.end(); ++item)
         merged[item.key()] = item.value();
-    owe(id, field, merged);
+    owe(id, field, merged, basis);
+    // A sub-field owed for the first time now was made over the value the basis gives.
+    const QString key = keyOf(id, field);
+    if (std::optional<Json> entry = m_store.value(key); entry && basis.was && basis.was->is_object()) {
+        Json &over = (*entry)["over"];
+        if (!over.is_object())
+            over = Json::object();
+        Json &was = over["was"];
+        if (!was.is_object())
+            was = Json::object();
+        bool added = false;
+        for (auto item = basis.was->begin(); item != basis.was->end(); ++item) {
+            if (!was.contains(item.key())) {
+                was[item.key()] = item.value();
+                added = true;
+            }
+        }
+        if (added)
+            m_store.setValue(key, std::move(*entry));
+    }
     return merged;
 }
 
@@ -164,8 +244,20 @@ void OwedEdits::taken(QUuid noteId, const QString &field, const Json &value)
     if (!entry)
         return;
     if (entry->contains("value") && (*entry)["value"] != value) {
-        // A newer value is still owed; the backend answers, so it is no longer failing.
-        m_store.setValue(key, Json{{"value", (*entry)["value"]}, {"failed", false}});
+        // A newer value is still owed; the backend answers, so it is no longer failing. It is now made
+        // over what the backend took.
+        Json kept = *entry;
+        kept["failed"] = false;
+        if (kept.contains("over") && kept["over"].is_object()) {
+            Json &was = kept["over"]["was"];
+            if (value.is_object() && was.is_object()) {
+                for (auto item = value.begin(); item != value.end(); ++item)
+                    was[item.key()] = item.value();
+            } else {
+                was = value;
+            }
+        }
+        m_store.setValue(key, std::move(kept));
     } else {
         m_store.remove(key);
     }
@@ -321,11 +413,17 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
 {
     QPointer<OwedEdits> self(this);
     const std::optional<QUuid> account = m_store.account();
+    const std::optional<Json> entry = m_store.value(key);
+    const Json over = entry && entry->contains("over") ? (*entry)["over"] : Json::object();
     m_sending.insert(key);
     std::exception_ptr failure;
+    bool conflict = false;
     try {
-        QCoro::Task<> writing = m_senders[field](noteId, value);
+        QCoro::Task<> writing = m_senders[field](noteId, value, over);
         co_await std::move(writing);
+    } catch (const OwedEditConflict &) {
+        conflict = true;
+        failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -335,13 +433,98 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
     // Another account signed in meanwhile: its file is not this write's business.
     if (m_store.account() != account)
         co_return;
-    if (!failure) {
+    if (conflict) {
+        changedElsewhere(noteId, field, value, failure);
+    } else if (!failure) {
         owedLog().info(u"✅"_s, u"An owed "_s + field + u" edit was saved."_s);
         taken(noteId, field, value);
         Q_EMIT sentWithoutPage(noteId, field);
     } else {
         failed(noteId, field, failure);
     }
+}
+
+void OwedEdits::changedElsewhere(QUuid noteId, const QString &field, const Json &value, const std::exception_ptr &error)
+{
+    QString name;
+    Json current;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OwedEditConflict &conflict) {
+        name = conflict.name();
+        current = conflict.current();
+    } catch (...) {
+    }
+    const QString key = keyOf(noteId, field);
+    const std::optional<Json> entry = m_store.value(key);
+    // Named as the user last saw it, which may not be what another device renamed it to.
+    if (entry && entry->is_object() && entry->contains("name") && (*entry)["name"].is_string())
+        name = QString::fromStdString((*entry)["name"].get<std::string>());
+    // Another value typed meanwhile is still the user's to send; only the refused one is taken back.
+    if (entry && entry->value("value", Json()) == value)
+        m_store.remove(key);
+    refreshFailing();
+    const bool ofTask = field.startsWith(u"task."_s);
+    owedLog().info(u"↔️"_s, u"An owed "_s + field + u" edit was not written: the record changed elsewhere."_s);
+    if (name.isEmpty())
+        name = ofTask ? u"an action"_s : u"a note"_s;
+    else
+        name = quoted(name);
+    Unsent unsent{noteId, field, value, current, QString(), ofTask ? textOfFields(value) : textOf(value), offersApply};
+    m_unsent = std::move(unsent);
+    setNotice(ofTask ? u"Your change to "_s + name + u" wasn't saved because the action was changed on another device"_s
+                     : u"Your change to "_s + name + u" wasn't saved because the note was changed on another device"_s);
+}
+
+void OwedEdits::setNotice(QString sentence)
+{
+    m_notice = std::move(sentence);
+    Q_EMIT noticeChanged();
+}
+
+QString OwedEdits::noticeUnsentText() const
+{
+    return m_notice && m_unsent ? m_unsent->text : QString();
+}
+
+QString OwedEdits::noticeOffer() const
+{
+    return m_notice && m_unsent ? m_unsent->offer : QString();
+}
+
+void OwedEdits::applyUnsent()
+{
+    if (!m_unsent || m_unsent->offer != offersApply)
+        return;
+    const Unsent unsent = *m_unsent;
+    dismissNotice();
+    // Made over what the record holds now, so it goes unless the record changes once more.
+    Basis basis;
+    basis.was = unsent.current;
+    owe(unsent.id, unsent.field, unsent.value, basis);
+    fireAndForget(retryNow(), u"OwedEdits"_s);
+}
+
+QCoro::Task<> OwedEdits::saveUnsentAsNote()
+{
+    if (!m_unsent || m_unsent->offer != offersNewNote || !m_makeNote)
+        co_return;
+    const Unsent unsent = *m_unsent;
+    QPointer<OwedEdits> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> making = m_makeNote(unsent.title, unsent.value.is_string() ? textOf(unsent.value) : QString());
+        co_await std::move(making);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        owedLog().warning(u"⚠️"_s, u"The words of a deleted note could not be saved as a new note: "_s + describeError(failure));
+        co_return;
+    }
+    dismissNotice();
 }
 
 QCoro::Task<> OwedEdits::checkGone(QUuid noteId, QString field)
@@ -372,23 +555,49 @@ void OwedEdits::dropNote(QUuid noteId, const QString &field)
 {
     const QString prefix = lowerText(noteId) + u'/';
     bool dropped = false;
+    QString name;
+    std::optional<QString> owedTitle;
+    std::optional<QString> owedBody;
     for (const QString &key : m_store.keys()) {
-        if (key.startsWith(prefix)) {
-            m_store.remove(key);
-            dropped = true;
+        if (!key.startsWith(prefix))
+            continue;
+        const std::optional<Json> entry = m_store.value(key);
+        if (entry && entry->is_object()) {
+            if (name.isEmpty() && entry->contains("name") && (*entry)["name"].is_string())
+                name = QString::fromStdString((*entry)["name"].get<std::string>());
+            const Json value = entry->value("value", Json());
+            const QString owedField = key.mid(prefix.size());
+            if (owedField == title && value.is_string())
+                owedTitle = textOf(value);
+            else if (owedField == body && value.is_string())
+                owedBody = textOf(value);
         }
+        m_store.remove(key);
+        dropped = true;
     }
     refreshFailing();
     if (!dropped)
         return;
+    m_unsent.reset();
     if (field.startsWith(u"task."_s)) {
         owedLog().info(u"🗑️"_s, u"Owed edits of a task that is gone from the server were dropped."_s);
-        m_notice = u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
-    } else {
-        owedLog().info(u"🗑️"_s, u"Owed edits of a note that is gone from the server were dropped."_s);
-        m_notice = u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+        setNotice(u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+        return;
     }
-    Q_EMIT noticeChanged();
+    owedLog().info(u"🗑️"_s, u"Owed edits of a note that is gone from the server were dropped."_s);
+    // The words are offered back: to copy, or as a note of their own.
+    const QString noteTitle = owedTitle.value_or(name);
+    QStringList words;
+    if (owedTitle)
+        words.append(*owedTitle);
+    if (owedBody)
+        words.append(*owedBody);
+    if (!words.isEmpty())
+        m_unsent = Unsent{noteId, field, Json(owedBody.value_or(QString()).toStdString()), Json(), noteTitle,
+                          words.join(u"\n\n"_s), offersNewNote};
+    setNotice(name.isEmpty()
+                  ? u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s
+                  : u"The note "_s + quoted(name) + u" was deleted elsewhere, so your last changes to it couldn't be saved."_s);
 }
 
 void OwedEdits::dismissNotice()
@@ -396,6 +605,7 @@ void OwedEdits::dismissNotice()
     if (!m_notice)
         return;
     m_notice.reset();
+    m_unsent.reset();
     Q_EMIT noticeChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/EntryManualEditService.h"
 #include "notes/ArtifactKind.h"
 #include "support/Clock.h"
 #include "support/Json.h"
@@ -36,10 +37,32 @@ class OwedEdits : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeUnsentText READ noticeUnsentText NOTIFY noticeChanged)
+    Q_PROPERTY(QString noticeOffer READ noticeOffer NOTIFY noticeChanged)
 
 public:
     // Writes one field of a note; throws what the write threw.
     using Send = std::function<QCoro::Task<>(QUuid noteId, Json value)>;
+    // The same, given what the edit was made over (an object of "updatedAt", the record's version then,
+    // and "was", the field's value then; either may be missing, and an edit owed by an older version of
+    // the app has neither); throws OwedEditConflict when the record changed elsewhere meanwhile.
+    using SendOver = std::function<QCoro::Task<>(QUuid noteId, Json value, Json over)>;
+    // Makes a note of the words of an edit whose note is gone.
+    using MakeNote = std::function<QCoro::Task<>(QString title, QString text)>;
+
+    // What an edit is made over, given when it is first owed.
+    struct Basis
+    {
+        // The record's "updated_at" as last known.
+        std::optional<QString> updatedAt;
+        // The field's value as last known to be stored.
+        std::optional<Json> was;
+        // The record's name, for the sentences that name it.
+        QString name;
+    };
+    // What the notice offers to do with the unsent words besides copying them.
+    static inline const QString offersApply = QStringLiteral("apply");
+    static inline const QString offersNewNote = QStringLiteral("newNote");
     // Whether the note is still on the server; throws when that cannot be told.
     using NoteExists = std::function<QCoro::Task<bool>(QUuid noteId)>;
 
@@ -65,15 +88,20 @@ public:
     void follow(SupabaseService &service, ExitWork &exit);
 
     void setSender(const QString &field, Send send);
+    void setSender(const QString &field, SendOver send);
+    void setNoteMaker(MakeNote make) { m_makeNote = std::move(make); }
+    // A note field's write condition from what a SendOver is given; none when the edit names no version.
+    static std::optional<EntryManualEditService::MadeOver> madeOver(const Json &over);
     // How a field of another record than a note tells that its record is gone; without one the edit
     // stays owed.
     void setExists(const QString &field, NoteExists exists);
 
-    // The newest value of a field that the backend does not hold.
-    void owe(QUuid noteId, const QString &field, Json value);
+    // The newest value of a field that the backend does not hold. `basis` counts only when nothing is
+    // owed for the field yet: the edit stays made over what it first found.
+    void owe(QUuid noteId, const QString &field, Json value, const Basis &basis = {});
     // Merges an object of changed sub-fields into what is owed, the newest of each winning; gives the
-    // whole owed object.
-    Json oweFields(QUuid id, const QString &field, const Json &fields);
+    // whole owed object. `basis.was` holds the sub-fields' stored values; those not yet owed are added.
+    Json oweFields(QUuid id, const QString &field, const Json &fields, const Basis &basis = {});
     // The backend took `value`: the field is settled unless a newer value is owed meanwhile.
     void taken(QUuid noteId, const QString &field, const Json &value);
     // Nothing is owed for the field any more (the user typed the stored value back).
@@ -102,7 +130,15 @@ public:
 
     const std::optional<QString> &notice() const { return m_notice; }
     QString noticeText() const { return m_notice.value_or(QString()); }
+    // The words the notice is about, to copy or use; empty when it has none.
+    QString noticeUnsentText() const;
+    // offersApply, offersNewNote or empty.
+    QString noticeOffer() const;
     void dismissNotice();
+    // The notice's words are written over the newer change after all (offersApply).
+    void applyUnsent();
+    // The notice's words become a note of their own (offersNewNote).
+    QCoro::Task<> saveUnsentAsNote();
 
 Q_SIGNALS:
     // Which notes are failing, or what is owed, changed.
@@ -120,11 +156,14 @@ private:
     QCoro::Task<> send(QString key, QUuid noteId, QString field, Json value);
     QCoro::Task<> checkGone(QUuid noteId, QString field);
     void dropNote(QUuid noteId, const QString &field);
+    void changedElsewhere(QUuid noteId, const QString &field, const Json &value, const std::exception_ptr &error);
+    void setNotice(QString sentence);
 
     AccountDraftStore &m_store;
     Clock &m_clock;
     NoteExists m_noteExists;
-    std::map<QString, Send> m_senders;
+    std::map<QString, SendOver> m_senders;
+    MakeNote m_makeNote;
     std::map<QString, NoteExists> m_exists;
     QSet<QUuid> m_failing;
     QHash<QUuid, int> m_holds;
@@ -136,6 +175,18 @@ private:
     Clock::Duration m_nextDelay = firstRetry;
     std::optional<Clock::Duration> m_lastAttempt;
     std::optional<QString> m_notice;
+    // What the notice is about: the record, its field, the unsent value and what the field holds now.
+    struct Unsent
+    {
+        QUuid id;
+        QString field;
+        Json value;
+        Json current;
+        QString title;
+        QString text;
+        QString offer;
+    };
+    std::optional<Unsent> m_unsent;
 };
 
 } // namespace quorvel

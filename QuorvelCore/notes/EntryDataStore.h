@@ -35,6 +35,13 @@ public:
     virtual QCoro::Task<JournalEntry> fetchEntry(QUuid entryId) = 0;
     // `columns`: a JSON object from column name to value (null clears the column).
     virtual QCoro::Task<> updateEntry(QUuid entryId, Json columns) = 0;
+    // The same write, only while the row's "updated_at" is still `updatedAt`; a changed (or gone) row
+    // fails with BackendErrorKind::noRowChanged. A store that keeps no row versions writes as updateEntry.
+    virtual QCoro::Task<> updateEntryIf(QUuid entryId, QString updatedAt, Json columns)
+    {
+        Q_UNUSED(updatedAt);
+        co_await updateEntry(entryId, std::move(columns));
+    }
     virtual QCoro::Task<> deleteEntry(QUuid entryId) = 0;
 
     virtual QCoro::Task<> insertEntryTask(JournalTask task, QUuid userId) = 0;

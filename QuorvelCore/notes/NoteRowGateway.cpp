@@ -1,5 +1,7 @@
 #include "notes/NoteRowGateway.h"
 
+#include "gateway/CreateConflict.h"
+
 #include "gateway/StorageFolderWalk.h"
 #include "gateway/SupabaseService.h"
 #include "notes/JournalEntryDB.h"
@@ -77,11 +79,28 @@ QCoro::Task<JournalEntry> NoteRowGateway::noteFrom(BackendResponse response) con
 QCoro::Task<JournalEntry> NoteRowGateway::insertEntry(JournalEntry entry)
 {
     const Json row = JournalEntryDB::initFromEntry(entry).toJson();
-    PostgrestQuery query = entries();
-    query.insert(row).select().single();
-    BackendResponse response = co_await query.execute();
-    QCoro::Task<JournalEntry> decoding = noteFrom(std::move(response));
-    co_return co_await std::move(decoding);
+    std::exception_ptr failure;
+    try {
+        PostgrestQuery query = entries();
+        query.insert(row).select().single();
+        BackendResponse response = co_await query.execute();
+        QCoro::Task<JournalEntry> decoding = noteFrom(std::move(response));
+        co_return co_await std::move(decoding);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isCreateConflict(failure))
+        std::rethrow_exception(failure);
+    // The id is this note's own: a row with it, of the same owner, is this very create, carried out before.
+    std::optional<JournalEntry> stored;
+    try {
+        stored = co_await fetchEntryIfPresent(entry.id);
+    } catch (...) {
+        // Unreadable: the conflict stands.
+    }
+    if (!stored || stored->userId.compare(entry.userId, Qt::CaseInsensitive) != 0)
+        std::rethrow_exception(failure);
+    co_return *stored;
 }
 
 QCoro::Task<JournalEntry> NoteRowGateway::fetchEntry(QUuid entryId)
@@ -255,6 +274,13 @@ QCoro::Task<> NoteRowGateway::updateEntry(QUuid entryId, Json columns)
     PostgrestQuery query = entries();
     // Only the id comes back: enough to know the row changed, without the note's text and embedding.
     query.update(std::move(columns)).eq(u"id"_s, lowerText(entryId)).select(u"id"_s);
+    co_await query.executeChangingRows();
+}
+
+QCoro::Task<> NoteRowGateway::updateEntryIf(QUuid entryId, QString updatedAt, Json columns)
+{
+    PostgrestQuery query = entries();
+    query.update(std::move(columns)).eq(u"id"_s, lowerText(entryId)).eq(u"updated_at"_s, updatedAt).select(u"id"_s);
     co_await query.executeChangingRows();
 }
 

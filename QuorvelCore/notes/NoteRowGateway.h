@@ -69,6 +69,9 @@ public:
     // `columns`: a JSON object. A row that did not change (gone, or its policy refused) fails with
     // BackendErrorKind::noRowChanged.
     QCoro::Task<> updateEntry(QUuid entryId, Json columns);
+    // Only while the row's "updated_at" is still `updatedAt` (a filter on it): a row changed meanwhile
+    // changes nothing and fails like a gone one.
+    QCoro::Task<> updateEntryIf(QUuid entryId, QString updatedAt, Json columns);
     // Each named column set to null, once; an empty list still sends an (empty) update.
     QCoro::Task<> clearEntryFields(QUuid entryId, QStringList columns);
     QCoro::Task<> saveArtifact(EntryArtifactWrite write, QUuid entryId);

@@ -1,5 +1,6 @@
 #include "planning/ProjectsViewModel.h"
 
+#include "gateway/CreateConflict.h"
 #include "gateway/SupabaseService.h"
 #include "planning/ProjectGateway.h"
 #include "support/Clock.h"
@@ -173,7 +174,12 @@ QCoro::Task<std::optional<Project>> ProjectsViewModel::create(QString name, std:
     const int generation = m_accountGeneration;
     const QDateTime now = m_service->clock().now();
     Project draft;
-    draft.id = m_uuids.next();
+    // The same project asked for again after a failure keeps its id: a create carried out whose answer
+    // was lost then finds its own row instead of making a second one.
+    const QString pendingKey = name.trimmed();
+    if (!m_pendingCreate || m_pendingCreate->first != pendingKey)
+        m_pendingCreate = qMakePair(pendingKey, m_uuids.next());
+    draft.id = m_pendingCreate->second;
     draft.userId = upperText(*userId);
     draft.name = std::move(name);
     draft.description = std::move(description);
@@ -200,8 +206,33 @@ QCoro::Task<std::optional<Project>> ProjectsViewModel::create(QString name, std:
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || !m_service)
         co_return std::nullopt;
+    if (isCreateConflict(failure)) {
+        // Its own row, made by an earlier send of this create, is the project created; unreadable, the
+        // conflict stands.
+        try {
+            PostgrestQuery query = m_service->client().from(projectRowsTable);
+            query.select().eq(QStringLiteral("id"), lowerText(draft.id)).limit(1);
+            QCoro::Task<BackendResponse> reading = query.execute();
+            const BackendResponse response = co_await std::move(reading);
+            if (!self || !m_service)
+                co_return std::nullopt;
+            const Json rows = response.json();
+            if (rows.is_array() && rows.size() == 1) {
+                Project stored = Project::initFromDB(ProjectDB::fromJson(rows[0]), m_service->clock());
+                if (stored.userId.compare(draft.userId, Qt::CaseInsensitive) == 0) {
+                    created = std::move(stored);
+                    failure = nullptr;
+                }
+            }
+        } catch (...) {
+        }
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (!failure)
+        m_pendingCreate.reset();
     if (failure) {
         const QString description = failureDescription(failure);
         setErrorMessage(QStringLiteral("Couldn't create the project: ") + description);

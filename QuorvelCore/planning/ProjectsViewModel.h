@@ -89,6 +89,8 @@ private:
     // Projects deleted while a load was running, in order; emptied once no load runs.
     QList<QUuid> m_deletedDuringLoads;
     std::optional<QString> m_errorMessage;
+    // The name and id of a create that failed: asked again, it keeps the id.
+    std::optional<QPair<QString, QUuid>> m_pendingCreate;
     Logger m_log{QStringLiteral("ProjectsVM")};
 };
 

@@ -58,6 +58,12 @@ QCoro::Task<> SupabaseEntryDataStore::updateEntry(QUuid entryId, Json columns)
     co_await m_notes.updateEntry(entryId, std::move(columns));
 }
 
+QCoro::Task<> SupabaseEntryDataStore::updateEntryIf(QUuid entryId, QString updatedAt, Json columns)
+{
+    co_await onServiceThread(m_service);
+    co_await m_notes.updateEntryIf(entryId, std::move(updatedAt), std::move(columns));
+}
+
 QCoro::Task<> SupabaseEntryDataStore::deleteEntry(QUuid entryId)
 {
     co_await onServiceThread(m_service);

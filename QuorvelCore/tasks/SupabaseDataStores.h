@@ -29,6 +29,7 @@ public:
     QCoro::Task<JournalEntry> insertEntry(JournalEntry entry) override;
     QCoro::Task<JournalEntry> fetchEntry(QUuid entryId) override;
     QCoro::Task<> updateEntry(QUuid entryId, Json columns) override;
+    QCoro::Task<> updateEntryIf(QUuid entryId, QString updatedAt, Json columns) override;
     QCoro::Task<> deleteEntry(QUuid entryId) override;
 
     QCoro::Task<> insertEntryTask(JournalTask task, QUuid userId) override;

@@ -1,5 +1,8 @@
 #include "tasks/TaskGateway.h"
 
+#include "gateway/CreateConflict.h"
+#include "support/ErrorDescription.h"
+
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 #include "support/OffThread.h"
@@ -239,7 +242,25 @@ QCoro::Task<> TaskGateway::insertTask(JournalTask task, QUuid userId)
 {
     PostgrestQuery query = tasks();
     query.insert(TaskCreatePayload::make(task, userId).toJson(), WriteOptions{.returning = Returning::minimal});
-    co_await send(std::move(query));
+    co_await insertOwnRow(std::move(query), task.id, userId);
+}
+
+QCoro::Task<> TaskGateway::insertOwnRow(PostgrestQuery query, QUuid taskId, QUuid userId)
+{
+    const CallFailure sent = co_await failureOf(send(std::move(query)));
+    if (!sent.error)
+        co_return;
+    if (!isCreateConflict(sent.error))
+        std::rethrow_exception(sent.error);
+    // The id is this task's own: a row with it is this very create, carried out before its answer was lost.
+    std::optional<JournalTask> stored;
+    try {
+        stored = co_await fetchTask(taskId);
+    } catch (...) {
+        // Unreadable: the conflict stands.
+    }
+    if (!stored || (stored->ownerUserId && *stored->ownerUserId != userId))
+        std::rethrow_exception(sent.error);
 }
 
 QCoro::Task<> TaskGateway::deleteTask(QUuid taskId)
@@ -261,7 +282,7 @@ QCoro::Task<> TaskGateway::insertEntryTask(JournalTask task, QUuid userId)
 {
     PostgrestQuery query = tasks();
     query.insert(JournalTaskPayload::make(task, userId).toJson(), WriteOptions{.returning = Returning::minimal});
-    co_await send(std::move(query));
+    co_await insertOwnRow(std::move(query), task.id, userId);
 }
 
 QCoro::Task<> TaskGateway::updateEntryTask(JournalTask task, QUuid userId)

@@ -61,6 +61,9 @@ private:
     PostgrestQuery tasks() const;
     QCoro::Task<> send(PostgrestQuery query) const;
     // An update that must change its row: zero rows fail with BackendErrorKind::noRowChanged.
+    // An insert of a row whose id this side chose; a conflict with that very row (carried out before) is
+    // no failure.
+    QCoro::Task<> insertOwnRow(PostgrestQuery query, QUuid taskId, QUuid userId);
     QCoro::Task<> sendChange(PostgrestQuery query) const;
     static QCoro::Task<QList<JournalTaskDB>> readRows(PostgrestQuery query, bool allPages = false);
 

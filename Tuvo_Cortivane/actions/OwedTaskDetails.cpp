@@ -1,6 +1,7 @@
 #include "OwedTaskDetails.h"
 
 #include "backend/BackendError.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 #include "support/UuidText.h"
 #include "tasks/TaskGateway.h"
@@ -32,12 +33,23 @@ QCoro::Task<bool> taskStillThere(SupabaseService *service, QUuid taskId)
     co_return task.has_value();
 }
 
-QCoro::Task<> resend(TaskStore *store, SupabaseService *service, QUuid taskId, Json fields)
+QCoro::Task<> resend(TaskStore *store, SupabaseService *service, QUuid taskId, Json fields, Json over)
 {
     // A write of a missing row changes nothing and says nothing, so whether the task is there is asked first.
-    QCoro::Task<bool> asking = taskStillThere(service, taskId);
-    if (!co_await std::move(asking))
+    TaskGateway tasks(*service);
+    QCoro::Task<std::optional<JournalTask>> fetching = tasks.fetchTask(taskId);
+    const std::optional<JournalTask> stored = co_await std::move(fetching);
+    if (!stored)
         throw BackendError(BackendErrorKind::noRowChanged, u"The task is no longer on the server."_s);
+    // The rows keep no version: a field changed elsewhere since the edit was made holds neither the value
+    // the edit found nor the one it writes. An edit kept without what it found is sent as it is.
+    const Json now = storedFieldsOf(*stored, fields);
+    const Json was = over.is_object() && over.contains("was") && over["was"].is_object() ? over["was"] : Json::object();
+    for (auto field = fields.begin(); field != fields.end(); ++field) {
+        const Json &current = now.contains(field.key()) ? now[field.key()] : Json();
+        if (current != field.value() && was.contains(field.key()) && was[field.key()] != current)
+            throw OwedEditConflict(stored->title, now);
+    }
     const TaskDetailWrite write = writeOfOwedFields(fields);
     QCoro::Task<> writing = store->resendDetails(taskId, write.title, write.description, write.scheduledDate,
                                                  write.priority, write.projectId, write.quadrant);
@@ -91,12 +103,37 @@ TaskDetailWrite writeOfOwedFields(const Json &fields)
     return write;
 }
 
+Json storedFieldsOf(const JournalTask &task, const Json &fields)
+{
+    Json stored = Json::object();
+    if (!fields.is_object())
+        return stored;
+    const auto textOrNull = [](const std::optional<QString> &text) { return text ? Json(utf8(*text)) : Json(nullptr); };
+    for (auto field = fields.begin(); field != fields.end(); ++field) {
+        const std::string &name = field.key();
+        if (name == "title")
+            stored[name] = utf8(task.title);
+        else if (name == "description")
+            stored[name] = textOrNull(task.description);
+        else if (name == "scheduledDate")
+            stored[name] = utf8(task.scheduledDate.toUTC().toString(Qt::ISODate));
+        else if (name == "priority")
+            stored[name] = utf8(toString(task.priority));
+        else if (name == "projectId")
+            stored[name] = task.projectId ? Json(utf8(lowerText(*task.projectId))) : Json(nullptr);
+        else if (name == "quadrant")
+            stored[name] = task.eisenhowerQuadrant ? Json(utf8(toString(*task.eisenhowerQuadrant))) : Json(nullptr);
+    }
+    return stored;
+}
+
 void sendOwedTaskDetailsThrough(OwedEdits &owed, TaskStore &store, SupabaseService &service)
 {
     TaskStore *tasks = &store;
     SupabaseService *backend = &service;
-    owed.setSender(OwedEdits::taskDetails,
-                   [tasks, backend](QUuid taskId, Json fields) { return resend(tasks, backend, taskId, std::move(fields)); });
+    owed.setSender(OwedEdits::taskDetails, OwedEdits::SendOver([tasks, backend](QUuid taskId, Json fields, Json over) {
+                       return resend(tasks, backend, taskId, std::move(fields), std::move(over));
+                   }));
     owed.setExists(OwedEdits::taskDetails, [backend](QUuid taskId) { return taskStillThere(backend, taskId); });
 }
 

@@ -289,6 +289,10 @@ void TaskDetailSheetState::save()
     TaskStore &store = m_services.store;
     if (OwedEdits *owed = m_services.owedEdits) {
         Json fields;
+        // Made over the task as this sheet shows it stored.
+        OwedEdits::Basis basis;
+        basis.was = storedFieldsOf(*current, owedFieldsOf(write));
+        basis.name = current->title;
         if (m_showsOwed) {
             // The editors showed what was owed, so a field brought back to the stored value is no longer owed.
             if (write.isEmpty()) {
@@ -296,11 +300,11 @@ void TaskDetailSheetState::save()
                 return;
             }
             fields = owedFieldsOf(write);
-            owed->owe(current->id, OwedEdits::taskDetails, fields);
+            owed->owe(current->id, OwedEdits::taskDetails, fields, basis);
         } else {
             if (write.isEmpty())
                 return;
-            fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write));
+            fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write), basis);
         }
         fireAndForget(writeOwed(&store, owed, *current, fields), detailSheetTag);
         return;

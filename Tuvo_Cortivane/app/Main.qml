@@ -46,36 +46,14 @@ AppWindow {
             }
         }
 
-        // A sentence the app says once (settings reset, a sign-in the keyring did not keep) until dismissed.
-        Rectangle {
-            objectName: "appNoticeBanner"
-            visible: AppNotices.text.length > 0
+        // A sentence the app says once (settings reset, a sign-in the keyring did not keep) until dismissed;
+        // at the top, unless one of the app's floating panels (the island's coach card) covers that band,
+        // then at the bottom: a notice is never under another surface.
+        Item {
+            id: noticeTop
+            objectName: "appNoticeTopSlot"
             Layout.fillWidth: true
-            Layout.margins: visible ? 12 : 0
-            implicitHeight: noticeRow.implicitHeight + 24
-            radius: 8
-            color: "#FFF4E5"
-            border.color: "#F0B45B"
-
-            RowLayout {
-                id: noticeRow
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 12
-
-                Label {
-                    objectName: "appNoticeText"
-                    Layout.fillWidth: true
-                    wrapMode: Text.WordWrap
-                    color: "#5C3B00"
-                    text: AppNotices.text
-                }
-                Button {
-                    objectName: "appNoticeDismiss"
-                    text: "Dismiss"
-                    onClicked: AppNotices.dismiss()
-                }
-            }
+            implicitHeight: notice.parent === noticeTop ? notice.slotHeight : 0
         }
 
         RootView {
@@ -85,6 +63,55 @@ AppWindow {
             toolbarState: MainToolbarState {}
             recordState: RecordToolbarButtonState {}
             updater: UpdaterService
+        }
+
+        Item {
+            id: noticeBottom
+            objectName: "appNoticeBottomSlot"
+            Layout.fillWidth: true
+            implicitHeight: notice.parent === noticeBottom ? notice.slotHeight : 0
+        }
+    }
+
+    PanelCoverWatch {
+        id: noticeCover
+        item: noticeTop
+        extent: notice.slotHeight
+    }
+
+    Rectangle {
+        id: notice
+        objectName: "appNoticeBanner"
+        readonly property real slotHeight: visible ? implicitHeight + 24 : 0
+        parent: noticeCover.covered ? noticeBottom : noticeTop
+        visible: AppNotices.text.length > 0
+        x: 12
+        y: 12
+        width: parent ? parent.width - 24 : 0
+        implicitHeight: noticeRow.implicitHeight + 24
+        height: implicitHeight
+        radius: 8
+        color: "#FFF4E5"
+        border.color: "#F0B45B"
+
+        RowLayout {
+            id: noticeRow
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 12
+
+            Label {
+                objectName: "appNoticeText"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                color: "#5C3B00"
+                text: AppNotices.text
+            }
+            Button {
+                objectName: "appNoticeDismiss"
+                text: "Dismiss"
+                onClicked: AppNotices.dismiss()
+            }
         }
     }
 

@@ -62,8 +62,8 @@ Item {
         anchors.fill: parent
     }
 
-    // Said once: a change that could not be saved belonged to a note deleted elsewhere. Made only while
-    // there is something to say.
+    // Said once: a change that could not be saved, because its note was deleted or changed elsewhere,
+    // with the words that were not sent. Made only while there is something to say.
     Loader {
         active: view.rootState.editsNotice !== ""
         z: 1
@@ -73,30 +73,63 @@ Item {
         width: Math.max(0, Math.min(view.width - 48, 520))
         sourceComponent: Rectangle {
             objectName: "editsNotice"
-            height: noticeLabel.implicitHeight + 20
+            height: noticeColumn.implicitHeight + 20
             radius: 10
             color: Palette.raisedSurface
             border.width: 1
             border.color: Palette.warning
-            Label {
-                id: noticeLabel
-                objectName: "editsNoticeText"
+            Column {
+                id: noticeColumn
                 anchors.left: parent.left
-                anchors.right: dismissNotice.left
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: 12
-                anchors.rightMargin: 8
-                text: view.rootState.editsNotice
-                wrapMode: Text.Wrap
-            }
-            Button {
-                id: dismissNotice
-                objectName: "editsNoticeDismiss"
                 anchors.right: parent.right
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: "OK"
-                onClicked: view.rootState.dismissEditsNotice()
+                anchors.top: parent.top
+                anchors.margins: 10
+                anchors.leftMargin: 12
+                spacing: 8
+                Label {
+                    objectName: "editsNoticeText"
+                    width: parent.width
+                    text: view.rootState.editsNotice
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "editsNoticeWords"
+                    visible: text !== ""
+                    width: parent.width
+                    text: view.rootState.editsNoticeWords
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    color: Palette.secondaryText
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 8
+                    Button {
+                        objectName: "editsNoticeCopy"
+                        visible: view.rootState.editsNoticeWords !== ""
+                        text: "Copy"
+                        onClicked: view.rootState.copyEditsNoticeWords()
+                    }
+                    Button {
+                        objectName: "editsNoticeApply"
+                        visible: view.rootState.editsNoticeOffer === "apply"
+                        text: "Use My Change"
+                        onClicked: view.rootState.applyEditsNoticeWords()
+                    }
+                    Button {
+                        objectName: "editsNoticeNewNote"
+                        visible: view.rootState.editsNoticeOffer === "newNote"
+                        text: "Save as New Note"
+                        onClicked: view.rootState.saveEditsNoticeWordsAsNote()
+                    }
+                    Button {
+                        objectName: "editsNoticeDismiss"
+                        text: "OK"
+                        onClicked: view.rootState.dismissEditsNotice()
+                    }
+                }
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "SidebarProjectsModel.h"
 #include "TextInsertionService.h"
 #include "MainWindowActivator.h"
+#include "NotePasteboard.h"
 
 #include "EntryOpenRequest.h"
 #include "PendingEntryOpen.h"
@@ -80,6 +81,34 @@ void RootViewState::dismissEditsNotice()
 {
     if (m_services.owedEdits)
         m_services.owedEdits->dismissNotice();
+}
+
+QString RootViewState::editsNoticeWords() const
+{
+    return m_services.owedEdits ? m_services.owedEdits->noticeUnsentText() : QString();
+}
+
+QString RootViewState::editsNoticeOffer() const
+{
+    return m_services.owedEdits ? m_services.owedEdits->noticeOffer() : QString();
+}
+
+void RootViewState::copyEditsNoticeWords()
+{
+    if (const QString words = editsNoticeWords(); !words.isEmpty())
+        NotePasteboard::copyPlainText(words);
+}
+
+void RootViewState::applyEditsNoticeWords()
+{
+    if (m_services.owedEdits)
+        m_services.owedEdits->applyUnsent();
+}
+
+void RootViewState::saveEditsNoticeWordsAsNote()
+{
+    if (m_services.owedEdits)
+        fireAndForget(m_services.owedEdits->saveUnsentAsNote(), QStringLiteral("RootViewState"));
 }
 
 RootViewState::RootViewState(QObject *parent)

@@ -59,8 +59,11 @@ class RootViewState : public QObject
     Q_PROPERTY(quorvel::ProjectDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(quorvel::SidebarProjectsModel *sidebarProjects READ sidebarProjects CONSTANT)
     Q_PROPERTY(quorvel::AccountCard *accountCard READ accountCard CONSTANT)
-    // Said once over the content: an unsaved edit was dropped because its note is gone from the server.
+    // Said once over the content: an unsaved edit was not written because its record is gone from the
+    // server or changed elsewhere; the unsent words are at hand, and what can be done with them.
     Q_PROPERTY(QString editsNotice READ editsNotice NOTIFY editsNoticeChanged)
+    Q_PROPERTY(QString editsNoticeWords READ editsNoticeWords NOTIFY editsNoticeChanged)
+    Q_PROPERTY(QString editsNoticeOffer READ editsNoticeOffer NOTIFY editsNoticeChanged)
 
 public:
     // Over the app's shared services.
@@ -72,7 +75,13 @@ public:
 
     QString content() const;
     QString editsNotice() const;
+    QString editsNoticeWords() const;
+    // "apply", "newNote" or empty.
+    QString editsNoticeOffer() const;
     Q_INVOKABLE void dismissEditsNotice();
+    Q_INVOKABLE void copyEditsNoticeWords();
+    Q_INVOKABLE void applyEditsNoticeWords();
+    Q_INVOKABLE void saveEditsNoticeWordsAsNote();
     const std::optional<SidebarRoute> &selection() const { return m_selection; }
     void setSelection(std::optional<SidebarRoute> route);
     QString selectionId() const { return m_selection ? m_selection->id() : QString(); }

@@ -43,6 +43,16 @@ void AppNotices::dismiss()
     Q_EMIT textChanged();
 }
 
+void AppNotices::withdraw(const QString &sentence)
+{
+    const qsizetype at = m_pending.indexOf(sentence);
+    if (at < 0)
+        return;
+    m_pending.removeAt(at);
+    if (at == 0)
+        Q_EMIT textChanged();
+}
+
 QString AppNotices::settingsResetText(const SettingsPreferences &preferences)
 {
     if (!preferences.damagedFileSetAside())
@@ -59,7 +69,12 @@ void AppNotices::sayIfReset(const SettingsPreferences &preferences)
 
 void AppNotices::follow(SupabaseService &service)
 {
-    const auto noteStoreProblem = [this, &service] { post(service.sessionStoreProblem()); };
+    const auto noteStoreProblem = [this, &service] {
+        const QString problem = service.sessionStoreProblem();
+        if (problem != m_storeProblem)
+            withdraw(std::exchange(m_storeProblem, problem));
+        post(problem);
+    };
     connect(&service, &SupabaseService::sessionStoreProblemChanged, this, noteStoreProblem);
     noteStoreProblem();
 }

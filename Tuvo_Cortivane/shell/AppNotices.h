@@ -36,10 +36,13 @@ public:
     void post(const QString &sentence);
     // The user closed the sentence shown; the next one, if any, takes its place.
     Q_INVOKABLE void dismiss();
+    // A sentence that no longer holds goes, shown or waiting.
+    void withdraw(const QString &sentence);
 
     // Says that the settings were reset when their file was found damaged at this start.
     void sayIfReset(const SettingsPreferences &preferences);
-    // Says the sign-in store's problems as they come (a session the keyring did not keep).
+    // Says the sign-in store's problems as they come (a session the keyring did not keep); one that no
+    // longer holds goes, so the one that does is seen at once.
     void follow(SupabaseService &service);
     // Says what a full disk keeps off it, as the stores report it.
     void follow(DiskWriteNotices &notices);
@@ -56,6 +59,7 @@ protected:
 private:
     QStringList m_pending;
     QSet<QString> m_said;
+    QString m_storeProblem;
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "editing/EntryManualEditService.h"
 #include "editing/OwedEdits.h"
 #include "notes/NoteDisplay.h"
+#include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
@@ -17,6 +18,19 @@ namespace quorvel {
 namespace {
 
 const QString detailTag = u"ChatDetailVM"_s;
+
+// What an edit owed now is made over: the note's version as the page knows it, the field's stored value
+// and the note's name.
+OwedEdits::Basis owedBasis(const JournalEntry &entry, std::optional<QString> stored)
+{
+    OwedEdits::Basis basis;
+    if (entry.updatedAt.isValid())
+        basis.updatedAt = DateCoding::formatInternetDateTimeWithFraction(entry.updatedAt);
+    if (stored)
+        basis.was = Json(stored->toStdString());
+    basis.name = displayTitle(entry);
+    return basis;
+}
 
 } // namespace
 
@@ -55,7 +69,7 @@ void ChatDetailViewModel::oweTitle()
         return;
     const QString title = localTitle();
     if (m_titleAutosave.isDirty(title))
-        m_owed.owe(m_entry.id, OwedEdits::title, Json(title.toStdString()));
+        m_owed.owe(m_entry.id, OwedEdits::title, Json(title.toStdString()), owedBasis(m_entry, m_titleAutosave.saved()));
     else
         m_owed.settle(m_entry.id, OwedEdits::title);
 }
@@ -65,7 +79,7 @@ void ChatDetailViewModel::oweBody()
     if (!canEditBody())
         return;
     if (m_bodyAutosave.isDirty(m_bodyMarkdown))
-        m_owed.owe(m_entry.id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()));
+        m_owed.owe(m_entry.id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()), owedBasis(m_entry, m_bodyAutosave.saved()));
     else
         m_owed.settle(m_entry.id, OwedEdits::body);
 }
@@ -192,7 +206,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
     }
     Logger(detailTag).warning(u"", failureLog + describeError(failure));
     // Kept until the backend takes it, whatever becomes of this page.
-    m_owed.owe(entryId, field, Json(value.toStdString()));
+    const std::optional<QString> stored = field == OwedEdits::title  ? std::optional<QString>(m_titleAutosave.saved())
+                                          : field == OwedEdits::body ? std::optional<QString>(m_bodyAutosave.saved())
+                                                                     : std::nullopt;
+    m_owed.owe(entryId, field, Json(value.toStdString()), owedBasis(m_entry, stored));
     m_owed.failed(entryId, field, failure);
     setManualEntryError(failureSentence);
     co_return false;

@@ -6,6 +6,7 @@
 #include "assistant/HandoffBriefLimit.h"
 #include "editing/EntryArtifacts.h"
 #include "editing/OwedEdits.h"
+#include "notes/NoteDisplay.h"
 #include "support/FireAndForget.h"
 #include "support/TextRules.h"
 
@@ -95,8 +96,11 @@ void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &
     m_artifactDrafts[kind] = text;
     // Kept past the page until the backend takes it.
     const QString value = artifactAutosaveValue(kind);
-    if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value))
-        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()));
+    if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value)) {
+        OwedEdits::Basis named;
+        named.name = displayTitle(m_entry);
+        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()), named);
+    }
     else
         m_owed.settle(m_entry.id, OwedEdits::extra(kind));
     Q_EMIT artifactDraftsChanged();

@@ -64,7 +64,9 @@ TEST_P(NoteRowRefusalTest, ReachTheCallerUnchanged)
     const auto error = errorOf<BackendError>(refusal.call(gateway));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), QString::fromLatin1(refusal.code));
-    EXPECT_EQ(backend.requests().size(), 1);
+    // A repeated id is read back first: the row may be this very insert's, its answer lost. Not there, the
+    // refusal stands.
+    EXPECT_EQ(backend.requests().size(), refusal.code == std::string_view("23505") ? 2 : 1);
 }
 
 JournalEntry plainNote()

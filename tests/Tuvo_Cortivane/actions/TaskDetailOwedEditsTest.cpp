@@ -85,7 +85,7 @@ protected:
     {
         signIn();
         backend.on("GET", "/rest/v1/journal_tasks", [this](const RecordedRequest &) {
-            return ScriptedReply::json(200, taskGone ? Json::array() : Json::array({taskRow()}));
+            return ScriptedReply::json(200, taskGone ? Json::array() : Json::array({serverTask}));
         });
         backend.on("PATCH", "/rest/v1/journal_tasks", [this](const RecordedRequest &) {
             if (failuresLeft > 0) {
@@ -153,6 +153,8 @@ protected:
     std::unique_ptr<TaskServices> tasks;
     int failuresLeft = 1;
     bool taskGone = false;
+    // The row as the server holds it; another device may change it.
+    Json serverTask = taskRow();
 };
 
 TEST_F(TaskDetailOwedEdits, aFailedEditReachesTheBackendAfterTheSheetWent)
@@ -275,6 +277,42 @@ TEST_F(TaskDetailOwedEdits, anEditOfATaskGoneFromTheServerIsDroppedAndSaidOnce)
     EXPECT_TRUE(patches().isEmpty()) << "nothing is written for a task that is gone";
     EXPECT_EQ(tasks->owed.noticeText(),
               u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+}
+
+// The rows keep no version: a field the other device changed since the edit was made holds neither what the
+// edit found nor what it writes. Such an edit is not written; a field changed elsewhere that the edit does not
+// touch keeps nothing back.
+TEST_F(TaskDetailOwedEdits, anOwedFieldNeverOverwritesANewerChangeMadeOnAnotherDevice)
+{
+    editAndDone([](TaskDetailSheetState &sheet) { sheet.setTitle(u"Prune roses tonight"_s); });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    kill();
+    serverTask["title"] = "Prune the climbing roses";
+    backend.clearRequests();
+    build();
+    tasks->owed.start();
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_FALSE(patchedWith("title", "Prune roses tonight")) << "the newer title stays";
+    EXPECT_EQ(tasks->owed.noticeText(),
+              u"Your change to \u201CPrune roses\u201D wasn't saved because the action was changed on another device"_s);
+    EXPECT_EQ(tasks->owed.noticeUnsentText(), u"Prune roses tonight"_s);
+
+    // Used after all, with one click.
+    tasks->owed.applyUnsent();
+    letTimePass([&] { return patchedWith("title", "Prune roses tonight"); });
+    EXPECT_TRUE(patchedWith("title", "Prune roses tonight"));
+    EXPECT_TRUE(waitUntil([&] { return !tasks->owed.hasOwed(); }));
+    EXPECT_EQ(tasks->owed.noticeText(), QString());
+
+    // Another field changed elsewhere: the owed priority still goes.
+    failuresLeft = 1;
+    editAndDone([](TaskDetailSheetState &sheet) { sheet.setPriorityIndex(0); });
+    ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+    serverTask["description"] = "Front bed first";
+    backend.clearRequests();
+    letTimePass([&] { return !tasks->owed.hasOwed(); });
+    EXPECT_TRUE(patchedWith("priority", "high"));
+    EXPECT_EQ(tasks->owed.noticeText(), QString());
 }
 
 TEST(OwedTaskDetailFields, KeepEveryChangedFieldThroughTheFile)

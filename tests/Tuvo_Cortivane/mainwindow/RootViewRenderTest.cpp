@@ -1116,9 +1116,33 @@ TEST_F(RootViewRenderTest, aChangeToANoteDeletedElsewhereIsSaidOnceOverTheWindow
     EXPECT_EQ(item(u"editsNoticeText"_s)->property("text").toString(),
               u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
     render(u"edits-notice"_s);
+    EXPECT_EQ(item(u"editsNoticeWords"_s)->property("text").toString(), u"Renamed"_s) << "the owed words are at hand";
     click(u"editsNoticeDismiss"_s);
     pump();
     EXPECT_EQ(item(u"editsNotice"_s), nullptr);
+
+    // A note whose page named it and whose words were owed: the sentence names it, the words are shown and
+    // one click makes them a note of their own.
+    QStringList made;
+    owed.setNoteMaker([&made](QString title, QString text) -> QCoro::Task<> {
+        made << title << text;
+        co_return;
+    });
+    OwedEdits::Basis named;
+    named.name = u"Planning"_s;
+    owed.owe(gone, OwedEdits::body, nlohmann::ordered_json("The agenda, typed offline"), named);
+    owed.failed(gone, OwedEdits::body, std::make_exception_ptr(EntryManualEditError::notFound()));
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s) && item(u"editsNotice"_s)->isVisible(); }, 5000));
+    EXPECT_EQ(item(u"editsNoticeText"_s)->property("text").toString(),
+              u"The note \u201CPlanning\u201D was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+    EXPECT_EQ(item(u"editsNoticeWords"_s)->property("text").toString(), u"The agenda, typed offline"_s);
+    EXPECT_TRUE(item(u"editsNoticeCopy"_s)->isVisible());
+    EXPECT_FALSE(item(u"editsNoticeApply"_s)->isVisible());
+    render(u"edits-notice-named"_s);
+    // The button of the notice on screen (the dismissed one's may linger until deleted).
+    QMetaObject::invokeMethod(item(u"editsNoticeNewNote"_s), "clicked");
+    ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s) == nullptr; }, 5000));
+    EXPECT_EQ(made, (QStringList{u"Planning"_s, u"The agenda, typed offline"_s}));
     // Gone with the window before the service it reads.
     window = nullptr;
     harness.reset();

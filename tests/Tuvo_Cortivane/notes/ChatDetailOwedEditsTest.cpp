@@ -6,6 +6,8 @@
 
 #include "SignedInGatewayFixture.h"
 
+#include "RowTableDouble.h"
+
 #include "EntryListRowState.h"
 #include "EventWait.h"
 #include "FakeThemeDataStore.h"
@@ -50,14 +52,19 @@ Json owedNoteRow()
                 {"updated_at", "2026-03-01T10:05:00+00:00"}};
 }
 
-QCoro::Task<> titleThrough(EntryManualEditService *edits, QUuid id, Json value)
+QCoro::Task<> titleThrough(EntryManualEditService *edits, QUuid id, Json value, Json over)
 {
-    co_await edits->updateTitle(id, QString::fromStdString(value.get<std::string>()));
+    co_await edits->updateTitle(id, QString::fromStdString(value.get<std::string>()), OwedEdits::madeOver(over));
 }
 
-QCoro::Task<> bodyThrough(EntryManualEditService *edits, QUuid id, Json value)
+QCoro::Task<> bodyThrough(EntryManualEditService *edits, QUuid id, Json value, Json over)
 {
-    co_await edits->updateText(id, QString::fromStdString(value.get<std::string>()));
+    co_await edits->updateText(id, QString::fromStdString(value.get<std::string>()), OwedEdits::madeOver(over));
+}
+
+QCoro::Task<> noteThrough(EntryManualEditService *edits, QString title, QString text)
+{
+    co_await edits->createEntry(title, text, std::nullopt, std::nullopt, std::nullopt, {});
 }
 
 QCoro::Task<bool> noteStillThere(BackendServiceRig *rig, QUuid id)
@@ -88,8 +95,13 @@ protected:
         drafts = std::make_unique<AccountDraftStore>(folder.path(), u"owed-edits"_s, [this] { return service.currentUserId(); });
         owed = std::make_unique<OwedEdits>(*drafts, clock, [this](QUuid id) { return noteStillThere(this, id); });
         EntryManualEditService *edits = &manualEdits;
-        owed->setSender(OwedEdits::title, [edits](QUuid id, Json value) { return titleThrough(edits, id, value); });
-        owed->setSender(OwedEdits::body, [edits](QUuid id, Json value) { return bodyThrough(edits, id, value); });
+        owed->setSender(OwedEdits::title, OwedEdits::SendOver([edits](QUuid id, Json value, Json over) {
+                            return titleThrough(edits, id, value, over);
+                        }));
+        owed->setSender(OwedEdits::body, OwedEdits::SendOver([edits](QUuid id, Json value, Json over) {
+                            return bodyThrough(edits, id, value, over);
+                        }));
+        owed->setNoteMaker([edits](QString title, QString text) { return noteThrough(edits, title, text); });
     }
 
     // Killed: neither the page nor the services end cleanly; only what reached the disk is left.
@@ -317,6 +329,125 @@ TEST_F(ChatDetailOwedEdits, aBodyTypedBeforeAKillIsBackInItsBoxAtTheNextStart)
     page = openPage();
     EXPECT_EQ(page->bodyMarkdown(), u"Half a thought"_s);
     EXPECT_EQ(page->titleDraft(), u"Planning"_s);
+}
+
+// What another device did to the note while its title was owed, and what the server holds in the end.
+struct ElsewhereCase
+{
+    const char *name;
+    std::function<void(Json &row)> change;
+    // Owed by a version of the app that kept no row version: written as before.
+    bool withoutVersion;
+    const char *serverTitle;
+    bool told;
+};
+
+TEST_F(ChatDetailOwedEdits, anOwedTitleNeverOverwritesANewerChangeMadeOnAnotherDevice)
+{
+    const std::string mine = "Planning, my version";
+    const auto renamed = [](Json &row) {
+        row["title"] = "Planning (phone)";
+        row["updated_at"] = "2026-03-01T11:00:00.123456+00:00";
+    };
+    const std::vector<ElsewhereCase> cases = {
+        {"nothing changed", [](Json &) {}, false, "Planning, my version", false},
+        {"the title was changed", renamed, false, "Planning (phone)", true},
+        {"only the text was changed",
+         [](Json &row) {
+             row["raw_content"] = "Words from the phone";
+             row["updated_at"] = "2026-03-01T11:00:00.123456+00:00";
+         },
+         false, "Planning, my version", false},
+        {"an earlier write of it was carried out, its answer lost",
+         [mine](Json &row) {
+             row["title"] = mine;
+             row["updated_at"] = "2026-03-01T10:30:00.000+00:00";
+         },
+         false, "Planning, my version", false},
+        {"owed without a version", renamed, true, "Planning, my version", false},
+    };
+    RowTableDouble notes(backend, "journal_entries");
+    for (const ElsewhereCase &elsewhere : cases) {
+        SCOPED_TRACE(elsewhere.name);
+        notes.rows.clear();
+        notes.put(owedNoteRow());
+        notes.failUpdates = true;
+        if (elsewhere.withoutVersion) {
+            owed->owe(owedNoteId, OwedEdits::title, Json(mine));
+            owed->failed(owedNoteId, OwedEdits::title, std::make_exception_ptr(std::runtime_error("500")));
+        } else {
+            auto page = openPage();
+            page->setTitleDraft(QString::fromStdString(mine));
+            runTask(page->saveManualEntry());
+            page.reset();
+        }
+        ASSERT_TRUE(owed->isFailing(owedNoteId));
+        kill();
+
+        notes.failUpdates = false;
+        elsewhere.change(notes.rows.begin()->second);
+        backend.clearRequests();
+        buildOwed();
+        owed->start();
+        ASSERT_TRUE(waitUntil([&] { return !owed->hasOwed(); }));
+        EXPECT_EQ(notes.rows.begin()->second["title"], elsewhere.serverTitle);
+        if (!elsewhere.withoutVersion) {
+            const QList<RecordedRequest> patches = backend.requestsTo("PATCH", "/rest/v1/journal_entries");
+            ASSERT_FALSE(patches.isEmpty());
+            EXPECT_TRUE(patches.first().rawQuery.contains("updated_at=eq.")) << patches.first().rawQuery.toStdString();
+        }
+        if (!elsewhere.told) {
+            EXPECT_EQ(owed->noticeText(), QString());
+            continue;
+        }
+        EXPECT_EQ(owed->noticeText(),
+                  u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
+        EXPECT_EQ(owed->noticeUnsentText(), QString::fromStdString(mine)) << "the unsent words are at hand";
+        EXPECT_EQ(owed->noticeOffer(), OwedEdits::offersApply);
+        // Nothing more is tried on its own.
+        clock.advance(OwedEdits::longestRetry);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes.rows.begin()->second["title"], "Planning (phone)");
+
+        // Applied with one click: the user's words after all.
+        owed->applyUnsent();
+        ASSERT_TRUE(waitUntil([&] { return notes.rows.begin()->second["title"] == mine; }));
+        EXPECT_EQ(owed->noticeText(), QString());
+        EXPECT_TRUE(waitUntil([&] { return !owed->hasOwed(); }));
+    }
+}
+
+TEST_F(ChatDetailOwedEdits, theNoteDeletedElsewhereIsNamedAndItsWordsCanBecomeANewNote)
+{
+    RowTableDouble notes(backend, "journal_entries");
+    notes.put(owedNoteRow());
+    notes.failUpdates = true;
+    auto page = openPage();
+    page->setTitleDraft(u"Planning v2"_s);
+    runTask(page->saveManualEntry());
+    page->setBodyMarkdown(u"Second words"_s);
+    runTask(page->saveBody());
+    leave(page);
+    ASSERT_TRUE(owed->isFailing(owedNoteId));
+
+    // Deleted on another device.
+    notes.rows.clear();
+    notes.failUpdates = false;
+    clock.advance(OwedEdits::longestRetry);
+    ASSERT_TRUE(waitUntil([&] { return !owed->noticeText().isEmpty(); }));
+    EXPECT_FALSE(owed->hasOwed());
+    EXPECT_EQ(owed->noticeText(),
+              u"The note \u201CPlanning\u201D was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+    EXPECT_EQ(owed->noticeUnsentText(), u"Planning v2\n\nSecond words"_s);
+    EXPECT_EQ(owed->noticeOffer(), OwedEdits::offersNewNote);
+
+    runTask(owed->saveUnsentAsNote());
+    ASSERT_EQ(notes.rows.size(), 1u) << "saved as a note of its own";
+    const Json &made = notes.rows.begin()->second;
+    EXPECT_EQ(made["title"], "Planning v2");
+    EXPECT_EQ(made["raw_content"], "Second words");
+    EXPECT_NE(made["id"], lowerText(owedNoteId).toStdString());
+    EXPECT_EQ(owed->noticeText(), QString());
 }
 
 } // namespace

@@ -114,6 +114,14 @@ void BackendDouble::on(const QByteArray &method, const QByteArray &path, Handler
     route.handlers.append(std::move(handler));
 }
 
+void BackendDouble::replace(const QByteArray &method, const QByteArray &path, Handler handler)
+{
+    Route &route = m_routes[method + ' ' + path];
+    route.handlers.clear();
+    route.lastUsed = false;
+    route.handlers.append(std::move(handler));
+}
+
 QList<RecordedRequest> BackendDouble::requestsTo(const QByteArray &method, const QByteArray &path) const
 {
     QList<RecordedRequest> matching;

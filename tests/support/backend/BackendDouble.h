@@ -81,6 +81,8 @@ public:
     // again for the route, which then starts a new script. Unscripted routes answer 404.
     void on(const QByteArray &method, const QByteArray &path, ScriptedReply reply);
     void on(const QByteArray &method, const QByteArray &path, Handler handler);
+    // A new script for the route at once, whatever of the old one was not used yet.
+    void replace(const QByteArray &method, const QByteArray &path, Handler handler);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "BackendDouble.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <map>
+#include <string>
+
+namespace quorvel::test {
+
+using Json = nlohmann::ordered_json;
+
+// One table's rows kept on the backend double as PostgREST keeps them (the table's routes are its own from
+// then on): a read by "id=eq.", an insert that
+// a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
+// filters match (timestamps compared as instants), answered with the changed rows or none.
+class RowTableDouble
+{
+public:
+    RowTableDouble(BackendDouble &backend, QByteArray table);
+
+    std::map<std::string, Json> rows;
+    // Columns the table fills itself on insert when the row leaves them out ("created_at").
+    Json defaults = Json::object();
+    // The next insert makes its row, then its answer is lost (the connection is cut mid-answer).
+    bool loseNextInsertAnswer = false;
+    // The next insert is refused with a unique violation of another key than the id, making no row.
+    bool refuseNextInsertAsDuplicate = false;
+    // Updates fail with an internal error while set (a backend that is down for writes).
+    bool failUpdates = false;
+    int inserts = 0;
+
+    void put(Json row)
+    {
+        const std::string id = row["id"].get<std::string>();
+        rows[id] = std::move(row);
+    }
+    const Json *row(const QString &id) const;
+
+private:
+    ScriptedReply read(const RecordedRequest &request) const;
+    ScriptedReply insert(const RecordedRequest &request);
+    ScriptedReply update(const RecordedRequest &request);
+};
+
+} // namespace quorvel::test
