@@ -30,7 +30,11 @@ void MacMeetingTranscriptState::setPlayer(MacNotePlayer *player)
 
 void MacMeetingTranscriptState::setSegments(QList<SpeakerSegment> segments)
 {
+    // The note is told again on every refresh of its row: the same turns keep the rows the view has built.
+    if (segments == m_segments)
+        return;
     m_segments = std::move(segments);
+    m_rows.reset();
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
@@ -38,15 +42,21 @@ void MacMeetingTranscriptState::setSegments(QList<SpeakerSegment> segments)
 
 void MacMeetingTranscriptState::setSource(std::optional<MacNotePlayer::Source> source)
 {
+    if (source == m_source)
+        return;
     m_source = std::move(source);
+    m_rows.reset();
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
 }
 
-QVariantList MacMeetingTranscriptState::rows() const
+const QVariantList &MacMeetingTranscriptState::rows() const
 {
-    QVariantList rows;
+    if (m_rows)
+        return *m_rows;
+    QVariantList &rows = m_rows.emplace();
+    rows.reserve(m_segments.size());
     for (const SpeakerSegment &segment : m_segments) {
         const Color colour = speakerColor(segment.speaker);
         rows.append(QVariantMap{

@@ -33,7 +33,8 @@ public:
     void setSegments(QList<SpeakerSegment> segments);
     void setSource(std::optional<MacNotePlayer::Source> source);
 
-    QVariantList rows() const;
+    // Made once per change of the turns or the source: the list's model reads it whole.
+    const QVariantList &rows() const;
     bool hasSource() const { return m_source.has_value(); }
     bool isCurrentSource() const;
     std::optional<int> activeIndex() const;
@@ -63,6 +64,7 @@ private:
     QList<SpeakerSegment> m_segments;
     std::optional<MacNotePlayer::Source> m_source;
     std::optional<int> m_lastActive;
+    mutable std::optional<QVariantList> m_rows;
 };
 
 } // namespace quorvel
