@@ -15,6 +15,7 @@
 #include "assistant/MacTuvoActionsBackend.h"
 
 #include "analytics/AnalyticsService.h"
+#include "audio/ScriptedAudioPlayer.h"
 #include "editing/EntryEditService.h"
 #include "editing/EntryManualEditService.h"
 #include "meetings/MeetingMetadata.h"
@@ -116,6 +117,10 @@ QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> noShare()
 {
     co_return std::nullopt;
 }
+QCoro::Task<QUrl> localAddress(QString path)
+{
+    co_return QUrl::fromLocalFile(u"/tmp/"_s + path);
+}
 QCoro::Task<QList<EntryCollaborator>> noCollaborators()
 {
     co_return QList<EntryCollaborator>{};
@@ -168,6 +173,9 @@ struct Services
     InMemoryAnalyticsService analytics;
     TaskStore tasks{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone::utc()}};
     QuietActions actionsBackend;
+    // The page's player over platform players that play nothing.
+    ScriptedAudioPlayerFactory players;
+    AccountChangeSource accounts;
     ExitWork exitWork{clock};
     QQmlEngine engine;
 
@@ -213,6 +221,8 @@ std::unique_ptr<OpenPage> openPage(const JournalEntry &entry, std::optional<Meet
     parts.extrasInFlight = &s.extras;
     parts.currentUserId = [] { return std::optional<QUuid>(owner); };
     parts.sharedWithMe = [] { return QList<SharedEntry>{}; };
+    parts.player = MacNotePlayer::Collaborators{[](QString path) { return localAddress(std::move(path)); }, &s.clock,
+                                                &s.players, &s.accounts, true};
     parts.backend.fetchProjects = [] { return noProjects(); };
     parts.backend.fetchEntryIfPresent = [](QUuid) { return noEntry(); };
     parts.backend.currentShare = [](QUuid) { return noShare(); };
@@ -239,7 +249,7 @@ std::unique_ptr<OpenPage> openPage(const JournalEntry &entry, std::optional<Meet
         return page;
     // Settled: the meeting's turns arrived, the strip asked its actions, a second frame drawn.
     if (meeting)
-        QTest::qWaitFor([&] { return page->state->meeting()->metadata().has_value(); }, 30000);
+        (void)QTest::qWaitFor([&] { return page->state->meeting()->metadata().has_value(); }, 30000);
     QTest::qWait(200);
     pageframes::frameCostAfter(page->shown.window, [] {});
     return page;

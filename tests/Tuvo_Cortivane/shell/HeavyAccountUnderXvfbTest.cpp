@@ -267,6 +267,8 @@ TEST(HeavyAccountUnderXvfbTest, DISABLED_AThousandPageSwitchesKeepTheProcessItsS
         ASSERT_TRUE(ok) << "switch " << n << ": " << app.user.look(u"page-switches-stuck"_s).toStdString();
         if (n + 1 == firstRound)
             afterFirstRound = residentMegabytes(launch.pid());
+        if ((n + 1) % 100 == 0)
+            std::printf("  after %d switches: %.0f MB\n", n + 1, residentMegabytes(launch.pid()));
     }
     const double atEnd = residentMegabytes(launch.pid());
     const double growth = atEnd - afterFirstRound;

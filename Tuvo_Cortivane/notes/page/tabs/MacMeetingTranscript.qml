@@ -82,7 +82,7 @@ Item {
         height: shown
         y: offset
         interactive: root.viewport === null
-        model: root.transcript ? root.transcript.rows : []
+        model: root.transcript ? root.transcript.turns : null
         spacing: 14
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -99,13 +99,17 @@ Item {
 
         delegate: AbstractButton {
             id: row
-            required property var modelData
             required property int index
+            required property string speaker
+            required property color colour
+            required property string time
+            required property string words
+            required property string tip
             objectName: "transcriptRow" + index
             width: list.width
             hoverEnabled: true
-            ToolTip.visible: hovered && modelData.tip.length > 0
-            ToolTip.text: modelData.tip
+            ToolTip.visible: hovered && tip.length > 0
+            ToolTip.text: tip
             ToolTip.delay: 600
             onClicked: root.transcript.playFromHere(index)
             readonly property bool active: root.transcript && index === root.transcript.activeIndex
@@ -119,17 +123,17 @@ Item {
                         objectName: "transcriptSpeaker" + row.index
                         width: Math.min(implicitWidth, row.width - timeLabel.implicitWidth - 6)
                         elide: Text.ElideRight
-                        text: row.modelData.speaker
+                        text: row.speaker
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: row.modelData.colour
+                        color: row.colour
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
                         id: timeLabel
                         objectName: "transcriptTime" + row.index
-                        text: row.modelData.time
+                        text: row.time
                         font.pixelSize: 11
                         color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, 0.6)
                         anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +142,7 @@ Item {
                 Label {
                     objectName: "transcriptText" + row.index
                     width: row.width
-                    text: row.modelData.text
+                    text: row.words
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 14

@@ -2,10 +2,8 @@
 
 #include "NotePlayerFollowing.h"
 
-#include "notes/NoteTextFormat.h"
 #include "support/TextRules.h"
 
-#include <QtGui/QColor>
 
 #include <cmath>
 
@@ -13,6 +11,7 @@ namespace quorvel {
 
 MacMeetingTranscriptState::MacMeetingTranscriptState(QObject *parent)
     : QObject(parent)
+    , m_turns(new MacMeetingTurns(this))
 {
 }
 
@@ -34,7 +33,7 @@ void MacMeetingTranscriptState::setSegments(QList<SpeakerSegment> segments)
     if (segments == m_segments)
         return;
     m_segments = std::move(segments);
-    m_rows.reset();
+    m_turns->setTurns(m_segments, m_source.has_value());
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
@@ -45,31 +44,10 @@ void MacMeetingTranscriptState::setSource(std::optional<MacNotePlayer::Source> s
     if (source == m_source)
         return;
     m_source = std::move(source);
-    m_rows.reset();
+    m_turns->setTurns(m_segments, m_source.has_value());
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
-}
-
-const QVariantList &MacMeetingTranscriptState::rows() const
-{
-    if (m_rows)
-        return *m_rows;
-    QVariantList &rows = m_rows.emplace();
-    rows.reserve(m_segments.size());
-    for (const SpeakerSegment &segment : m_segments) {
-        const Color colour = speakerColor(segment.speaker);
-        rows.append(QVariantMap{
-            {QStringLiteral("identity"), segment.id()},
-            {QStringLiteral("speaker"), segment.speaker},
-            {QStringLiteral("text"), segment.text},
-            {QStringLiteral("time"), formatNoteDuration(double(segment.startMs) / 1000.0)},
-            {QStringLiteral("colour"), QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue),
-                                                        float(colour.opacity))},
-            {QStringLiteral("tip"), m_source ? QStringLiteral("Play from here") : QString()},
-        });
-    }
-    return rows;
 }
 
 bool MacMeetingTranscriptState::isCurrentSource() const
