@@ -274,6 +274,7 @@ struct Switches
     std::vector<double> firstWork;
     std::vector<double> firstWall;
     std::vector<double> laterWork;
+    std::vector<double> summaryWork;
 };
 Switches voiceSwitches;
 Switches meetingSwitches;
@@ -298,7 +299,8 @@ void switchOnce(benchmark::State &state, const JournalEntry &entry, std::optiona
         state.PauseTiming();
         out.firstWork.push_back(first.work);
         out.firstWall.push_back(first.latency);
-        pageframes::frameCostAfter(page->shown.window, [&] { selectTab(*page, MacNoteTab::summary()); });
+        out.summaryWork.push_back(
+            pageframes::frameCostAfter(page->shown.window, [&] { selectTab(*page, MacNoteTab::summary()); }).work);
         out.laterWork.push_back(
             pageframes::frameCostAfter(page->shown.window, [&] { selectTab(*page, MacNoteTab::source()); }).work);
         page.reset();
@@ -364,10 +366,12 @@ void printSwitches(const char *what, const Switches &switches)
     const pageframes::Spread work = pageframes::spreadOf(switches.firstWork);
     const pageframes::Spread wall = pageframes::spreadOf(switches.firstWall);
     const pageframes::Spread later = pageframes::spreadOf(switches.laterWork);
+    const pageframes::Spread summary = pageframes::spreadOf(switches.summaryWork);
     std::printf("First switch to the Transcript tab of %s: the interface thread %.1f ms on average, %.1f ms at worst "
-                "(%s the %.0f ms budget); %.1f ms to the frame on the wall clock (worst %.1f); a later switch %.1f ms\n",
+                "(%s the %.0f ms budget); %.1f ms to the frame on the wall clock (worst %.1f); a later switch %.1f ms; "
+                "back to its Summary %.1f ms (worst %.1f)\n",
                 what, work.mean, work.worst, work.worst <= kBudgetMilliseconds ? "within" : "OVER", kBudgetMilliseconds,
-                wall.mean, wall.worst, later.mean);
+                wall.mean, wall.worst, later.mean, summary.mean, summary.worst);
 }
 
 } // namespace

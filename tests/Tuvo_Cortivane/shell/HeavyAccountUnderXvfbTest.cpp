@@ -216,7 +216,8 @@ double residentMegabytes(qint64 pid)
 // Reports the process's growth after the first round of switches (budget 30 MB).
 TEST(HeavyAccountUnderXvfbTest, DISABLED_AThousandPageSwitchesKeepTheProcessItsSize)
 {
-    constexpr int switches = 1000;
+    // TUVO_PAGE_SWITCHES asks for another count (a shorter look while looking for what grows).
+    const int switches = qEnvironmentVariableIntValue("TUVO_PAGE_SWITCHES") > 40 ? qEnvironmentVariableIntValue("TUVO_PAGE_SWITCHES") : 1000;
     constexpr int firstRound = 40;
     constexpr int noteCount = 5000;
     TasksBackend tasks;
@@ -268,7 +269,7 @@ TEST(HeavyAccountUnderXvfbTest, DISABLED_AThousandPageSwitchesKeepTheProcessItsS
         if (n + 1 == firstRound)
             afterFirstRound = residentMegabytes(launch.pid());
         if ((n + 1) % 100 == 0)
-            std::printf("  after %d switches: %.0f MB\n", n + 1, residentMegabytes(launch.pid()));
+            std::printf("  after %d switches: %.0f MB\n", n + 1, residentMegabytes(launch.pid())), std::fflush(stdout);
     }
     const double atEnd = residentMegabytes(launch.pid());
     const double growth = atEnd - afterFirstRound;
