@@ -17,6 +17,8 @@ Item {
     readonly property alias count: list.count
 
     implicitHeight: list.contentHeight
+    // Set once the window has drawn these turns: the first frame builds only the rows in view.
+    property bool drawn: false
 
     SystemPalette { id: systemPalette }
 
@@ -88,9 +90,15 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         // No current row: a current one would stay built wherever the page is.
         currentIndex: -1
-        // Half a screen beyond the view either way (of the page's view: a buffer that followed this list's own
-        // height would build rows again while the height is being worked out).
-        cacheBuffer: Math.max(1, Math.ceil((root.viewport ? root.viewport.height : root.Window.height) / 2))
+        // Nothing beyond the view before the first frame, half a screen either way after it (of the page's view:
+        // a buffer that followed this list's own height would build rows again while the height is worked out).
+        cacheBuffer: root.drawn ? Math.max(1, Math.ceil((root.viewport ? root.viewport.height : root.Window.height) / 2)) : 0
+
+        Connections {
+            target: root.drawn ? null : root.Window.window
+            // After the frame's own work, not inside it.
+            function onFrameSwapped() { Qt.callLater(() => root.drawn = true) }
+        }
 
         Binding on contentY {
             when: root.viewport !== null
