@@ -85,6 +85,8 @@ ChatDetailViewState::ChatDetailViewState(Collaborators collaborators, QObject *p
     connect(m_meeting, &MacMeetingModel::metadataChanged, this, &ChatDetailViewState::contentChanged);
     connect(m_meeting, &MacMeetingModel::proposalsChanged, this, &ChatDetailViewState::contentChanged);
     connect(&taskStore(), &TaskStore::tasksChanged, this, &ChatDetailViewState::contentChanged);
+    // First of all the slots: the bindings told next read a fresh copy.
+    connect(this, &ChatDetailViewState::tabChanged, this, [this] { m_copyAction.reset(); });
     connect(this, &ChatDetailViewState::contentChanged, this, &ChatDetailViewState::tabChanged);
 }
 

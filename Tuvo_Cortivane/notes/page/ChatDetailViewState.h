@@ -242,6 +242,9 @@ Q_SIGNALS:
     void scrollToBottomRequested();
 
 private:
+    // The selected tab's copy, worked out on the first read after a change (a meeting's joins every turn);
+    // dropped before the change reaches the bindings.
+    mutable std::optional<std::optional<MacNoteTab::CopyAction>> m_copyAction;
     void adopt(std::shared_ptr<ChatDetailViewModel> model);
     void watchModel();
     void watchChats();
