@@ -228,7 +228,8 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     std::printf("Longest gap less its wait for a CPU: %.1f ms (budget %.0f ms) %s\n", worstOwnStallMs, kBudgetMs,
                 worstOwnStallMs <= kBudgetMs ? "within budget" : "OVER BUDGET");
 }
-BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+// One transcription of the hour: its longest stall is the figure, and a second run only doubled the wait.
+BENCHMARK(BM_ChunkedTranscriptionOfOneHour)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

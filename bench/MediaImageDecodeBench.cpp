@@ -13,9 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -55,11 +59,26 @@ const QByteArray &photo()
     return bytes;
 }
 
+// The calling thread's processor time so far: what the decode itself costs, whatever else the machine runs.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+std::vector<double> workerMilliseconds;
+
 void decodeCardThumbnail(benchmark::State &state)
 {
     const QByteArray &source = photo();
     for (auto _ : state) {
-        std::optional<QImage> image = QtConcurrent::run(&quorvel::MacMediaImageState::decodeThumbnail, source, 600).result();
+        std::optional<QImage> image = QtConcurrent::run([&source] {
+                                          const double start = threadMilliseconds();
+                                          std::optional<QImage> decoded = quorvel::MacMediaImageState::decodeThumbnail(source, 600);
+                                          workerMilliseconds.push_back(threadMilliseconds() - start);
+                                          return decoded;
+                                      }).result();
         if (!image || std::max(image->width(), image->height()) > 600) {
             state.SkipWithError("the photo did not decode to 600 px");
             return;
@@ -87,5 +106,10 @@ int main(int argc, char **argv)
         return 0;
     std::printf("\n4000x3000 JPEG to 600 px on a worker: %.1f ms, %.2f of the %.0f ms budget\n", milliseconds,
                 milliseconds / kBudgetMilliseconds, kBudgetMilliseconds);
+    if (!workerMilliseconds.empty())
+        std::printf("  the worker's processor time: %.1f ms on average, %.1f ms at least (a busy machine stretches the wall "
+                    "time, not this)\n",
+                    std::accumulate(workerMilliseconds.cbegin(), workerMilliseconds.cend(), 0.0) / double(workerMilliseconds.size()),
+                    *std::min_element(workerMilliseconds.cbegin(), workerMilliseconds.cend()));
     return 0;
 }

@@ -76,9 +76,13 @@ inline ShownPage showPage(QQmlEngine &engine, const QByteArray &qml, const QUrl 
         return page;
     }
     bool firstFrame = false;
-    QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&] { firstFrame = true; });
+    // Let go once this returns: later frames would write to a flag that no longer exists.
+    const QMetaObject::Connection shown =
+        QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&] { firstFrame = true; });
     page.window->show();
-    if (!QTest::qWaitFor([&] { return firstFrame; }, 60000)) {
+    const bool drawn = QTest::qWaitFor([&] { return firstFrame; }, 60000);
+    QObject::disconnect(shown);
+    if (!drawn) {
         page.error = QStringLiteral("no frame was drawn");
         return page;
     }

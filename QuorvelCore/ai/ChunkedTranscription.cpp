@@ -216,7 +216,9 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeInChunks(QString path,
                               .arg(plan.count)
                               .arg(wholeSeconds(start), wholeSeconds(start + plan.chunkSeconds)));
         const TranscriptionResult part = co_await transcribeFile(chunk, token, hint);
-        QFile::remove(chunk);
+        // Removing a file of megabytes can wait on the disk: not on the UI thread.
+        QCoro::Task<> removing = runOffThread([chunk] { QFile::remove(chunk); });
+        co_await std::move(removing);
         texts.append(part.text);
         if (!reported && part.language)
             reported = part.language;

@@ -187,7 +187,8 @@ bool AppLaunch::start(const QStringList &arguments)
     m_app.setProcessChannelMode(QProcess::MergedChannels);
     // A file, not a pipe: while a test waits on another run, nothing reads this one's output.
     m_app.setStandardOutputFile(m_home.filePath(QStringLiteral("output.txt")));
-    m_app.start(QStringLiteral(TUVO_APP_EXECUTABLE), arguments);
+    // A benchmark may measure another build of the app (the optimized one a user runs).
+    m_app.start(qEnvironmentVariable("TUVO_APP_UNDER_TEST", QStringLiteral(TUVO_APP_EXECUTABLE)), arguments);
     if (!m_app.waitForStarted(10000)) {
         m_problem = QStringLiteral("the app did not start: ") + m_app.errorString();
         return false;

@@ -85,6 +85,9 @@ ChatDetailViewState::ChatDetailViewState(Collaborators collaborators, QObject *p
     connect(m_meeting, &MacMeetingModel::metadataChanged, this, &ChatDetailViewState::contentChanged);
     connect(m_meeting, &MacMeetingModel::proposalsChanged, this, &ChatDetailViewState::contentChanged);
     connect(&taskStore(), &TaskStore::tasksChanged, this, &ChatDetailViewState::contentChanged);
+    // First of all the slots: the bindings told next read a fresh copy.
+    connect(this, &ChatDetailViewState::tabChanged, this, [this] { m_copyAction.reset(); });
+    connect(this, &ChatDetailViewState::contentChanged, this, &ChatDetailViewState::tabChanged);
 }
 
 ChatDetailViewState::~ChatDetailViewState()
@@ -194,7 +197,8 @@ void ChatDetailViewState::watchModel()
         applySelectionRule();
         Q_EMIT contentChanged();
     });
-    for (auto change : {&ChatDetailViewModel::selectedTabChanged, &ChatDetailViewModel::artifactDraftsChanged,
+    connect(vm, &ChatDetailViewModel::selectedTabChanged, this, &ChatDetailViewState::tabChanged);
+    for (auto change : {&ChatDetailViewModel::artifactDraftsChanged,
                         &ChatDetailViewModel::extraToConfirmChanged, &ChatDetailViewModel::summaryLanguageChanged,
                         &ChatDetailViewModel::entryReferencesChanged, &ChatDetailViewModel::referencedEntriesChanged})
         connect(vm, change, this, &ChatDetailViewState::contentChanged);

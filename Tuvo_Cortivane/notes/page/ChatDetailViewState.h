@@ -75,9 +75,10 @@ class ChatDetailViewState : public QObject
     Q_PROPERTY(QString titlePlaceholder READ titlePlaceholder NOTIFY contentChanged)
     Q_PROPERTY(QString displayTitle READ displayTitle NOTIFY contentChanged)
     Q_PROPERTY(QString originSymbol READ originSymbol NOTIFY contentChanged)
-    Q_PROPERTY(QString tabNoun READ tabNoun NOTIFY contentChanged)
-    Q_PROPERTY(bool hasCopyAction READ hasCopyAction NOTIFY contentChanged)
-    Q_PROPERTY(QString selectedTabKey READ selectedTabKey NOTIFY contentChanged)
+    // What follows the selected tab as well as the note: a switch of tabs tells only these.
+    Q_PROPERTY(QString tabNoun READ tabNoun NOTIFY tabChanged)
+    Q_PROPERTY(bool hasCopyAction READ hasCopyAction NOTIFY tabChanged)
+    Q_PROPERTY(QString selectedTabKey READ selectedTabKey NOTIFY tabChanged)
     Q_PROPERTY(QString rawContent READ rawContent NOTIFY contentChanged)
     Q_PROPERTY(QStringList followUpTexts READ followUpTexts NOTIFY contentChanged)
     Q_PROPERTY(bool extraConfirmationShown READ extraConfirmationShown WRITE setExtraConfirmationShown NOTIFY contentChanged)
@@ -234,11 +235,16 @@ Q_SIGNALS:
     void toastChanged();
     void pillChanged();
     void contentChanged();
+    // The selected tab changed, or the content did (every `contentChanged` is followed by this).
+    void tabChanged();
     // Asks the view to bring a task row, or the page's end, into view.
     void scrollToTaskRequested(const QString &taskId);
     void scrollToBottomRequested();
 
 private:
+    // The selected tab's copy, worked out on the first read after a change (a meeting's joins every turn);
+    // dropped before the change reaches the bindings.
+    mutable std::optional<std::optional<MacNoteTab::CopyAction>> m_copyAction;
     void adopt(std::shared_ptr<ChatDetailViewModel> model);
     void watchModel();
     void watchChats();

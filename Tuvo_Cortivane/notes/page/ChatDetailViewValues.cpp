@@ -134,7 +134,9 @@ std::optional<MacNoteTab::CopyAction> ChatDetailViewState::visibleTabCopyAction(
 {
     if (!m_vm)
         return std::nullopt;
-    return visibleTabCopyAction(*m_vm, noteTasks(), m_meeting->metadata(), m_meeting->proposals());
+    if (!m_copyAction)
+        m_copyAction = visibleTabCopyAction(*m_vm, noteTasks(), m_meeting->metadata(), m_meeting->proposals());
+    return *m_copyAction;
 }
 
 std::optional<MacNoteTab::CopyAction>

@@ -44,10 +44,10 @@ QObject *MacNoteShareMenuState::pageObject() const
 
 void MacNoteShareMenuState::setPageObject(QObject *page)
 {
-    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged}, &MacNoteShareMenuState::contentChanged))
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged}, &MacNoteShareMenuState::changed))
         return;
     Q_EMIT pageChanged();
-    Q_EMIT contentChanged();
+    changed();
 }
 
 void MacNoteShareMenuState::setTabNoun(const QString &noun)
@@ -55,37 +55,46 @@ void MacNoteShareMenuState::setTabNoun(const QString &noun)
     if (m_tabNoun == noun)
         return;
     m_tabNoun = noun;
-    Q_EMIT contentChanged();
+    changed();
 }
 
 void MacNoteShareMenuState::setTabTextScript(const QJSValue &function)
 {
     m_tabTextScript = function;
     m_tabText = scriptAction(function);
-    Q_EMIT contentChanged();
+    changed();
 }
 
 void MacNoteShareMenuState::setCopyTabScript(const QJSValue &function)
 {
     m_copyTabScript = function;
     m_copyTab = scriptAction(function);
-    Q_EMIT contentChanged();
+    changed();
 }
 
 void MacNoteShareMenuState::setTabText(TextAction action)
 {
     m_tabText = std::move(action);
-    Q_EMIT contentChanged();
+    changed();
 }
 
 void MacNoteShareMenuState::setCopyTab(TextAction action)
 {
     m_copyTab = std::move(action);
+    changed();
+}
+
+void MacNoteShareMenuState::changed()
+{
+    m_items.reset();
+    m_itemIds.reset();
     Q_EMIT contentChanged();
 }
 
-QVariantList MacNoteShareMenuState::items() const
+const QVariantList &MacNoteShareMenuState::items() const
 {
+    if (m_items)
+        return *m_items;
     QList<QVariantList> sections;
     QVariantList first;
     if (m_copyTab) {
@@ -99,7 +108,7 @@ QVariantList MacNoteShareMenuState::items() const
     if (m_page && m_page->isOwner())
         sections.append(QVariantList{item(u"shareLink"_s, u"Share via Link…"_s), item(u"invite"_s, u"Invite Someone…"_s)});
 
-    QVariantList items;
+    QVariantList &items = m_items.emplace();
     for (const QVariantList &section : sections) {
         if (!items.isEmpty())
             items.append(QVariantMap{{u"divider"_s, true}});
@@ -108,9 +117,11 @@ QVariantList MacNoteShareMenuState::items() const
     return items;
 }
 
-QStringList MacNoteShareMenuState::itemIds() const
+const QStringList &MacNoteShareMenuState::itemIds() const
 {
-    QStringList ids;
+    if (m_itemIds)
+        return *m_itemIds;
+    QStringList &ids = m_itemIds.emplace();
     for (const QVariant &entry : items())
         ids.append(entry.toMap().value(u"divider"_s).toBool() ? u"-"_s : entry.toMap().value(u"id"_s).toString());
     return ids;

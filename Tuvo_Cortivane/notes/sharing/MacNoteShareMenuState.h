@@ -8,6 +8,7 @@
 #include <QtQml/qqml.h>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -46,8 +47,8 @@ public:
     void setTabText(TextAction action);
     void setCopyTab(TextAction action);
 
-    QVariantList items() const;
-    QStringList itemIds() const;
+    const QVariantList &items() const;
+    const QStringList &itemIds() const;
 
     // Runs the item: copies, asks for the share choices, or opens a sheet.
     Q_INVOKABLE void run(const QString &id);
@@ -61,12 +62,19 @@ Q_SIGNALS:
     void shareRequested(const QString &text, const QString &fileName);
 
 private:
+    // Drops the items worked out for the old note or tab, then tells the bindings.
+    void changed();
+
     QPointer<ChatDetailViewModel> m_page;
     QString m_tabNoun;
     QJSValue m_tabTextScript;
     QJSValue m_copyTabScript;
     TextAction m_tabText;
     TextAction m_copyTab;
+    // Worked out on the first read after a change: every menu item asks for them, and whether the note can
+    // be copied as a prompt reads its whole text.
+    mutable std::optional<QVariantList> m_items;
+    mutable std::optional<QStringList> m_itemIds;
 };
 
 } // namespace quorvel

@@ -6,10 +6,13 @@
 #include "MacNoteComposer.h"
 #include "MacNoteKeysModifier.h"
 #include "MacNoteTabStripState.h"
+#include "MacMeetingTranscriptState.h"
+#include "MacNoteTranscriptTabState.h"
 #include "NoteTabsFixture.h"
 #include "WindowReadability.h"
 
 #include "FrameReporter.h"
+#include "audio/ScriptedAudioPlayer.h"
 #include "meetings/MeetingMetadata.h"
 #include "notes/EntryReference.h"
 #include "sharing/SharedEntry.h"
@@ -18,6 +21,7 @@
 #include "support/FireAndForget.h"
 #include "EventWait.h"
 
+#include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -863,6 +867,166 @@ TEST_F(ChatDetailViewTest, theAskPanelLeavesTheNoteItsReadableColumn)
             EXPECT_LE(note->width() + panel->width(), c.width) << "side by side";
         render(QString::fromLatin1(c.picture));
     }
+}
+
+// A two-hour meeting: 1,166 turns of about fifty words.
+MeetingMetadata longMeeting()
+{
+    MeetingMetadata metadata;
+    QList<SpeakerSegment> turns;
+    for (int n = 0; n < 1166; ++n)
+        turns.append(SpeakerSegment{n % 2 ? u"Sam"_s : u"Dana"_s, n * 6'000, n * 6'000 + 5'500,
+                                    u"Turn %1: we keep the budget where it is and Dana follows up with the vendor before the "
+                                    "review, then we look at the venue, the dates and who writes the brief for the launch."_s.arg(n)});
+    metadata.speakerSegments = turns;
+    metadata.recordingURL = u"user/meeting.m4a"_s;
+    metadata.durationSeconds = 7000;
+    return metadata;
+}
+
+JournalEntry longMeetingNote()
+{
+    JournalEntry note = fixtureNote(EntrySourceType::meeting);
+    note.audioURL = u"user/meeting.m4a"_s;
+    note.audioDuration = 7000;
+    return JournalEntry::make(note);
+}
+
+// The items named `prefix` followed by their index that the window has built now, by index.
+QList<int> builtRows(QQuickItem *item, const QString &prefix)
+{
+    QList<int> rows;
+    const QString name = item->objectName();
+    bool number = false;
+    const int index = name.startsWith(prefix) ? name.mid(prefix.size()).toInt(&number) : -1;
+    if (number)
+        rows.append(index);
+    for (QQuickItem *child : item->childItems())
+        rows.append(builtRows(child, prefix));
+    return rows;
+}
+
+double residentMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return -1;
+}
+
+// The meeting's transcript inside the page's scroll view builds the turns in and near the page's view, follows
+// the page as it scrolls, and gives its rows back when the tab goes: showing it again and again costs no more.
+TEST_F(ChatDetailViewTest, aLongMeetingsTranscriptBuildsOnlyTheTurnsNearTheView)
+{
+    page(longMeetingNote(), longMeeting());
+    ASSERT_NE(showPage(760, 640), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->meeting()->metadata().has_value(); }, 10000));
+    QQuickItem *scroll = findVisualItem(window, u"pageScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    const auto rows = [&] { return builtRows(window->contentItem(), u"transcriptRow"_s); };
+
+    double firstShowing = -1;
+    for (int showing = 0; showing < 10; ++showing) {
+        model->setSelectedTab(MacNoteTab::source());
+        ASSERT_TRUE(waitUntil([&] { return rows().contains(0); }, 20000)) << showing;
+        (void)harness.grab();
+        EXPECT_LE(rows().size(), 40) << "showing " << showing << " built " << rows().size() << " of 1,166 turns";
+        if (showing == 0) {
+            // Half-way down the page: the turns there are built, those at the top given back.
+            scroll->setProperty("contentY", scroll->property("contentHeight").toDouble() / 2);
+            settle();
+            (void)harness.grab();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QList<int> middle = rows();
+            EXPECT_LE(middle.size(), 40);
+            EXPECT_FALSE(middle.contains(0));
+            ASSERT_FALSE(middle.isEmpty());
+            EXPECT_GT(*std::min_element(middle.cbegin(), middle.cend()), 300);
+            QQuickItem *shownRow = findVisualItem(window, u"transcriptRow%1"_s.arg(middle.at(middle.size() / 2)));
+            ASSERT_NE(shownRow, nullptr);
+            const double rowTop = shownRow->mapToItem(scroll, QPointF(0, 0)).y();
+            EXPECT_GT(rowTop, -shownRow->height()) << "a built row in the middle of the list is where the page shows";
+            EXPECT_LT(rowTop, scroll->height() * 1.5);
+            scroll->setProperty("contentY", 0);
+        }
+        model->setSelectedTab(MacNoteTab::summary());
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(rows().isEmpty()) << "the rows go with the tab";
+        if (showing == 0)
+            firstShowing = residentMegabytes();
+    }
+    EXPECT_LT(residentMegabytes() - firstShowing, 50) << "ten showings of the transcript";
+}
+
+// While the recording plays, the spoken turn is brought to the middle of the page's view, however far down it is.
+TEST_F(ChatDetailViewTest, theSpokenTurnOfALongMeetingComesIntoThePagesView)
+{
+    page(longMeetingNote(), longMeeting());
+    ASSERT_NE(showPage(760, 640), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->meeting()->metadata().has_value(); }, 10000));
+    model->setSelectedTab(MacNoteTab::source());
+    settle();
+    auto *tab = qobject_cast<MacNoteTranscriptTabState *>(stateOf(u"transcriptTab"_s, "tabState"));
+    ASSERT_NE(tab, nullptr);
+    tab->transcript()->playFromHere(700);
+    settle();
+    ASSERT_TRUE(model->player().isPlaying());
+    // The next turn begins while it plays.
+    auto *platform = qobject_cast<ScriptedAudioPlayer *>(model->player().platformPlayer());
+    ASSERT_NE(platform, nullptr);
+    platform->tick(701 * 6.0 + 0.5);
+    settle();
+    ASSERT_EQ(tab->transcript()->activeIndex(), 701);
+    QQuickItem *scroll = findVisualItem(window, u"pageScroll"_s);
+    const auto centred = [&] {
+        QQuickItem *row = findVisualItem(window, u"transcriptRow701"_s);
+        if (!row)
+            return false;
+        const double middle = row->mapToItem(scroll, QPointF(0, row->height() / 2)).y();
+        return std::abs(middle - scroll->height() / 2) < scroll->height() / 4;
+    };
+    EXPECT_TRUE(waitUntil([&] { (void)harness.grab(); return centred(); }, 10000));
+    EXPECT_LE(builtRows(window->contentItem(), u"transcriptRow"_s).size(), 40);
+}
+
+// A long voice note's transcript builds its text alone: the hidden parts of the other cases (a link note's own
+// words, a meeting's turns) are not made, so none of them lays out the note's text.
+TEST_F(ChatDetailViewTest, aLongVoiceNotesTranscriptLaysOutOnlyWhatItShows)
+{
+    JournalEntry note = voiceNote();
+    QString talk;
+    while (talk.size() < 80'000)
+        talk += u"So we agreed that Dana follows up with the vendor before Friday, and the budget stays as it is. "_s;
+    note.rawContent = talk;
+    note.allRawContent = {talk};
+    page(JournalEntry::make(note));
+    ASSERT_NE(showPage(), nullptr);
+    model->setSelectedTab(MacNoteTab::source());
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return findVisualItem(window, u"pageTextParagraph0"_s) != nullptr; }, 10000));
+    for (const QString &hidden : {u"transcriptYourNoteText"_s, u"transcriptYourNote"_s, u"transcriptMeeting"_s,
+                                  u"transcriptStatus"_s, u"transcriptNone"_s})
+        EXPECT_EQ(findVisualItem(window, hidden), nullptr) << hidden.toStdString();
+    EXPECT_LE(builtRows(window->contentItem(), u"pageTextParagraph"_s).size(), 60);
+}
+
+// The share menu's items follow the note: a note that becomes a meeting with a summary offers its prompt copy.
+TEST_F(ChatDetailViewTest, theShareMenuFollowsTheNote)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    QObject *menu = stateOf(u"shareMenu"_s, "menuState");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->property("itemIds").toStringList().contains(u"copyPrompt"_s));
+    JournalEntry meeting = voiceNote();
+    meeting.sourceType = EntrySourceType::meeting;
+    model->setEntry(JournalEntry::make(meeting));
+    settle();
+    EXPECT_TRUE(menu->property("itemIds").toStringList().contains(u"copyPrompt"_s));
 }
 
 // Every tab of a voice note in the detail pane at the window's minimum size and a wide one: nothing past the

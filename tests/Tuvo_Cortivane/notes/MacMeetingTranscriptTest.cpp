@@ -92,7 +92,7 @@ TEST(MacMeetingTranscript, followsOnlyThisRecordingWhileShown)
     transcript.setSource(std::nullopt);
     transcript.playFromHere(0);
     EXPECT_EQ(rig.player->source()->kind, Source::Kind::audioSummary) << "no recording: clicks do nothing";
-    EXPECT_EQ(transcript.rows().first().toMap().value(QStringLiteral("tip")).toString(), QString());
+    EXPECT_EQ(transcript.turns()->index(0).data(MacMeetingTurns::tipRole).toString(), QString());
 }
 
 const QByteArray transcriptHost = R"(

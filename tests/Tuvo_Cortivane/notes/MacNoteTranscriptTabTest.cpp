@@ -140,7 +140,7 @@ TEST_F(MacNoteTranscriptTab, rendersEveryCase)
     runTask(withMeeting.load(meetingNote.id));
     tab->setMeeting(&withMeeting);
     EXPECT_EQ(tab->content(), Content::meeting);
-    EXPECT_EQ(tab->transcript()->rows().size(), 3);
+    EXPECT_EQ(tab->transcript()->turns()->rowCount(), 3);
     EXPECT_TRUE(tab->transcript()->hasSource());
     QTest::qWait(30);
     render(u"note-transcript-meeting"_s);

@@ -2,9 +2,11 @@
 // backend that answers at most 1,000 rows a request, as a hosted one does: the Actions page opens with its rows
 // drawn after every task was read, and the Dashboard is back on screen within 2 s of its click.
 #include "SignedInAppOnScreen.h"
+#include "NoteRowFixtures.h"
 #include "StoredSession.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QUrlQuery>
 
@@ -193,6 +195,90 @@ TEST(HeavyAccountUnderXvfbTest, TheActionsPageOfTwentyThousandTasksOpensAndTheDa
     ::testing::Test::RecordProperty("dashboardDrawnAfterMs", int(dashboardDrawn));
     EXPECT_LE(dashboardTitled, 2000);
     EXPECT_LE(dashboardDrawn, 2000);
+    launch.stop();
+}
+
+// The app's resident memory in megabytes, from the kernel's account of its process.
+double residentMegabytes(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return -1;
+}
+
+// A benchmark, run on request (--gtest_also_run_disabled_tests; TUVO_APP_UNDER_TEST=<the optimized build's
+// tuvo-cortivane> measures the app a user runs): 1,000 switches between the Dashboard, the notes list and the
+// Actions page of an account of 20,000 tasks and 5,000 notes, each switch waited for until the page is drawn.
+// Reports the process's growth after the first round of switches (budget 30 MB).
+TEST(HeavyAccountUnderXvfbTest, DISABLED_AThousandPageSwitchesKeepTheProcessItsSize)
+{
+    // TUVO_PAGE_SWITCHES asks for another count (a shorter look while looking for what grows).
+    const int switches = qEnvironmentVariableIntValue("TUVO_PAGE_SWITCHES") > 40 ? qEnvironmentVariableIntValue("TUVO_PAGE_SWITCHES") : 1000;
+    constexpr int firstRound = 40;
+    constexpr int noteCount = 5000;
+    TasksBackend tasks;
+    Json notes = Json::array();
+    for (int i = 0; i < noteCount; ++i) {
+        Json row = quorvel::test::journalEntryRow(i);
+        row["user_id"] = userId;
+        row["title"] = QStringLiteral("Bulk note %1").arg(i).toStdString();
+        notes.push_back(row);
+    }
+    tasks.backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
+    AppLaunch launch(AppLaunch::Display::WindowManaged);
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    launch.useBackend(tasks.backend.url(), quorvel::test::storedSession(userId));
+    answeredTheFirstRunQuestions(launch);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    Session app(launch);
+    ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return tasks.everyTaskRead(); }, 180000));
+
+    // Dashboard, notes, Dashboard, Actions, ...: every other switch back to the Dashboard, each waited for until
+    // its title shows and its picture has changed and holds still.
+    QImage shown = app.whole();
+    const auto switchTo = [&](QPoint entry, const QByteArray &title) {
+        if (!app.clickDrawn(entry))
+            return false;
+        if (!waitUntil([&] { return app.titled(title); }, 60000))
+            return false;
+        QImage last = app.whole();
+        const bool drawn = waitUntil(
+            [&] {
+                const QImage now = app.whole();
+                const bool still = User::changedPixels(shown, now) > 20000 && User::changedPixels(last, now) <= 400;
+                last = now;
+                return still;
+            },
+            60000);
+        shown = last;
+        return drawn;
+    };
+    double afterFirstRound = -1;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int n = 0; n < switches; ++n) {
+        const bool toDashboard = n % 2 == 1;
+        const bool ok = toDashboard ? switchTo(sidebar::dashboard, "Dashboard")
+                                    : switchTo(n % 4 == 0 ? sidebar::notes : sidebar::actions, "Tuvo Cortivane");
+        ASSERT_TRUE(ok) << "switch " << n << ": " << app.user.look(u"page-switches-stuck"_s).toStdString();
+        if (n + 1 == firstRound)
+            afterFirstRound = residentMegabytes(launch.pid());
+        if ((n + 1) % 100 == 0)
+            std::printf("  after %d switches: %.0f MB\n", n + 1, residentMegabytes(launch.pid())), std::fflush(stdout);
+    }
+    const double atEnd = residentMegabytes(launch.pid());
+    const double growth = atEnd - afterFirstRound;
+    std::printf("%d page switches (Dashboard, notes, Actions) over 20,000 tasks and %d notes in %.0f s: %.0f MB after "
+                "the first %d, %.0f MB after the last; %+.1f MB (%.3f MB a switch; budget 30 MB)\n",
+                switches, noteCount, double(elapsed.elapsed()) / 1000.0, afterFirstRound, firstRound, atEnd, growth,
+                growth / (switches - firstRound));
+    ::testing::Test::RecordProperty("growthAfterFirstRoundKb", int(growth * 1024));
+    EXPECT_LE(growth, 30);
     launch.stop();
 }
 

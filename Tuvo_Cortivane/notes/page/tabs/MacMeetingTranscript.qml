@@ -6,20 +6,43 @@ import TuvoCortivane.Appearance
 // A meeting's speaker turns: the speaker in a colour of their own and the start time over the words.
 // A click plays the recording from the turn; while it plays here, the spoken turn stays at full
 // strength, the others are dimmed, and the list keeps the spoken turn in the middle.
-ListView {
+// Only the turns in and near view are built: the list scrolls itself, or, inside a page that scrolls
+// (`viewport`), it is as tall as its turns and follows the page's visible area, so a two-hour meeting
+// builds a screen of rows, not a thousand, and gives them back when the tab goes.
+Item {
     id: root
     property MacMeetingTranscriptState transcript: null
+    // The page that scrolls these turns; without one the list scrolls itself.
+    property Flickable viewport: null
+    readonly property alias count: list.count
+
+    implicitHeight: list.contentHeight
+    // Set once the window has drawn these turns: the first frame builds only the rows in view.
+    property bool drawn: false
 
     SystemPalette { id: systemPalette }
 
-    model: transcript ? transcript.rows : []
-    spacing: 14
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
+    // Where this list's top sits in the page's content; read again whenever the page scrolls.
+    function topInPage() {
+        return root.viewport && root.viewport.contentItem ? root.mapToItem(root.viewport.contentItem, 0, 0).y : 0
+    }
+    // The page's scroll position that puts `row` in the middle of the page's view.
+    function pageCentreOf(row) {
+        list.positionViewAtIndex(row, ListView.Center)
+        const item = list.itemAtIndex(row)
+        if (!item) {
+            list.contentY = list.originY + list.offset
+            return root.viewport.contentY
+        }
+        const centre = root.topInPage() + item.y - list.originY + item.height / 2
+        // Back to where the page's view has it.
+        list.contentY = list.originY + list.offset
+        return Math.max(0, Math.min(root.viewport.contentHeight - root.viewport.height, centre - root.viewport.height / 2))
+    }
 
     NumberAnimation {
         id: centring
-        target: root
+        target: root.viewport ? root.viewport : list
         property: "contentY"
         duration: 300
         easing.type: Easing.OutCubic
@@ -27,69 +50,113 @@ ListView {
     Connections {
         target: root.transcript
         function onCentreOnRow(row) {
+            centring.stop()
+            const scroller = root.viewport ? root.viewport : list
+            const from = scroller.contentY
+            let to
+            if (root.viewport) {
+                to = root.pageCentreOf(row)
+            } else {
+                list.positionViewAtIndex(row, ListView.Center)
+                to = list.contentY
+            }
             // Less motion: the spoken turn is simply placed in the middle.
             if (ReduceMotion.reduceMotion) {
-                centring.stop()
-                root.positionViewAtIndex(row, ListView.Center)
+                scroller.contentY = to
                 return
             }
-            const from = root.contentY
-            root.positionViewAtIndex(row, ListView.Center)
-            const to = root.contentY
-            root.contentY = from
+            scroller.contentY = from
             centring.from = from
             centring.to = to
             centring.restart()
         }
     }
 
-    delegate: AbstractButton {
-        id: row
-        required property var modelData
-        required property int index
-        objectName: "transcriptRow" + index
-        width: ListView.view.width
-        hoverEnabled: true
-        ToolTip.visible: hovered && modelData.tip.length > 0
-        ToolTip.text: modelData.tip
-        ToolTip.delay: 600
-        onClicked: root.transcript.playFromHere(index)
-        readonly property bool active: root.transcript && index === root.transcript.activeIndex
-        readonly property real textOpacity: active ? 1 : (root.transcript && root.transcript.isCurrentSource ? 0.55 : 1)
+    ListView {
+        id: list
+        readonly property real shown: root.viewport
+            ? Math.max(0, Math.min(root.height, root.viewport.height)) : root.height
+        // Only the rows in view are built: the list stands there and scrolls to the same place.
+        readonly property real offset: root.viewport
+            ? Math.max(0, Math.min(root.height - shown, root.viewport.contentY - root.topInPage())) : 0
 
-        contentItem: Column {
-            spacing: 3
-            Row {
-                spacing: 6
+        width: root.width
+        height: shown
+        y: offset
+        interactive: root.viewport === null
+        model: root.transcript ? root.transcript.turns : null
+        spacing: 14
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // No current row: a current one would stay built wherever the page is.
+        currentIndex: -1
+        // Nothing beyond the view before the first frame, half a screen either way after it (of the page's view:
+        // a buffer that followed this list's own height would build rows again while the height is worked out).
+        cacheBuffer: root.drawn ? Math.max(1, Math.ceil((root.viewport ? root.viewport.height : root.Window.height) / 2)) : 0
+
+        Connections {
+            target: root.drawn ? null : root.Window.window
+            // After the frame's own work, not inside it.
+            function onFrameSwapped() { Qt.callLater(() => root.drawn = true) }
+        }
+
+        Binding on contentY {
+            when: root.viewport !== null
+            value: list.originY + list.offset
+        }
+
+        delegate: AbstractButton {
+            id: row
+            required property int index
+            required property string speaker
+            required property color colour
+            required property string time
+            required property string words
+            required property string tip
+            objectName: "transcriptRow" + index
+            width: list.width
+            hoverEnabled: true
+            ToolTip.visible: hovered && tip.length > 0
+            ToolTip.text: tip
+            ToolTip.delay: 600
+            onClicked: root.transcript.playFromHere(index)
+            readonly property bool active: root.transcript && index === root.transcript.activeIndex
+            readonly property real textOpacity: active ? 1 : (root.transcript && root.transcript.isCurrentSource ? 0.55 : 1)
+
+            contentItem: Column {
+                spacing: 3
+                Row {
+                    spacing: 6
+                    Label {
+                        objectName: "transcriptSpeaker" + row.index
+                        width: Math.min(implicitWidth, row.width - timeLabel.implicitWidth - 6)
+                        elide: Text.ElideRight
+                        text: row.speaker
+                        textFormat: Text.PlainText
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: row.colour
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        id: timeLabel
+                        objectName: "transcriptTime" + row.index
+                        text: row.time
+                        font.pixelSize: 11
+                        color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, 0.6)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
                 Label {
-                    objectName: "transcriptSpeaker" + row.index
-                    width: Math.min(implicitWidth, row.width - timeLabel.implicitWidth - 6)
-                    elide: Text.ElideRight
-                    text: row.modelData.speaker
+                    objectName: "transcriptText" + row.index
+                    width: row.width
+                    text: row.words
                     textFormat: Text.PlainText
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    color: row.modelData.colour
-                    anchors.verticalCenter: parent.verticalCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    lineHeight: 1.2
+                    color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, row.textOpacity)
                 }
-                Label {
-                    id: timeLabel
-                    objectName: "transcriptTime" + row.index
-                    text: row.modelData.time
-                    font.pixelSize: 11
-                    color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, 0.6)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-            }
-            Label {
-                objectName: "transcriptText" + row.index
-                width: row.width
-                text: row.modelData.text
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 14
-                lineHeight: 1.2
-                color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, row.textOpacity)
             }
         }
     }

@@ -2,10 +2,8 @@
 
 #include "NotePlayerFollowing.h"
 
-#include "notes/NoteTextFormat.h"
 #include "support/TextRules.h"
 
-#include <QtGui/QColor>
 
 #include <cmath>
 
@@ -13,6 +11,7 @@ namespace quorvel {
 
 MacMeetingTranscriptState::MacMeetingTranscriptState(QObject *parent)
     : QObject(parent)
+    , m_turns(new MacMeetingTurns(this))
 {
 }
 
@@ -30,7 +29,11 @@ void MacMeetingTranscriptState::setPlayer(MacNotePlayer *player)
 
 void MacMeetingTranscriptState::setSegments(QList<SpeakerSegment> segments)
 {
+    // The note is told again on every refresh of its row: the same turns keep the rows the view has built.
+    if (segments == m_segments)
+        return;
     m_segments = std::move(segments);
+    m_turns->setTurns(m_segments, m_source.has_value());
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
@@ -38,28 +41,13 @@ void MacMeetingTranscriptState::setSegments(QList<SpeakerSegment> segments)
 
 void MacMeetingTranscriptState::setSource(std::optional<MacNotePlayer::Source> source)
 {
+    if (source == m_source)
+        return;
     m_source = std::move(source);
+    m_turns->setTurns(m_segments, m_source.has_value());
     m_lastActive = activeIndex();
     Q_EMIT rowsChanged();
     Q_EMIT playbackChanged();
-}
-
-QVariantList MacMeetingTranscriptState::rows() const
-{
-    QVariantList rows;
-    for (const SpeakerSegment &segment : m_segments) {
-        const Color colour = speakerColor(segment.speaker);
-        rows.append(QVariantMap{
-            {QStringLiteral("identity"), segment.id()},
-            {QStringLiteral("speaker"), segment.speaker},
-            {QStringLiteral("text"), segment.text},
-            {QStringLiteral("time"), formatNoteDuration(double(segment.startMs) / 1000.0)},
-            {QStringLiteral("colour"), QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue),
-                                                        float(colour.opacity))},
-            {QStringLiteral("tip"), m_source ? QStringLiteral("Play from here") : QString()},
-        });
-    }
-    return rows;
 }
 
 bool MacMeetingTranscriptState::isCurrentSource() const

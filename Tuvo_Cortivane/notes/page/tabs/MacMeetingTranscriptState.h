@@ -1,12 +1,13 @@
 #pragma once
 
+#include "MacMeetingTurns.h"
+
 #include "meetings/MeetingMetadata.h"
 #include "notes/MacNotePlayer.h"
 #include "support/Color.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QVariantList>
 #include <QtQml/qqml.h>
 
 #include <optional>
@@ -20,7 +21,8 @@ class MacMeetingTranscriptState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(quorvel::MacNotePlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // One row per turn (roles identity, speaker, colour, time, words, tip).
+    Q_PROPERTY(QAbstractItemModel *turns READ turns CONSTANT)
     Q_PROPERTY(bool hasSource READ hasSource NOTIFY rowsChanged)
     Q_PROPERTY(bool isCurrentSource READ isCurrentSource NOTIFY playbackChanged)
     Q_PROPERTY(int activeIndex READ activeIndexOrNone NOTIFY playbackChanged)
@@ -33,7 +35,7 @@ public:
     void setSegments(QList<SpeakerSegment> segments);
     void setSource(std::optional<MacNotePlayer::Source> source);
 
-    QVariantList rows() const;
+    MacMeetingTurns *turns() const { return m_turns; }
     bool hasSource() const { return m_source.has_value(); }
     bool isCurrentSource() const;
     std::optional<int> activeIndex() const;
@@ -63,6 +65,7 @@ private:
     QList<SpeakerSegment> m_segments;
     std::optional<MacNotePlayer::Source> m_source;
     std::optional<int> m_lastActive;
+    MacMeetingTurns *m_turns = nullptr;
 };
 
 } // namespace quorvel

@@ -30,6 +30,7 @@ QCoro::Task<> endCopyConfirmation(QPointer<MacNoteTabStripState> strip, Clock *c
 MacNoteTabStripState::MacNoteTabStripState(QObject *parent)
     : QObject(parent)
 {
+    connect(this, &MacNoteTabStripState::tabsChanged, this, [this] { m_copyAction.reset(); });
 }
 
 MacNoteTabStripState::~MacNoteTabStripState() = default;
@@ -175,9 +176,12 @@ std::optional<MacNoteTab::CopyAction> MacNoteTabStripState::copyAction() const
 {
     if (!m_page)
         return std::nullopt;
-    const std::optional<MeetingMetadata> metadata = m_meeting ? m_meeting->metadata() : std::nullopt;
-    const QList<ActionItemProposal> proposals = m_meeting ? m_meeting->proposals() : QList<ActionItemProposal>{};
-    return ChatDetailViewState::visibleTabCopyAction(*m_page, noteTasks(), metadata, proposals);
+    if (!m_copyAction) {
+        const std::optional<MeetingMetadata> metadata = m_meeting ? m_meeting->metadata() : std::nullopt;
+        const QList<ActionItemProposal> proposals = m_meeting ? m_meeting->proposals() : QList<ActionItemProposal>{};
+        m_copyAction = ChatDetailViewState::visibleTabCopyAction(*m_page, noteTasks(), metadata, proposals);
+    }
+    return *m_copyAction;
 }
 
 QString MacNoteTabStripState::copyTip() const

@@ -90,6 +90,9 @@ private:
 
     QPointer<ChatDetailViewModel> m_page;
     QPointer<MacMeetingModel> m_meeting;
+    // Worked out on the first read after a change: the copy button asks often, and a meeting's copy joins
+    // every turn. Dropped before `tabsChanged` reaches the bindings.
+    mutable std::optional<std::optional<MacNoteTab::CopyAction>> m_copyAction;
     TaskStore *m_store = nullptr;
     Clock *m_clock = nullptr;
     bool m_reduceMotion = false;

@@ -34,86 +34,108 @@ Column {
         selectionColor: Palette.selection
     }
 
+    // Each case is built only while it is the one shown: a hidden text editor would still lay out its
+    // whole text, and a hidden list would build its rows.
+
     // A link note.
     Loader {
         width: root.width
         active: transcriptTab.content === "link"
         visible: active
-        sourceComponent: EntrySourceLinkSection {
-            page: root.page
-        }
-    }
-    Column {
-        objectName: "transcriptYourNote"
-        visible: transcriptTab.content === "link" && transcriptTab.sharedNote.length > 0
-        width: root.width
-        spacing: 6
-        MacNoteSectionLabel {
-            text: qsTr("Your note")
-        }
-        SourceText {
-            objectName: "transcriptYourNoteText"
-            width: parent.width
-            text: transcriptTab.sharedNote
-        }
-    }
-    Column {
-        objectName: "transcriptAdded"
-        visible: transcriptTab.content === "link" && transcriptTab.additions.length > 0
-        width: root.width
-        spacing: 6
-        MacNoteSectionLabel {
-            text: qsTr("Added")
-        }
-        Column {
-            width: parent.width
-            spacing: 12
-            Repeater {
-                model: transcriptTab.additions
-                delegate: SourceText {
-                    required property string modelData
-                    required property int index
-                    objectName: "transcriptAddition" + index
-                    width: root.width
-                    text: modelData
+        sourceComponent: Column {
+            spacing: 18
+            EntrySourceLinkSection {
+                width: parent.width
+                page: root.page
+            }
+            Column {
+                objectName: "transcriptYourNote"
+                visible: transcriptTab.sharedNote.length > 0
+                width: parent.width
+                spacing: 6
+                MacNoteSectionLabel {
+                    text: qsTr("Your note")
+                }
+                SourceText {
+                    objectName: "transcriptYourNoteText"
+                    width: parent.width
+                    text: transcriptTab.sharedNote
+                }
+            }
+            Column {
+                objectName: "transcriptAdded"
+                visible: transcriptTab.additions.length > 0
+                width: parent.width
+                spacing: 6
+                MacNoteSectionLabel {
+                    text: qsTr("Added")
+                }
+                Column {
+                    width: parent.width
+                    spacing: 12
+                    Repeater {
+                        model: transcriptTab.additions
+                        delegate: SourceText {
+                            required property string modelData
+                            required property int index
+                            objectName: "transcriptAddition" + index
+                            width: root.width
+                            text: modelData
+                        }
+                    }
                 }
             }
         }
     }
 
     // A meeting with speaker turns.
-    MacMeetingTranscript {
-        objectName: "transcriptMeeting"
-        visible: transcriptTab.content === "meeting"
+    Loader {
         width: root.width
-        height: visible ? contentHeight : 0
-        interactive: false
-        transcript: transcriptTab.transcript
+        active: transcriptTab.content === "meeting"
+        visible: active
+        sourceComponent: MacMeetingTranscript {
+            objectName: "transcriptMeeting"
+            width: root.width
+            viewport: root.viewport
+            transcript: transcriptTab.transcript
+        }
     }
 
-    MacNoteStatusLine {
-        objectName: "transcriptStatus"
-        visible: transcriptTab.content === "producing"
+    Loader {
         width: root.width
-        text: transcriptTab.statusText
+        active: transcriptTab.content === "producing"
+        visible: active
+        sourceComponent: MacNoteStatusLine {
+            objectName: "transcriptStatus"
+            width: root.width
+            text: transcriptTab.statusText
+        }
     }
 
-    Label {
-        objectName: "transcriptNone"
-        visible: transcriptTab.content === "noTranscript"
+    Loader {
         width: root.width
-        text: qsTr("There's no transcript for this recording.")
-        font.pixelSize: 14
-        color: Palette.secondaryText
-        wrapMode: Text.Wrap
+        active: transcriptTab.content === "noTranscript"
+        visible: active
+        sourceComponent: Label {
+            objectName: "transcriptNone"
+            width: root.width
+            text: qsTr("There's no transcript for this recording.")
+            font.pixelSize: 14
+            color: Palette.secondaryText
+            wrapMode: Text.Wrap
+        }
     }
 
-    MacNotePageText {
-        objectName: "transcriptText"
-        visible: transcriptTab.content === "text"
+    Loader {
         width: root.width
-        text: visible ? transcriptTab.sourceText : ""
-        reflow: transcriptTab.reflow
-        viewport: root.viewport
+        active: transcriptTab.content === "text"
+        visible: active
+        sourceComponent: MacNotePageText {
+            objectName: "transcriptText"
+            width: root.width
+            text: transcriptTab.sourceText
+            reflow: transcriptTab.reflow
+            viewport: root.viewport
+        }
     }
 }

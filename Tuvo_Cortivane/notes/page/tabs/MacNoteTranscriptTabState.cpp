@@ -17,7 +17,6 @@ MacNoteTranscriptTabState::MacNoteTranscriptTabState(QObject *parent)
     : QObject(parent)
     , m_transcript(new MacMeetingTranscriptState(this))
 {
-    connect(this, &MacNoteTranscriptTabState::contentChanged, this, &MacNoteTranscriptTabState::refreshTranscript);
 }
 
 QObject *MacNoteTranscriptTabState::pageObject() const
@@ -27,21 +26,18 @@ QObject *MacNoteTranscriptTabState::pageObject() const
 
 void MacNoteTranscriptTabState::setPageObject(QObject *page)
 {
-    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged},
-                    &MacNoteTranscriptTabState::contentChanged))
+    if (!watchPage(m_page, page, this, {&ChatDetailViewModel::entryChanged}, &MacNoteTranscriptTabState::refresh))
         return;
     Q_EMIT pageChanged();
-    Q_EMIT contentChanged();
+    refresh();
 }
 
 void MacNoteTranscriptTabState::setMeeting(MacMeetingModel *meeting)
 {
-    if (!watchModel(m_meeting, meeting, this,
-                    {&MacMeetingModel::metadataChanged},
-                    &MacNoteTranscriptTabState::contentChanged))
+    if (!watchModel(m_meeting, meeting, this, {&MacMeetingModel::metadataChanged}, &MacNoteTranscriptTabState::refresh))
         return;
     Q_EMIT pageChanged();
-    Q_EMIT contentChanged();
+    refresh();
 }
 
 void MacNoteTranscriptTabState::setPlayer(MacNotePlayer *player)
@@ -53,10 +49,30 @@ void MacNoteTranscriptTabState::setPlayer(MacNotePlayer *player)
     Q_EMIT pageChanged();
 }
 
-void MacNoteTranscriptTabState::refreshTranscript()
+void MacNoteTranscriptTabState::refresh()
 {
     const std::optional<MeetingMetadata> meeting = metadata();
-    if (content() == Content::meeting) {
+    if (m_page) {
+        const JournalEntry &note = m_page->entry();
+        m_content = content(note, meeting);
+        m_sourceText = sourceText(note);
+        m_additions = additions(note);
+        m_sharedNote = m_content == Content::link
+                           ? NoteShareText::userNote(note.rawContent, note.sharedURL()).value_or(QString())
+                           : QString();
+    } else {
+        m_content = Content::text;
+        m_sourceText.clear();
+        m_additions.clear();
+        m_sharedNote.clear();
+    }
+    refreshTranscript(meeting);
+    Q_EMIT contentChanged();
+}
+
+void MacNoteTranscriptTabState::refreshTranscript(const std::optional<MeetingMetadata> &meeting)
+{
+    if (m_content == Content::meeting) {
         m_transcript->setSegments(*meeting->speakerSegments);
         m_transcript->setSource(MacMeetingModel::recordingSource(meeting));
     } else {
@@ -108,14 +124,9 @@ MacNoteTranscriptTabState::Content MacNoteTranscriptTabState::content(const Jour
     return Content::text;
 }
 
-MacNoteTranscriptTabState::Content MacNoteTranscriptTabState::content() const
-{
-    return m_page ? content(m_page->entry(), metadata()) : Content::text;
-}
-
 QString MacNoteTranscriptTabState::contentName() const
 {
-    switch (content()) {
+    switch (m_content) {
     case Content::link:
         return QStringLiteral("link");
     case Content::meeting:
@@ -130,29 +141,11 @@ QString MacNoteTranscriptTabState::contentName() const
     return QStringLiteral("text");
 }
 
-QString MacNoteTranscriptTabState::sharedNote() const
-{
-    if (!m_page)
-        return {};
-    const JournalEntry &note = m_page->entry();
-    return NoteShareText::userNote(note.rawContent, note.sharedURL()).value_or(QString());
-}
-
-QStringList MacNoteTranscriptTabState::additions() const
-{
-    return m_page ? additions(m_page->entry()) : QStringList{};
-}
-
 QString MacNoteTranscriptTabState::statusText() const
 {
     if (!m_page)
         return {};
     return isVoiceLike(m_page->entry()) ? QStringLiteral("Transcribing…") : QStringLiteral("Getting the text…");
-}
-
-QString MacNoteTranscriptTabState::sourceText() const
-{
-    return m_page ? sourceText(m_page->entry()) : QString();
 }
 
 bool MacNoteTranscriptTabState::reflow() const

@@ -58,12 +58,12 @@ public:
     static bool isVoiceLike(const JournalEntry &note);
     static Content content(const JournalEntry &note, const std::optional<MeetingMetadata> &meeting);
 
-    Content content() const;
+    Content content() const { return m_content; }
     QString contentName() const;
-    QString sharedNote() const;
-    QStringList additions() const;
+    const QString &sharedNote() const { return m_sharedNote; }
+    const QStringList &additions() const { return m_additions; }
     QString statusText() const;
-    QString sourceText() const;
+    const QString &sourceText() const { return m_sourceText; }
     bool reflow() const;
 
 Q_SIGNALS:
@@ -71,13 +71,20 @@ Q_SIGNALS:
     void contentChanged();
 
 private:
-    void refreshTranscript();
+    // Works out what the tab shows once per change of the note or the meeting: the bindings read it often,
+    // and a long note's text is scanned for its link each time it is worked out.
+    void refresh();
+    void refreshTranscript(const std::optional<MeetingMetadata> &meeting);
     std::optional<MeetingMetadata> metadata() const;
 
     QPointer<ChatDetailViewModel> m_page;
     QPointer<MacMeetingModel> m_meeting;
     QPointer<MacNotePlayer> m_player;
     MacMeetingTranscriptState *m_transcript = nullptr;
+    Content m_content = Content::text;
+    QString m_sharedNote;
+    QStringList m_additions;
+    QString m_sourceText;
 };
 
 } // namespace quorvel
