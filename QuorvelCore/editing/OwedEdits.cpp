@@ -299,6 +299,14 @@ std::optional<Json> OwedEdits::owed(QUuid noteId, const QString &field) const
     return (*entry)["value"];
 }
 
+std::optional<EntryManualEditService::MadeOver> OwedEdits::madeOverOf(QUuid noteId, const QString &field) const
+{
+    const std::optional<Json> entry = m_store.value(keyOf(noteId, field));
+    if (!entry || !entry->is_object() || !entry->contains("over"))
+        return std::nullopt;
+    return madeOver((*entry)["over"]);
+}
+
 bool OwedEdits::hasOwed() const
 {
     return !m_store.keys().isEmpty();

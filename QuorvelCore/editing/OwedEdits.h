@@ -109,6 +109,15 @@ public:
     // A write of the field failed: it stays owed and is tried again later.
     void failed(QUuid noteId, const QString &field, std::exception_ptr error);
     std::optional<Json> owed(QUuid noteId, const QString &field) const;
+    // What the owed edit of a field was made over, for an open page that writes it itself; none for an
+    // edit that names no version.
+    std::optional<EntryManualEditService::MadeOver> madeOverOf(QUuid noteId, const QString &field) const;
+    // An open page's write of an owed edit met a newer change made elsewhere: kept back and said as the
+    // service's own resend would.
+    void refusedAsChangedElsewhere(QUuid noteId, const QString &field, const Json &value, const std::exception_ptr &error)
+    {
+        changedElsewhere(noteId, field, value, error);
+    }
     // A write of this note failed and is still owed: the page and its row say so.
     bool isFailing(QUuid noteId) const { return m_failing.contains(noteId); }
     // The unsaved sentence while the record's edit is failing, else empty.

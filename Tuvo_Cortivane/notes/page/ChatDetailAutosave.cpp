@@ -1,6 +1,7 @@
 #include "ChatDetailViewModel.h"
 
 #include "editing/EntryManualEditService.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 #include "notes/NoteDisplay.h"
 #include "support/DateCoding.h"
@@ -156,7 +157,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    QCoro::Task<bool> writing = writeEdit([edits, entryId, title] { return edits->updateTitle(entryId, title); },
+    std::optional<EntryManualEditService::MadeOver> over;
+    if (m_owedFromBefore.contains(OwedEdits::title))
+        over = m_owed.madeOverOf(entryId, OwedEdits::title);
+    QCoro::Task<bool> writing = writeEdit([edits, entryId, title, over] { return edits->updateTitle(entryId, title, over); },
                                           OwedEdits::title, title, u"title save failed: "_s,
                                           u"Couldn't save the title. Check your connection. Your text is still here."_s);
     if (!co_await std::move(writing))
@@ -175,7 +179,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    QCoro::Task<bool> writing = writeEdit([edits, entryId, text] { return edits->updateText(entryId, text); },
+    std::optional<EntryManualEditService::MadeOver> over;
+    if (m_owedFromBefore.contains(OwedEdits::body))
+        over = m_owed.madeOverOf(entryId, OwedEdits::body);
+    QCoro::Task<bool> writing = writeEdit([edits, entryId, text, over] { return edits->updateText(entryId, text, over); },
                                           OwedEdits::body, text, u"description save failed: "_s,
                                           u"Couldn't save your changes. Check your connection. Your text is still here."_s);
     if (!co_await std::move(writing))
@@ -201,8 +208,23 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
         failure = std::current_exception();
     }
     if (!failure) {
+        m_owedFromBefore.remove(field);
         m_owed.taken(entryId, field, Json(value.toStdString()));
         co_return true;
+    }
+    std::optional<QString> current;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OwedEditConflict &conflict) {
+        current = conflict.current().is_string() ? QString::fromStdString(conflict.current().get<std::string>()) : QString();
+    } catch (...) {
+    }
+    if (current) {
+        // The newer change made elsewhere stays; the user gets their words back in the window's notice.
+        m_owedFromBefore.remove(field);
+        m_owed.refusedAsChangedElsewhere(entryId, field, Json(value.toStdString()), failure);
+        keepServerValue(field, value, *current);
+        co_return false;
     }
     Logger(detailTag).warning(u"", failureLog + describeError(failure));
     // Kept until the backend takes it, whatever becomes of this page.
@@ -213,6 +235,25 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
     m_owed.failed(entryId, field, failure);
     setManualEntryError(failureSentence);
     co_return false;
+}
+
+void ChatDetailViewModel::keepServerValue(const QString &field, const QString &refused, const QString &current)
+{
+    // Words typed since the refused ones are the user's newest and stay in the editor.
+    if (field == OwedEdits::title && localTitle() == refused) {
+        m_titleAutosave.markSaved(current);
+        m_titleDraft = current;
+        Q_EMIT titleDraftChanged();
+        JournalEntry changed = m_entry;
+        changed.title = current;
+        setEntry(std::move(changed));
+    } else if (field == OwedEdits::body && m_bodyMarkdown == refused) {
+        m_bodyAutosave.markSaved(current);
+        m_bodyMarkdown = current;
+        Q_EMIT bodyMarkdownChanged();
+        setEntry(applyingBody(m_entry, current));
+    }
+    setManualEntryError(std::nullopt);
 }
 
 JournalEntry ChatDetailViewModel::applyingBody(JournalEntry entry, const QString &text)

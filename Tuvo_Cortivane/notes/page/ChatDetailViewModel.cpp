@@ -105,10 +105,16 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     // What the backend has not taken yet is what the user last typed: the editors show it, and this page
     // writes it from now on.
     m_owed.hold(m_entry.id);
-    if (const std::optional<Json> title = m_owed.owed(m_entry.id, OwedEdits::title); title && title->is_string())
+    if (const std::optional<Json> title = m_owed.owed(m_entry.id, OwedEdits::title); title && title->is_string()) {
         m_titleDraft = QString::fromStdString(title->get<std::string>());
-    if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string())
+        if (m_owed.madeOverOf(m_entry.id, OwedEdits::title))
+            m_owedFromBefore.insert(OwedEdits::title);
+    }
+    if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string()) {
         m_bodyMarkdown = QString::fromStdString(body->get<std::string>());
+        if (m_owed.madeOverOf(m_entry.id, OwedEdits::body))
+            m_owedFromBefore.insert(OwedEdits::body);
+    }
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
         if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string())
             m_artifactDrafts[kind] = QString::fromStdString(draft->get<std::string>());

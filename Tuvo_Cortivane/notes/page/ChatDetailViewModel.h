@@ -25,6 +25,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
@@ -271,6 +272,8 @@ public:
     QCoro::Task<bool> writeEdit(std::function<QCoro::Task<>()> operation, QString field, QString value,
                                 QString failureLog, QString failureSentence);
     static JournalEntry applyingBody(JournalEntry entry, const QString &text);
+    // The note changed elsewhere since its owed edit was made: the page shows what the note holds now.
+    void keepServerValue(const QString &field, const QString &refused, const QString &current);
     // Runs a write that nothing cancels; the model stays alive until it ends.
     QCoro::Task<> runDetachedWrite(std::function<QCoro::Task<>()> operation);
     // The page's line while a failed title or text edit is still owed to the backend; empty otherwise.
@@ -476,6 +479,9 @@ private:
     bool m_isAskOpen = false;
     int m_composeTextRequest = 0;
     std::map<ArtifactKind, QString> m_artifactDrafts;
+    // The title and text owed from before the page opened: made over an older version of the note, so the
+    // page's first write of each holds only while the note did not change elsewhere meanwhile.
+    QSet<QString> m_owedFromBefore;
     std::optional<ExtraConfirmation> m_extraToConfirm;
     std::optional<PageToast> m_pageToast;
 

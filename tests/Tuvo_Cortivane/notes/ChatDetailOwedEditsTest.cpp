@@ -417,6 +417,45 @@ TEST_F(ChatDetailOwedEdits, anOwedTitleNeverOverwritesANewerChangeMadeOnAnotherD
     }
 }
 
+TEST_F(ChatDetailOwedEdits, aPageOpenedBeforeTheResendWritesAnOwedEditOnlyOverItsVersion)
+{
+    RowTableDouble notes(backend, "journal_entries");
+    notes.put(owedNoteRow());
+    notes.failUpdates = true;
+    auto page = openPage();
+    page->setTitleDraft(u"Planning, my version"_s);
+    runTask(page->saveManualEntry());
+    page->setBodyMarkdown(u"My words"_s);
+    runTask(page->saveBody());
+    page.reset();
+    ASSERT_TRUE(owed->isFailing(owedNoteId));
+    kill();
+
+    // Another device renames the note; the text stays as the edit found it.
+    notes.failUpdates = false;
+    notes.rows.begin()->second["title"] = "Planning (phone)";
+    notes.rows.begin()->second["updated_at"] = "2026-03-01T11:00:00.123456+00:00";
+    buildOwed();
+    // The user opens the note before the owed edits are sent: the page writes them itself.
+    page = openPage();
+    EXPECT_EQ(page->titleDraft(), u"Planning, my version"_s);
+    owed->start();
+    ASSERT_TRUE(waitUntil([&] { return !owed->hasOwed() && !page->isSavingManualEntry(); }));
+
+    EXPECT_EQ(notes.rows.begin()->second["title"], "Planning (phone)") << "the newer change stays";
+    EXPECT_EQ(notes.rows.begin()->second["raw_content"], "My words") << "a field nobody else changed is written";
+    EXPECT_EQ(page->titleDraft(), u"Planning (phone)"_s);
+    EXPECT_EQ(page->manualEntryError(), std::nullopt);
+    EXPECT_EQ(owed->noticeText(),
+              u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
+    EXPECT_EQ(owed->noticeUnsentText(), u"Planning, my version"_s);
+
+    // Typed on the open page from now on, the title is written as usual.
+    page->setTitleDraft(u"Planning, agreed"_s);
+    runTask(page->saveManualEntry());
+    EXPECT_EQ(notes.rows.begin()->second["title"], "Planning, agreed");
+}
+
 TEST_F(ChatDetailOwedEdits, theNoteDeletedElsewhereIsNamedAndItsWordsCanBecomeANewNote)
 {
     RowTableDouble notes(backend, "journal_entries");
