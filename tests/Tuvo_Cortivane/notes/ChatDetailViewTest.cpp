@@ -1,6 +1,7 @@
 // The note page over a scripted page model: its derived values, Space and the arrows, its life in
 // virtual time, the frame reporters and offscreen renders of its kinds of notes (under test-output/).
 #include "../assistant/ScriptedMacActionsBackend.h"
+#include "ResidentMemory.h"
 #include "ChatDetailViewState.h"
 #include "MacEntryActionsModel.h"
 #include "MacNoteComposer.h"
@@ -904,17 +905,6 @@ QList<int> builtRows(QQuickItem *item, const QString &prefix)
     for (QQuickItem *child : item->childItems())
         rows.append(builtRows(child, prefix));
     return rows;
-}
-
-double residentMegabytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    return -1;
 }
 
 // The meeting's transcript inside the page's scroll view builds the turns in and near the page's view, follows

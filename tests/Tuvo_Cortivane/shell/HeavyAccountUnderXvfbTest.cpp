@@ -2,6 +2,7 @@
 // backend that answers at most 1,000 rows a request, as a hosted one does: the Actions page opens with its rows
 // drawn after every task was read, and the Dashboard is back on screen within 2 s of its click.
 #include "SignedInAppOnScreen.h"
+#include "ResidentMemory.h"
 #include "NoteRowFixtures.h"
 #include "StoredSession.h"
 
@@ -28,6 +29,7 @@ using signed_in_app::answeredTheFirstRunQuestions;
 using signed_in_app::askedPaths;
 using signed_in_app::waitUntil;
 namespace sidebar = signed_in_app::sidebar;
+using quorvel::test::residentMegabytes;
 
 using Json = nlohmann::ordered_json;
 
@@ -196,18 +198,6 @@ TEST(HeavyAccountUnderXvfbTest, TheActionsPageOfTwentyThousandTasksOpensAndTheDa
     EXPECT_LE(dashboardTitled, 2000);
     EXPECT_LE(dashboardDrawn, 2000);
     launch.stop();
-}
-
-// The app's resident memory in megabytes, from the kernel's account of its process.
-double residentMegabytes(qint64 pid)
-{
-    QFile status(u"/proc/%1/status"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
-    return -1;
 }
 
 // A benchmark, run on request (--gtest_also_run_disabled_tests; TUVO_APP_UNDER_TEST=<the optimized build's
