@@ -70,7 +70,8 @@ int main(int argc, char *argv[])
 
     if (quorvel::isNormalLaunch(arguments)) {
         instance.listen();
-        quorvel::SchemeHandlerRegistration::registerHandler(quorvel::LoginItemService::defaultCommand());
+        // Off this thread: a first start writes two files and waits for the disk before the window could show.
+        quorvel::SchemeHandlerRegistration::registerHandlerInBackground(quorvel::LoginItemService::defaultCommand());
     }
     quorvel::ShortcutActions::setProgram(quorvel::LoginItemService::defaultCommand());
 

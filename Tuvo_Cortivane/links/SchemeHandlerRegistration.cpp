@@ -7,6 +7,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +157,21 @@ bool registerHandler(const QString &executablePath)
 {
     return registerHandler(executablePath, QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+QFuture<bool> registerHandlerInBackground(const QString &executablePath, const QString &dataHome,
+                                          const QString &configHome)
+{
+    return QtConcurrent::run([executablePath, dataHome, configHome] {
+        return registerHandler(executablePath, dataHome, configHome);
+    });
+}
+
+QFuture<bool> registerHandlerInBackground(const QString &executablePath)
+{
+    return registerHandlerInBackground(executablePath,
+                                       QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 } // namespace quorvel::SchemeHandlerRegistration

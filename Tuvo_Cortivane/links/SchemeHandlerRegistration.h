@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 
 #include <optional>
@@ -29,6 +30,11 @@ std::optional<QString> withDefaultHandler(const QString &mimeappsText);
 bool registerHandler(const QString &executablePath, const QString &dataHome, const QString &configHome);
 // With the user's XDG folders.
 bool registerHandler(const QString &executablePath);
+// The same on the thread pool: the first start writes both files and waits for the disk, which the start-up
+// must not do before its window shows. The folders are read on the calling thread.
+QFuture<bool> registerHandlerInBackground(const QString &executablePath, const QString &dataHome,
+                                          const QString &configHome);
+QFuture<bool> registerHandlerInBackground(const QString &executablePath);
 
 } // namespace SchemeHandlerRegistration
 

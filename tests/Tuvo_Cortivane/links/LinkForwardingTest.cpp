@@ -125,7 +125,9 @@ TEST_F(LinkForwardingTest, ALaterLaunchHandsItsLinkToTheRunningCopy)
     expectLinkReachesFirstCopy();
     EXPECT_EQ(m_first.state(), QProcess::Running);
 
+    // The running copy writes its scheme handler on the thread pool.
     QFile desktop(dataHome() + u"/applications/tuvo-cortivane-links.desktop"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(configHome() + u"/mimeapps.list"_s); }, 60000));
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains(u"\nExec="_s + QStringLiteral(TUVO_APP_EXECUTABLE) + u" %u\n"_s)) << entry.toStdString();
@@ -186,9 +188,11 @@ TEST_F(LinkForwardingTest, TheSocketOfAKilledCopyIsTakenOverAndAForeignDefaultSt
     startListening(m_first);
     expectLinkReachesFirstCopy();
 
+    // The running copy writes its scheme handler on the thread pool; the user's default stays.
+    QFile desktop(dataHome() + u"/applications/tuvo-cortivane-links.desktop"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.exists(); }, 60000));
     ASSERT_TRUE(mimeapps.open(QIODevice::ReadOnly));
     EXPECT_EQ(mimeapps.readAll(), foreign);
-    QFile desktop(dataHome() + u"/applications/tuvo-cortivane-links.desktop"_s);
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains(u"\nExec="_s + appImage + u" %u\n"_s)) << entry.toStdString();

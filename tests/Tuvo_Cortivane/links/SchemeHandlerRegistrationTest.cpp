@@ -128,5 +128,32 @@ TEST(SchemeHandlerRegistrationTest, EntriesWeDidNotWriteStayAsTheyAre)
     EXPECT_EQ(readAll(ours).toUtf8(), foreign);
 }
 
+// The start-up's form: the same files written on the thread pool, the outcome in the future (an entry that is
+// not ours is still left alone and reported).
+TEST(SchemeHandlerRegistrationTest, WritesOnThePoolAndReportsTheOutcome)
+{
+    QTemporaryDir home;
+    const QString data = home.filePath(u"data"_s);
+    const QString config = home.filePath(u"config"_s);
+    QFuture<bool> registering
+        = SchemeHandlerRegistration::registerHandlerInBackground(u"/usr/bin/tuvo-cortivane"_s, data, config);
+    registering.waitForFinished();
+    ASSERT_TRUE(registering.result());
+    const QString ours = data + u"/applications/tuvo-cortivane-links.desktop"_s;
+    EXPECT_TRUE(readAll(ours).contains(u"\nExec=/usr/bin/tuvo-cortivane %u\n"_s));
+    EXPECT_EQ(readAll(config + u"/mimeapps.list"_s),
+              u"[Default Applications]\nx-scheme-handler/quorvel=tuvo-cortivane-links.desktop\n"_s);
+
+    const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Links\nExec=/usr/bin/other %u\n";
+    QFile foreignFile(ours);
+    ASSERT_TRUE(foreignFile.open(QIODevice::WriteOnly));
+    foreignFile.write(foreign);
+    foreignFile.close();
+    registering = SchemeHandlerRegistration::registerHandlerInBackground(u"/opt/tuvo/tuvo-cortivane"_s, data, config);
+    registering.waitForFinished();
+    EXPECT_FALSE(registering.result());
+    EXPECT_EQ(readAll(ours).toUtf8(), foreign);
+}
+
 } // namespace
 } // namespace quorvel::test
