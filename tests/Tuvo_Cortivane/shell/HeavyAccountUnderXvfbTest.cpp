@@ -200,6 +200,54 @@ TEST(HeavyAccountUnderXvfbTest, TheActionsPageOfTwentyThousandTasksOpensAndTheDa
     launch.stop();
 }
 
+// The way users brought the app down: the first read ends, Actions is refreshed, and the user goes Dashboard <->
+// Actions while the new read's pages come in. The app stays up, reads the list once more, and draws its rows.
+TEST(HeavyAccountUnderXvfbTest, ARefreshFollowedBySwitchesWhileThePagesComeInKeepsTheAppUp)
+{
+    TasksBackend tasks;
+    AppLaunch launch(AppLaunch::Display::WindowManaged);
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    launch.useBackend(tasks.backend.url(), quorvel::test::storedSession(userId));
+    answeredTheFirstRunQuestions(launch);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    Session app(launch);
+    ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+    ASSERT_TRUE(app.clickDrawn(sidebar::actions));
+    ASSERT_TRUE(waitUntil([&] { return app.titled("Tuvo Cortivane"); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return tasks.everyTaskRead(); }, 120000)) << askedPaths(tasks.backend);
+    const qsizetype pagesBefore = tasks.pagesAsked().size();
+
+    // The page's Refresh button, right of New Task in its header; it does nothing while the first read's last
+    // page is still being taken in, so it is pressed until a read starts.
+    bool refreshed = false;
+    for (int press = 0; press < 10 && !refreshed; ++press) {
+        ASSERT_TRUE(app.clickDrawn(QPoint(1036, 143)));
+        refreshed = waitUntil([&] { return tasks.pagesAsked().size() > pagesBefore; }, 5000);
+    }
+    ASSERT_TRUE(refreshed) << "the refresh asked nothing: " << app.user.look(u"heavy-account-refresh-asked-nothing"_s).toStdString();
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(app.clickDrawn(sidebar::dashboard));
+        ASSERT_TRUE(waitUntil([&] { return app.titled("Dashboard"); }, 30000)) << "round " << round;
+        ASSERT_TRUE(app.clickDrawn(sidebar::actions));
+        ASSERT_TRUE(waitUntil([&] { return app.titled("Tuvo Cortivane"); }, 30000)) << "round " << round;
+    }
+    ASSERT_TRUE(waitUntil([&] { return tasks.everyTaskRead(); }, 120000)) << askedPaths(tasks.backend);
+    EXPECT_LE(tasks.pagesAsked().size(), pagesBefore + 2 * (taskCount / serverCap))
+        << "visits while the refresh is out join it rather than read the list again";
+    QImage last = app.whole();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage now = app.whole();
+            const bool still = User::changedPixels(last, now) <= 400;
+            last = now;
+            return still && textLines(now, actionsRows.left(), actionsRows.right(), actionsRows.top(), actionsRows.bottom()) >= 6;
+        },
+        60000))
+        << "no rows: " << app.user.look(u"heavy-account-refresh-no-rows"_s).toStdString();
+    EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+    launch.stop();
+}
+
 // A benchmark, run on request (--gtest_also_run_disabled_tests; TUVO_APP_UNDER_TEST=<the optimized build's
 // tuvo-cortivane> measures the app a user runs): 1,000 switches between the Dashboard, the notes list and the
 // Actions page of an account of 20,000 tasks and 5,000 notes, each switch waited for until the page is drawn.
