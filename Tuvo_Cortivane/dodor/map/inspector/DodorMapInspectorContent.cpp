@@ -14,9 +14,10 @@ namespace {
 
 const QString placeSeparator = QStringLiteral(" · ");
 
-QString countText(qint64 count, const QString &one, const QString &many)
+// A count with its noun, singular for one of a thing.
+QString countText(qint64 count, const QString &singular, const QString &plural)
 {
-    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
 }
 
 QString nodeSymbol(const DodorMapNode &node)
@@ -170,7 +171,7 @@ QString DodorMapInspectorContent::recordDetail(const DodorMapNode &node, const D
                                         [&node](const DodorMapEdge &edge) { return edgeTouches(edge, node); });
     QString detail = sourceLabelOf(node);
     if (touching != 0)
-        detail += placeSeparator + countText(touching, QStringLiteral("related"), QStringLiteral("related"));
+        detail += placeSeparator + QString::number(touching) + QStringLiteral(" related");
     return detail;
 }
 
