@@ -28,6 +28,11 @@ add_library(quorvel_options INTERFACE)
 target_compile_features(quorvel_options INTERFACE cxx_std_20)
 target_compile_options(quorvel_options INTERFACE
   -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch)
+# clang records the time of the header a precompiled header was made from and refuses it once that header is
+# written again; ccache hands the cached one to a new build folder at the same path, so no time is recorded.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_options(quorvel_options INTERFACE "SHELL:-Xclang -fno-pch-timestamp")
+endif()
 target_compile_definitions(quorvel_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
