@@ -2,7 +2,7 @@
 // managing it, and for each run a fresh home with empty XDG folders (signed out, no backend, no session bus).
 // Build a Release app for a figure worth quoting, then:
 //   AppStartToWindowBench <path to tuvo-cortivane> [runs, default 6]
-// Prints each run's milliseconds, then the smallest, median and largest, against the 500 ms budget.
+// Prints each run's milliseconds, then the smallest, median and largest, against the 400 ms budget.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kBudgetMs = 500.0;
+constexpr double kBudgetMs = 400.0;
 constexpr int kCeilingMs = 60000;
 const QByteArray kTitle = QByteArrayLiteral("Tuvo Cortivane");
 

@@ -38,46 +38,46 @@ const char *const muxerName = "ipod";
 bool rewritePlain(const QString &source, const QString &target)
 {
     AVFormatContext *rawInput = nullptr;
-    if (avformat_open_input(&rawInput, fileUrl(source).constData(), nullptr, nullptr) < 0)
+    if (av().avformat_open_input(&rawInput, fileUrl(source).constData(), nullptr, nullptr) < 0)
         return false;
     std::unique_ptr<AVFormatContext, InputCloser> input(rawInput);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+    if (av().avformat_find_stream_info(input.get(), nullptr) < 0)
         return false;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = av().av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0)
         return false;
     AVStream *inStream = input->streams[index];
 
     AVFormatContext *rawOutput = nullptr;
-    if (avformat_alloc_output_context2(&rawOutput, nullptr, muxerName, nullptr) < 0)
+    if (av().avformat_alloc_output_context2(&rawOutput, nullptr, muxerName, nullptr) < 0)
         return false;
     std::unique_ptr<AVFormatContext, OutputCloser> output(rawOutput);
-    AVStream *outStream = avformat_new_stream(output.get(), nullptr);
-    if (!outStream || avcodec_parameters_copy(outStream->codecpar, inStream->codecpar) < 0)
+    AVStream *outStream = av().avformat_new_stream(output.get(), nullptr);
+    if (!outStream || av().avcodec_parameters_copy(outStream->codecpar, inStream->codecpar) < 0)
         return false;
     outStream->codecpar->codec_tag = 0;
     outStream->time_base = inStream->time_base;
-    if (avio_open(&output->pb, fileUrl(target).constData(), AVIO_FLAG_WRITE) < 0)
+    if (av().avio_open(&output->pb, fileUrl(target).constData(), AVIO_FLAG_WRITE) < 0)
         return false;
-    if (avformat_write_header(output.get(), nullptr) < 0)
+    if (av().avformat_write_header(output.get(), nullptr) < 0)
         return false;
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av().av_packet_alloc());
+    while (av().av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == index) {
-            av_packet_rescale_ts(packet.get(), inStream->time_base, outStream->time_base);
+            av().av_packet_rescale_ts(packet.get(), inStream->time_base, outStream->time_base);
             packet->stream_index = 0;
             packet->pos = -1;
-            if (av_interleaved_write_frame(output.get(), packet.get()) < 0) {
-                av_packet_unref(packet.get());
+            if (av().av_interleaved_write_frame(output.get(), packet.get()) < 0) {
+                av().av_packet_unref(packet.get());
                 return false;
             }
         }
-        av_packet_unref(packet.get());
+        av().av_packet_unref(packet.get());
     }
-    if (av_write_trailer(output.get()) < 0)
+    if (av().av_write_trailer(output.get()) < 0)
         return false;
-    avio_flush(output->pb);
+    av().avio_flush(output->pb);
     return true;
 }
 
@@ -161,13 +161,13 @@ struct AacFileWriter::Private
     {
         // The muxer's closer would take our byte channel for a file it opened.
         if (output && io) {
-            avio_flush(io);
+            av().avio_flush(io);
             output->pb = nullptr;
         }
         output.reset();
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av().av_freep(&io->buffer);
+            av().avio_context_free(&io);
         }
         if (fd >= 0)
             ::close(fd);
@@ -224,14 +224,14 @@ struct AacFileWriter::Private
 
     void encode(AVFrame *input)
     {
-        int result = avcodec_send_frame(encoder.get(), input);
+        int result = av().avcodec_send_frame(encoder.get(), input);
         if (result < 0)
             fail(AudioErrorKind::encoderFailed, QStringLiteral("The audio encoder refused a frame"), result);
-        while ((result = avcodec_receive_packet(encoder.get(), packet.get())) >= 0) {
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+        while ((result = av().avcodec_receive_packet(encoder.get(), packet.get())) >= 0) {
+            av().av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            result = av_write_frame(output.get(), packet.get());
-            av_packet_unref(packet.get());
+            result = av().av_write_frame(output.get(), packet.get());
+            av().av_packet_unref(packet.get());
             if (result < 0)
                 fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be written"), result);
         }
@@ -241,7 +241,7 @@ struct AacFileWriter::Private
 
     void encodePending(qsizetype count)
     {
-        if (av_frame_make_writable(frame.get()) < 0)
+        if (av().av_frame_make_writable(frame.get()) < 0)
             throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("No memory for an audio frame"));
         frame->nb_samples = int(count);
         std::memcpy(frame->data[0], pending.data(), size_t(count) * sizeof(float));
@@ -256,7 +256,6 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
                              qint64 heldBytesLimit)
     : d(std::make_unique<Private>())
 {
-    quietLogging();
     d->path = path;
     d->heldLimit = heldBytesLimit;
     d->diskWrite = diskWrite ? std::move(diskWrite)
@@ -265,29 +264,29 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("Only mono recordings are supported"));
 
     AVFormatContext *rawOutput = nullptr;
-    int result = avformat_alloc_output_context2(&rawOutput, nullptr, muxerName, nullptr);
+    int result = av().avformat_alloc_output_context2(&rawOutput, nullptr, muxerName, nullptr);
     if (result < 0)
         fail(AudioErrorKind::encoderFailed, QStringLiteral("The MPEG-4 writer is not available"), result);
     d->output.reset(rawOutput);
 
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec *codec = av().avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec)
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("No AAC encoder is available"));
-    d->encoder.reset(avcodec_alloc_context3(codec));
+    d->encoder.reset(av().avcodec_alloc_context3(codec));
     AVCodecContext *encoder = d->encoder.get();
     encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     encoder->sample_rate = settings.sampleRate;
-    av_channel_layout_default(&encoder->ch_layout, 1);
+    av().av_channel_layout_default(&encoder->ch_layout, 1);
     encoder->bit_rate = settings.bitRate;
     encoder->time_base = AVRational{1, settings.sampleRate};
     if (d->output->oformat->flags & AVFMT_GLOBALHEADER)
         encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    result = avcodec_open2(encoder, codec, nullptr);
+    result = av().avcodec_open2(encoder, codec, nullptr);
     if (result < 0)
         fail(AudioErrorKind::encoderFailed, QStringLiteral("The AAC encoder could not be opened"), result);
 
-    d->stream = avformat_new_stream(d->output.get(), nullptr);
-    if (!d->stream || avcodec_parameters_from_context(d->stream->codecpar, encoder) < 0)
+    d->stream = av().avformat_new_stream(d->output.get(), nullptr);
+    if (!d->stream || av().avcodec_parameters_from_context(d->stream->codecpar, encoder) < 0)
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("The audio track could not be made"));
     d->stream->time_base = encoder->time_base;
 
@@ -296,10 +295,10 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be created"), AVERROR(errno));
     // Our own byte channel, so that a full disk holds bytes back instead of ending the file for good.
     constexpr int ioBufferSize = 32 * 1024;
-    auto *ioBuffer = static_cast<unsigned char *>(av_malloc(ioBufferSize));
-    d->io = ioBuffer ? avio_alloc_context(ioBuffer, ioBufferSize, 1, d.get(), nullptr, &Private::take, nullptr) : nullptr;
+    auto *ioBuffer = static_cast<unsigned char *>(av().av_malloc(ioBufferSize));
+    d->io = ioBuffer ? av().avio_alloc_context(ioBuffer, ioBufferSize, 1, d.get(), nullptr, &Private::take, nullptr) : nullptr;
     if (!d->io) {
-        av_free(ioBuffer);
+        av().av_free(ioBuffer);
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("No memory for the recording file"));
     }
     d->output->pb = d->io;
@@ -307,21 +306,21 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
     // Every packet reaches the file at once; fragments of about a second keep a killed recording readable.
     d->output->flush_packets = 1;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
-    av_dict_set(&options, "frag_duration", "1000000", 0);
-    result = avformat_write_header(d->output.get(), &options);
-    av_dict_free(&options);
+    av().av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
+    av().av_dict_set(&options, "frag_duration", "1000000", 0);
+    result = av().avformat_write_header(d->output.get(), &options);
+    av().av_dict_free(&options);
     if (result < 0)
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be started"), result);
-    avio_flush(d->output->pb);
+    av().avio_flush(d->output->pb);
 
-    d->frame.reset(av_frame_alloc());
-    d->packet.reset(av_packet_alloc());
+    d->frame.reset(av().av_frame_alloc());
+    d->packet.reset(av().av_packet_alloc());
     d->frame->format = encoder->sample_fmt;
     d->frame->sample_rate = encoder->sample_rate;
     d->frame->nb_samples = encoder->frame_size;
-    av_channel_layout_copy(&d->frame->ch_layout, &encoder->ch_layout);
-    if (av_frame_get_buffer(d->frame.get(), 0) < 0)
+    av().av_channel_layout_copy(&d->frame->ch_layout, &encoder->ch_layout);
+    if (av().av_frame_get_buffer(d->frame.get(), 0) < 0)
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("No memory for an audio frame"));
 }
 
@@ -348,8 +347,8 @@ void AacFileWriter::finish()
     if (!d->pending.empty())
         d->encodePending(qsizetype(d->pending.size()));
     d->encode(nullptr);
-    const int result = av_write_trailer(d->output.get());
-    avio_flush(d->io);
+    const int result = av().av_write_trailer(d->output.get());
+    av().avio_flush(d->io);
     if (result < 0)
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be finished"), result);
     std::optional<QString> cutShort;

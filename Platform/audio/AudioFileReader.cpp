@@ -15,12 +15,15 @@ namespace {
 
 std::unique_ptr<AVFormatContext, InputCloser> openInput(const QString &path)
 {
+    // Without FFmpeg no file is audio; the reason is logged once.
+    if (!libraries())
+        return {};
     AVFormatContext *raw = nullptr;
-    if (avformat_open_input(&raw, fileUrl(path).constData(), nullptr, nullptr) < 0)
+    if (av().avformat_open_input(&raw, fileUrl(path).constData(), nullptr, nullptr) < 0)
         return {};
     std::unique_ptr<AVFormatContext, InputCloser> input(raw);
     // A track without packets leaves its details unknown; it is still a track (of no audio).
-    avformat_find_stream_info(input.get(), nullptr);
+    av().avformat_find_stream_info(input.get(), nullptr);
     return input;
 }
 
@@ -39,12 +42,12 @@ std::optional<AudioTrack> openAudioTrack(const QString &path)
     if (!track.input)
         return std::nullopt;
     const AVCodec *codec = nullptr;
-    track.index = av_find_best_stream(track.input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    track.index = av().av_find_best_stream(track.input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (track.index < 0 || !codec)
         return std::nullopt;
-    track.decoder.reset(avcodec_alloc_context3(codec));
-    if (avcodec_parameters_to_context(track.decoder.get(), track.input->streams[track.index]->codecpar) < 0
-        || avcodec_open2(track.decoder.get(), codec, nullptr) < 0)
+    track.decoder.reset(av().avcodec_alloc_context3(codec));
+    if (av().avcodec_parameters_to_context(track.decoder.get(), track.input->streams[track.index]->codecpar) < 0
+        || av().avcodec_open2(track.decoder.get(), codec, nullptr) < 0)
         return std::nullopt;
     return track;
 }
@@ -54,17 +57,17 @@ std::unique_ptr<SwrContext, ResamplerFreer> packedFloatResampler(AVCodecContext 
 {
     AVChannelLayout layout{};
     if (outputChannels > 0)
-        av_channel_layout_default(&layout, outputChannels);
-    else if (av_channel_layout_copy(&layout, &decoder.ch_layout) < 0)
+        av().av_channel_layout_default(&layout, outputChannels);
+    else if (av().av_channel_layout_copy(&layout, &decoder.ch_layout) < 0)
         return {};
     SwrContext *raw = nullptr;
-    const bool made = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, decoder.sample_rate, &decoder.ch_layout,
+    const bool made = av().swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_FLT, decoder.sample_rate, &decoder.ch_layout,
                                           decoder.sample_fmt, decoder.sample_rate, 0, nullptr)
             >= 0
-        && swr_init(raw) >= 0;
-    av_channel_layout_uninit(&layout);
+        && av().swr_init(raw) >= 0;
+    av().av_channel_layout_uninit(&layout);
     if (!made) {
-        swr_free(&raw);
+        av().swr_free(&raw);
         return {};
     }
     return std::unique_ptr<SwrContext, ResamplerFreer>(raw);
@@ -86,38 +89,38 @@ bool decodeFrames(AudioTrack &track, int outputChannels, const std::function<boo
     const int channels = outputChannels > 0 ? outputChannels : decoder->ch_layout.nb_channels;
 
     std::vector<float> piece;
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFreer> packet(av().av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av().av_frame_alloc());
     bool wantsMore = true;
 
     auto drainFrames = [&]() -> bool {
         int result = 0;
-        while (wantsMore && (result = avcodec_receive_frame(decoder, frame.get())) >= 0) {
-            const int capacity = swr_get_out_samples(resampler.get(), frame->nb_samples);
+        while (wantsMore && (result = av().avcodec_receive_frame(decoder, frame.get())) >= 0) {
+            const int capacity = av().swr_get_out_samples(resampler.get(), frame->nb_samples);
             piece.resize(size_t(std::max(capacity, 0)) * size_t(channels));
             auto *out = reinterpret_cast<uint8_t *>(piece.data());
-            const int converted = swr_convert(resampler.get(), &out, capacity,
+            const int converted = av().swr_convert(resampler.get(), &out, capacity,
                                               const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
             if (converted > 0)
                 wantsMore = take(piece.data(), converted);
-            av_frame_unref(frame.get());
+            av().av_frame_unref(frame.get());
         }
         return !wantsMore || result == AVERROR(EAGAIN) || result == AVERROR_EOF;
     };
 
-    while (wantsMore && av_read_frame(input, packet.get()) >= 0) {
+    while (wantsMore && av().av_read_frame(input, packet.get()) >= 0) {
         if (packet->stream_index == track.index) {
             // A damaged packet is skipped, as a player would.
-            avcodec_send_packet(decoder, packet.get());
+            av().avcodec_send_packet(decoder, packet.get());
             if (!drainFrames()) {
-                av_packet_unref(packet.get());
+                av().av_packet_unref(packet.get());
                 return false;
             }
         }
-        av_packet_unref(packet.get());
+        av().av_packet_unref(packet.get());
     }
     if (wantsMore) {
-        avcodec_send_packet(decoder, nullptr);
+        av().avcodec_send_packet(decoder, nullptr);
         drainFrames();
     }
     return true;
@@ -189,7 +192,7 @@ AudioFileMeasure measure(const QString &path)
     if (!input)
         return result;
     const AVCodec *codec = nullptr;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int index = av().av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (index < 0) {
         // A readable container without an audio track holds no audio (a recording stopped before
         // its first sample comes out this way).
@@ -204,14 +207,14 @@ AudioFileMeasure measure(const QString &path)
     quint64 packets = 0;
     quint64 bytes = 0;
     int64_t duration = 0;
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
+    std::unique_ptr<AVPacket, PacketFreer> packet(av().av_packet_alloc());
+    while (av().av_read_frame(input.get(), packet.get()) >= 0) {
         if (packet->stream_index == index) {
             ++packets;
             bytes += quint64(std::max(packet->size, 0));
             duration += std::max<int64_t>(packet->duration, 0);
         }
-        av_packet_unref(packet.get());
+        av().av_packet_unref(packet.get());
     }
     result.packets = packets;
     result.payloadBytes = bytes;
@@ -225,7 +228,7 @@ std::optional<double> duration(const QString &path)
     auto input = openInput(path);
     if (!input)
         return std::nullopt;
-    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int index = av().av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index >= 0) {
         const AVStream *stream = input->streams[index];
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0)

@@ -40,14 +40,16 @@ void MonoRateConverter::replaceConverter()
         return;
     if (!(m_inputRate >= 1 && m_outputRate >= 1 && m_inputRate <= INT_MAX && m_outputRate <= INT_MAX))
         return;
+    if (!libraries())
+        return;
     AVChannelLayout mono;
-    av_channel_layout_default(&mono, 1);
+    av().av_channel_layout_default(&mono, 1);
     SwrContext *raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLTP, int(std::lround(m_outputRate)), &mono, AV_SAMPLE_FMT_FLTP,
+    if (av().swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLTP, int(std::lround(m_outputRate)), &mono, AV_SAMPLE_FMT_FLTP,
                             int(std::lround(m_inputRate)), 0, nullptr)
             < 0
-        || swr_init(raw) < 0) {
-        swr_free(&raw);
+        || av().swr_init(raw) < 0) {
+        av().swr_free(&raw);
         return;
     }
     m_converter = std::make_unique<Converter>();
@@ -66,7 +68,7 @@ std::optional<MonoAudioBuffer> MonoRateConverter::run(const MonoAudioBuffer *inp
     output.samples.resize(capacity);
     auto *out = reinterpret_cast<uint8_t *>(output.samples.data());
     const auto *in = input ? reinterpret_cast<const uint8_t *>(input->samples.constData()) : nullptr;
-    const int produced = swr_convert(m_converter->context.get(), &out, int(capacity), input ? &in : nullptr,
+    const int produced = av().swr_convert(m_converter->context.get(), &out, int(capacity), input ? &in : nullptr,
                                      int(framesIn));
     if (produced <= 0)
         return std::nullopt;
@@ -87,7 +89,7 @@ std::optional<MonoAudioBuffer> MonoRateConverter::finish()
         return std::nullopt;
     auto tail = run(nullptr);
     // After a drain the resampler takes input again only once re-initialised.
-    swr_init(m_converter->context.get());
+    av().swr_init(m_converter->context.get());
     return tail;
 }
 

@@ -17,14 +17,14 @@ std::optional<QByteArray> toMono(const InterleavedAudio &audio, int outputRate, 
         return std::nullopt;
     AVChannelLayout inputLayout{};
     AVChannelLayout mono{};
-    av_channel_layout_default(&inputLayout, audio.channels);
-    av_channel_layout_default(&mono, 1);
+    av().av_channel_layout_default(&inputLayout, audio.channels);
+    av().av_channel_layout_default(&mono, 1);
     SwrContext *raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_S16, outputRate, &inputLayout, AV_SAMPLE_FMT_FLT,
+    if (av().swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_S16, outputRate, &inputLayout, AV_SAMPLE_FMT_FLT,
                             audio.sampleRate, 0, nullptr)
             < 0
-        || swr_init(raw) < 0) {
-        swr_free(&raw);
+        || av().swr_init(raw) < 0) {
+        av().swr_free(&raw);
         return std::nullopt;
     }
     const std::unique_ptr<SwrContext, ResamplerFreer> converter(raw);
@@ -32,11 +32,11 @@ std::optional<QByteArray> toMono(const InterleavedAudio &audio, int outputRate, 
     QByteArray samples(capacityFrames * qsizetype(sizeof(qint16)), Qt::Uninitialized);
     auto *out = reinterpret_cast<uint8_t *>(samples.data());
     const auto *in = reinterpret_cast<const uint8_t *>(audio.samples.constData());
-    int made = swr_convert(converter.get(), &out, int(capacityFrames), &in, int(audio.frames()));
+    int made = av().swr_convert(converter.get(), &out, int(capacityFrames), &in, int(audio.frames()));
     // The converter's held-back tail, as far as it fits.
     while (made >= 0 && made < capacityFrames) {
         uint8_t *tail = out + qsizetype(made) * qsizetype(sizeof(qint16));
-        const int flushed = swr_convert(converter.get(), &tail, int(capacityFrames) - made, nullptr, 0);
+        const int flushed = av().swr_convert(converter.get(), &tail, int(capacityFrames) - made, nullptr, 0);
         if (flushed <= 0) {
             if (flushed < 0)
                 made = flushed;
