@@ -2,6 +2,7 @@
 #include "DesktopOffers.h"
 
 #include "DictationHUDController.h"
+#include "HudNotice.h"
 #include "ScreenLockState.h"
 #include "TextInsertionService.h"
 #include "accessibility/PasteKeyboard.h"
@@ -112,6 +113,9 @@ struct DictationEngines
 
 DictationEngines *installedEngines = nullptr;
 
+// The one desktop notification that stands in for the dictation card: each replaces the one before.
+const QString dictationNotice = QStringLiteral("dictation-hud");
+
 } // namespace
 
 MacVoiceRecorder *dictationVoiceRecorder()
@@ -148,6 +152,8 @@ void installDictation(QQmlEngine &engine)
                 insertion.openAccessibilitySettings();
             },
         .copiedPasteChord = [&insertion] { return insertion.copiedPasteChord(); },
+        .notify = [](const QString &title, const QString &body) { HudNotice::post(dictationNotice, title, body); },
+        .withdrawNotice = [] { HudNotice::withdraw(dictationNotice); },
     });
     // The engine ends with main(): its window goes before it, and none is made after.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, parts->hud, &DictationHUDController::shutDown);

@@ -1,5 +1,7 @@
 #include "AppLinkSave.h"
 
+#include "HudNotice.h"
+
 #include "LinkSaveCoordinator.h"
 #include "LinkSaveHUDController.h"
 #include "ShareImportClient.h"
@@ -48,6 +50,7 @@ void installLinkSave(QQmlEngine &engine)
         .islandVisible = [] { return IslandPresence::shared().isVisible(); },
         .dictationShowing = [] { return DictationCoordinator::shared().phase() != DictationCoordinator::Phase::idle; },
         .polishShowing = [] { return PolishCoordinator::shared().phase() != PolishCoordinator::Phase::idle; },
+        .notifyFailure = [](const QString &message) { HudNotice::post(QStringLiteral("link-save-hud"), message, {}); },
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &LinkSaveHUDController::shutDown);
 

@@ -1,5 +1,7 @@
 #include "AppPolish.h"
 
+#include "HudNotice.h"
+
 #include "AppDictation.h"
 #include "PolishHUDController.h"
 #include "SelectionGrabber.h"
@@ -67,6 +69,7 @@ void installPolish(QQmlEngine &engine)
                 insertion.openAccessibilitySettings();
             },
         .copiedPasteChord = [&insertion] { return insertion.copiedPasteChord(); },
+        .notify = [](const QString &title, const QString &body) { HudNotice::post(QStringLiteral("polish-hud"), title, body); },
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, hud, &PolishHUDController::shutDown);
 

@@ -133,8 +133,37 @@ void DictationHUDController::enableAutoInsert()
         m_setup.openAccessibilitySettings();
 }
 
+std::optional<DictationHUDController::Notice> DictationHUDController::notice() const
+{
+    switch (m_setup.coordinator->phase()) {
+    case DictationCoordinator::Phase::listening: return Notice{QStringLiteral("Listening"), hint()};
+    case DictationCoordinator::Phase::copiedFallback: return Notice{fallbackHeadline(), pasteHint()};
+    case DictationCoordinator::Phase::error: return Notice{m_setup.coordinator->failureMessage(), {}};
+    case DictationCoordinator::Phase::success:
+    case DictationCoordinator::Phase::idle:
+    case DictationCoordinator::Phase::transcribing:
+    case DictationCoordinator::Phase::inserting: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void DictationHUDController::sayInstead()
+{
+    const std::optional<Notice> said = notice();
+    if (!said || !m_setup.notify)
+        return;
+    m_setup.notify(said->title, said->body);
+    m_listeningNoticed = m_setup.coordinator->phase() == DictationCoordinator::Phase::listening;
+}
+
 void DictationHUDController::show()
 {
+    // A card already up is only redrawn; a new one would be given the keyboard.
+    const bool takesKeyboard = m_setup.mappingTakesKeyboard ? m_setup.mappingTakesKeyboard() : FloatingPanel::mappingTakesKeyboard();
+    if (takesKeyboard && !(m_panel && m_panel->isVisible())) {
+        sayInstead();
+        return;
+    }
     if (!m_panel) {
         if (!m_setup.engine)
             return;
@@ -165,6 +194,9 @@ void DictationHUDController::shutDown()
 
 void DictationHUDController::hide()
 {
+    if (m_listeningNoticed && m_setup.withdrawNotice)
+        m_setup.withdrawNotice();
+    m_listeningNoticed = false;
     if (!m_panel)
         return;
     m_panel->hide();

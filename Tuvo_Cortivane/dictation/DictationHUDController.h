@@ -58,7 +58,24 @@ public:
         std::function<void()> openAccessibilitySettings;
         // The keys that paste the copied words where they were meant to go; absent: Ctrl+V.
         std::function<std::optional<PasteChord>()> copiedPasteChord;
+        // Whether mapping the card now would take the keyboard from the program in front; absent:
+        // FloatingPanel::mappingTakesKeyboard.
+        std::function<bool()> mappingTakesKeyboard;
+        // Where the card cannot be shown: says what it would (a title and a line, which may be empty), and
+        // takes back a listening notice once the dictation is over. Absent: nothing is said.
+        std::function<void(const QString &title, const QString &body)> notify;
+        std::function<void()> withdrawNotice;
     };
+
+    // What the card says now, as a notice: the listening hint, a copy's headline with its paste keys, a failure.
+    // None for the other phases: the words typed in front speak for themselves, and a passing phase would only
+    // replace a notice that says more.
+    struct Notice
+    {
+        QString title;
+        QString body;
+    };
+    std::optional<Notice> notice() const;
 
     explicit DictationHUDController(Setup setup, QObject *parent = nullptr);
     ~DictationHUDController() override;
@@ -100,8 +117,11 @@ Q_SIGNALS:
 
 private:
     void position();
+    void sayInstead();
 
     Setup m_setup;
+    // A notice of the listening state is out and goes with the dictation.
+    bool m_listeningNoticed = false;
     std::unique_ptr<QQuickWindow> m_panel;
 };
 

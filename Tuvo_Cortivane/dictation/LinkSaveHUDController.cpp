@@ -33,6 +33,12 @@ int LinkSaveHUDController::bottomOffset() const
 
 void LinkSaveHUDController::show()
 {
+    // A card already up is only redrawn; a new one would be given the keyboard.
+    if (FloatingPanel::mappingTakesKeyboard() && !(m_panel && m_panel->isVisible())) {
+        if (m_setup.notifyFailure && m_setup.coordinator->phase() == LinkSaveCoordinator::Phase::error)
+            m_setup.notifyFailure(m_setup.coordinator->failureMessage());
+        return;
+    }
     if (!m_panel) {
         if (!m_setup.engine)
             return;

@@ -30,6 +30,9 @@ public:
         std::function<bool()> islandVisible;
         std::function<bool()> dictationShowing;
         std::function<bool()> polishShowing;
+        // Where the card cannot be shown without taking the keyboard (FloatingPanel::mappingTakesKeyboard):
+        // says a failure. Absent: nothing is said.
+        std::function<void(const QString &message)> notifyFailure;
     };
 
     explicit LinkSaveHUDController(Setup setup, QObject *parent = nullptr);

@@ -47,6 +47,16 @@ void PolishHUDController::enableAutoInsert()
 
 void PolishHUDController::show()
 {
+    // A card already up is only redrawn; a new one would be given the keyboard.
+    if (FloatingPanel::mappingTakesKeyboard() && !(m_panel && m_panel->isVisible())) {
+        if (!m_setup.notify)
+            return;
+        if (m_setup.coordinator->phase() == PolishCoordinator::Phase::copiedFallback)
+            m_setup.notify(fallbackHeadline(), pasteHint());
+        else if (m_setup.coordinator->phase() == PolishCoordinator::Phase::error)
+            m_setup.notify(m_setup.coordinator->failureMessage(), {});
+        return;
+    }
     if (!m_panel) {
         if (!m_setup.engine)
             return;

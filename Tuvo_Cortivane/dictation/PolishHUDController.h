@@ -39,6 +39,9 @@ public:
         std::function<void()> openAccessibilitySettings;
         // The keys that paste the copied text where it was meant to go; absent: Ctrl+V.
         std::function<std::optional<PasteChord>()> copiedPasteChord;
+        // Where the card cannot be shown without taking the keyboard (FloatingPanel::mappingTakesKeyboard):
+        // says a copy's headline with its paste keys, or a failure, as a title and a line. Absent: nothing is said.
+        std::function<void(const QString &title, const QString &body)> notify;
     };
 
     explicit PolishHUDController(Setup setup, QObject *parent = nullptr);

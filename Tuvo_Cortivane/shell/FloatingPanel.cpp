@@ -117,6 +117,12 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         (new OverFullScreenKeeper(window))->keepAbove();
 }
 
+bool mappingTakesKeyboard()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && QGuiApplication::applicationState() != Qt::ApplicationActive;
+}
+
 bool isOnAllDesktops(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();

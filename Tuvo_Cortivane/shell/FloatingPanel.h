@@ -29,6 +29,12 @@ enum class Layer { aboveOthers, overFullScreen };
 void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
           const std::function<void()> &beforeMapping = {});
 
+// Whether mapping a panel now would take the keyboard from the program in front: natively on Wayland while
+// none of the app's windows is active. Compositors there may give every new window the keyboard (weston does),
+// whatever it asks, and Qt 6.4 has no kind of window that maps without it; a panel already shown is only
+// redrawn and keeps nothing from anyone.
+bool mappingTakesKeyboard();
+
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);
 

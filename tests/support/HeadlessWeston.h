@@ -101,6 +101,9 @@ public:
     }
     QString waylandDisplay() const { return m_runtime.filePath(u"tuvo-wayland"_s); }
     QString display() const { return m_display; }
+    // The private X server weston draws on and takes its seat from (X::none, X::seatWithXWayland): keys typed
+    // there through XTEST reach the Wayland client weston gives the keyboard to.
+    QString seatDisplay() const { return m_server ? QString::fromLatin1(m_server->display()) : QString(); }
     QString logPath() const { return m_runtime.filePath(u"weston.log"_s); }
     QString log() const
     {

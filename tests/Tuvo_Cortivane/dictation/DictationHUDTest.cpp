@@ -115,7 +115,13 @@ protected:
         .islandVisible = [] { return false; },
         .openAccessibilitySettings = [this] { ++enableClicks; },
         .copiedPasteChord = [this] { return copiedChord; },
+        .mappingTakesKeyboard = [this] { return mappingTakesKeyboard; },
+        .notify = [this](const QString &title, const QString &body) { notices.append(title + u" | "_s + body); },
+        .withdrawNotice = [this] { ++withdrawn; },
     }};
+    bool mappingTakesKeyboard = false;
+    QStringList notices;
+    int withdrawn = 0;
     bool systemWideKeys = true;
     bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
     std::optional<DictationError> failure;
@@ -285,6 +291,56 @@ TEST_F(DictationHUDTest, TheHUDNeverAsksForTheKeyboard)
         EXPECT_TRUE(hud.panel()->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) << int(phase);
         EXPECT_NE(hud.panel()->flags() & Qt::WindowType_Mask, Qt::Popup) << "a popup would grab the keyboard";
     }
+}
+
+// Where a new window would take the keyboard from the program in front, no card is made: each state is said as a
+// notice in the card's words, and the listening one is taken back once the dictation is over.
+TEST_F(DictationHUDTest, WhereACardWouldTakeTheKeyboardItsWordsGoToANoticeInstead)
+{
+    systemWideKeys = false;
+    mappingTakesKeyboard = true;
+    copiedChord = std::nullopt;
+    const struct
+    {
+        const char *what;
+        DictationInsertOutcome outcome;
+        Phase until;
+        QStringList said;
+        int withdrawnAtTheEnd;
+    } cases[] = {
+        {"not copied", DictationInsertOutcome::copyOnly(Reason::notCopied), Phase::copiedFallback,
+         {u"Listening | dictate inserts · cancel-dictation cancels"_s,
+          u"Couldn't copy — open Dictation history to copy it | "_s},
+         0},
+        {"copied", DictationInsertOutcome::copyOnly(Reason::severalLines), Phase::copiedFallback,
+         {u"Listening | dictate inserts · cancel-dictation cancels"_s,
+          FallbackReasonTexts::of(Reason::severalLines).headline + u" | "_s
+              + DictationHUDController::pasteHintFor(std::nullopt, {})},
+         0},
+        {"typed", DictationInsertOutcome::paste(), Phase::success, {u"Listening | dictate inserts · cancel-dictation cancels"_s}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        withdrawn = 0;
+        outcome = c.outcome;
+        dictate(c.until);
+        EXPECT_EQ(hud.panel(), nullptr);
+        EXPECT_EQ(notices, c.said);
+        coordinator.setPhase(Phase::idle);
+        EXPECT_EQ(withdrawn, c.withdrawnAtTheEnd);
+    }
+    // A card already up is only redrawn, and says nothing more.
+    mappingTakesKeyboard = false;
+    notices.clear();
+    dictate(Phase::listening);
+    ASSERT_TRUE(panel());
+    mappingTakesKeyboard = true;
+    outcome = DictationInsertOutcome::copyOnly(Reason::notCopied);
+    coordinator.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::copiedFallback; }, 5000));
+    EXPECT_TRUE(hud.panel() && hud.panel()->isVisible());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
 
 TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
