@@ -6,6 +6,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtQuick/QQuickWindow>
 
+#include <ctime>
+
 namespace quorvel::test {
 namespace {
 
@@ -21,6 +23,13 @@ void collectRunning(const QObject *object, QStringList &running)
         }
         collectRunning(child, running);
     }
+}
+
+qint64 processorNanoseconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
 } // namespace
@@ -41,9 +50,14 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
     window->requestUpdate();
     result.settled = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
     frames = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 processorBefore = processorNanoseconds();
     const QDeadlineTimer observed(observeMs);
     waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
     result.drawn = frames;
+    if (const qint64 elapsed = wall.nsecsElapsed(); elapsed > 0)
+        result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
     QObject::disconnect(counting);
     collectRunning(window->contentItem(), result.running);
     collectRunning(window, result.running);

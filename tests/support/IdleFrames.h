@@ -13,6 +13,9 @@ struct IdleFrames
     bool settled = false;
     // Frames drawn over the observation once it had settled.
     int drawn = 0;
+    // The whole process's processor time over the observation, as a share of one core (every thread: the
+    // render thread's drawing and the UI thread's timers and bindings).
+    double processorShare = 0;
     // The animations running at its end, as "type objectName in parent objectName": what kept drawing.
     QStringList running;
 };

@@ -95,6 +95,7 @@ TEST(FirstRunWizardIdleTest, AStepLeftAloneDrawsNoFrame)
         const IdleFrames idle = framesWhileIdle(window, 3000);
         EXPECT_TRUE(idle.settled) << "step " << index;
         EXPECT_EQ(idle.drawn, 0) << "step " << index << ": " << idle.running.join(u", ").toStdString();
+        EXPECT_LT(idle.processorShare, 0.05) << "step " << index << " keeps the processor busy";
     }
 }
 
