@@ -21,6 +21,7 @@
 #include <QtCore/QUuid>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
 #include <leptonica/allheaders.h>
@@ -222,7 +223,8 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
     const ChildRun run = ChildRun::prepare(*process);
     m_runMarker = run.marker;
     process->start();
-    if (!process->waitForStarted(10000)) {
+    // Awaited: the UI thread goes on while the tool's start is confirmed.
+    if (!co_await qCoro(*process).waitForStarted(std::chrono::seconds(10))) {
         const QString message = process->errorString();
         qCWarning(screenCaptureLog) << "select-area:" << tool->program << "failed to launch:" << message;
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, message};
