@@ -14,6 +14,8 @@ namespace quorvel {
 namespace {
 
 const QString projectRowsTable = QStringLiteral("projects");
+const QString createFailedPrefix = QStringLiteral("Couldn't create the project: ");
+const QString saveFailedPrefix = QStringLiteral("Couldn't save the project: ");
 
 // The columns a user can change, and the change time. The id, owner and creation time are never sent, so
 // a save cannot rewrite them; a cleared description, goal or deadline is sent as null so it is cleared.
@@ -235,13 +237,14 @@ QCoro::Task<std::optional<Project>> ProjectsViewModel::create(QString name, std:
         m_pendingCreate.reset();
     if (failure) {
         const QString description = failureDescription(failure);
-        setErrorMessage(QStringLiteral("Couldn't create the project: ") + description);
+        setErrorMessage(createFailedPrefix + description);
         m_log.warning(QString(), QStringLiteral("create failed: ") + description);
         co_return std::nullopt;
     }
     // Created for an account that has signed out since: not this list's project.
     if (generation != m_accountGeneration)
         co_return std::nullopt;
+    clearErrorStartingWith(createFailedPrefix);
     m_projects.prepend(*created);
     Q_EMIT projectsChanged();
     co_return created;
@@ -269,11 +272,12 @@ QCoro::Task<bool> ProjectsViewModel::update(Project project)
         co_return !failure;
     if (failure) {
         const QString description = failureDescription(failure);
-        setErrorMessage(QStringLiteral("Couldn't save the project: ") + description);
+        setErrorMessage(saveFailedPrefix + description);
         m_log.warning(QString(), QStringLiteral("update failed: ") + description);
         co_return false;
     }
     if (generation == m_accountGeneration) {
+        clearErrorStartingWith(saveFailedPrefix);
         for (Project &listed : m_projects) {
             if (listed.id == project.id) {
                 listed = project;
@@ -314,6 +318,13 @@ void ProjectsViewModel::setLoading(bool loading)
 {
     m_isLoading = loading;
     Q_EMIT isLoadingChanged();
+}
+
+void ProjectsViewModel::clearErrorStartingWith(const QString &prefix)
+{
+    // An earlier failure of the same kind is over; another kind's (a failed load) still holds.
+    if (m_errorMessage && m_errorMessage->startsWith(prefix))
+        setErrorMessage(std::nullopt);
 }
 
 void ProjectsViewModel::setErrorMessage(std::optional<QString> message)

@@ -76,6 +76,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
+    void clearErrorStartingWith(const QString &prefix);
 
     QPointer<SupabaseService> m_service;
     UuidSource &m_uuids;

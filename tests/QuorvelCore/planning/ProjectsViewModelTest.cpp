@@ -315,6 +315,38 @@ TEST_F(ProjectsViewModelTest, CreateAndUpdateFailWhenTheBackendDoesNotAnswerExac
     }
 }
 
+TEST_F(ProjectsViewModelTest, ACreateOrSaveThatWorksEndsTheErrorOfAnEarlierTryOnly)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
+    runTask(model.load());
+    Project shed = model.projects()[0];
+
+    backend.on("POST", "/rest/v1/projects", ScriptedReply::nginxUnavailable());
+    EXPECT_EQ(runTask(model.create(u"New"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false)), std::nullopt);
+    ASSERT_TRUE(model.errorMessage());
+    backend.on("POST", "/rest/v1/projects", ScriptedReply::json(201, storedRow("00000000-0000-4000-8000-000000000002", "New")));
+    ASSERT_TRUE(runTask(model.create(u"New"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false)));
+    EXPECT_EQ(model.errorMessage(), std::nullopt) << "the create that worked ends its earlier failure";
+
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::nginxUnavailable());
+    shed.name = u"Renamed"_s;
+    EXPECT_FALSE(runTask(model.update(shed)));
+    ASSERT_TRUE(model.errorMessage());
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, storedRow(shedId, "Renamed")));
+    EXPECT_TRUE(runTask(model.update(shed)));
+    EXPECT_EQ(model.errorMessage(), std::nullopt) << "the save that worked ends its earlier failure";
+
+    // A failed load still says so after a create that worked: the list may be old.
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::nginxUnavailable());
+    runTask(model.load());
+    const std::optional<QString> loadError = model.errorMessage();
+    ASSERT_TRUE(loadError);
+    backend.on("POST", "/rest/v1/projects", ScriptedReply::json(201, storedRow("00000000-0000-4000-8000-000000000003", "Third")));
+    ASSERT_TRUE(runTask(model.create(u"Third"_s, std::nullopt, {}, u"#FF69B4"_s, u"📁"_s, false)));
+    EXPECT_EQ(model.errorMessage(), loadError);
+}
+
 TEST_F(ProjectsViewModelTest, UpdateSendsOnlyTheChangeableColumnsWithNullForClearedOnes)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
