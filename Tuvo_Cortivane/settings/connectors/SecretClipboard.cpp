@@ -3,7 +3,9 @@
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
@@ -16,6 +18,8 @@ SecretClipboard::SecretClipboard(QClipboard *clipboard, Clock &clock, QObject *p
     , m_clipboard(clipboard)
     , m_clock(clock)
 {
+    if (QGuiApplication::platformName().startsWith(u"wayland"))
+        qApp->installEventFilter(this);
 }
 
 SecretClipboard::~SecretClipboard() = default;
@@ -30,8 +34,29 @@ SecretClipboard &SecretClipboard::shared()
     return *instance;
 }
 
+bool SecretClipboard::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+        m_inputSinceCopy = true;
+        // After the event: the clipboard change then carries its serial.
+        if (m_overwriteOwed)
+            QTimer::singleShot(0, this, &SecretClipboard::payOwedOverwrite);
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void SecretClipboard::copyText(const QString &text)
 {
+    m_overwriteOwed = false;
     m_clearTimer.reset();
     m_giveUpTimer.reset();
     m_secretData.clear();
@@ -47,6 +72,7 @@ void SecretClipboard::copySecret(const QString &secret)
         return;
     m_giveUpTimer.reset();
     m_emptyData.clear();
+    m_overwriteOwed = false;
     auto *data = new QMimeData;
     data->setText(secret);
     data->setData(hintType, QByteArrayLiteral("secret"));
@@ -54,6 +80,7 @@ void SecretClipboard::copySecret(const QString &secret)
     m_clipboard->setMimeData(data);
     m_secretData = data;
     m_secret = secret;
+    m_inputSinceCopy = false;
     m_clearTimer = m_clock.singleShot(secretLifetime, [this] { clearIfStillOurs(); });
 }
 
@@ -78,9 +105,31 @@ void SecretClipboard::clearIfStillOurs()
     m_clearTimer.reset();
     const QString secret = std::exchange(m_secret, QString());
     const bool ours = holds(m_secretData) && m_clipboard->mimeData()->text() == secret;
-    m_secretData.clear();
+    QPointer<QMimeData> secretData = std::exchange(m_secretData, {});
     if (!ours)
         return;
+    if (QGuiApplication::platformName().startsWith(u"wayland") && !m_inputSinceCopy) {
+        // The compositor would refuse a new clipboard now and the secret's offer would go, leaving a keeper's
+        // copy of it; the offer stays ours, empty, until input allows the overwrite.
+        // Every form of the text goes (Qt's Wayland platform keeps a UTF-8 copy of its own in the data).
+        secretData->clear();
+        secretData->setText(QString());
+        m_emptyData = secretData;
+        m_overwriteOwed = true;
+        return;
+    }
+    overwriteWithEmpty();
+}
+
+void SecretClipboard::payOwedOverwrite()
+{
+    // Something else was copied meanwhile: it stays.
+    if (std::exchange(m_overwriteOwed, false) && holds(m_emptyData))
+        overwriteWithEmpty();
+}
+
+void SecretClipboard::overwriteWithEmpty()
+{
     auto *empty = new QMimeData;
     empty->setText(QString());
     m_clipboard->setMimeData(empty);

@@ -20,6 +20,9 @@ class SupabaseService;
 // back after a while, or at once when the signed-in account changes, unless something else was copied since.
 // Taking it back overwrites it with an empty text of ours before letting go: a compositor or desktop that keeps
 // the clipboard after its owner leaves (weston, GNOME, Klipper) would otherwise go on serving the secret.
+// A native Wayland client may replace the clipboard only with an input event newer than the one that set it: with
+// none since the copy, the secret's own offer turns empty (a paste gets nothing while the app holds it) and the
+// overwrite waits for the next key or click in any of the app's windows.
 class SecretClipboard : public QObject
 {
     Q_OBJECT
@@ -45,7 +48,11 @@ public:
     void followAccount(SupabaseService &service);
 
 private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void clearIfStillOurs();
+    void payOwedOverwrite();
+    void overwriteWithEmpty();
     void giveUpEmpty();
     bool holds(const QPointer<QMimeData> &data) const;
 
@@ -54,6 +61,10 @@ private:
     QPointer<QMimeData> m_secretData;
     QString m_secret;
     QPointer<QMimeData> m_emptyData;
+    // Native Wayland only: a key or click reached the app since the secret was copied.
+    bool m_inputSinceCopy = false;
+    // The secret's offer was emptied and the overwrite waits for that input.
+    bool m_overwriteOwed = false;
     std::unique_ptr<ClockTimer> m_clearTimer;
     std::unique_ptr<ClockTimer> m_giveUpTimer;
 };

@@ -1,10 +1,18 @@
 // The connectors page's secret copies in a Wayland session whose compositor keeps the clipboard after its owner
-// lets go (weston's keeper, as GNOME's and Klipper do): the app on XWayland, its default there, in a child over a
-// manual clock; what any program can paste is read with wl-paste, and another program copies with wl-copy.
+// lets go (weston's keeper, as GNOME's and Klipper do): the app on XWayland, its default there, and as a native
+// client, in a child over a manual clock; what any program can paste is read with wl-paste, another program copies
+// with wl-copy, and keys reach the native child's window through weston's own X server.
 #include "EventWait.h"
 #include "HeadlessWeston.h"
+#include "XTestKeyboard.h"
 
 #include <QtCore/QProcess>
+
+#include <xcb/xcb.h>
+
+#include <X11/keysym.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +30,28 @@ protected:
         for (const char *tool : {"wl-paste", "wl-copy"})
             ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is missing (scripts/setup installs wl-clipboard)";
+    }
+    // On XWayland, or natively with a window of its own.
+    void start(bool native)
+    {
         QProcessEnvironment environment = weston.clientEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        environment.insert(u"DISPLAY"_s, weston.display());
+        if (native) {
+            environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
+            environment.remove(u"DISPLAY"_s);
+        } else {
+            environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            environment.insert(u"DISPLAY"_s, weston.display());
+        }
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QString::fromUtf8(TUVO_SECRET_CLIPBOARD_CHILD), {});
+        child.start(QString::fromUtf8(TUVO_SECRET_CLIPBOARD_CHILD), native ? QStringList{u"--window"_s} : QStringList{});
         ASSERT_TRUE(child.waitForStarted(10000));
     }
     void TearDown() override
     {
+        keyboard.reset();
+        if (seat)
+            xcb_disconnect(seat);
         for (QProcess *process : {&child, &otherProgram}) {
             if (process->state() == QProcess::NotRunning)
                 continue;
@@ -66,13 +86,35 @@ protected:
         return paste.exitCode() == 0 ? QString::fromUtf8(paste.readAllStandardOutput()) : QString();
     }
 
+    // A key into whatever window of the session has the keyboard, until the native child says its window had one.
+    void keyIntoTheWindow()
+    {
+        if (!seat) {
+            seat = xcb_connect(weston.seatDisplay().toLatin1().constData(), nullptr);
+            ASSERT_FALSE(xcb_connection_has_error(seat));
+            keyboard = std::make_unique<XTestKeyboard>(seat);
+        }
+        child.write("keys\n");
+        QByteArray answer;
+        ASSERT_TRUE(waitUntil([&] {
+            keyboard->chord({XK_Shift_L});
+            child.waitForReadyRead(100);
+            answer += child.readAllStandardOutput();
+            return answer.contains("done\n") || child.state() == QProcess::NotRunning;
+        }, 30000));
+        ASSERT_TRUE(answer.contains("done\n")) << "the child's window never had a key";
+    }
+
     HeadlessWeston weston{HeadlessWeston::X::seatWithXWayland};
     QProcess child;
     QProcess otherProgram;
+    xcb_connection_t *seat = nullptr;
+    std::unique_ptr<XTestKeyboard> keyboard;
 };
 
 TEST_F(SecretClipboardUnderWestonTest, TheKeeperHoldsNoTokenAfterTheTakeBackEvenOnceTheAppIsGone)
 {
+    start(false);
     const struct
     {
         const char *when;
@@ -98,6 +140,7 @@ TEST_F(SecretClipboardUnderWestonTest, TheKeeperHoldsNoTokenAfterTheTakeBackEven
 
 TEST_F(SecretClipboardUnderWestonTest, WhatAnotherProgramCopiedAfterTheTokenIsKept)
 {
+    start(false);
     tell(u"copy qvmcp_secret"_s);
     ASSERT_TRUE(waitUntil([&] { return pasted() == u"qvmcp_secret"_s; }, 30000));
     otherProgram.setProcessEnvironment(weston.clientEnvironment());
@@ -106,6 +149,28 @@ TEST_F(SecretClipboardUnderWestonTest, WhatAnotherProgramCopiedAfterTheTokenIsKe
     tell(u"take-back"_s);
     tell(u"advance 2"_s);
     EXPECT_EQ(pasted(), u"the user's own words"_s);
+}
+
+// weston takes a native client's clipboard only with an input event newer than the one that set it: after a silent
+// minute the token's own offer turns empty, and the next key in the app's window replaces it for the keeper.
+TEST_F(SecretClipboardUnderWestonTest, ANativeClientsTakeBackAfterASilentMinuteLeavesTheKeeperNoToken)
+{
+    start(true);
+    keyIntoTheWindow();
+    tell(u"copy qvmcp_native"_s);
+    ASSERT_TRUE(waitUntil([&] { return pasted() == u"qvmcp_native"_s; }, 30000)) << pasted().toStdString();
+    tell(u"advance 60"_s);
+    QString seen = pasted();
+    EXPECT_FALSE(seen.contains(u"qvmcp_"_s)) << "a paste right after the minute: " << seen.toStdString();
+    keyIntoTheWindow();
+    tell(u"advance 2"_s);
+    seen = pasted();
+    EXPECT_FALSE(seen.contains(u"qvmcp_"_s)) << seen.toStdString();
+    // Gone, the app leaves the keeper what it last took: the empty text.
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    seen = pasted();
+    EXPECT_FALSE(seen.contains(u"qvmcp_"_s)) << "after the app quit: " << seen.toStdString();
 }
 
 } // namespace
