@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+class QObject;
+
 namespace quorvel {
 
 class GlobalShortcutRegistry;
@@ -20,6 +25,13 @@ bool typingPermission();
 // Text selected in another program can be read (the X selection). A Wayland session hands a selection only to the
 // program with the keyboard.
 bool otherProgramsSelection();
+// A screen area can be taken here. On X11 a screenshot tool does it (the capture itself knows which); a Wayland
+// session has only the desktop's screenshot portal, which some desktops (weston) do not run: false there once the
+// session bus said so, true until then.
+bool screenAreaCapture();
+// Asks the session bus once (asynchronously) whether its portal offers screenshots, on a Wayland session only;
+// `answered` runs in `context` once the answer is in, at once when it already is.
+void checkScreenAreaCapture(QObject *context, std::function<void()> answered);
 
 } // namespace DesktopOffers
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include "X11Connection.h"
 #include "X11Stacking.h"
 #include "X11WindowShape.h"
+#include "session/DesktopSession.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 
@@ -249,8 +250,11 @@ void QuickActionsPanelController::hide()
 
 bool QuickActionsPanelController::isDisplayed() const
 {
+    // A Wayland compositor's window manager for XWayland (weston's) has no desktops to leave the island off, and
+    // keeps no _NET_WM_DESKTOP: there, shown is on the desktop the user looks at.
     return m_panel && m_panel->isVisible() && m_panel->isExposed()
-        && (!x11Connection() || FloatingPanel::isOnAllDesktops(m_panel.get())) && !drawnSurfaceRegion().isEmpty();
+        && (!x11Connection() || DesktopSession::isWayland() || FloatingPanel::isOnAllDesktops(m_panel.get()))
+        && !drawnSurfaceRegion().isEmpty();
 }
 
 QRegion QuickActionsPanelController::drawnSurfaceRegion() const

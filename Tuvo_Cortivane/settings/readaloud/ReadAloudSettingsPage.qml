@@ -37,13 +37,16 @@ Item {
         id: permission
         required property bool granted
         property bool offersFix: true
+        // Where the desktop has no such thing, the row says so instead of "Off".
+        property bool offered: true
         signal fixRequested()
         Label {
-            text: permission.granted ? "On" : "Off"
+            objectName: permission.objectName + "Text"
+            text: !permission.offered ? "Not available on this desktop" : permission.granted ? "On" : "Off"
             color: permission.granted ? "#2e9d48" : page.secondary
         }
         Button {
-            visible: !permission.granted && permission.offersFix
+            visible: !permission.granted && permission.offersFix && permission.offered
             text: "Turn on…"
             onClicked: permission.fixRequested()
         }
@@ -248,12 +251,16 @@ Item {
                 PermissionState {
                     objectName: "screenCapturePermission"
                     granted: page.pageState.screenCaptureAvailable
+                    offered: page.pageState.screenCaptureOffered
                     offersFix: false
                 }
             }
             Caption {
+                objectName: "screenCaptureCaption"
                 Layout.bottomMargin: 24
-                text: page.pageState.screenCaptureAvailable
+                text: !page.pageState.screenCaptureOffered
+                      ? "Reading a screen area isn't available on this desktop: it offers no screenshot portal."
+                      : page.pageState.screenCaptureAvailable
                       ? "Needed for \"Select area\" — the text is recognized on this computer and never leaves it."
                       : "Needed for \"Select area\": install maim, gnome-screenshot or spectacle. The text is recognized on this computer and never leaves it."
             }

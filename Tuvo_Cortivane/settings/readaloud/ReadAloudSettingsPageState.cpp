@@ -81,9 +81,12 @@ ReadAloudSettingsPageState::ReadAloudSettingsPageState(QObject *parent)
               [] { return TextInsertionService::shared().isProcessTrusted(); },
               [] { TextInsertionService::shared().openAccessibilitySettings(); },
               [] { return appScreenTextCapture().canCapture(); },
-              [] { return appScreenTextCapture().windowProbeAllows(); }},
+              [] { return appScreenTextCapture().windowProbeAllows(); },
+              [] { return DesktopOffers::screenAreaCapture(); }},
           parent)
 {
+    // Whether a Wayland desktop runs the screenshot portal comes in from the session bus.
+    DesktopOffers::checkScreenAreaCapture(this, [this] { refreshPermissions(); });
 }
 
 ReadAloudSettingsPageState::ReadAloudSettingsPageState(Collaborators collaborators, QObject *parent)
@@ -302,11 +305,14 @@ void ReadAloudSettingsPageState::turnOnAccessibility()
 void ReadAloudSettingsPageState::refreshPermissions()
 {
     const bool trusted = m_collaborators.isTrusted();
-    const bool capture = m_collaborators.canCaptureScreen() || m_collaborators.windowProbeAllows().value_or(false);
-    if (trusted == m_accessibilityTrusted && capture == m_screenCaptureAvailable)
+    const bool offered = m_collaborators.screenCaptureOffered();
+    const bool capture
+        = offered && (m_collaborators.canCaptureScreen() || m_collaborators.windowProbeAllows().value_or(false));
+    if (trusted == m_accessibilityTrusted && capture == m_screenCaptureAvailable && offered == m_screenCaptureOffered)
         return;
     m_accessibilityTrusted = trusted;
     m_screenCaptureAvailable = capture;
+    m_screenCaptureOffered = offered;
     Q_EMIT permissionsChanged();
 }
 

@@ -46,6 +46,8 @@ class ReadAloudSettingsPageState : public QObject
     Q_PROPERTY(QString engineNote READ engineNote NOTIFY engineNoteChanged)
     Q_PROPERTY(bool accessibilityTrusted READ accessibilityTrusted NOTIFY permissionsChanged)
     Q_PROPERTY(bool screenCaptureAvailable READ screenCaptureAvailable NOTIFY permissionsChanged)
+    // False where this desktop offers no way at all to take a screen area (DesktopOffers::screenAreaCapture).
+    Q_PROPERTY(bool screenCaptureOffered READ screenCaptureOffered NOTIFY permissionsChanged)
     // A selection in another program can be read here (DesktopOffers); where not, no permission row claims it.
     Q_PROPERTY(bool readsSelections READ readsSelections CONSTANT)
 
@@ -63,6 +65,9 @@ public:
         std::function<bool()> canCaptureScreen;
         // Whether other programs' windows can be seen; none when it cannot tell.
         std::function<std::optional<bool>()> windowProbeAllows;
+        // The desktop offers a way to take a screen area at all (a Wayland session without a screenshot portal
+        // does not).
+        std::function<bool()> screenCaptureOffered = [] { return true; };
     };
 
     // Over the shared reader, preferences, registry and speech-dispatcher.
@@ -101,6 +106,7 @@ public:
     bool accessibilityTrusted() const { return m_accessibilityTrusted; }
     static bool readsSelections();
     bool screenCaptureAvailable() const { return m_screenCaptureAvailable; }
+    bool screenCaptureOffered() const { return m_screenCaptureOffered; }
 
     // By the entry's label; an unknown label does nothing.
     Q_INVOKABLE void assignSuggested(const QString &label);
@@ -128,6 +134,7 @@ private:
     mutable std::optional<QList<SynthesisVoice>> m_systemVoices;
     bool m_accessibilityTrusted = false;
     bool m_screenCaptureAvailable = false;
+    bool m_screenCaptureOffered = true;
 };
 
 } // namespace quorvel

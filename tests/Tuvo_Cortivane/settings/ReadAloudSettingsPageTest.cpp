@@ -86,7 +86,8 @@ protected:
                 [this] { return trusted; },
                 [this] { ++accessibilityPrompts; },
                 [this] { return canCapture; },
-                [this] { return windowProbe; }};
+                [this] { return windowProbe; },
+                [this] { return offered; }};
     }
 
     QQuickWindow *show(QmlHarness &harness, ReadAloudSettingsPageState &page)
@@ -119,6 +120,7 @@ protected:
     bool trusted = false;
     bool canCapture = false;
     std::optional<bool> windowProbe;
+    bool offered = true;
     int accessibilityPrompts = 0;
 };
 
@@ -272,6 +274,38 @@ TEST_F(ReadAloudSettingsPageTest, PermissionsAreReadAtCreationAndOnRefreshOnly)
 
     page.turnOnAccessibility();
     EXPECT_EQ(accessibilityPrompts, 1);
+}
+
+// The screen capture row in words: a desktop with no way to take a screen area (a Wayland session without the
+// screenshot portal, where the capture itself would still claim the portal) never says "On".
+TEST_F(ReadAloudSettingsPageTest, TheScreenCaptureRowSaysWhatThisDesktopOffers)
+{
+    const struct
+    {
+        const char *desktop;
+        bool canCapture;
+        bool offered;
+        QString row;
+        QString caption;
+    } cases[] = {
+        {"X11 with a screenshot tool", true, true, u"On"_s,
+         u"Needed for \"Select area\" — the text is recognized on this computer and never leaves it."_s},
+        {"X11 without a tool", false, true, u"Off"_s,
+         u"Needed for \"Select area\": install maim, gnome-screenshot or spectacle. The text is recognized on this computer and never leaves it."_s},
+        {"Wayland without a screenshot portal", true, false, u"Not available on this desktop"_s,
+         u"Reading a screen area isn't available on this desktop: it offers no screenshot portal."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        canCapture = c.canCapture;
+        offered = c.offered;
+        ReadAloudSettingsPageState page(collaborators());
+        EXPECT_EQ(page.screenCaptureAvailable(), c.row == u"On"_s);
+        QmlHarness harness;
+        ASSERT_NE(show(harness, page), nullptr);
+        EXPECT_EQ(harness.find(u"screenCapturePermissionText"_s)->property("text").toString(), c.row);
+        EXPECT_EQ(harness.find(u"screenCaptureCaption"_s)->property("text").toString(), c.caption);
+    }
 }
 
 TEST_F(ReadAloudSettingsPageTest, ThePageFollowsTheEngineAndShowsWhatIsMissing)

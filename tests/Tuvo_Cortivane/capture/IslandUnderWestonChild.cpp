@@ -1,0 +1,86 @@
+// Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session, over a window of the
+// user's, and prints one "name value" line per fact.
+#include "capture/island/QuickActionsPanelController.h"
+#include "capture/island/QuickActionsWidgetState.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include "ManualClock.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QRasterWindow>
+#include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
+
+#include <cstdio>
+#include <functional>
+
+#include "app/QmlModulePlugins.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool waitFor(const std::function<bool()> &condition, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void print(const char *name, const char *value)
+{
+    std::printf("%s %s\n", name, value);
+    std::fflush(stdout);
+}
+
+// A window the user works in, under the island.
+class BelowWindow final : public QRasterWindow
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0xc0)); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (!app.nativeInterface<QNativeInterface::QX11Application>()) {
+        print("setup", "no X11 connection");
+        return 2;
+    }
+    BelowWindow below;
+    below.setFlags(Qt::Window | Qt::FramelessWindowHint);
+    // As large as weston's free area, so that wherever weston places it, it lies under the island.
+    below.setGeometry(0, 32, 1280, 768);
+    below.show();
+    if (!waitFor([&] { return below.isExposed(); })) {
+        print("setup", "the window below did not show");
+        return 3;
+    }
+
+    QQmlEngine engine;
+    quorvel::InMemoryPreferences preferences;
+    quorvel::test::ManualClock clock;
+    quorvel::IslandServices services;
+    services.clock = &clock;
+    services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
+    quorvel::QuickActionsPanelController controller(quorvel::QuickActionsPanelController::Setup{
+        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
+    controller.show();
+    QQuickWindow *island = controller.panel();
+    if (!island || !waitFor([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); })) {
+        print("setup", "the island did not show");
+        return 4;
+    }
+    // Seen on the screen the user looks at, which the first run's coach card waits for.
+    print("displayed", waitFor([&] { return controller.isDisplayed(); }, 5000) ? "yes" : "no");
+    return 0;
+}

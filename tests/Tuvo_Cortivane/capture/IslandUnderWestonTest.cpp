@@ -1,0 +1,39 @@
+// The capture island on weston's XWayland, the app's own path on a Wayland desktop, in a child process (the tests'
+// own application is offscreen): weston's window manager has no desktops and keeps no _NET_WM_DESKTOP, and the
+// island on its screen is still displayed, which the first run's coach card waits for.
+#include "EventWait.h"
+#include "HeadlessWeston.h"
+
+#include <QtCore/QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayed)
+{
+    HeadlessWeston weston;
+    ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+    // As the app runs on a Wayland desktop: its X11 platform on XWayland, in a Wayland session.
+    QProcessEnvironment environment = weston.clientEnvironment();
+    environment.insert(u"DISPLAY"_s, weston.display());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(TUVO_ISLAND_WESTON_CHILD), {});
+    const bool finished = child.waitForFinished(180000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
+    EXPECT_TRUE(finished && child.exitCode() == 0) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
+    EXPECT_EQ(lines, (QStringList{u"displayed yes"_s}))
+        << QString::fromLocal8Bit(child.readAllStandardError()).toStdString() << "\nweston:\n" << weston.log().toStdString();
+}
+
+} // namespace
+} // namespace quorvel::test
