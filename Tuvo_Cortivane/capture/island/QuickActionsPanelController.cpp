@@ -23,6 +23,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -506,6 +508,7 @@ void QuickActionsPanelController::setSurfaceFrame(const QRectF &frame)
         return;
     m_surfaceFrame = frame;
     applyInputShape();
+    fitWindowToSurface();
     Q_EMIT surfaceFrameChanged();
     // A pill that grew out from under a covering window is seen again (and the other way round).
     if (m_panel && onDisplayStateChange)
@@ -520,6 +523,34 @@ void QuickActionsPanelController::applyInputShape()
         return;
     const QRect area = m_surfaceFrame.toAlignedRect();
     X11WindowShape::setInput(m_panel.get(), area.isEmpty() ? QList<QRect>{} : QList<QRect>{area});
+}
+
+void QuickActionsPanelController::fitWindowToSurface()
+{
+    // A Wayland compositor's window manager for XWayland (weston's) ignores the input shape: the whole window would
+    // take clicks meant for the windows under its clear part and get the compositor's shadow. There the window is
+    // cut to the island's lowest point; its width stays (the island is centred on it, and such a manager leaves a
+    // window where it first mapped), so only the strip beside the island still takes clicks.
+    if (!m_panel || m_surfaceFrame.isEmpty() || !DesktopSession::isWayland() || !x11Connection())
+        return;
+    constexpr int belowIsland = 12;
+    // Grown at once, with room for the rest of a growing island's animation; cut down once it held still.
+    constexpr int growthRoom = 200;
+    constexpr auto stillFor = 300ms;
+    const int full = int(IslandGeometry::panelHeight);
+    const int needed = std::min(full, int(std::ceil(m_surfaceFrame.bottom())) + belowIsland);
+    if (needed > m_panel->height()) {
+        m_fitTimer.reset();
+        m_panel->resize(m_panel->width(), std::min(full, needed + growthRoom));
+        return;
+    }
+    if (needed == m_panel->height() || !m_setup.clock)
+        return;
+    m_fitTimer = m_setup.clock->singleShot(stillFor, [this, needed] {
+        m_fitTimer.reset();
+        if (m_panel)
+            m_panel->resize(m_panel->width(), needed);
+    });
 }
 
 void QuickActionsPanelController::setIslandKeyFocus(bool focus)

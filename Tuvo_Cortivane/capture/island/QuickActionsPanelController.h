@@ -144,6 +144,7 @@ private:
     void settleAfterMove();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
+    void fitWindowToSurface();
     // What of the island's drawn surface other windows leave visible, in window coordinates.
     QRegion drawnSurfaceRegion() const;
     void handleStackingChanged();
@@ -153,6 +154,8 @@ private:
     std::unique_ptr<QQuickWindow> m_panel;
     std::unique_ptr<IslandDragFilter> m_dragFilter;
     std::unique_ptr<ClockTimer> m_clearanceTimer;
+    // The window cut down to the island once it has held still (XWayland under a Wayland compositor only).
+    std::unique_ptr<ClockTimer> m_fitTimer;
     bool m_userDragging = false;
     int m_programmaticMoveDepth = 0;
     IslandGeometry::DockState m_dockState;

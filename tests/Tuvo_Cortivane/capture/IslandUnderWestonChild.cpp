@@ -13,7 +13,11 @@
 #include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
+#include <xcb/xcb.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "app/QmlModulePlugins.h"
@@ -82,5 +86,21 @@ int main(int argc, char *argv[])
     }
     // Seen on the screen the user looks at, which the first run's coach card waits for.
     print("displayed", waitFor([&] { return controller.isDisplayed(); }, 5000) ? "yes" : "no");
+    // At rest, the window that takes the clicks reaches no further down than the island it draws.
+    clock.advance(1s);
+    const auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    const auto windowHeight = [&] {
+        int height = -1;
+        if (xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+                x11->connection(), xcb_get_geometry(x11->connection(), xcb_window_t(island->winId())), nullptr)) {
+            height = geometry->height;
+            std::free(geometry);
+        }
+        return height;
+    };
+    const int drawnBottom = int(std::ceil(controller.surfaceFrame().bottom()));
+    const bool fits = waitFor([&] { return windowHeight() > 0 && windowHeight() <= drawnBottom + 12; }, 5000);
+    print("window", fits ? "fits the island" : QByteArray("is " + QByteArray::number(windowHeight()) + " px tall under an island "
+                                                          + QByteArray::number(drawnBottom) + " px tall").constData());
     return 0;
 }

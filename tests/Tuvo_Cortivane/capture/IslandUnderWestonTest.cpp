@@ -1,6 +1,8 @@
 // The capture island on weston's XWayland, the app's own path on a Wayland desktop, in a child process (the tests'
 // own application is offscreen): weston's window manager has no desktops and keeps no _NET_WM_DESKTOP, and the
-// island on its screen is still displayed, which the first run's coach card waits for.
+// island on its screen is still displayed, which the first run's coach card waits for; and as that manager ignores
+// the window's input shape, the window at rest is no taller than the island, so the clear area under it takes no
+// clicks meant for the window below.
 #include "EventWait.h"
 #include "HeadlessWeston.h"
 
@@ -13,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayed)
+TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayedAndItsWindowEndsWithIt)
 {
     HeadlessWeston weston;
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
@@ -31,7 +33,7 @@ TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayed)
     }
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
     EXPECT_TRUE(finished && child.exitCode() == 0) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
-    EXPECT_EQ(lines, (QStringList{u"displayed yes"_s}))
+    EXPECT_EQ(lines, (QStringList{u"displayed yes"_s, u"window fits the island"_s}))
         << QString::fromLocal8Bit(child.readAllStandardError()).toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
 
