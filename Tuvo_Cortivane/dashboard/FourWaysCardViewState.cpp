@@ -179,8 +179,13 @@ QVariantList FourWaysCardViewState::rowsForView() const
     QVariantList rows;
     for (const FourWaysRow &row : cardState().rows()) {
         ModeContent fixed = content(row.mode);
-        if (row.mode == FourWaysMode::dictation && !DesktopOffers::systemWideKeys(m_collaborators.shortcuts))
-            fixed.description = u"Run its command, talk, run it again. Words land at your cursor."_s;
+        // No key reaches the app here: the rows that name a key name the command instead.
+        if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts)) {
+            if (row.mode == FourWaysMode::dictation)
+                fixed.description = u"Run its command, talk, run it again. Words land at your cursor."_s;
+            else if (row.mode == FourWaysMode::meeting)
+                fixed.description = u"Tuvo offers when a call starts. Or run its command."_s;
+        }
         rows.append(QVariantMap{{u"mode"_s, toString(row.mode)},
                                 {u"symbol"_s, fixed.symbol},
                                 {u"title"_s, fixed.title},
