@@ -65,7 +65,8 @@ QStringList steps(const QString &dictationLabel, bool holdToTalk, const QString 
         u"Hover the island"_s,
         run(dictationLabel, holdToTalk ? u"Hold "_s : u"Press "_s) + dictationLabel + u" to dictate"_s,
         run(quickNoteLabel, u"Tap "_s) + orPhrase(quickNoteLabel, u"the shortcut"_s) + u" for a quick note"_s,
-        orPhrase(meetingLabel, u"the shortcut"_s) + u" records a meeting"_s,
+        meetingLabel.startsWith(u"--action "_s) ? u"Run "_s + meetingLabel + u" to record a meeting"_s
+                                                  : orPhrase(meetingLabel, u"the shortcut"_s) + u" records a meeting"_s,
     };
 }
 

@@ -42,6 +42,10 @@ TEST(IslandCopyTest, StepsAndWaysNameTheShortcutsOrSayThereIsNone)
     EXPECT_EQ(IslandOnboardingCopy::steps(u"Ctrl+D"_s, false, u"—"_s, u"—"_s),
               (QStringList{u"Hover the island"_s, u"Press Ctrl+D to dictate"_s, u"Tap the shortcut for a quick note"_s,
                            u"the shortcut records a meeting"_s}));
+    // Where no key reaches the app, each step runs its bound command.
+    EXPECT_EQ(IslandOnboardingCopy::steps(u"--action dictate"_s, false, u"--action quick-note"_s, u"--action meeting"_s),
+              (QStringList{u"Hover the island"_s, u"Run --action dictate to dictate"_s,
+                           u"Run --action quick-note for a quick note"_s, u"Run --action meeting to record a meeting"_s}));
 
     using Way = IslandOnboardingCopy::VoiceWay;
     EXPECT_EQ(IslandOnboardingCopy::voiceWays(u"Right Super"_s, true, u"—"_s, u"Super+M"_s),
