@@ -14,6 +14,8 @@ Item {
     readonly property int labelWidth: 120
     readonly property color secondary: palette.placeholderText
     readonly property bool systemEngine: pageState.engine === "system"
+    // What the key offers when nothing selected can be read: no screen area where the desktop has no way to take one.
+    readonly property string offers: pageState.screenCaptureOffered ? "a screen area or pasted text" : "pasted text"
 
     objectName: "readAloudSettingsPage"
     Component.onDestruction: pageState.leave()
@@ -116,11 +118,11 @@ Item {
                 objectName: "readAloudShortcutCaption"
                 text: page.recorder.commandsOnly
                       ? (page.pageState.readsSelections
-                         ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers a screen area or pasted text. While reading, the same key pauses and resumes."
-                         : "Copy the command and give it a key in the desktop's keyboard settings. That key offers a screen area or pasted text (this desktop doesn't let Tuvo read a selection in another app). While reading, the same key pauses and resumes.")
+                         ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers " + page.offers + ". While reading, the same key pauses and resumes."
+                         : "Copy the command and give it a key in the desktop's keyboard settings. That key offers " + page.offers + " (this desktop doesn't let Tuvo read a selection in another app). While reading, the same key pauses and resumes.")
                       : "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. "
-                        + (page.pageState.readsSelections ? "With text selected in any app the shortcut reads it straight away; otherwise it offers a screen area or pasted text."
-                                                          : "The shortcut offers a screen area or pasted text (this desktop doesn't let Tuvo read a selection in another app).")
+                        + (page.pageState.readsSelections ? "With text selected in any app the shortcut reads it straight away; otherwise it offers " + page.offers + "."
+                                                          : "The shortcut offers " + page.offers + " (this desktop doesn't let Tuvo read a selection in another app).")
                         + " While reading, the same shortcut pauses and resumes."
             }
 
@@ -243,7 +245,8 @@ Item {
                 objectName: "selectionCaption"
                 text: page.pageState.readsSelections
                       ? "Lets the shortcut pick up the text you have selected in another app."
-                      : "This desktop doesn't let Tuvo read text selected in another app: copy it and paste it into the card, or pick a screen area."
+                      : "This desktop doesn't let Tuvo read text selected in another app: copy it and paste it into the card"
+                        + (page.pageState.screenCaptureOffered ? ", or pick a screen area." : ".")
             }
             RowLayout {
                 spacing: 12

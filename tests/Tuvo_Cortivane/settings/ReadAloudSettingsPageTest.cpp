@@ -305,6 +305,9 @@ TEST_F(ReadAloudSettingsPageTest, TheScreenCaptureRowSaysWhatThisDesktopOffers)
         ASSERT_NE(show(harness, page), nullptr);
         EXPECT_EQ(harness.find(u"screenCapturePermissionText"_s)->property("text").toString(), c.row);
         EXPECT_EQ(harness.find(u"screenCaptureCaption"_s)->property("text").toString(), c.caption);
+        // The shortcut offers a screen area only where one can be taken.
+        EXPECT_EQ(harness.find(u"readAloudShortcutCaption"_s)->property("text").toString().contains(u"a screen area or pasted text"_s),
+                  c.offered);
     }
 }
 
