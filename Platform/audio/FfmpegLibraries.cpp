@@ -1,11 +1,8 @@
 #include "audio/FfmpegLibraries.h"
 
 #include "audio/AudioInput.h"
+#include "support/LibraryFunctions.h"
 #include "support/Logger.h"
-
-#include <QtCore/QLibrary>
-
-#include <array>
 
 namespace quorvel::ffmpeg {
 
@@ -19,35 +16,18 @@ struct Opened
 
 Opened open()
 {
+    LibraryFunctions files{{QStringLiteral("avutil"), LIBAVUTIL_VERSION_MAJOR},
+                           {QStringLiteral("swresample"), LIBSWRESAMPLE_VERSION_MAJOR},
+                           {QStringLiteral("avcodec"), LIBAVCODEC_VERSION_MAJOR},
+                           {QStringLiteral("avformat"), LIBAVFORMAT_VERSION_MAJOR}};
     Opened opened;
-    // Never unloaded: a QLibrary that goes out of scope leaves its library loaded.
-    std::array<QLibrary, 4> files{QLibrary(QStringLiteral("avutil"), LIBAVUTIL_VERSION_MAJOR),
-                                  QLibrary(QStringLiteral("swresample"), LIBSWRESAMPLE_VERSION_MAJOR),
-                                  QLibrary(QStringLiteral("avcodec"), LIBAVCODEC_VERSION_MAJOR),
-                                  QLibrary(QStringLiteral("avformat"), LIBAVFORMAT_VERSION_MAJOR)};
-    for (QLibrary &file : files) {
-        if (!file.load()) {
-            opened.problem = file.errorString();
-            return opened;
-        }
-    }
-    QStringList missing;
-    const auto find = [&](const char *name) -> QFunctionPointer {
-        for (QLibrary &file : files)
-            if (const QFunctionPointer function = file.resolve(name))
-                return function;
-        missing.append(QString::fromLatin1(name));
-        return nullptr;
-    };
-#define QUORVEL_FFMPEG_RESOLVE(name) opened.functions.name = reinterpret_cast<decltype(&::name)>(find(#name));
+#define QUORVEL_FFMPEG_RESOLVE(name) opened.functions.name = files.find<decltype(::name)>(#name);
     QUORVEL_FFMPEG_FUNCTIONS(QUORVEL_FFMPEG_RESOLVE)
 #undef QUORVEL_FFMPEG_RESOLVE
-    if (!missing.isEmpty()) {
-        opened.problem = QStringLiteral("FFmpeg lacks %1").arg(missing.join(QStringLiteral(", ")));
-        return opened;
-    }
+    opened.problem = files.problem();
     // FFmpeg's own console chatter (encoder statistics, muxer hints) is kept to real errors.
-    opened.functions.av_log_set_level(AV_LOG_ERROR);
+    if (opened.problem.isEmpty())
+        opened.functions.av_log_set_level(AV_LOG_ERROR);
     return opened;
 }
 

@@ -1,12 +1,13 @@
 #include "CaptureImageEncoding.h"
 
+#include "HeifLibrary.h"
+
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
 
-#include <libheif/heif.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,26 +36,29 @@ QImage limitedToMaxSide(QImage image, int maxPixelSize)
 // libheif's primary image, with its rotation and mirroring applied (libheif's default).
 std::optional<QImage> decodeHeif(const QByteArray &bytes, int maxPixelSize)
 {
-    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), &heif_context_free);
+    const heif::Functions *lib = heif::functions();
+    if (!lib)
+        return std::nullopt;
+    std::unique_ptr<heif_context, decltype(lib->heif_context_free)> context(lib->heif_context_alloc(), lib->heif_context_free);
     if (!context)
         return std::nullopt;
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+    if (lib->heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
         != heif_error_Ok)
         return std::nullopt;
     heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+    if (lib->heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
         return std::nullopt;
-    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle, &heif_image_handle_release);
+    std::unique_ptr<heif_image_handle, decltype(lib->heif_image_handle_release)> handle(rawHandle, lib->heif_image_handle_release);
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+    if (lib->heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
             != heif_error_Ok
         || !rawImage)
         return std::nullopt;
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
+    std::unique_ptr<heif_image, decltype(lib->heif_image_release)> image(rawImage, lib->heif_image_release);
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const uint8_t *plane = lib->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = lib->heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = lib->heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!plane || width <= 0 || height <= 0)
         return std::nullopt;
     // The copy owns its pixels; the libheif image goes with this scope.
@@ -132,9 +136,10 @@ std::optional<QByteArray> encodeJpeg(const QImage &decoded, double quality)
 
 bool looksLikeHeif(const QByteArray &head)
 {
-    if (head.size() < 12)
+    const heif::Functions *lib = heif::functions();
+    if (head.size() < 12 || !lib)
         return false;
-    return heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(std::min<qsizetype>(head.size(), 64)))
+    return lib->heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(std::min<qsizetype>(head.size(), 64)))
            != heif_filetype_no;
 }
 

@@ -1,0 +1,35 @@
+#include "support/LibraryFunctions.h"
+
+namespace quorvel {
+
+LibraryFunctions::LibraryFunctions(std::initializer_list<std::pair<QString, int>> libraries)
+{
+    for (const auto &[name, version] : libraries) {
+        auto library = std::make_unique<QLibrary>(name, version);
+        if (!library->load()) {
+            m_openProblem = library->errorString();
+            m_libraries.clear();
+            return;
+        }
+        m_libraries.push_back(std::move(library));
+    }
+}
+
+QFunctionPointer LibraryFunctions::find(const char *name)
+{
+    for (const std::unique_ptr<QLibrary> &library : m_libraries)
+        if (const QFunctionPointer function = library->resolve(name))
+            return function;
+    if (m_openProblem.isEmpty())
+        m_missing.append(QString::fromLatin1(name));
+    return nullptr;
+}
+
+QString LibraryFunctions::problem() const
+{
+    if (!m_openProblem.isEmpty())
+        return m_openProblem;
+    return m_missing.isEmpty() ? QString() : QStringLiteral("%1 lacks %2").arg(m_libraries.front()->fileName(), m_missing.join(QStringLiteral(", ")));
+}
+
+} // namespace quorvel
