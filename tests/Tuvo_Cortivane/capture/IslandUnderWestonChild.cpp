@@ -4,9 +4,9 @@
 #include "capture/island/QuickActionsWidgetState.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include "EventWait.h"
 #include "ManualClock.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
@@ -18,25 +18,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "app/QmlModulePlugins.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using quorvel::test::waitUntil;
 
 void print(const char *name, const char *value)
 {
@@ -65,7 +53,7 @@ int main(int argc, char *argv[])
     // As large as weston's free area, so that wherever weston places it, it lies under the island.
     below.setGeometry(0, 32, 1280, 768);
     below.show();
-    if (!waitFor([&] { return below.isExposed(); })) {
+    if (!waitUntil([&] { return below.isExposed(); }, 20000)) {
         print("setup", "the window below did not show");
         return 3;
     }
@@ -80,12 +68,12 @@ int main(int argc, char *argv[])
         .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
     controller.show();
     QQuickWindow *island = controller.panel();
-    if (!island || !waitFor([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); })) {
+    if (!island || !waitUntil([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); }, 20000)) {
         print("setup", "the island did not show");
         return 4;
     }
     // Seen on the screen the user looks at, which the first run's coach card waits for.
-    print("displayed", waitFor([&] { return controller.isDisplayed(); }, 5000) ? "yes" : "no");
+    print("displayed", waitUntil([&] { return controller.isDisplayed(); }, 5000) ? "yes" : "no");
     // At rest, the window that takes the clicks reaches no further down than the island it draws.
     clock.advance(1s);
     const auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>();
@@ -99,7 +87,7 @@ int main(int argc, char *argv[])
         return height;
     };
     const int drawnBottom = int(std::ceil(controller.surfaceFrame().bottom()));
-    const bool fits = waitFor([&] { return windowHeight() > 0 && windowHeight() <= drawnBottom + 12; }, 5000);
+    const bool fits = waitUntil([&] { return windowHeight() > 0 && windowHeight() <= drawnBottom + 12; }, 5000);
     print("window", fits ? "fits the island" : QByteArray("is " + QByteArray::number(windowHeight()) + " px tall under an island "
                                                           + QByteArray::number(drawnBottom) + " px tall").constData());
     return 0;
