@@ -11,6 +11,7 @@
 #include <QtGui/QGuiApplication>
 
 #include <utility>
+#include <vector>
 
 namespace quorvel::DesktopOffers {
 
@@ -39,11 +40,17 @@ namespace {
 // The portal's answer, once the session bus gave it.
 std::optional<bool> screenshotPortal;
 bool screenshotPortalAsked = false;
-QObject *screenshotPortalAnswers()
+
+// Who asked while the question was out, each told in its context unless that is gone.
+struct Waiting
 {
-    // Tells everyone who asked while the question was out.
-    static QObject *answers = new QObject;
-    return answers;
+    QPointer<QObject> context;
+    std::function<void()> answered;
+};
+std::vector<Waiting> &waitingForTheScreenshotPortal()
+{
+    static std::vector<Waiting> waiting;
+    return waiting;
 }
 
 } // namespace
@@ -61,19 +68,20 @@ void checkScreenAreaCapture(QObject *context, std::function<void()> answered)
         answered();
         return;
     }
-    QObject::connect(screenshotPortalAnswers(), &QObject::objectNameChanged, context, std::move(answered),
-                     Qt::SingleShotConnection);
+    waitingForTheScreenshotPortal().push_back({context, std::move(answered)});
     if (std::exchange(screenshotPortalAsked, true))
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortalRequest::service, DesktopPortalRequest::objectPath,
                                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << QStringLiteral("org.freedesktop.portal.Screenshot") << QStringLiteral("version");
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), screenshotPortalAnswers());
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher] {
         // No portal, or one without the screenshot interface: the bus answers with an error.
         screenshotPortal = !watcher->isError();
         watcher->deleteLater();
-        screenshotPortalAnswers()->setObjectName(*screenshotPortal ? QStringLiteral("offered") : QStringLiteral("absent"));
+        for (const Waiting &waiting : std::exchange(waitingForTheScreenshotPortal(), {}))
+            if (waiting.context)
+                waiting.answered();
     });
 }
 
