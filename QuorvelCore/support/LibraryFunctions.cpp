@@ -29,7 +29,10 @@ QString LibraryFunctions::problem() const
 {
     if (!m_openProblem.isEmpty())
         return m_openProblem;
-    return m_missing.isEmpty() ? QString() : QStringLiteral("%1 lacks %2").arg(m_libraries.front()->fileName(), m_missing.join(QStringLiteral(", ")));
+    if (m_missing.isEmpty())
+        return {};
+    const QString where = m_libraries.empty() ? QStringLiteral("no library") : m_libraries.front()->fileName();
+    return QStringLiteral("%1 lacks %2").arg(where, m_missing.join(QStringLiteral(", ")));
 }
 
 } // namespace quorvel

@@ -246,7 +246,7 @@ TEST_F(DodorMapInspectorViewsTest, ATaskCentre)
     QMetaObject::invokeMethod(window, "showLoose", Q_ARG(QVariant, QVariant::fromValue(exploration)));
     pump();
     EXPECT_EQ(text(u"inspectorTopLabel"_s), u"Record connections"_s);
-    EXPECT_EQ(text(u"inspectorRecordCount"_s), u"1 record"_s) << "a count of one reads in the singular";
+    EXPECT_EQ(text(u"inspectorRecordCount"_s), u"1 record"_s) << "one record, not \"1 records\"";
     EXPECT_EQ(text(u"inspectorListTitle"_s), u"Related records"_s);
     EXPECT_TRUE(shows(u"openProjectButton"_s));
     render(u"task"_s);

@@ -14,7 +14,7 @@ namespace {
 
 const QString placeSeparator = QStringLiteral(" · ");
 
-// A count with its noun, singular for one of a thing.
+// "1 record", "2 records".
 QString countText(qint64 count, const QString &singular, const QString &plural)
 {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
