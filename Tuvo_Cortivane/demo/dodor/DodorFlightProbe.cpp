@@ -186,9 +186,17 @@ QCoro::Task<> run(QPointer<DodorMapViewModel> model, std::shared_ptr<DodorMapCan
         co_return;
     }
     QQuickWindow *window = probeMainWindow();
-    if (model->centerId())
-        model->clearSelection();
-    if (!co_await cameraAtRest(engine) || !model) {
+    // A focus restored late (its board arrives after the map's first load on a busy machine) centres the map
+    // again by itself: clear until the map rests with no centre, or the flight would start where it ends.
+    bool rested = false;
+    for (int attempt = 0; model && !rested && attempt < readyPolls; ++attempt) {
+        if (model->centerId())
+            model->clearSelection();
+        if (!co_await cameraAtRest(engine))
+            break;
+        rested = model && !model->centerId();
+    }
+    if (!rested || !model) {
         report.log(failedLine(QStringLiteral("the camera never came to rest before the flight")));
         writeAndQuit(report.lines());
         co_return;
