@@ -107,14 +107,16 @@ public:
     void publishSignedOut();
 
     // The user-id publisher: `handler` gets the current id now and every later distinct id until
-    // `context` ends.
+    // `context` ends. An account change clears what the previous account left in the gateway.
     QMetaObject::Connection subscribeCurrentUserId(QObject *context,
                                                    std::function<void(std::optional<QUuid>)> handler);
 
+    // The profile load (a ProfileGateway in the app), installed after construction.
     void setProfileLoader(ProfileLoader loader);
     QCoro::Task<> loadUserProfile();
 
-    // Start-up session check; never throws. A network failure keeps the state as it is.
+    // Start-up session check; never throws. A network failure or a server fault keeps the state as it is,
+    // and a check outdated by a sign-in or sign-out meanwhile is ignored.
     QCoro::Task<> checkAuthStatus();
     QCoro::Task<SessionCheck> verifySession();
     // Ends this device's session. The local session always ends (a server that cannot be told is only
@@ -150,6 +152,7 @@ public:
     // Event handling of the auth listener (public for the listener task and tests).
     void handleAuthEvent(AuthEvent event, const std::optional<BackendSession> &session);
 
+    // True only for a transport BackendError (no answer came).
     static bool isNetworkError(std::exception_ptr error);
 
 Q_SIGNALS:
