@@ -72,7 +72,7 @@ public:
     ~SupabaseService() override;
 
     // The one gateway of the process, built by makeShared on first use (thread-safe, once) and never
-    // released. It belongs to the main thread: the app touches it there at start-up.
+    // released. It belongs to the main thread: main() asks for it right after reading the settings.
     static SupabaseService &shared();
     // False when the shared gateway was built without a backend configuration.
     bool isBackendConfigured() const { return !m_config.projectURL.isEmpty(); }
@@ -167,9 +167,13 @@ Q_SIGNALS:
     void currentUserIdChanged(std::optional<QUuid> userId);
 
 private:
-    // Builds and starts the gateway over the configured backend with the app's preferences and
-    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
-    // nobody is signed in and every request fails at once with "No backend is configured.".
+    // Builds and starts the gateway over the configured backend (SupabaseConfig::sharedClient()) with the
+    // standard and app-group preferences, SilentAnalyticsService (until the consent-gated analytics
+    // exist), the system clock and the app's notification centre; the profile loader is a ProfileGateway.
+    // Without a usable backend configuration it builds an idle gateway instead: never started, nobody
+    // signed in, a client with no address over an in-memory session store (the keyring is not touched),
+    // a realtime client that never connects, and every request refused at once as BackendError
+    // invalidRequest "No backend is configured.".
     static SupabaseService *makeShared();
 
     void setCurrentUser(std::optional<BackendUser> user);
