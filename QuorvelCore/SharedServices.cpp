@@ -1,6 +1,9 @@
 // The process-wide instances the app runs on, and what each is built over. Each is created on first
 // use (C++ guarantees a function's static is initialised once, even when threads race for it) and
-// kept for the whole run; tests build their own instances through the constructors instead.
+// kept for the whole run; tests build their own instances through the constructors instead. The note
+// store of the edit services is one SupabaseEntryDataStore over the shared gateway, and its write queue,
+// NoteWriteQueue::shared(), is also the task store's. Views that make their own helpers reach these
+// too: FolderPickerMenu(parent) uses ThemeStore::shared(), TranscriptionTestControls(parent) the gateway.
 
 #include "account/ProfileGateway.h"
 #include "account/TimeZoneSync.h"

@@ -9,7 +9,10 @@
 namespace quorvel {
 
 // Plain text out of an attached document, by its extension: PDF, plain text, Markdown, CSV, RTF and
-// Word documents. Synchronous, stateless, any thread.
+// Word documents. Synchronous, stateless, any thread. A PDF without a text layer gives empty text, and its
+// pages are read only until enough characters stand; plain text is UTF-8 with a byte-order mark or a
+// Windows-1252 fallback; a Word file's paragraphs come from "word/document.xml" (at most 10,000,000 bytes,
+// inflated in memory).
 namespace DocumentTextExtractor {
 
 enum class ExtractionErrorKind { unsupportedType, unreadable };

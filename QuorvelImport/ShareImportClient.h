@@ -80,7 +80,10 @@ struct FinishResponse
 
 // The backend's share-import function, for a copied chat: begin sends the text and the user's day, finish
 // commits what begin prepared. Holds no state between calls; every call is one POST with the anon key and
-// the session's bearer. The address must be https (a loopback host excepted, for local servers).
+// the session's bearer. The address must be https (a loopback host excepted, for local servers). A
+// document's text is cut to 100,000 user-perceived characters. The upload is a PUT streamed from the file
+// to the slot's signed https address with the anon key and "x-upsert: false", no bearer; the address is
+// logged redacted. The replies are read in ShareImportReplies.cpp (no network, for its fuzz target).
 class ShareImportClient
 {
 public:

@@ -12,10 +12,12 @@ namespace quorvel {
 // Encodes mono float samples to AAC in an ".m4a" file. While it writes, the file is a fragmented
 // MPEG-4 file (movie box first, then a fragment about every second, each flushed to disk), so a
 // process killed mid-recording leaves a readable file holding all but its last second. finish()
-// rewrites it into a plain MPEG-4 file whose movie header carries the length.
+// rewrites it into a plain MPEG-4 file whose movie header carries the length (a ".<name>.part" file
+// renamed over it).
 //
 // A full disk does not end the recording: bytes that do not fit wait in memory and go to the file as
-// soon as there is space again. Beyond `heldBytesLimit` new audio is dropped (nothing already encoded
+// soon as there is space again (the muxer writes through a byte channel of ours). Beyond `heldBytesLimit`
+// (32 MB, about an hour) new audio is dropped (nothing already encoded
 // is), and a file finished while bytes still wait is cut back to its last whole fragment.
 class AacFileWriter
 {

@@ -4,6 +4,7 @@
 
 namespace quorvel {
 
+// (A meeting's leftover ".caf" becomes an ".m4a" this way before it is uploaded.)
 // Copies the first audio stream of a file into another container without re-encoding; the container
 // follows the output's extension (".m4a", ".caf"). A file at the output path is deleted first, and a
 // partial output is deleted when the copy fails. The input is never changed.

@@ -10,6 +10,13 @@ namespace quorvel {
 // "quorvel.meeting.capture"; the monitor paces the cycles. Device changes come from the server's
 // subscription events. A sink's monitor also carries this application's own sounds. Each graph keeps its
 // sink rendering with a silent playback stream, its keep-alive.
+// The monitor's frames are dated on CLOCK_MONOTONIC from the least-delayed read of the last second, so
+// callback jitter never reads as a new rate; microphone frames wait in a 200 ms backlog (silence when
+// short). Streams do not follow a device that goes: pa_context_subscribe on a control connection reports
+// default-device changes and removed devices, and a failing control connection (the server stopped or
+// restarts) calls every watch. `connectionLost` tells a graph whose own connection is gone; a server back
+// within the debounce names the same devices, so DeviceEventCheck counts it as a device change and the
+// graph is rebuilt into the same file. A sink above 96 kHz is read at 48 kHz through the server's resampler.
 class PulseCaptureGraphHost final : public CaptureGraphHost
 {
 public:

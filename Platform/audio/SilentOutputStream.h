@@ -8,7 +8,8 @@ namespace quorvel {
 
 // A playback stream of silence that keeps an output running on a recording's behalf (the sink does not
 // idle or suspend while it plays). It has a connection and a thread of its own; stop() and restart() let a
-// recorder lose it and bring it back without touching its capture.
+// recorder lose it and bring it back without touching its capture (LiveCaptureGraph::stopKeepAlive and
+// startKeepAlive, on a device event). Its thread is "quorvel.keepalive".
 class SilentOutputStream
 {
 public:

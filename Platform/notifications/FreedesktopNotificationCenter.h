@@ -32,6 +32,10 @@ class ClockTimer;
 // Answers are broadcasts anybody could send: only those from the current owner of the service name and
 // for notifications this process showed are taken, and the delegate gets the request we stored, never
 // what the signal carried. Permission is a notification service that answers; nobody is asked.
+// Notify goes with the app name "Tuvo Cortivane", the category's actions plus "default", the hints
+// desktop-entry "tuvo-cortivane" and sound-name "message-new-instant", and `replaces_id` set to the id the
+// service gave this identifier; CloseNotification withdraws shown ones. A new owner of the service name
+// forgets the old one's ids. A body is escaped where the service reads markup.
 class FreedesktopNotificationCenter final : public QObject, public UserNotificationCenter
 {
     Q_OBJECT

@@ -17,7 +17,10 @@ namespace quorvel {
 // whole on every change, so a crash leaves the old or the new schedule, never a mix. The desktop's
 // notification service keeps no schedule, so this file is the only one. It also keeps what was shown:
 // the service's ids of our notifications (so their buttons still answer after a restart) and the
-// instant each identifier was last shown for (so a re-add for that instant shows nothing).
+// instant each identifier was last shown for (so a re-add for that instant shows nothing). Written through
+// QSaveFile (0600); a damaged file is moved to ".damaged". Due requests stay until shown: a missing service
+// keeps them for the next occasion, a refusal drops them. A daily request missed on several days while the
+// app was closed gives one notification. Ids of another service instance are dropped.
 class NotificationSchedule
 {
 public:

@@ -45,6 +45,9 @@ struct TranscriptionAudio
 // provider key is stored. No request streams. Lives on the UI thread; its network waits never block it.
 // The operations are split over files by concern: transport (OpenAIService.cpp), transcription
 // (ChunkedTranscription.cpp), prompted operations (PromptedOperations.cpp), note analysis (NoteAnalysis.cpp).
+// Note analysis retries once with the short prompt, only when the answer is not JSON at all. A chunked
+// transcription builds its multipart body by hand and keeps the chunks in a private 0700 folder, removed
+// on every way out. `isProcessing` is one flag, written on the UI thread.
 class OpenAIService : public QObject, public OpenAIChatProviding, public CaptureImageTextExtracting
 {
     Q_OBJECT

@@ -76,7 +76,8 @@ public:
     // The backend's count, unchanged.
     QCoro::Task<qint64> mergeProjectThemes(QString sourceThemeId, QString targetThemeId);
     QCoro::Task<qint64> deleteProjectTheme(QString themeId);
-    // Puts the note into the folder, or out of every folder when none ("move_entry_to_theme").
+    // Puts the note into the folder, or out of every folder when none ("move_entry_to_theme"; no folder
+    // leaves out "p_theme_id"), then drops every board.
     QCoro::Task<> moveEntryToTheme(QString entryId, std::optional<QString> themeId);
     // Themes created (0 when the answer names none); no project: the notes without a project.
     QCoro::Task<qint64> generateProjectThemes(std::optional<QUuid> projectId);
@@ -85,7 +86,8 @@ public:
     // Asks "suggest-entry-project" for projects of unfiled notes (the filing sheet asks for 60). Failures
     // and undecodable answers are thrown unchanged; the caches are not touched.
     QCoro::Task<UnfiledSuggestionBatch> suggestEntryProjects(int limit);
-    // Files the note into the project as the user's confirmed choice (ids sent exactly as given), then drops
+    // Files the note into the project as the user's confirmed choice ("user_confirmed"; ids sent exactly
+    // as given), then drops
     // every cached board. A failure is thrown and leaves the caches.
     QCoro::Task<> assignEntryProject(QString entryId, QString projectId);
 

@@ -12,7 +12,8 @@
 namespace quorvel {
 
 // One finished recording that has not become a note yet: what the note needs, and how far its upload
-// got. Stored as compact JSON beside its audio (PendingCaptureStore); dates in whole seconds.
+// got. Stored as compact JSON beside its audio (PendingCaptureStore), written before any network call;
+// dates in whole seconds, ids upper-case.
 struct PendingCapture
 {
     enum class Kind { voiceNote, meeting };

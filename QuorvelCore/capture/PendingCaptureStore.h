@@ -43,7 +43,8 @@ public:
     // PendingCaptureStoreError; when the record write fails the audio stays moved in (the caller moves it
     // back).
     PendingCapture adopt(const QString &audioPath, const PendingCapture &capture) const;
-    // Atomic replace of the record file. Throws PendingCaptureStoreError or the record's encoding error.
+    // Atomic replace of the record file (an unbuffered QSaveFile, so a record a full disk refuses leaves
+    // the earlier one). Throws PendingCaptureStoreError or the record's encoding error.
     void save(const PendingCapture &capture) const;
     // Every readable record, oldest recording first; an unlistable folder gives an empty list.
     QList<PendingCapture> all() const;

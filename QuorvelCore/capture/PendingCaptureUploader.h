@@ -53,7 +53,8 @@ public:
 
 // One upload attempt for one capture, saving progress after every step so a later attempt (even after a
 // crash) skips what is done. Never throws: failures become retryLater (with back-off) or parked (a missing
-// recording as unrecoverable, a refused step as still waiting, for the user's Retry).
+// recording as unrecoverable, a refused step as still waiting, for the user's Retry). A row gone on the
+// server resets the progress, so the next attempt inserts it again.
 class PendingCaptureUploader
 {
 public:

@@ -21,8 +21,8 @@ public:
 class VoiceEntryUploader;
 
 // The four upload steps against the hosted backend: status query, recordings-bucket upload, row insert
-// (an existing row is success; a missing project or folder is retried once without both) and the
-// background transcription request.
+// (an existing row, "23505", is success; a missing project or folder, "23503", is retried once without
+// both) and the background transcription request (an answer with "accepted": false is a failed step).
 class SupabaseCaptureUploadBackend final : public CaptureUploadBackend
 {
 public:

@@ -8,7 +8,7 @@ namespace quorvel {
 
 class AccountDraftStore;
 
-// One composer's unsent text, kept on this computer for the signed-in account as it is typed, so a
+// One composer's unsent text (the dashboard's, a note page's or a project's), kept on this computer for the signed-in account as it is typed, so a
 // crash or a killed process does not lose it: put back when the composer is made again, gone once it
 // was sent (the composer empties) or the user emptied it.
 class ComposerDraft

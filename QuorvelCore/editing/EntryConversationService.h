@@ -58,7 +58,8 @@ public:
 
     // Typed text, or an edited transcript when `isVoice`.
     QCoro::Task<AddResult> addText(QUuid entryId, QString text, bool isVoice, Progress progress = {});
-    // Uploads the finished recording beside the note's audio and answers its trimmed transcript.
+    // Uploads the finished recording beside the note's audio and answers its trimmed transcript. Never
+    // sends "entry_id": the server only transcribes.
     QCoro::Task<QString> transcribeVoice(QUuid entryId, QUrl recording, Progress progress = {});
     QCoro::Task<AddResult> addVoice(QUuid entryId, QUrl recording, Progress progress = {});
     // The note's whole stored conversation, normally ending with this question and its answer.

@@ -52,11 +52,13 @@ public:
     QCoro::Task<> deleteEntry(QUuid entryId);
     // The summary as given (not trimmed); the live summary is cleared.
     QCoro::Task<> saveSummary(QUuid entryId, QString summary);
-    // No project takes the note out of its project.
+    // No project takes the note out of its project; the id is sent upper-case.
     QCoro::Task<> assignProject(QUuid entryId, std::optional<QUuid> projectId);
     QCoro::Task<> setTaskCompleted(QUuid entryId, QUuid taskId, bool completed);
     QCoro::Task<AttachImageResult> attachImage(QUuid entryId, QByteArray jpeg);
-    // Only an image of this note in its owner's images folder is removed (the backend decides whether
+    // The regeneration is asked as "p_reprocess", from the note's kind.
+    // Only an image of this note in its owner's images folder ("<user>/images/<note>-…",
+    // EntryStorageNaming::isNoteImagePath) is removed (the backend decides whether
     // the user may edit a shared note); answers whether the note will be regenerated.
     QCoro::Task<bool> removeImage(QUuid entryId, QString path);
     // "Regenerate Summary".

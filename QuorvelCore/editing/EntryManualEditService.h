@@ -39,7 +39,8 @@ public:
         EntryDataStore &dataStore;
         const Clock &clock;
         UuidSource &uuids;
-        // The user's calendar for a new task's day; none follows the system's zone at each use.
+        // The user's calendar for a new task's day (TaskReorder::dayKey: the user's local day); none follows
+        // the system's zone at each use.
         std::optional<QTimeZone> zone = std::nullopt;
         // Shared with every other writer of a note's task list; none takes the app's one queue.
         std::shared_ptr<NoteWriteQueue> noteWrites = nullptr;

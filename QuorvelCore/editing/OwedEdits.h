@@ -32,6 +32,15 @@ class SupabaseService;
 // `notice`). Owed edits are sent again without the user: on a timer that backs off from 2 s to 5 min,
 // when the backend answers any request or the live connection comes back, at start and at quit. While a
 // note page is open it writes its own fields (it holds the note) and is asked to through `retryDue`.
+// A task's detail edits are owed the same way, as one object of changed fields (`taskDetails`), sent
+// again by actions/OwedTaskDetails through TaskStore::resendDetails and dropped when the task is gone.
+// A resend is conditional on what the edit was made over (`Basis`): a note's title or text through
+// EntryManualEditService::MadeOver (the row's "updated_at" as a filter, EntryDataStore::updateEntryIf),
+// a task's fields (its rows keep no version) against the values the sheet showed stored. A conflict
+// keeps the server's value and says so once in `notice` with the unsent words, which the main window's
+// notice copies or applies (`applyUnsent`); a note gone from the server is named and its words are
+// offered as a new note (`saveUnsentAsNote`). An edit kept without a basis (by an older version) is sent
+// as before. Made once at start-up ("sharedServices.create"); started again at each sign-in.
 // UI-thread only.
 class OwedEdits : public QObject
 {
@@ -154,7 +163,8 @@ Q_SIGNALS:
     void changed();
     void retryDue(QUuid noteId);
     // The backend took an edit that no open page wrote: the lists that show the record still show the
-    // value it had before.
+    // value it had before. The app posts "JournalEntriesRefreshed" on it, so the note's row and a page
+    // opened from it show what the backend took.
     void sentWithoutPage(QUuid noteId, const QString &field);
     void noticeChanged();
 

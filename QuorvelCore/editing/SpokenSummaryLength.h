@@ -6,7 +6,8 @@
 namespace quorvel {
 
 // The length in seconds of a spoken summary's MP3 held in memory, read from the audio itself (the
-// bytes are written to a file in a private folder of their own, measured and removed). 0 when it
+// bytes are written to a file in a private 0700 folder of their own, measured with
+// AudioFileReader::duration and removed). 0 when it
 // cannot be written or read, or declares no positive length.
 double spokenSummaryLength(const QByteArray &mp3, const QUuid &entryId);
 

@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // A cache in front of the session store: the keyring is read once per key per process. Calls to the
-// wrapped store run one at a time, and a cache hit waits for a call in flight.
+// wrapped store run one at a time, and a cache hit waits for a call in flight. Nothing is cached that the store did
+// not accept or return.
 class CachedAuthLocalStorage final : public AuthSessionStore
 {
 public:

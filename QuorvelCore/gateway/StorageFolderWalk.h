@@ -11,7 +11,8 @@ namespace quorvel {
 
 class BackendClient;
 
-// Finds a user's objects in a storage bucket by listing folders and removes them by path in batches.
+// Finds a user's objects in a storage bucket by listing folders (1,000 names a page) and removes them by
+// path in batches of 100.
 // Nothing here throws: listing and removal failures are logged and the walk goes on.
 class StorageFolderWalk
 {

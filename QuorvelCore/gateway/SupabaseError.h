@@ -8,7 +8,8 @@ namespace quorvel {
 
 enum class SupabaseErrorKind { secretNotFound, notAuthenticated, notFound, invalidData, invalidResponse, fileNotFound };
 
-// Errors the gateway raises itself (client errors pass through unchanged).
+// Errors the gateway raises itself (client errors pass through unchanged). `sentenceFor` gives each kind the sentence
+// the user reads.
 class SupabaseError : public KindedError<SupabaseErrorKind>
 {
 public:

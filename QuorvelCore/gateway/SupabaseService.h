@@ -72,7 +72,7 @@ public:
     ~SupabaseService() override;
 
     // The one gateway of the process, built by makeShared on first use (thread-safe, once) and never
-    // released. It belongs to the main thread: the app touches it there at start-up.
+    // released. It belongs to the main thread: main() asks for it right after reading the settings.
     static SupabaseService &shared();
     // False when the shared gateway was built without a backend configuration.
     bool isBackendConfigured() const { return !m_config.projectURL.isEmpty(); }
@@ -107,14 +107,16 @@ public:
     void publishSignedOut();
 
     // The user-id publisher: `handler` gets the current id now and every later distinct id until
-    // `context` ends.
+    // `context` ends. An account change clears what the previous account left in the gateway.
     QMetaObject::Connection subscribeCurrentUserId(QObject *context,
                                                    std::function<void(std::optional<QUuid>)> handler);
 
+    // The profile load (a ProfileGateway in the app), installed after construction.
     void setProfileLoader(ProfileLoader loader);
     QCoro::Task<> loadUserProfile();
 
-    // Start-up session check; never throws. A network failure keeps the state as it is.
+    // Start-up session check; never throws. A network failure or a server fault keeps the state as it is,
+    // and a check outdated by a sign-in or sign-out meanwhile is ignored.
     QCoro::Task<> checkAuthStatus();
     QCoro::Task<SessionCheck> verifySession();
     // Ends this device's session. The local session always ends (a server that cannot be told is only
@@ -150,6 +152,7 @@ public:
     // Event handling of the auth listener (public for the listener task and tests).
     void handleAuthEvent(AuthEvent event, const std::optional<BackendSession> &session);
 
+    // True only for a transport BackendError (no answer came).
     static bool isNetworkError(std::exception_ptr error);
 
 Q_SIGNALS:
@@ -164,9 +167,13 @@ Q_SIGNALS:
     void currentUserIdChanged(std::optional<QUuid> userId);
 
 private:
-    // Builds and starts the gateway over the configured backend with the app's preferences and
-    // notification centre. Without a usable backend configuration it builds an idle gateway instead:
-    // nobody is signed in and every request fails at once with "No backend is configured.".
+    // Builds and starts the gateway over the configured backend (SupabaseConfig::sharedClient()) with the
+    // standard and app-group preferences, SilentAnalyticsService (until the consent-gated analytics
+    // exist), the system clock and the app's notification centre; the profile loader is a ProfileGateway.
+    // Without a usable backend configuration it builds an idle gateway instead: never started, nobody
+    // signed in, a client with no address over an in-memory session store (the keyring is not touched),
+    // a realtime client that never connects, and every request refused at once as BackendError
+    // invalidRequest "No backend is configured.".
     static SupabaseService *makeShared();
 
     void setCurrentUser(std::optional<BackendUser> user);

@@ -20,7 +20,9 @@ namespace quorvel {
 
 // Everything the note services need from the backend: note rows, a note's tasks, note links, the files
 // of a note, generated extras and generic procedure and function calls. The gateway adapter and the
-// in-memory store implement it; errors of an implementation reach the caller unchanged.
+// in-memory store implement it; errors of an implementation reach the caller unchanged. The note services
+// are written against it, never against the gateway; InMemoryEntryDataStore (kept state, a `calls` log,
+// `failNext`) serves demonstrations, probes and tests.
 class EntryDataStore
 {
 public:

@@ -26,7 +26,9 @@ namespace quorvel {
 struct JournalEntryDB;
 
 // One note with everything the backend produced for it. Fields are in the order of the note's own
-// JSON form; `id`, `userId`, `timestamp` and `createdAt` never change after the note is built.
+// JSON form (camelCase; dates in the coder's default form, seconds since 2001-01-01); `id`, `userId`,
+// `timestamp` and `createdAt` never change after the note is built. Two notes are equal when their id
+// and `updatedAt` are. Conversions from rows take a Clock and a UuidSource for the values they make up.
 struct JournalEntry
 {
     QUuid id;

@@ -93,7 +93,8 @@ struct JournalEntryDB
     static std::optional<QList<float>> readEmbedding(const Json *value);
     static QList<float> readEmbeddingText(std::string_view text);
 
-    // Element `index` of "generated_tasks"; one the task reader rejects is logged and gives nothing.
+    // Element `index` of "generated_tasks"; one the task reader rejects is logged and gives nothing, so
+    // one bad model-written task never empties a page of notes.
     static std::optional<JournalTaskDTO> readGeneratedTask(const Json &element, qsizetype index, const Clock &clock,
                                                            UuidSource &uuids);
     // The "metadata" slice, or nothing when the value is not an object or the slice does not read.

@@ -12,7 +12,8 @@ struct JournalEntryDB;
 
 // Reads a reply body holding a list of journal_entries rows without building a JSON document of it
 // first: each row comes out exactly as JournalEntryDB::read makes it from the parsed document (the
-// same fields, defaults, logged drops, identifiers made up in the same order and the same errors).
+// same fields, defaults, logged drops, identifiers made up in the same order and the same errors). It
+// reads with simdjson, whose header stays in this reader's one .cpp (linked into notes only).
 class JournalEntryPageReader
 {
 public:

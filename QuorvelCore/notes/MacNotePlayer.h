@@ -37,7 +37,11 @@ Q_SIGNALS:
 // publishes position, length, speed and play state. Addresses are resolved again once they are
 // 3000 s old; late results of an abandoned load are dropped by a generation check after every await;
 // a change of the signed-in account drops everything. Lives on the user-interface thread; each
-// property notifies only when its value really changes.
+// property notifies only when its value really changes. The steps of a load: resolve, platform player,
+// length, exact seeks (the last one asked wins), then play while playing is wanted and the page shows.
+// The 3000 s renewal runs on the injected Clock, and again at the next play or seek. The account change
+// comes from an AccountChangeSource (by default the shared gateway's currentUserIdChanged) and unloads and
+// hides the player.
 class MacNotePlayer : public QObject
 {
     Q_OBJECT

@@ -31,7 +31,10 @@ namespace MarkdownInline {
 
 // Reads inline-only Markdown (emphasis, strong emphasis, strikethrough, inline code, links, entity
 // references; images give their alt text; no block syntax), keeping whitespace and line breaks as they
-// are. Never fails: text it cannot read comes back unstyled.
+// are. Emphasis and strong emphasis pair by CommonMark's delimiter rules; strikethrough is `~~…~~`; the
+// entities &amp; &lt; &gt; &quot; and numeric ones are decoded; images are never loaded. Links nested in
+// link labels are read 32 deep, deeper brackets stay text. Never fails: text it cannot read comes back
+// unstyled.
 StyledText attributedInlineMarkdown(const QString &text);
 
 } // namespace MarkdownInline

@@ -19,7 +19,9 @@
 namespace quorvel {
 
 // Everything the task store needs from the backend: task rows, assignment, people, and the two note
-// calls it shares with the note services. Errors of an implementation reach the caller unchanged.
+// calls it shares with the note services. Errors of an implementation reach the caller unchanged. The
+// task store is written against it, never against the gateway; InMemoryTaskDataStore (kept state, a
+// `calls` log, `failNext`) serves demonstrations, probes and tests.
 class TaskDataStore
 {
 public:

@@ -30,7 +30,9 @@ public:
     explicit TaskGateway(SupabaseService &service);
 
     // The user's own tasks and those assigned to the user, with where each comes from. Empty, without a
-    // request, when nobody is signed in.
+    // request, when nobody is signed in. A task read on two pages because the list changed between them
+    // is listed once. Rows are parsed and decoded on the thread pool: 20,000 tasks held the UI thread
+    // about 1.5 s a read.
     QCoro::Task<TaskList> fetchTasks(bool todoListOnly);
     QCoro::Task<QList<JournalTask>> fetchOwnTasks(bool todoListOnly);
     QCoro::Task<std::optional<JournalTask>> fetchTask(QUuid taskId);

@@ -38,7 +38,10 @@ class UuidSource;
 // are copied into the generated-tasks column of the task's note, one write after another per note.
 //
 // A load and the writes that overlap it are kept apart by per-task write counters and the set of writes
-// that settled while a load ran: for those tasks the local value wins over the fetched one. Every
+// that settled while a load ran: for those tasks the local value (or absence) wins over the fetched one.
+// Follow-up writes (the note copy, rank backfill, renumbering) only log their failures. A task's day is
+// the UTC day of its `scheduledDate`; "today" is the user's local day in the store's zone (none: the
+// system's at each use), rebuilt as UTC midnight. Every
 // assignment of tasks, contexts, isLoading and errorMessage is announced by its signal, also when the
 // value did not change. The asynchronous operations never throw.
 class TaskStore : public QObject

@@ -20,6 +20,8 @@ class UuidSource;
 
 // State and actions of the team settings page. Every action goes through a TeamDataStore and is
 // followed by a reload of the whole team state; failures end up in errorText or in invite results.
+// "--demo-team owner|member|…" shows a fixed team whose actions go to an in-memory store, never to the
+// signed-in account.
 class TeamService : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,9 @@ namespace quorvel {
 
 class MenuBarWindowState;
 
-// The application object's collaborators over the shared services of this process.
+// The application object's collaborators over the shared services of this process: appOAuthSignIn for
+// callbacks, NoteRowGateway::fetchEntryIfPresent for note checks, appCalendarGateway for the calendar's
+// authorisation; meeting links open through SafeLinkOpener.
 QuorvelMacApp::Collaborators sharedMacAppCollaborators();
 // The menu-bar window's state over the shared services (made once, never released).
 MenuBarWindowState &sharedMenuBarWindowState();

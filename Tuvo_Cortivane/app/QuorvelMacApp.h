@@ -30,7 +30,15 @@ enum class SettingsCategory;
 // The application: its three scenes (the main window "main", the menu-bar extra as a tray icon, the
 // settings window), the application menu's commands and the handling of delivered links.
 // Start-up builds one, wires its collaborators and calls buildScenes; links from other launches arrive
-// through handleMainWindowURL.
+// through handleMainWindowURL. It is the QML singleton and shell/AppCommands' implementation (open
+// settings, activate the main window, quit) and writes the tray's presence and pill to focus/TrayPresence
+// for the windows below it. The main window is at least 900 × 600 with the "Tuvo Cortivane" menu
+// (AppMenuBar.qml: About, Settings… Ctrl+,, Quit Tuvo Cortivane Ctrl+Q); the settings window is made on
+// first use, and at a sign-out it closes and is released, pages and all. Delivered links are taken as
+// given: note links through NoteLink, OAuth callbacks with scheme and host compared exactly. Quitting
+// awaits ExitWork::finish(quitBound), then ends the loop; SIGTERM and SIGHUP through SignalPipe take the
+// same way, and a second one ends the process. Collaborators are functions, so tests and start-up wire
+// them (app/MacAppWiring).
 class QuorvelMacApp : public QObject, public AppCommands
 {
     Q_OBJECT

@@ -12,7 +12,8 @@ class QJSEngine;
 namespace quorvel {
 
 // The desktop's wish for more contrast: GNOME's "high-contrast" (org.gnome.desktop.a11y.interface) as the
-// XDG desktop portal publishes it, followed live. Unknown (no portal, no such key) counts as off.
+// XDG desktop portal publishes it, followed live. Unknown (no portal, no such key) counts as off. The
+// map's floating panels turn opaque with it.
 class IncreasedContrast : public QObject
 {
     Q_OBJECT

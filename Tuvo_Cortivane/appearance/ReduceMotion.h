@@ -13,7 +13,8 @@ namespace quorvel {
 
 // The desktop's wish for less motion: GNOME's "enable-animations" (org.gnome.desktop.interface) as the
 // XDG desktop portal publishes it, followed live. Views turn their springs and slides off while it holds.
-// Unknown (no portal, no such key) keeps animations on.
+// Unknown (no portal, no such key) keeps animations on. The tab strip's springs and the meeting
+// transcript's centring follow it.
 class ReduceMotion : public QObject
 {
     Q_OBJECT

@@ -55,6 +55,7 @@ struct AskDodorServices
 // The model of one Ask chat: its messages, the composer's draft, the streaming reply, the cited notes,
 // and the toasts and errors of its actions. Made and kept by AskSessionStore, so a reply streams on while
 // the screen is closed; dropping it (sign-out, account change) aborts its reply and writes nothing.
+// Answers stream into one row at a time; an answer saved as a task gets the user's local day.
 class AskDodorViewModel : public QObject
 {
     Q_OBJECT

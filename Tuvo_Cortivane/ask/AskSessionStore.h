@@ -23,7 +23,8 @@ class SupabaseService;
 
 // The live Ask chats of the signed-in account, one per scope, and their file: chats survive leaving the
 // screen and a restart. A model of one account never writes another's file; an account change drops the
-// live chats, a sign-out also deletes the file.
+// live chats, a sign-out also deletes the file ("ask-sessions.json"); another account's file is dropped
+// at its first read. AskSharedStore.cpp wires the shared services.
 class AskSessionStore : public QObject
 {
     Q_OBJECT

@@ -14,7 +14,8 @@ class TaskStore;
 
 // Reloads the task list after the assistant changed tasks on the server: every
 // "QuorvelCore.tuvoActionsChanged" restarts a quiet time, and one forced load follows the last of a
-// burst. Lives on the user-interface thread.
+// burst (300 ms of quiet on the Clock). Demonstration and probe launches make none (startShared).
+// Lives on the user-interface thread.
 class MacActionsSignals : public QObject
 {
     Q_OBJECT

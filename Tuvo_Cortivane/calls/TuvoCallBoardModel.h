@@ -28,7 +28,9 @@ struct TuvoCallBoardServices
 };
 
 // The user's Claude Code bridge and chats as a call shows them: read every 15 s while a call is up, the last
-// good read kept across calls. It only reads; the rows are shown, never logged or stored. UI thread only.
+// good read kept across calls. Both reads (the bridge and its sessions, "limit=200") go out at once
+// through ClaudeCodeService, the next 15 s after each refresh; a reply for another account is dropped. It
+// only reads; the rows are shown, never logged or stored. UI thread only.
 class TuvoCallBoardModel : public QObject
 {
     Q_OBJECT

@@ -52,7 +52,13 @@ struct TuvoCallCoordinatorServices
 
 // The one owner of voice calls with the assistant: starts, refuses, ends and replaces calls from every
 // entry point, keeps the call hot key live only while someone is signed in, and shows the call in the
-// capture island or the call panel. Changes it follows are handled one event-loop turn later.
+// capture island or the call panel. Changes it follows are handled one event-loop turn later. Made by the
+// start-up step "TuvoCallCoordinator.shared". Entry points: `toggle` (toolbar, hot key, island),
+// `toggleFromMenuBar`, and `startCall` (settings, dashboard), which ends a running call first. A recording
+// or dictation under way refuses a call; a sign-out ends it. The `callTuvo` shortcut is enabled only while
+// signed in (GlobalShortcutRegistry::setEnabled; X11 ungrabs a disabled name). It owns the chats `board`
+// (polled while a call is up; a bridge row it reads counts as a bridge) and the panel state `ui`, reset on
+// adoption and close. Its collaborators are filled by app() in TuvoCallServices.cpp.
 class TuvoCallCoordinator : public QObject
 {
     Q_OBJECT

@@ -47,6 +47,11 @@ struct TuvoCallSessionServices
 
 // One spoken conversation with the assistant over the voice agent: phase, transcript, the agent's
 // signals, mute, typed messages and both sides' audio levels. Lives on the user-interface thread.
+// The agent's search shows for at most 20 s and a save flashes 2.2 s (on the Clock); typing is
+// throttled; the board text goes out once the call is live; a first call gets the greeting and intro
+// context (TuvoCallIntroLookup, within 2 s through withTimeout); the level meters stay attached for about
+// 10 s after going live. Members by concern: TuvoCallSession.cpp (start and end),
+// TuvoCallSessionSignals.cpp, TuvoCallSessionLevels.cpp.
 class TuvoCallSession final : public QObject
 {
     Q_OBJECT

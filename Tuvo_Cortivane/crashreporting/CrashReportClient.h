@@ -37,8 +37,9 @@ struct CrashEvent
 // Our own thin crash-reporting client: reports are JSON documents POSTed to the endpoint from a thread
 // of the client's own, so a hang of the user-interface thread can still be told. A report carries the
 // environment and the release but no user id, e-mail or host name. Crashes are sent at the next start
-// and their files removed once the endpoint took them; application hangs are sent at once, as far as
-// the hang budget lets them through. No performance traces or profiles are collected.
+// and their files removed once the endpoint took them or refused them with a 4xx other than 408 and 429;
+// application hangs are sent at once, as far as the hang budget (AppHangBudget) lets them through. The
+// endpoint is https, or http to this machine (tests). No performance traces or profiles are collected.
 class CrashReportClient : public QObject
 {
     Q_OBJECT

@@ -24,7 +24,7 @@ struct CrashReportingSettings
 
 // The first step of start-up. Without an endpoint it prints that crash reporting is off and returns
 // null. Otherwise it starts the client: crashes are written by a signal handler and sent at the next
-// start, the user-interface thread is watched for hangs, log lines become breadcrumbs with note text
+// start, the user-interface thread is watched for hangs (2 s, armed on the first turn of the event loop), log lines become breadcrumbs with note text
 // kept out; it prints the started line and returns the client, which lives for the whole run.
 CrashReportClient *startCrashReporting(const CrashReportingSettings &settings);
 

@@ -13,7 +13,8 @@ class SecretStore;
 
 // Typing on a Wayland session through the desktop portal's RemoteDesktop interface: one session with the
 // keyboard device, made at the first typing (the desktop asks the user once) and kept while the app runs;
-// the portal's restore token is kept in the secret store, so a later start is not asked again. Each
+// the portal's restore token (persist mode 2) is kept in the secret store under
+// "remoteDesktop.restoreToken", so a later start is not asked again. Each
 // character goes as its keysym (pressed, released), which every program takes, terminals included.
 // UI thread only.
 class PortalKeyboardTyper final : public QObject, public TextTyper

@@ -15,7 +15,10 @@
 namespace quorvel {
 
 // Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, one frame per
-// vsync while visible. Without a GPU scene graph (the software backend) it draws nothing.
+// vsync while visible (the window's afterAnimating; dt clamped to 0…0.05 s): glow quad, threads as indexed
+// lines and dots as points, with GLSL 440 shaders baked at build time (qt6_add_shaders). Without a GPU
+// scene graph (the software backend) it draws nothing. Its pictures in tests come from tuvo-scene-pictures,
+// a child on a private Xvfb with Mesa's software OpenGL.
 class EchoSphereRenderer : public QQuickItem
 {
     Q_OBJECT

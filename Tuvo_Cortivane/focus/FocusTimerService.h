@@ -21,7 +21,8 @@ class FocusAudioService;
 class SupabaseService;
 
 // The one focus countdown. It counts one-second ticks of its clock (late ticks are not made up), and a session
-// that reaches zero is recorded through `logSession` with the wall-clock moment it started. A fresh start
+// that reaches zero is recorded through `logSession` (FocusGateway, "started_at") with the wall-clock
+// moment of its fresh start. A fresh start
 // chimes "Tink" and a completion "Glass"; the focus loop follows the session's start, pause, resume and end.
 // A session belongs to the user signed in when it started: a change of user ends it unrecorded and silent.
 class FocusTimerService : public QObject

@@ -53,7 +53,11 @@ public:
 // are always exec'd with an argument list, never through a shell; the stored token reaches claude
 // children only, through their environment. Its coroutines never resume into a destroyed object: they
 // throw CancellationError instead, and a captured command still running when it goes is killed with
-// its whole group.
+// its whole group. Claude is looked for in ~/.local/bin, ~/.claude/local, /usr/bin, /usr/local/bin and
+// ~/.npm-global/bin (the probe's --cc-claude-stub names a stand-in). The token is kept in the Secret
+// Service ("com.quorvel.mac.claude-code-token", key "claude-code"). A start is awaited through the
+// process's state, bounded by `startLimit` (30 s on the Clock), never waited for on the UI thread: the
+// layout check refuses waitForStarted, waitForFinished and waitForReadyRead here.
 class ClaudeCLI
 {
 public:
@@ -120,7 +124,8 @@ private:
 // One running claude child, leading its own process group: its output lines go to a handler in order,
 // its error output's last 4,000 characters are kept. The run is the child and everything it started: a
 // stop ends all of it, and so does the child's own end (a tool it left in the background is stopped as a
-// stop stops it). While it lives it is a row of the run file.
+// stop stops it). While it lives it is a row of the run file. A run dropped before its end kills its
+// run and leaves its QProcess to be deleted once reaped.
 class ClaudeCLIRun : public QObject
 {
     Q_OBJECT

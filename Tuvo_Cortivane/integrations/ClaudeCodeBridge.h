@@ -29,7 +29,12 @@ class Preferences;
 // This computer as the signed-in user's Claude Code bridge. While someone is signed in and the switch
 // ("claudeCodeBridgeEnabled") is on, a loop on the UI thread ticks every five seconds after its work: a
 // heartbeat pass every 12th tick, the chat-status push and import every 4th, claims every tick. Every
-// change of its state is announced by changed().
+// change of its state is announced by changed(). Started by the start-up step "ClaudeCodeBridge.start" on
+// normal launches; the Google connection loads when the loop starts. Each claimed job runs under a
+// PowerAssertion, and its report is sent twice 3 s apart, else queued and retried at each heartbeat
+// (`retryFinishes`); `recoverAfterRestart` runs once per user. ClaudeChatSync.cpp holds the chat-status
+// push (one pass at a time; one asked for meanwhile runs once after it) and the desktop app's import list
+// (preference "claudeCodePendingChatImports").
 class ClaudeCodeBridge : public QObject
 {
     Q_OBJECT

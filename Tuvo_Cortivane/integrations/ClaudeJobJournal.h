@@ -11,8 +11,9 @@
 namespace quorvel {
 
 // What must outlive a quit: the jobs this computer claimed and has not reported yet, and the reports
-// the backend has not acknowledged. Each change is written at once (owner-only file); each entry
-// carries the user it belongs to.
+// the backend has not acknowledged. Each change is written at once (owner-only file,
+// $XDG_DATA_HOME/Quorvel/claude-code/jobs.json); each entry carries the user it belongs to, so a restart
+// resends reports and recovery settles only this computer's jobs.
 class ClaudeJobJournal
 {
 public:

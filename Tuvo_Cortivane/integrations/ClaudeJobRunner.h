@@ -27,6 +27,13 @@ class GoogleRunEndpoint;
 // supervision and returns the report for the backend. Never fails: every problem becomes a "failed"
 // report with a sentence for the user, except that its work ends in CancellationError when its claude
 // tool's object goes meanwhile. Lives for one job; the caller keeps it alive until run() ends.
+// New work goes into <repo>/.claude/worktrees/<branch> (git with --end-of-options; branches checked by
+// ClaudeRunPolicy::branchAllowed and `git check-ref-format --branch`), questions into
+// $XDG_DATA_HOME/Quorvel/claude-code/ask, continued chats only into folders inside the project (links
+// resolved). `execute` supervises the child on the Clock (4 s ticks: progress, stop requests, the time
+// limit) into the finish record; its RunState is under a mutex. Chat replies and deep questions are in
+// ClaudeChatReply.cpp; ClaudeChatProbes.cpp probes local chats (~/.claude/sessions records, kill(pid, 0),
+// /proc/<pid>/exe, SIGTERM only, the git state).
 class ClaudeJobRunner
 {
 public:

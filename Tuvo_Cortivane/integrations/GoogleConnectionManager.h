@@ -22,7 +22,10 @@ class GoogleReadLog;
 class SecretStore;
 
 // The Google accounts plan runs may read: the OAuth client, the connected accounts (in the Secret
-// Service), the browser sign-in and the read tools of a run. UI thread only.
+// Service, "com.quorvel.mac.google-connection", key "google"), the browser sign-in and the read tools of a
+// run. The client is the shipped :/GoogleClient.json when a build has one, else the user's client file.
+// The sign-in redirects to the loopback with PKCE S256 and a state, and waits 300 s on the Clock (Cancel
+// ends it). UI thread only.
 class GoogleConnectionManager : public QObject
 {
     Q_OBJECT

@@ -14,7 +14,8 @@ namespace quorvel {
 class LoopbackServer;
 
 // The local MCP endpoint of one run: its own bearer token, the run's read tools, a loopback listener
-// from start to stop.
+// from start to stop. A request is checked for its path, then its bearer (compared in constant time),
+// then for POST.
 class GoogleMCPServer
 {
 public:

@@ -17,7 +17,8 @@ using LoopbackHandler = std::function<QCoro::Task<LoopbackHTTP::Response>(Loopba
 
 // A one-request-per-connection HTTP/1.1 listener on 127.0.0.1 at a port the system picks. Sockets live
 // on a thread of their own; each parsed request is answered by the handler on the thread that created
-// the server, and the answer closes the connection.
+// the server, and the answer closes the connection. Reads come in 64 KiB pieces; a request may carry
+// 32,000 header and 1,000,000 body bytes. The sockets' thread is "com.quorvel.mac.loopback".
 class LoopbackServer
 {
 public:

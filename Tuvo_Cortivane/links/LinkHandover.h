@@ -15,7 +15,9 @@ std::optional<QString> launchLink(const QStringList &arguments);
 
 // A normal launch either becomes the running copy (it takes the lock; nothing returned, and it listens
 // once the application exists) or hands its link, or "activate", to the copy that runs and returns the
-// exit code to end with. Runs before the application object exists, so a hand-over is quick.
+// exit code to end with (0 after a hand-over). Runs before the application object exists, so a
+// hand-over is quick: plain sockets, only to a listener of the same uid, waiting up to 30 s while the lock
+// holder is young.
 // Demonstration and probe launches neither take the lock nor hand over.
 std::optional<int> handOverToRunningCopy(SingleInstance &instance, const QStringList &arguments);
 

@@ -10,7 +10,9 @@ namespace quorvel {
 // Makes the desktop send "quorvel:" links to this executable: a hidden desktop entry of its own that handles
 // the scheme in the user's applications folder (never the app's launcher entry, which a package or the user
 // owns), and the default handler in the user's mimeapps.list only when none is set there (a handler the user
-// chose stays). An entry at that path without our marker key is someone else's and is left alone.
+// chose stays). An entry at that path without our marker key (X-Tuvo-Cortivane-Links=true) is someone
+// else's and is left alone. The entry is NoDisplay=true, Exec=<executable or $APPIMAGE> %u,
+// MimeType=x-scheme-handler/quorvel;.
 namespace SchemeHandlerRegistration {
 
 inline constexpr auto desktopFileName = u"tuvo-cortivane-links.desktop";

@@ -23,7 +23,12 @@ class Clock;
 // ended, also when it was killed, and so is the socket it left. A lock file whose owner cannot be read
 // (empty or junk: a crash or a full disk between its creation and its write) is taken over once no process
 // holds it, nothing answers on the socket and it is not being written this moment. Demonstration and probe
-// launches never hold the lock: they only ask whether a copy runs.
+// launches never hold the lock: they only ask whether a copy runs. The lock is a QLockFile and the socket a
+// user-only QLocalServer ("tuvo-cortivane.lock" and ".socket"); a connection carries one line of at most 8 KiB
+// of UTF-8 (`readLine`, over any QIODevice: a line that is not whole UTF-8 is answered and dropped), and the
+// peer's uid is checked (SO_PEERCRED). An unreadable lock is taken over, under Qt's ".rmlock" guard, once
+// it is 5 s old. A folder that is not this user's 0700 folder, or a link, makes the copy neither hold nor
+// hand over.
 class SingleInstance : public QObject
 {
     Q_OBJECT

@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // What the send-notetaker button's label shows for the notetaker's dispatch state of one meeting: the
-// caller's own label while nothing was sent, else the progress or the outcome. It only draws; sending
+// caller's own label while nothing was sent, else the progress or the outcome ("Dispatching…", "Sent",
+// or "Retry" with the failure as its tooltip), on the meeting alert and the rows of "Today's meetings". It only draws; sending
 // and disabling belong to the button.
 class NotetakerActionLabelState : public QObject
 {

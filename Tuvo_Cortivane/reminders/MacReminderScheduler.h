@@ -29,6 +29,9 @@ class WakeMonitor;
 // the others, and carries out Done and Snooze through the assistant-actions backend. Every change of the
 // task list or the signed-in state, a time-zone change and a wake lead to one synchronisation after
 // 400 ms of quiet; at most one runs at a time and requests that arrive meanwhile make exactly one more.
+// ReminderSchedulePlan decides which reminders stand. Of the backend's answers to Done and Snooze only
+// notFound, conflict, changed and badRequest are final refusals; anything else did not reach the server:
+// a snooze stands, and a Done is asked again later.
 // Lives on the user-interface thread.
 class MacReminderScheduler : public QObject
 {

@@ -14,7 +14,10 @@ class GlobalShortcutRegistry;
 
 // The system-wide shortcuts as commands a desktop can bind ("tuvo-cortivane --action dictate"): where no
 // key grab or portal reaches the app, the desktop's own keyboard settings run the command, which hands the
-// action to the running copy. Each name does what its shortcut does.
+// action to the running copy. Each name does what its shortcut does: main() hands "action NAME" over the
+// single-instance socket before anything else (LinkHandover::handOverAction, never taking the lock), and
+// the running copy's QuorvelMacApp::receiveFromOtherLaunch runs GlobalShortcutRegistry::activate, the
+// handlers a key press runs. An unknown name prints the list (status 2); no running copy says so (1).
 namespace ShortcutActions {
 
 inline constexpr auto launchSwitch = u"--action";

@@ -19,6 +19,8 @@ class Clock;
 // Pictures of the app's windows as PNG files in $XDG_DATA_HOME/Quorvel/snapshots, for scripts that launch the
 // app in a state and collect what it shows ("--snapshot <name>", "--snapshot-delay <seconds>",
 // "--snapshot-window <objectName>", "--snapshot-composite <names>", "--appearance light|dark").
+// Composites are laid out by the windows' content rectangles. A window not shown is never grabbed: the
+// console says so, and the demonstrations' picture line reads "(no picture …: the window is not shown)".
 namespace WindowSnapshot {
 
 // "--appearance dark|light" in any letter case forces that appearance; any other value is logged and ignored.

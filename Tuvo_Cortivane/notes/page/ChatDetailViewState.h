@@ -40,7 +40,14 @@ struct JournalTask;
 // the three drafts are written, after the page went away.
 //
 // Split by concern: ChatDetailViewState.cpp (life, keys, toast, callbacks), ChatDetailViewValues.cpp
-// (derived values).
+// (derived values). ChatDetailView.qml assembles the page: top bar, player bar, the column (header; tab
+// strip and tab, a failed note's attachments, or a typed note's plain sections with the body editor),
+// pill and composer over its foot, the Ask panel (beside the note while the note keeps 400 px and the
+// panel 280–340 px, else over the note's side), the toast (1.8 s on the Clock, each toast its own timer),
+// the sheets and the extras question; Space and the arrows go through MacNoteKeysModifier. The note's
+// long text is cut into paragraphs on the thread pool when the page opens
+// (NotePageFormat::prepareParagraphs; the last four cuts are kept). The page and the list stay in step
+// through ChatsViewModel::applyEntryUpdate, which ignores an equal `updatedAt` and so ends the exchange.
 class ChatDetailViewState : public QObject
 {
     Q_OBJECT

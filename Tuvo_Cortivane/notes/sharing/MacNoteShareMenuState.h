@@ -15,7 +15,8 @@ namespace quorvel {
 class ChatDetailViewModel;
 
 // The note page's share button: copy or share the selected tab's text, share the whole note as Markdown,
-// copy the note as a prompt for a coding agent, and for the owner the link and invite sheets.
+// copy the note as a prompt for a coding agent, and for the owner the link and invite sheets. Mail goes
+// through the desktop portal's compose window, else a mailto: draft without an address.
 class MacNoteShareMenuState : public QObject
 {
     Q_OBJECT

@@ -13,8 +13,11 @@ class UuidSource;
 
 // The app's one upload queue and everything it is wired to: the pending folder, the backend behind the
 // owner check (or the offline backend with "--demo-pending-captures", over a fresh temporary folder),
-// the capture folders, the account, the one-copy lock, network, wake and the sleep inhibitor.
-// Lives until the process ends.
+// the capture folders ($XDG_DATA_HOME/Quorvel/{pending,meetings,recordings}), the account, the one-copy
+// lock (links/SingleInstance), network, wake and the sleep inhibitor. Leftover meetings are converted
+// through MeetingRemux::remuxInBackground. The demonstration's folder is a fresh
+// "quorvel-demo-pending-<uuid>" that demo/PendingCapturesDemo fills at start-up; it is never a store
+// outside the temporary folder. main() calls start() at launch. Lives until the process ends.
 class AppCaptureUploadQueue
 {
 public:

@@ -48,9 +48,16 @@ Q_SIGNALS:
 // The app's one queue of finished recordings that are not notes yet. The store's records are the
 // truth (read from disk once, then kept in memory and written through on every change); the queue
 // only adds what is not written down (holds, user intent, deletions and the running upload). One
-// upload at a time, oldest due recording first; the next one starts as the last one ends.
+// upload at a time, oldest due recording first; the next due attempt starts as the last one ends (from
+// the event loop when that one never suspended). Besides uploading it holds captures in memory, retries,
+// uploads a recovered capture the user confirmed and deletes with or without the server's copy, and posts
+// "JournalEntriesRefreshed" after each upload. Every outside effect comes in through `Collaborators`
+// (store, uploader, account, server delete, other-copy check, clock, notification centre, reveal, sleep
+// inhibitor), so tests build private queues.
 // A record whose JSON is damaged is set aside by the recovery passes and its audio recovered as audio
-// without a record; one that cannot be set aside is listed as unrecoverable, for the user to reveal or delete.
+// without a record (its length measured from the file, waiting for the user's confirmation; "Can't be
+// recovered." only when it does not play); one that cannot be set aside is listed as unrecoverable, for
+// the user to reveal or delete.
 // Main thread only.
 class CaptureUploadQueue : public QObject
 {
@@ -166,7 +173,8 @@ public:
 
     // Launch recovery passes; passes never overlap.
     QCoro::Task<RescanResult> rescan(bool afterFailedStop, QDateTime now);
-    // For the capture coordinator after a stop that could not be queued: a pass now, another 125 s later.
+    // For the capture coordinator after a stop that could not be queued: a pass now, another 125 s later
+    // (and every 5 s after that while a stop is still finishing).
     void rescanAfterFailedStop();
     QCoro::Task<> delayedRescan(std::chrono::milliseconds delay);
     QList<LeftoverRecording> scanLeftovers(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,
@@ -181,7 +189,7 @@ public:
     QCoro::Task<> recoverLeftovers(QList<LeftoverRecording> leftovers, QDateTime now);
     QCoro::Task<> adoptRecordlessFiles(QStringList files, QDateTime now);
 
-    // Recording facts measured on a background thread.
+    // Recording facts measured on a one-thread low-priority pool; the queue continues on the main thread.
     static QCoro::Task<AudioFacts> measureInBackground(QString path);
 
     PendingCaptureStore &store() const { return m_store; }

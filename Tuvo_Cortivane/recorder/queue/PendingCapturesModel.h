@@ -15,7 +15,8 @@ class Clock;
 
 // The recordings waiting on this computer, one row each in the queue's order, for the notes list. Rows
 // follow the queue's published items and its running upload, diffed by capture id. A model made in QML
-// without a queue takes the app's.
+// without a queue takes the app's. A row offers Retry or Upload, Show in Folder, and Delete after a
+// confirmation (PendingCaptureRow.qml in PendingCapturesSection.qml).
 class PendingCapturesModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT

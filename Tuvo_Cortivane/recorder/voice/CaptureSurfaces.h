@@ -4,7 +4,9 @@
 
 namespace quorvel {
 class MeetingCompanionSession;
-// What the capture coordinator shows or sounds on the desktop.
+// What the capture coordinator shows or sounds on the desktop: the beep, the recording panel, the
+// companion panel, the primer and the no-audio alert. Silent until the app sets one
+// (capture/recording/DesktopCaptureSurfaces).
 class CaptureSurfaces {
 public:
     virtual ~CaptureSurfaces() = default;

@@ -38,6 +38,19 @@ class Settlement;
 // dictation is busy, holds back sleep and idle while recording, shows the recording panel and the
 // meeting companion, checks every finished file and hands it to the upload queue. Meetings get a length
 // limit with a warning, a one-time primer and a watchdog for missing system audio. UI thread only.
+// Its parts by concern: CaptureStart.cpp (toggles, the dictation-busy rule, starts chained through a
+// Settlement per start and a generation, so a late or stale start ends its engine; start failures,
+// cancelCapture); CaptureStop.cpp (both stop paths: the file checked with AudioContainerCheck and measured
+// with AudioFileReader::duration on a worker, the PendingCapture filled and enqueued, a rescan after an
+// engine-stop or enqueue failure); CaptureCompanion.cpp (the meeting's MeetingCompanionSession: opened,
+// finished into the record with its id, seed and first picture, discarded with the meeting);
+// MeetingSafeguards.cpp (the primer "hasSeenSystemAudioPrimer"; the system-audio watchdog: 0.5 s ticks,
+// 90 s, or 5 s once "hasCapturedSystemAudioOnce", paused and rebuild time not counted; the limit watch over
+// MeetingRecordingLimit: the warning "notetaker.recording-limit" through the notification centre 120 s
+// before, the stop at the limit; the stop note and its 6 s clear; both watches end with their meeting);
+// AppVoiceCaptureCoordinator.cpp (shared(): the recorder and engine over PulseAudio, the app's queue, the
+// standard preferences, the app's notification centre, logind's "sleep:idle" inhibitor while recording).
+// QML gets the C++-owned shared() through create(), so every engine sees one coordinator.
 class VoiceCaptureCoordinator : public QObject
 {
     Q_OBJECT

@@ -14,7 +14,8 @@ class AppAppearance;
 class Preferences;
 
 // The Appearance page: the stored theme choice ("appearancePreference") and its picker. Every pick is
-// stored and applied to the whole application at once, unless this launch forced one with "--appearance".
+// stored and applied to the whole application at once (AppearancePreferences::applyStored to
+// AppAppearance::shared(); applied again when shown), unless this launch forced one with "--appearance".
 class AppearanceSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,9 @@ class SupabaseService;
 
 // The Notetaker page: the Google Calendar connection and the notetaker values kept on the backend, and
 // the meeting and call-detection preferences of the two stores, which write every change at once.
+// Connect opens the page through SafeLinkOpener, then polls 30 × 2 s on the Clock with Connect disabled
+// until it ends. The notetaker values are saved 500 ms after the last edit, one save in flight with the
+// newest values after it, and a waiting save is sent when the page closes.
 class CalendarSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -29,6 +29,8 @@ class SupabaseService;
 // last use, the form that generates one (optionally limited to projects) and Revoke. A new token goes
 // to the sheet that shows it once; this page holds it only while that sheet is open, and never past a change
 // of account: the change closes the sheet, and a token made for the previous account opens nothing.
+// Reach lines come from MCPTokenRecord::projectScopeSummary, usage lines from namedRelativeDate (ICU's
+// relative formatter) and a CLDR skeleton.
 class ConnectorsSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -16,8 +16,10 @@ class Clock;
 class ClockTimer;
 class SupabaseService;
 
-// Copies to the general clipboard. A secret goes with the hint clipboard managers honour and is taken
-// back after a while, or at once when the signed-in account changes, unless something else was copied since.
+// Copies to the general clipboard. A secret goes with the hint clipboard managers honour
+// (x-kde-passwordManagerHint = "secret") and is taken back after 60 s on the Clock, or at once
+// (takeBackSecret, and at every change of signed-in user through followAccount), only while this process
+// still owns that very data holding that text, so nothing copied since is touched.
 // Taking it back overwrites it with an empty text of ours before letting go: a compositor or desktop that keeps
 // the clipboard after its owner leaves (weston, GNOME, Klipper) would otherwise go on serving the secret.
 // A native Wayland client may replace the clipboard only with an input event newer than the one that set it: with

@@ -16,7 +16,9 @@ class Clock;
 class NotificationsService;
 
 // The Notifications page: the user's seven notification switches, loaded from the inbox service each
-// time the page is shown (retried a few times) and written back whole after each change once loaded.
+// time the page is shown (up to 10 tries 500 ms apart on the Clock, ending with the page) and written back
+// whole after each change once loaded: one save at a time, the newest record last, owned by a queue that
+// outlives the page; nothing is saved before a load.
 class NotificationSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -16,7 +16,8 @@ class CollaborationService;
 
 // The People page's "Add someone" section: the search as the user types (300 ms after the last key, two
 // characters at least), the hits with their connect control, and the e-mail invite when an address finds
-// nobody. The page's message lines are the page's: this section asks for them through its signals.
+// nobody. A hit's control reads Connect, "Requested" or "Connected". The page's message lines are the
+// page's: this section asks for them through its signals.
 class PeopleSearchSectionState : public QObject
 {
     Q_OBJECT

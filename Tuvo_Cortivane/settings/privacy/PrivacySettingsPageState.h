@@ -27,6 +27,7 @@ struct FilePanel;
 // The Privacy page: analytics consent, the two profile flags (audio deletion, dictation sync), deleting
 // the dictation history here and on the server, and exporting everything into a folder the user picks.
 // Outcomes of the backend actions and the export are one success and one failure text under the export row.
+// The folder is picked through FileChooser ("Export Here").
 class PrivacySettingsPageState : public QObject
 {
     Q_OBJECT

@@ -24,7 +24,13 @@ SystemVoiceQuality systemVoiceQuality(const SynthesisVoice &voice);
 // The Read Aloud page: the read-aloud shortcut, the voice engine and the voice within it, the speed and
 // mode it starts with, a test sentence and whether this computer lets read aloud pick up a selection and
 // a screen area. The engine and the speed belong to the shared reader; the voices and the mode are
-// preferences written the moment they change; nothing else is stored.
+// preferences written the moment they change ("readAloud.naturalVoice", "readAloud.voiceIdentifier",
+// "readAloud.mode"; the coordinator reads the mode once, so it applies from the next launch); nothing
+// else is stored. speech-dispatcher's voices are asked once, when the system engine is first shown, and
+// sorted by language code, then name. The recorder's "Suggested" menu offers four combinations (F6–F13).
+// Selection reading follows TextInsertionService's trust, screen capture
+// DesktopScreenTextCapture::canCapture (portal or a screenshot tool) or the window probe, read again when
+// the app becomes active; the speech stops when the page closes.
 class ReadAloudSettingsPageState : public QObject
 {
     Q_OBJECT

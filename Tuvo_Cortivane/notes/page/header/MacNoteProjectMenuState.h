@@ -12,7 +12,7 @@ class FolderPickerMenu;
 class ThemeStore;
 
 // The header chip that names the note's project and folder. Its menu asks the page for the project
-// picker and moves the note between the folders of its project.
+// picker and moves the note between the folders of its project ("Move to Folder", over FolderPickerMenu).
 class MacNoteProjectMenuState : public QObject
 {
     Q_OBJECT

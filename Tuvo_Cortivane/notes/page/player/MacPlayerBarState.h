@@ -11,8 +11,9 @@
 
 namespace quorvel {
 
-// The state of the floating player bar over the page's player: what the labels, the track and the
-// buttons show, and the scrub under the pointer. Every effect goes through the player.
+// The state of the floating player bar over the page's player (MacPlayerBar.qml over GlassCapsule.qml):
+// what the labels, the track and the buttons show (a spinner while loading, "Couldn't load the audio",
+// the speed as text by locale), and the scrub under the pointer. Every effect goes through the player.
 class MacPlayerBarState : public QObject
 {
     Q_OBJECT

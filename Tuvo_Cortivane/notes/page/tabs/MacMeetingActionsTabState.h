@@ -11,7 +11,8 @@ class MacMeetingModel;
 
 // The tasks tab of a meeting note: the status line, the review error and the three sections of
 // proposals, each row with the buttons of its status (for the note's owner) or a spinner while it is
-// under review.
+// under review. Texts with links show through SummaryMarkdownView, so a link opens only through
+// SafeLinkOpener.
 class MacMeetingActionsTabState : public QObject
 {
     Q_OBJECT
