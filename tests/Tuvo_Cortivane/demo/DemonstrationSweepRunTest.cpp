@@ -10,7 +10,6 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSettings>
 
 #include <gtest/gtest.h>
 
@@ -119,10 +118,7 @@ protected:
             ADD_FAILURE() << launch.problem().toStdString();
             return false;
         }
-        QSettings answered(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
-        for (const char *key : {"mac.analyticsConsent.answered", "dictation.axSetupDismissed", "macRecordingLanguageAsked"})
-            answered.setValue(QString::fromLatin1(key), true);
-        answered.sync();
+        launch.answerFirstRunPrompts();
         writeFile(accountFile(launch, u"composer-drafts"_s), unsentDraft);
         writeFile(accountFile(launch, u"owed-edits"_s), owedEdits);
         launch.useBackend(backend.url(), storedSession(userId, "ines@example.org"));
@@ -140,6 +136,17 @@ protected:
         return true;
     }
 
+    // `then` with each demonstration's run once it got there.
+    void sweep(const std::function<void(AppLaunch &)> &then)
+    {
+        for (const Demonstration &demonstration : demonstrations()) {
+            SCOPED_TRACE(demonstration.name);
+            AppLaunch launch(AppLaunch::Display::Offscreen);
+            if (start(launch, demonstration))
+                then(launch);
+        }
+    }
+
     void expectTheAccountsFilesAsTheyWere(const AppLaunch &launch)
     {
         EXPECT_EQ(bytesOf(accountFile(launch, u"composer-drafts"_s)), unsentDraft);
@@ -151,11 +158,7 @@ protected:
 
 TEST_F(DemonstrationSweepRunTest, EachQuitWithStatusZeroLeavesTheAccountsFilesAndNoFolder)
 {
-    for (const Demonstration &demonstration : demonstrations()) {
-        SCOPED_TRACE(demonstration.name);
-        AppLaunch launch(AppLaunch::Display::Offscreen);
-        if (!start(launch, demonstration))
-            continue;
+    sweep([this](AppLaunch &launch) {
         // As at logout: the app quits through its own clean-up.
         ::kill(pid_t(launch.pid()), SIGTERM);
         ASSERT_TRUE(launch.waitForQuit(60000)) << launch.output().toStdString();
@@ -163,16 +166,12 @@ TEST_F(DemonstrationSweepRunTest, EachQuitWithStatusZeroLeavesTheAccountsFilesAn
         EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
         expectTheAccountsFilesAsTheyWere(launch);
         EXPECT_EQ(leftInTemporary(launch), QStringList());
-    }
+    });
 }
 
 TEST_F(DemonstrationSweepRunTest, EachKilledLeavesTheAccountsFilesAndTheNextStartClearsItsFolder)
 {
-    for (const Demonstration &demonstration : demonstrations()) {
-        SCOPED_TRACE(demonstration.name);
-        AppLaunch launch(AppLaunch::Display::Offscreen);
-        if (!start(launch, demonstration))
-            continue;
+    sweep([this](AppLaunch &launch) {
         ::kill(pid_t(launch.pid()), SIGKILL);
         ASSERT_TRUE(launch.waitForQuit(60000));
         expectTheAccountsFilesAsTheyWere(launch);
@@ -184,7 +183,7 @@ TEST_F(DemonstrationSweepRunTest, EachKilledLeavesTheAccountsFilesAndTheNextStar
         ::kill(pid_t(launch.pid()), SIGTERM);
         EXPECT_TRUE(launch.waitForQuit(60000));
         expectTheAccountsFilesAsTheyWere(launch);
-    }
+    });
 }
 
 } // namespace
