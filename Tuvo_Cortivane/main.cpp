@@ -39,8 +39,13 @@
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // Under a file-size limit a write past it fails with EFBIG and takes the same kept-and-told path as a full
+    // disk, instead of SIGXFSZ ending the app at its first shared-memory file. Children get default dispositions.
+    std::signal(SIGXFSZ, SIG_IGN);
     quorvel::installRedactingMessageHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

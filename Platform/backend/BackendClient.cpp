@@ -7,6 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
+#include <QtCore/QIODevice>
 #include <QtCore/QPointer>
 
 namespace quorvel {
@@ -33,6 +34,31 @@ QCoro::Task<std::optional<QString>> currentBearer(QPointer<AuthClient> auth)
     } catch (const std::exception &) {
     }
     co_return std::nullopt;
+}
+
+// A request that carried the session's token was answered 401: the server found the token expired by its own
+// clock, whatever this computer's says. The token to send once more: the one a refresh for another request
+// brought meanwhile, else a fresh one; none when there is no session or it cannot be refreshed.
+QCoro::Task<std::optional<QString>> renewedBearer(QPointer<AuthClient> auth, QString refused)
+{
+    if (!auth || !auth->currentSession())
+        co_return std::nullopt;
+    if (const QString current = auth->currentSession()->accessToken; current != refused)
+        co_return current;
+    try {
+        const BackendSession fresh = co_await auth->refreshSession();
+        if (fresh.accessToken != refused)
+            co_return fresh.accessToken;
+    } catch (const std::exception &) {
+        // The 401 stands; a refused refresh has ended the session and said so.
+    }
+    co_return std::nullopt;
+}
+
+// A streamed body can be sent again only from its start.
+bool rewound(const BackendRequest &request)
+{
+    return !request.bodyDevice || (!request.bodyDevice->isSequential() && request.bodyDevice->seek(0));
 }
 
 } // namespace
@@ -96,7 +122,16 @@ QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request)
 {
     const QString bearer = co_await m_auth->bearerToken();
     QPointer<BackendClient> self(this);
+    QPointer<AuthClient> auth(m_auth);
+    std::optional<BackendRequest> again;
+    if (bearer != m_transport->anonKey())
+        again = request;
     BackendResponse response = co_await m_transport->send(std::move(request), bearer);
+    if (self && response.status == 401 && again) {
+        const std::optional<QString> renewed = co_await renewedBearer(auth, bearer);
+        if (self && renewed && rewound(*again))
+            response = co_await m_transport->send(std::move(*again), *renewed);
+    }
     if (self && response.status < 500)
         Q_EMIT self->answered();
     co_return response;

@@ -72,6 +72,22 @@ QString transportReason(BackendErrorKind kind)
     }
 }
 
+// A 401 that stands after the client refreshed the session and tried once more: the sign-in, not the database.
+const QString signInReason = u"couldn't confirm your sign-in, try signing out and in"_s;
+
+bool refusedSignIn(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return backend.kind() == BackendErrorKind::http && backend.status() == 401;
+    } catch (...) {
+    }
+    return false;
+}
+
 QString rawFailureReason(const std::exception_ptr &error)
 {
     try {
@@ -85,10 +101,14 @@ QString rawFailureReason(const std::exception_ptr &error)
         // database.
         if (const std::optional<QString> connection = CaptureComposer::connectionReason(edit.cause()))
             return *connection;
+        if (refusedSignIn(edit.cause()))
+            return signInReason;
         return u"the database refused the write"_s;
     } catch (const BackendError &backend) {
         if (backend.isTransport())
             return backend.sentence();
+        if (backend.kind() == BackendErrorKind::http && backend.status() == 401)
+            return signInReason;
         if (backend.kind() == BackendErrorKind::http)
             return backend.code().isEmpty() ? backend.message() : backend.code() + u' ' + backend.message();
         return backend.sentence().isEmpty() ? unforeseenReason() : backend.sentence();

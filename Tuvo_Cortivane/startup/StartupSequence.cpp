@@ -32,6 +32,7 @@
 #include "X11ShortcutRegistry.h"
 #include "session/DesktopSession.h"
 #include "PortalShortcutRegistry.h"
+#include "DemoScratchFolders.h"
 #include "LaunchKind.h"
 #include "RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
@@ -57,6 +58,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
@@ -150,6 +152,11 @@ void StartupSequence::addSteps()
     // demonstration launch beside it must not take the folder of a transcription in progress.
     add(QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
         [] { TranscriptionChunkFolders::removeLeftOvers(QDir::tempPath()); }, true);
+    // A demonstration that was killed leaves its made-up files; each folder's lock tells a live run's apart, so
+    // every copy clears them, off this thread.
+    add(QStringLiteral("DemoScratchFolders.removeLeftOvers"), [] {
+        QThreadPool::globalInstance()->start([temporary = QDir::tempPath()] { DemoScratchFolders::removeLeftOvers(temporary); });
+    });
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });

@@ -304,5 +304,86 @@ TEST_F(BackendSessionTest, SignOutRenewsAnExpiredTokenAndAlwaysEndsTheLocalSessi
     }
 }
 
+// This computer's clock a day behind the server's: by the client's reckoning the token has a day to go, but the
+// server finds it expired an hour after it was issued. Every kind of call refreshes the session on the 401 and
+// is sent once more with the new token; a session that cannot be refreshed leaves the 401 standing, once.
+TEST_F(BackendSessionTest, ATokenTheServerFindsExpiredIsRefreshedAndTheCallSentOnceMore)
+{
+    constexpr qint64 aDay = 24 * 3600;
+    struct Call
+    {
+        const char *name;
+        QByteArray method, path;
+        std::function<QCoro::Task<BackendResponse>(BackendClient &)> send;
+    };
+    const QList<Call> calls{
+        {"insert", "POST", "/rest/v1/entries",
+         [](BackendClient &c) -> QCoro::Task<BackendResponse> {
+             auto query = c.from(QStringLiteral("entries"));
+             query.insert(Json{{"title", "Groceries"}});
+             co_return co_await query.execute();
+         }},
+        {"update", "PATCH", "/rest/v1/entries",
+         [](BackendClient &c) -> QCoro::Task<BackendResponse> {
+             auto query = c.from(QStringLiteral("entries"));
+             query.update(Json{{"title", "Groceries"}}).eq(QStringLiteral("id"), QStringLiteral("e1"));
+             co_return co_await query.execute();
+         }},
+        {"procedure", "POST", "/rest/v1/rpc/merge_onboarding_answers",
+         [](BackendClient &c) -> QCoro::Task<BackendResponse> {
+             const PostgrestQuery call = c.rpc(QStringLiteral("merge_onboarding_answers"), Json{{"p_answers", Json::object()}});
+             co_return co_await call.execute();
+         }},
+        {"server function", "POST", "/functions/v1/summarize",
+         [](BackendClient &c) -> QCoro::Task<BackendResponse> {
+             const FunctionsClient functions = c.functions();
+             co_return co_await functions.invoke(QStringLiteral("summarize"), {.body = Json::object()});
+         }},
+    };
+    for (const Call &call : calls) {
+        SCOPED_TRACE(call.name);
+        // Issued by the server now, for an hour of its time: a day and an hour of this computer's.
+        signIn("access-issued", aDay + 3600);
+        clock.advance(std::chrono::seconds(3601));
+        backend.on("POST", "/auth/v1/token",
+                   ScriptedReply::json(200, sessionJson("access-renewed", "refresh-2", nowSecs() + aDay + 3600)));
+        backend.on(call.method, call.path, [](const RecordedRequest &request) {
+            return request.header("Authorization") == "Bearer access-renewed"
+                       ? ScriptedReply::json(200, Json::array({{{"id", "e1"}}}))
+                       : ScriptedReply::json(401, {{"code", "PGRST301"}, {"message", "JWT expired"}});
+        });
+        const BackendResponse answer = runTask(call.send(*client));
+        EXPECT_EQ(answer.status, 200);
+        const QList<RecordedRequest> sent = backend.requestsTo(call.method, call.path);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent.at(0).header("Authorization"), "Bearer access-issued");
+        EXPECT_EQ(sent.at(1).header("Authorization"), "Bearer access-renewed");
+        EXPECT_EQ(sent.at(1).body, sent.at(0).body);
+        EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1);
+        EXPECT_EQ(storedAccessToken(), QStringLiteral("access-renewed"));
+
+        // Refused again with the new token (or a refresh the server refuses): one more try, never a loop.
+        backend.clearRequests();
+        backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-third", "refresh-3", nowSecs() + aDay + 3600)));
+        backend.on(call.method, call.path, ScriptedReply::json(401, {{"code", "PGRST301"}, {"message", "JWT expired"}}));
+        EXPECT_EQ(errorOf(call.send(*client)).status(), 401);
+        const QList<RecordedRequest> refused = backend.requestsTo(call.method, call.path);
+        ASSERT_EQ(refused.size(), 2);
+        EXPECT_EQ(refused.at(1).header("Authorization"), "Bearer access-third");
+        EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1);
+        backend.clearRequests();
+    }
+
+    // Without a session the anon key's 401 is the answer: nothing to refresh.
+    runTask(client->auth().signOut());
+    backend.clearRequests();
+    backend.on("GET", "/rest/v1/entries", ScriptedReply::json(401, {{"code", "42501"}, {"message", "permission denied"}}));
+    auto query = client->from(QStringLiteral("entries"));
+    query.select();
+    EXPECT_EQ(errorOf(query.execute()).status(), 401);
+    EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/entries").size(), 1);
+    EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
+}
+
 } // namespace
 } // namespace quorvel::test

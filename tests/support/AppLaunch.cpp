@@ -172,6 +172,14 @@ std::optional<QByteArray> AppLaunch::keyringEntry(const QString &key)
     return std::nullopt;
 }
 
+void AppLaunch::answerFirstRunPrompts()
+{
+    QSettings answered(homeFile(QStringLiteral("xdg_config_home/Quorvel/preferences.conf")), QSettings::IniFormat);
+    for (const char *key : {"mac.analyticsConsent.answered", "dictation.axSetupDismissed", "macRecordingLanguageAsked"})
+        answered.setValue(QString::fromLatin1(key), true);
+    answered.sync();
+}
+
 bool AppLaunch::start(const QStringList &arguments)
 {
     if (!m_problem.isEmpty())

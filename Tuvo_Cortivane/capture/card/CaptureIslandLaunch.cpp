@@ -1,6 +1,7 @@
 #include "CaptureIslandLaunch.h"
 
 #include "CaptureIslandState.h"
+#include "DemoScratchFolders.h"
 #include "MainWindowActivator.h"
 #include "ModuleWindow.h"
 #include "AppCommands.h"
@@ -228,10 +229,12 @@ void seedDemoAttachmentsIfRequested(CaptureIslandState &island)
 {
     if (!hasLaunchSwitch(island.arguments(), demoAttachmentsSwitch) || !island.composer().attachments().isEmpty())
         return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("capture-island-demo"));
-    QDir().mkpath(folder);
-    // The temporary folder is shared: only this user reads or writes the demonstration's files.
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The card reads both files as it attaches them; then the folder goes (and at the latest with the run).
+    const QString folder = DemoScratchFolders::create(DemoScratchFolders::captureCard);
+    if (folder.isEmpty())
+        return;
+    QObject::connect(&island, &CaptureIslandState::attachingFinished, &island, [folder] { DemoScratchFolders::remove(folder); },
+                     Qt::SingleShotConnection);
     const QString notesPath = folder + QStringLiteral("/Q3 planning notes.txt");
     QSaveFile notes(notesPath);
     if (notes.open(QIODevice::WriteOnly)) {

@@ -3,6 +3,7 @@
 #include "editing/ComposerDraft.h"
 
 #include "CaptureImageEncoding.h"
+#include "CaptureIslandDemoWorld.h"
 #include "CaptureIslandLaunch.h"
 #include "CaptureIslandVoice.h"
 #include "DocumentTextExtractor.h"
@@ -86,6 +87,12 @@ PreparedPhoto preparePhoto(const QString &path)
     return prepared;
 }
 
+// The card's demonstration and probes type made-up words and files: into a world of their own.
+bool demonstrationLaunch()
+{
+    return CaptureIslandLaunch::clicksThroughTheCard(QCoreApplication::arguments());
+}
+
 } // namespace
 
 std::unique_ptr<CaptureComposer> CaptureIslandState::makeComposer()
@@ -101,12 +108,14 @@ std::unique_ptr<CaptureComposer> CaptureIslandState::makeComposer()
 }
 
 CaptureIslandState::CaptureIslandState(QObject *parent)
-    : CaptureIslandState(Collaborators{makeComposer(), CaptureIslandVoice::over(VoiceCaptureCoordinator::shared()),
-                                       DictationCoordinator::shared(), QuickNoteChordTrigger::shared(),
-                                       GlobalShortcutRegistry::shared(), Clock::system(), NotificationCenter::shared(),
-                                       postAskWithPrompt, QCoreApplication::arguments(),
-                                       orderedDocumentExtensions(DocumentTextExtractor::supportedExtensions())},
-                         parent)
+    : CaptureIslandState(
+          Collaborators{demonstrationLaunch() ? CaptureIslandDemoWorld::makeComposer() : makeComposer(),
+                        CaptureIslandVoice::over(VoiceCaptureCoordinator::shared()), DictationCoordinator::shared(),
+                        QuickNoteChordTrigger::shared(), GlobalShortcutRegistry::shared(), Clock::system(),
+                        NotificationCenter::shared(), postAskWithPrompt, QCoreApplication::arguments(),
+                        orderedDocumentExtensions(DocumentTextExtractor::supportedExtensions()),
+                        demonstrationLaunch() ? &CaptureIslandDemoWorld::drafts() : nullptr},
+          parent)
 {
 }
 

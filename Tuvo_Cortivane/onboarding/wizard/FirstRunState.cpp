@@ -101,6 +101,9 @@ void FirstRunState::setIndex(int index)
 {
     const bool changed = index != m_index;
     m_index = index;
+    // The profile may have arrived since the wizard opened: the step shows the account's languages.
+    if (changed && !m_languageChosen && currentStep().kind() == OnboardingStep::Kind::language)
+        loadLanguages();
     if (changed)
         Q_EMIT indexChanged();
     syncIslandBeat();
@@ -327,9 +330,18 @@ QStringList FirstRunState::additionalLanguagesToSave() const
     return codes;
 }
 
+void FirstRunState::chooseLanguage(const QString &code)
+{
+    languageChoice = code;
+    m_languageChosen = true;
+    Q_EMIT choicesChanged();
+}
+
 void FirstRunState::markLanguageAsked()
 {
     m_services.preferences.setBool(languageAskedKey, true);
+    if (!m_languageChosen)
+        return;
     const bool automatic = languageChoice == RecordingLanguage::autoDetectCode;
     const std::optional<QString> primary = automatic ? std::nullopt : std::optional(languageChoice);
     const QStringList additional = automatic ? QStringList() : additionalLanguagesToSave();

@@ -39,7 +39,7 @@ class FirstRunState final : public QObject
     Q_PROPERTY(bool micGranted READ micGranted NOTIFY permissionsChanged)
     Q_PROPERTY(bool showingSkipNotice READ showingSkipNotice WRITE setShowingSkipNotice NOTIFY showingSkipNoticeChanged)
     Q_PROPERTY(bool islandAvailable READ islandAvailable NOTIFY islandAvailableChanged)
-    Q_PROPERTY(QString languageChoice MEMBER languageChoice NOTIFY choicesChanged)
+    Q_PROPERTY(QString languageChoice READ chosenLanguage WRITE chooseLanguage NOTIFY choicesChanged)
     Q_PROPERTY(bool analyticsAllowed MEMBER analyticsAllowed NOTIFY choicesChanged)
     Q_PROPERTY(bool launchAtLogin MEMBER launchAtLogin NOTIFY choicesChanged)
     Q_PROPERTY(bool accessibilityRequested MEMBER accessibilityRequested NOTIFY choicesChanged)
@@ -111,6 +111,9 @@ public:
     UpcomingMeetingService *calendar() const { return m_services.calendar; }
 
     QString languageChoice = QStringLiteral("en");
+    QString chosenLanguage() const { return languageChoice; }
+    // The language step's choice: from here on leaving that step or finishing saves the languages.
+    void chooseLanguage(const QString &code);
     QSet<QString> additionalLanguages;
     bool analyticsAllowed = true;
     bool launchAtLogin = true;
@@ -126,6 +129,8 @@ public:
     // reads the permissions again.
     Q_INVOKABLE void requestMicrophone();
     void loadLanguages();
+    // Remembers that the question was asked; writes the languages only when the user chose one in this walk,
+    // so a walk skipped through keeps the account's languages as they are.
     void markLanguageAsked();
     QStringList additionalLanguagesToSave() const;
     void answer(const OnboardingQuestionCatalog::Question &question, const OnboardingQuestionCatalog::Option &option);
@@ -166,6 +171,7 @@ private:
     bool m_micGranted = false;
     bool m_showingSkipNotice = false;
     bool m_islandAvailable = false;
+    bool m_languageChosen = false;
     QSet<OnboardingBeat> m_completedBeats;
     Answers m_answers;
     std::optional<OnboardingBeat> m_activeBeat;

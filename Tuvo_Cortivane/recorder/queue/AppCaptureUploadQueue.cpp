@@ -1,4 +1,6 @@
 #include "AppCaptureUploadQueue.h"
+
+#include "DemoScratchFolders.h"
 #include "ProbeFrame.h"
 
 #include "capture/PendingCaptureStore.h"
@@ -55,8 +57,10 @@ AppCaptureUploadQueue::AppCaptureUploadQueue(SupabaseService &supabase, QStringL
     CaptureUploadQueue::CaptureFolders folders{QDir(workingFolder).filePath(u"meetings"_s),
                                                QDir(workingFolder).filePath(u"recordings"_s)};
     if (demo) {
-        // A demonstration never sees the real pending folder.
-        storeFolder = QDir(QDir::tempPath()).filePath(u"quorvel-demo-pending-"_s + lowerText(QUuid::createUuid()));
+        // A demonstration never sees the real pending folder; its own goes when the run ends.
+        storeFolder = DemoScratchFolders::create(DemoScratchFolders::capturePending);
+        if (storeFolder.isEmpty())
+            storeFolder = QDir(QDir::tempPath()).filePath(DemoScratchFolders::capturePending + lowerText(QUuid::createUuid()));
         folders = {QDir(storeFolder).filePath(u"meetings"_s), QDir(storeFolder).filePath(u"recordings"_s)};
     }
     auto currentUserId = [&supabase] { return supabase.currentUserId(); };

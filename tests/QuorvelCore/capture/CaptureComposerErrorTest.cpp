@@ -126,6 +126,19 @@ TEST(CaptureUserMessage, AServerThatCannotBeReachedIsSaidSoNotCalledARefusal)
     EXPECT_EQ(CaptureComposer::connectionReason(refused), std::nullopt);
 }
 
+// A 401 the client could not cure by refreshing the session: the sign-in is the cause, however the save
+// carried it.
+TEST(CaptureUserMessage, AnExpiredSignInThatStaysRefusedIsASignInProblem)
+{
+    const BackendError expired(BackendErrorKind::http,
+                               BackendError::Reply{.status = 401, .code = u"PGRST301"_s, .message = u"JWT expired"_s});
+    const QString told = u"Couldn't save the note: couldn't confirm your sign-in, try signing out and in"_s;
+    EXPECT_EQ(CaptureComposer::userMessage(std::make_exception_ptr(expired)), told);
+    EXPECT_EQ(CaptureComposer::userMessage(std::make_exception_ptr(
+                  EntryManualEditError::network(u"x"_s, std::make_exception_ptr(expired)))),
+              told);
+}
+
 TEST(CaptureNoteTitle, FirstNonEmptyLineOfAtMostEightyCharacters)
 {
     EXPECT_EQ(CaptureComposer::noteTitle(u"    "_s), u"Untitled"_s);

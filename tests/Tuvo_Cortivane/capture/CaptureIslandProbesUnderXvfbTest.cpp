@@ -106,12 +106,14 @@ TEST_F(CaptureIslandProbesUnderXvfbTest, TheDemonstrationShowsBothChipsAndItsTex
     const QString picturePath = launch->snapshot(QStringLiteral("capture-demo.png"));
     const bool written = quorvel::test::waitUntil(
         [&] { return QFile::exists(picturePath) || launch->app().state() == QProcess::NotRunning; }, 120000);
+    // The card read both made-up files as it attached them, and their folder went with that.
+    const QDir temporary(launch->homeFile(QStringLiteral("tmp")));
+    const auto seeded = [&] {
+        return temporary.entryList({QStringLiteral("capture-island-demo*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    EXPECT_TRUE(quorvel::test::waitUntil([&] { return seeded().isEmpty(); }, 30000)) << seeded().join(u' ').toStdString();
     launch->stop();
     ASSERT_TRUE(written && QFile::exists(picturePath)) << launch->output().toStdString();
-    // The seeded files, as the card attached them.
-    const QString folder = launch->homeFile(QStringLiteral("tmp/capture-island-demo/"));
-    EXPECT_EQ(QImage(folder + QStringLiteral("whiteboard.png")).size(), QSize(600, 600));
-    EXPECT_EQ(AppLaunch::contents(folder + QStringLiteral("Q3 planning notes.txt")).count(u'\n'), 2);
     const QImage picture(picturePath);
     EXPECT_EQ(picture.width(), 720);
 }

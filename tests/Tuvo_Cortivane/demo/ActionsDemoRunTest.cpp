@@ -7,7 +7,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
@@ -27,10 +26,7 @@ bool startSignedIn(AppLaunch &launch, BackendDouble &backend, const QStringList 
         ADD_FAILURE() << launch.problem().toStdString();
         return false;
     }
-    QSettings answered(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
-    for (const char *key : {"mac.analyticsConsent.answered", "dictation.axSetupDismissed", "macRecordingLanguageAsked"})
-        answered.setValue(QString::fromLatin1(key), true);
-    answered.sync();
+    launch.answerFirstRunPrompts();
     launch.useBackend(backend.url(), storedSession(userId, "marta@example.org"));
     if (!launch.start(arguments)) {
         ADD_FAILURE() << launch.problem().toStdString();

@@ -244,7 +244,9 @@ TEST(UploadQueueProbeRunTest, InDemoModeSignedInChecksTheAppsOwnQueue)
         << lines.at(header + 4).toStdString();
     EXPECT_FALSE(lines.at(header + 4).endsWith(u"(no error)"_s));
 
-    EXPECT_TRUE(QDir(launch.homeFile(u"tmp/"_s + store.captured(1))).exists()) << "in this run's temporary folder";
+    // In this run's temporary folder, and gone with the run.
+    EXPECT_FALSE(QDir(launch.homeFile(u"tmp/"_s + store.captured(1))).exists());
+    EXPECT_TRUE(QDir(launch.homeFile(u"tmp"_s)).entryList({u"quorvel-demo-pending-*"_s}, QDir::Dirs).isEmpty());
     // The account's own pending folder never sees the probe's captures.
     EXPECT_TRUE(QDir(launch.dataFolder() + u"/pending"_s).entryList(QDir::Files).isEmpty());
 }

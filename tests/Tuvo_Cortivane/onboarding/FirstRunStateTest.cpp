@@ -232,7 +232,7 @@ TEST_F(FirstRunStateTest, LeavingTheLanguageStepClearsExtraLanguagesWhenThereAre
 {
     auto state = makeState();
     state->setIndex(6);
-    state->languageChoice = QStringLiteral("de");
+    state->chooseLanguage(QStringLiteral("de"));
     state->additionalLanguages = {QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("xx"), QStringLiteral("en")};
     state->next();
     settle();
@@ -246,7 +246,7 @@ TEST_F(FirstRunStateTest, LeavingTheLanguageStepClearsExtraLanguagesWhenThereAre
     EXPECT_EQ(additionals.last(), QStringList()) << "an empty list is sent, so the old extra languages go";
 
     state->additionalLanguages = {QStringLiteral("fr")};
-    state->languageChoice = QStringLiteral("auto");
+    state->chooseLanguage(QStringLiteral("auto"));
     state->markLanguageAsked();
     settle();
     EXPECT_EQ(primaries.last(), std::nullopt);

@@ -55,6 +55,12 @@ struct FirstRunWizardFixture
     std::function<QCoro::Task<>()> announceWelcome;
     bool seedFails = false;
     QList<std::optional<QString>> primaryLanguages;
+    // Where the walk's language writes and profile reads go when set (a gateway over a backend double); the
+    // recorder above otherwise.
+    std::function<QCoro::Task<>(std::optional<QString>)> savePrimaryLanguage;
+    std::function<QCoro::Task<>(QStringList)> saveAdditionalLanguages;
+    std::function<std::optional<QString>()> profilePrimaryLanguage;
+    std::function<QStringList()> profileAdditionalLanguages;
     int finishedCount = 0;
     QList<QVariant> openRequests;
 
@@ -86,6 +92,12 @@ struct FirstRunWizardFixture
             co_return;
         };
         services.saveAdditionalLanguages = [](QStringList) -> QCoro::Task<> { co_return; };
+        if (savePrimaryLanguage)
+            services.savePrimaryLanguage = savePrimaryLanguage;
+        if (saveAdditionalLanguages)
+            services.saveAdditionalLanguages = saveAdditionalLanguages;
+        services.profilePrimaryLanguage = profilePrimaryLanguage;
+        services.profileAdditionalLanguages = profileAdditionalLanguages;
         return std::make_unique<FirstRunState>(std::move(services));
     }
 

@@ -1,6 +1,9 @@
 // The app as a user launches it: a recording an earlier run left behind is recovered at launch, and damaged
-// files of an earlier run (a lock, the preferences, a record) neither stop it nor cost what they describe.
+// files of an earlier run (a lock, the preferences, a record) neither stop it nor cost what they describe; a
+// file-size limit on the process does not end it.
+#include "AppLaunch.h"
 #include "AudioSignals.h"
+#include "BackendDouble.h"
 
 #include "capture/PendingCaptureStore.h"
 #include "gateway/BackendSettings.h"
@@ -16,6 +19,9 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace quorvel;
 
@@ -168,4 +174,29 @@ TEST(AppLaunchTest, StartsOverDamagedFilesAndKeepsWhatTheyDescribe)
     QFile aside(preferences + QStringLiteral(".damaged"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << "the damaged preferences were kept aside";
     EXPECT_EQ(aside.readAll(), QByteArray("\x00\xff\xfe\x13\x89junk", 9));
+}
+
+// `ulimit -f 1024` in the shell that starts it: the first shared-memory file Qt or the sound library sizes is
+// past the limit, and the app runs on through its start-up instead of being ended by SIGXFSZ.
+TEST(AppLaunchTest, RunsOnUnderAProcessFileSizeLimit)
+{
+    test::BackendDouble backend;
+    test::AppLaunch launch(test::AppLaunch::Display::Offscreen);
+    launch.useBackend(backend.url());
+    launch.app().setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // As a shell leaves it, whatever this test process does with the signal.
+        ::signal(SIGXFSZ, SIG_DFL);
+    });
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const QString settled = QStringLiteral("Auth initialization complete - isAuthenticated: false");
+    test::waitUntil([&] { return launch.output().contains(settled) || launch.app().state() == QProcess::NotRunning; }, 60000);
+    const bool running = launch.app().state() == QProcess::Running;
+    const int exitCode = launch.app().exitCode();
+    launch.stop();
+    EXPECT_TRUE(running) << "ended with " << exitCode << ":\n" << launch.output().toStdString();
+    EXPECT_TRUE(launch.output().contains(settled)) << launch.output().toStdString();
 }

@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 31 steps; the five normal-launch-only ones are marked.
+// The order of the 32 steps; the normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
-    QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
+    QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"), QStringLiteral("DemoScratchFolders.removeLeftOvers"),
     QStringLiteral("VoiceCaptureCoordinator.shared"), QStringLiteral("CaptureUploadQueue.start"),
     QStringLiteral("PendingCapturesDemo.seedIfRequested"), QStringLiteral("ActionsDemo.installTaskViews"),
     QStringLiteral("RecordingConsentGate.setPresenter"),
@@ -81,7 +81,7 @@ TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 31);
+    ASSERT_EQ(recorded.sequence.steps().size(), 32);
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
@@ -161,7 +161,7 @@ TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
     LogCapture log;
     recorded.sequence.run();
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [QuorvelMacApp] MacReminderScheduler.start could not start: No backend is configured.")));
-    EXPECT_EQ(recorded.ran.size(), 30);
+    EXPECT_EQ(recorded.ran.size(), 31);
     EXPECT_EQ(recorded.ran.last(), QStringLiteral("stateBindings"));
 }
 
@@ -179,10 +179,10 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     recorded.sequence.run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(lines.size(), 31);
-    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/31 startCrashReporting"));
-    EXPECT_EQ(lines[15], QStringLiteral("startup 16/31 MacActionsSignals.shared (skipped: demo or probe launch)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("startup 31/31 stateBindings"));
+    ASSERT_EQ(lines.size(), 32);
+    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/32 startCrashReporting"));
+    EXPECT_EQ(lines[16], QStringLiteral("startup 17/32 MacActionsSignals.shared (skipped: demo or probe launch)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("startup 32/32 stateBindings"));
 }
 
 // What each step took comes in one line of its own category after the last step, every step named in order
@@ -208,7 +208,7 @@ TEST(StartupSequenceTest, EachStepsTimeIsInOneLineAfterTheLastStep)
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
-    EXPECT_EQ(traceLines, 31);
+    EXPECT_EQ(traceLines, 32);
     ASSERT_EQ(lines.size(), 1);
     const QString &line = lines.first();
     static const QRegularExpression head(QStringLiteral("^startup step times \\(ms\\), \\d+\\.\\d in all: "));
