@@ -68,8 +68,8 @@ ChildProgram::ChildProgram(QString name, Bounds bounds, Clock &clock, ChildProgr
 
 ChildProgram::~ChildProgram()
 {
-    // Not started yet: nothing of it runs.
-    if (m_run.marker.isEmpty()) {
+    // Not started, or exited with what it left already being ended: nothing more to do here.
+    if (m_run.marker.isEmpty() || (m_ended && m_process->state() == QProcess::NotRunning)) {
         delete m_process;
         return;
     }

@@ -285,7 +285,7 @@ TEST(ChildRunWatchTest, WhatADeadAppLeftIsEndedByTheWatchThatOutlivesIt)
         EXPECT_TRUE(waitUntil([&] { return !job.run.isAlive(); }, int((c.within + 10s).count())))
             << "the watch ends the dead app's run";
         EXPECT_LE(since.elapsed(), c.within.count());
-        EXPECT_FALSE(helperRun.isAlive()) << "the followed helper ends with the app's runs";
+        EXPECT_TRUE(waitUntil([&] { return !helperRun.isAlive(); }, 10000)) << "the followed helper ends with the app's runs";
         EXPECT_TRUE(waitUntil([&] { return watch.state() == QProcess::NotRunning; }, 10000)) << "and then ends itself";
         EXPECT_EQ(watch.exitCode(), 0);
         EXPECT_TRUE(others.run.isAlive()) << "another copy's run is its own";
