@@ -9,9 +9,15 @@
 namespace quorvel {
 
 ChildRunStop::ChildRunStop(ChildRun run, Clock &clock, QObject *parent)
+    : ChildRunStop(std::move(run), clock, Ending::interruptFirst, parent)
+{
+}
+
+ChildRunStop::ChildRunStop(ChildRun run, Clock &clock, Ending ending, QObject *parent)
     : QObject(parent)
     , m_run(std::move(run))
     , m_clock(clock)
+    , m_ending(ending)
 {
 }
 
@@ -21,6 +27,18 @@ void ChildRunStop::stop()
 {
     if (m_over)
         return;
+    if (m_ending == Ending::terminate) {
+        m_run.signalAll(SIGTERM);
+        if (m_terminate)
+            return;
+        m_terminate = m_clock.singleShot(helperKillAfter, [this] {
+            if (!m_over)
+                m_run.signalAll(SIGKILL);
+        });
+        m_look = m_clock.repeating(lookEvery, [this] { look(); });
+        look();
+        return;
+    }
     m_run.signalAll(SIGINT);
     if (m_terminate)
         return;

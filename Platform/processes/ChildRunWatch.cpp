@@ -55,9 +55,32 @@ bool ChildRunWatch::start(const QString &program, const QString &runFile)
 void ChildRunWatch::quitting()
 {
     if (QProcess *process = watch(); process && process->state() == QProcess::Running) {
-        process->write("quitting\n");
+        process->write(quittingLine);
         process->waitForBytesWritten(1000);
     }
+}
+
+QByteArray ChildRunWatch::followLine(const ChildRun &run)
+{
+    return "follow " + run.marker.toLatin1() + ' ' + QByteArray::number(run.pid) + '\n';
+}
+
+QByteArray ChildRunWatch::forgetLine(const QString &marker)
+{
+    return "forget " + marker.toLatin1() + '\n';
+}
+
+void ChildRunWatch::follow(const ChildRun &run)
+{
+    // Written by the event loop as the pipe takes it: nothing here waits.
+    if (QProcess *process = watch(); process && process->state() != QProcess::NotRunning && !run.marker.isEmpty())
+        process->write(followLine(run));
+}
+
+void ChildRunWatch::forget(const QString &marker)
+{
+    if (QProcess *process = watch(); process && process->state() != QProcess::NotRunning && !marker.isEmpty())
+        process->write(forgetLine(marker));
 }
 
 } // namespace quorvel

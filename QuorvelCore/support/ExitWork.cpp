@@ -26,6 +26,7 @@ QString ExitWork::toString(Kind kind)
     case Kind::codingJob: return u"coding job"_s;
     case Kind::analytics: return u"analytics batch"_s;
     case Kind::dictionary: return u"dictionary save"_s;
+    case Kind::helperProgram: return u"helper program"_s;
     }
     return {};
 }

@@ -15,14 +15,15 @@
 namespace quorvel {
 
 // The one owner of work that must finish before the process ends: the closing saves of note pages, a
-// stopping recording, the upload queue's current write, running coding jobs. Quitting (Ctrl+Q, the tray,
-// the last window), a termination signal and the end of the desktop session all go through finish(), which
-// waits for that work under one bound on the clock and logs by kind what it had to cut short.
+// stopping recording, the upload queue's current write, running coding jobs, helper programs still alive.
+// Quitting (Ctrl+Q, the tray, the last window), a termination signal and the end of the desktop session all
+// go through finish(), which waits for that work under one bound on the clock and logs by kind what it had
+// to cut short.
 class ExitWork : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { notePage, recording, upload, codingJob, analytics, dictionary };
+    enum class Kind { notePage, recording, upload, codingJob, analytics, dictionary, helperProgram };
     static QString toString(Kind kind);
 
     // Keeps the process waiting while it lives; move-only.

@@ -1,6 +1,8 @@
 #include "ClaudeCLI.h"
 #include "ProbeFrame.h"
 
+#include "processes/ChildProgram.h"
+#include "processes/ChildPrograms.h"
 #include "processes/ChildRunFile.h"
 #include "processes/ChildRunStop.h"
 #include "secrets/KeychainSecretStore.h"
@@ -8,7 +10,7 @@
 #include "support/CancellationError.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
-#include "support/SignalWake.h"
+#include "support/OffThread.h"
 #include "support/TextRules.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,39 +48,26 @@ const QStringList strippedVariables{u"ANTHROPIC_BASE_URL"_s, u"CLAUDE_CODE_OAUTH
 const QStringList versionArguments{u"--version"_s};
 const QStringList authStatusArguments{u"auth"_s, u"status"_s};
 
-QCoro::Task<> untilFinished(QPointer<QProcess> process)
+// A version is one short line; an auth status a small JSON object.
+constexpr qsizetype versionOutputCap = 4096;
+constexpr qsizetype statusOutputCap = 64 * 1024;
+constexpr qsizetype versionLength = 64;
+
+// The first piece of the first line, at most versionLength characters.
+std::optional<QString> versionFrom(const QString &out)
 {
-    while (process && process->state() != QProcess::NotRunning)
-        co_await SignalWake(process.data(), &QProcess::finished);
+    const QString line = out.section(u'\n', 0, 0);
+    const QStringList pieces = line.split(u' ', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return graphemePrefix(pieces.first(), versionLength);
 }
 
-// Kills a child still starting after `limit`, and notes that in `late`.
-std::unique_ptr<ClockTimer> startBound(Clock &clock, QPointer<QProcess> process, std::shared_ptr<bool> late)
+bool reportsLogin(const QString &out)
 {
-    return clock.singleShot(ClaudeCLI::startLimit, [process, late] {
-        if (!process || process->state() != QProcess::Starting)
-            return;
-        *late = true;
-        process->kill();
-    });
-}
-
-// Waits for the child's exec without blocking the thread: none once it runs, else why it did not start in
-// Qt's words, as the blocking wait for the start gave them. A child killed by its bound has ended when this returns.
-QCoro::Task<std::optional<QString>> untilStarted(QPointer<QProcess> process, std::shared_ptr<bool> late)
-{
-    while (process && process->state() == QProcess::Starting)
-        co_await SignalWake(process.data(), &QProcess::stateChanged);
-    if (!process)
-        co_return u"Process operation timed out"_s;
-    if (*late) {
-        process->kill();
-        co_await untilFinished(process);
-        co_return u"Process operation timed out"_s;
-    }
-    if (process->state() == QProcess::Running)
-        co_return std::nullopt;
-    co_return process->errorString();
+    const QJsonDocument document = QJsonDocument::fromJson(out.toUtf8());
+    const QJsonValue loggedIn = document.object().value(u"loggedIn"_s);
+    return document.isObject() && loggedIn.isBool() && loggedIn.toBool();
 }
 
 void throwIfGone(const std::weak_ptr<const void> &lifetime)
@@ -87,15 +76,6 @@ void throwIfGone(const std::weak_ptr<const void> &lifetime)
         throw CancellationError();
 }
 } // namespace
-
-// One captured command while it runs; its timers go with the tool's object, which ends the command then.
-struct ClaudeCLI::Capture
-{
-    QProcess *process = nullptr;
-    ChildRun run;
-    std::unique_ptr<ClockTimer> deadline;
-    std::unique_ptr<ClockTimer> kill;
-};
 
 ClaudeCLI::ClaudeCLI(Context context)
     : m_context(std::move(context))
@@ -106,14 +86,8 @@ ClaudeCLI::~ClaudeCLI()
 {
     // Nobody is left to read their answers: each command ends now with all it started. Its coroutine
     // resumes once the child is reaped and finds this object gone.
-    for (Capture *capture : std::as_const(m_captures)) {
-        capture->deadline.reset();
-        capture->kill.reset();
-        // The child itself too: before its exec it does not carry the run's marker yet.
-        if (capture->process->state() != QProcess::NotRunning)
-            capture->process->kill();
-        capture->run.signalAll(SIGKILL);
-    }
+    for (ChildProgram *capture : std::as_const(m_captures))
+        capture->end();
 }
 
 ClaudeCLI &ClaudeCLI::shared()
@@ -200,46 +174,39 @@ QCoro::Task<std::optional<QString>> ClaudeCLI::storedToken()
 }
 
 QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
-                                                       std::chrono::milliseconds timeout)
+                                                       std::chrono::milliseconds timeout, qsizetype outputCap)
 {
     const std::weak_ptr<const void> lifetime = m_lifetime;
     // git never gets the token.
     const QProcessEnvironment environment = co_await this->environment(program != m_context.git);
     throwIfGone(lifetime);
-    QProcess process;
+    ChildPrograms &programs = m_context.programs ? *m_context.programs : ChildPrograms::shared();
+    // The log names the program, never its arguments (a branch, a folder).
+    const auto capture = std::make_unique<ChildProgram>(QFileInfo(program).fileName(),
+                                                        ChildProgram::Bounds{outputCap, captureErrorsCap}, *m_context.clock, programs);
+    QProcess &process = capture->process();
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
     if (cwd)
         process.setWorkingDirectory(*cwd);
     process.setStandardInputFile(QProcess::nullDevice());
-    Capture capture{&process, ChildRun::prepare(process), nullptr, nullptr};
-    process.start();
-    capture.run.pid = process.processId();
     // Known from here on, so the tool's end ends it, starting or not.
-    m_captures.append(&capture);
-    const auto forget = qScopeGuard([this, lifetime, &capture] {
+    m_captures.append(capture.get());
+    const auto forget = qScopeGuard([this, lifetime, raw = capture.get()] {
         if (!lifetime.expired())
-            m_captures.removeOne(&capture);
+            m_captures.removeOne(raw);
     });
-    const auto late = std::make_shared<bool>(false);
-    capture.deadline = startBound(*m_context.clock, &process, late);
-    const std::optional<QString> failure = co_await untilStarted(&process, late);
+    const std::optional<QString> failure = co_await capture->start(startLimit);
     throwIfGone(lifetime);
     if (failure)
         throw ClaudeCLIError(u"Couldn't start "_s + QFileInfo(program).fileName() + u": "_s + *failure);
-    capture.deadline = m_context.clock->singleShot(timeout, [this, &process, &capture] {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        capture.run.signalAll(SIGTERM);
-        capture.kill = m_context.clock->singleShot(ChildRunStop::killAfter, [&capture] { capture.run.signalAll(SIGKILL); });
-    });
-    co_await untilFinished(&process);
+    const ChildProgram::Result result = co_await capture->finish(timeout);
     throwIfGone(lifetime);
     Captured captured;
-    captured.out = trimmedWhitespaceAndNewlines(strictUtf8(process.readAllStandardOutput()).value_or(QString()));
-    captured.err = strictUtf8(process.readAllStandardError()).value_or(QString());
-    captured.status = process.exitStatus() == QProcess::CrashExit ? SIGTERM : process.exitCode();
+    captured.out = trimmedWhitespaceAndNewlines(strictUtf8(result.output).value_or(QString()));
+    captured.err = strictUtf8(result.errors).value_or(QString());
+    captured.status = result.crashed ? SIGTERM : result.exitCode;
     co_return captured;
 }
 
@@ -253,22 +220,24 @@ QCoro::Task<ClaudeCLI::Info> ClaudeCLI::info()
     if (!path)
         co_return info;
     info.path = path;
+    QString versionOut;
     try {
-        const Captured version = co_await runCapture(*path, versionArguments, std::nullopt, 15s);
-        const QStringList pieces = version.out.split(u' ', Qt::SkipEmptyParts);
-        if (!pieces.isEmpty())
-            info.version = pieces.first();
+        versionOut = (co_await runCapture(*path, versionArguments, std::nullopt, 15s, versionOutputCap)).out;
     } catch (const ClaudeCLIError &) {
     }
-    info.signedIn = info.hasToken;
+    QString statusOut;
     try {
-        const Captured status = co_await runCapture(*path, authStatusArguments, std::nullopt, 15s);
-        const QJsonDocument document = QJsonDocument::fromJson(status.out.toUtf8());
-        const QJsonValue loggedIn = document.object().value(u"loggedIn"_s);
-        if (document.isObject() && loggedIn.isBool() && loggedIn.toBool())
-            info.signedIn = true;
+        statusOut = (co_await runCapture(*path, authStatusArguments, std::nullopt, 15s, statusOutputCap)).out;
     } catch (const ClaudeCLIError &) {
     }
+    // Bounded, but still parsed beside the window rather than on its thread.
+    const std::weak_ptr<const void> lifetime = m_lifetime;
+    const std::pair<std::optional<QString>, bool> parsed = co_await runOffThread([versionOut, statusOut] {
+        return std::pair{versionFrom(versionOut), reportsLogin(statusOut)};
+    });
+    throwIfGone(lifetime);
+    info.version = parsed.first;
+    info.signedIn = info.hasToken || parsed.second;
     co_return info;
 }
 
@@ -331,12 +300,9 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
     run.pid = m_process->processId();
     // Known from here on, so dropping the run ends it, starting or not.
     m_run = run;
-    const auto late = std::make_shared<bool>(false);
-    std::unique_ptr<ClockTimer> bound = startBound(m_cli.clock(), m_process, late);
-    const std::optional<QString> failure = co_await untilStarted(m_process, late);
+    const std::optional<QString> failure = co_await awaitChildStart(m_process, m_cli.clock(), ClaudeCLI::startLimit);
     if (!self || m_cliLifetime.expired())
         throw CancellationError();
-    bound.reset();
     if (failure) {
         m_run = ChildRun{};
         throw ClaudeCLIError(u"Claude Code didn't start: "_s + *failure);
@@ -358,7 +324,7 @@ void ClaudeCLIRun::stop()
 QCoro::Task<> ClaudeCLIRun::waitForExit()
 {
     const QPointer<ClaudeCLIRun> self(this);
-    co_await untilFinished(m_process);
+    co_await awaitChildExit(m_process);
     if (!self)
         co_return;
     readOutput();
@@ -383,9 +349,21 @@ bool ClaudeCLIRun::isRunning() const
 
 void ClaudeCLIRun::readOutput()
 {
+    // Only what came now is searched: the bytes before it hold no line end.
+    qsizetype end = m_pending.size();
     m_pending += m_process->readAllStandardOutput();
-    qsizetype end;
-    while ((end = m_pending.indexOf('\n')) >= 0) {
+    end = m_pending.indexOf('\n', end);
+    if (end < 0 && m_pending.size() > lineCap) {
+        // Never kept whole: a line this long is no event of the tool's.
+        m_pending.clear();
+        if (!m_flooded) {
+            m_flooded = true;
+            Logger(u"ClaudeCLI"_s).warning(u"🌊", u"claude wrote a line longer than %1 bytes: stopping the run"_s.arg(lineCap));
+            stop();
+        }
+        return;
+    }
+    for (; end >= 0; end = m_pending.indexOf('\n')) {
         const QByteArray bytes = m_pending.left(end);
         m_pending.remove(0, end + 1);
         const QString line = strictUtf8(bytes).value_or(QString());

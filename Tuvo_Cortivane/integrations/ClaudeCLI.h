@@ -18,6 +18,8 @@
 
 namespace quorvel {
 
+class ChildProgram;
+class ChildPrograms;
 class ChildRunFile;
 class ChildRunStop;
 class Clock;
@@ -66,6 +68,10 @@ public:
 
     // How long a child may take to start before it counts as not started.
     static constexpr std::chrono::milliseconds startLimit{30000};
+    // What a captured command's output and error output may hold (bytes); one that writes more is ended
+    // and its caller gets what was kept, as after its time-out.
+    static constexpr qsizetype captureOutputCap = 4 * 1024 * 1024;
+    static constexpr qsizetype captureErrorsCap = 64 * 1024;
 
     static inline const QString tokenService = QStringLiteral("com.quorvel.mac.claude-code-token");
     static inline const QString tokenKey = QStringLiteral("claude-code");
@@ -80,6 +86,8 @@ public:
         QString git = QStringLiteral("/usr/bin/git");
         // Where runs are recorded so a start after a kill can end them; none: not recorded.
         ChildRunFile *runFile = nullptr;
+        // Who ends what the captured commands leave; the app's own when none.
+        ChildPrograms *programs = nullptr;
     };
 
     explicit ClaudeCLI(Context context);
@@ -97,10 +105,13 @@ public:
     // The loader of the token cache: missing when there is no item or only white space.
     QCoro::Task<ClaudeTokenCache::Read> readStoredToken();
     QCoro::Task<std::optional<QString>> storedToken();
-    // Runs to the end or until `timeout`, then terminated with all it started (killed 10 s later if it
-    // ignores that); throws ClaudeCLIError when it cannot start within startLimit.
+    // Runs to the end, until `timeout` or until it writes more than `outputCap` bytes, then terminated with
+    // all it started (killed ChildRunStop::helperKillAfter later if it ignores that); what it left running
+    // when it exited is ended the same way. Throws ClaudeCLIError when it cannot start within startLimit.
     QCoro::Task<Captured> runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
-                                     std::chrono::milliseconds timeout);
+                                     std::chrono::milliseconds timeout, qsizetype outputCap = captureOutputCap);
+    // The version is the first piece of the first line of `--version`, at most 64 characters; its output
+    // is read up to 4 KiB, the sign-in's up to 64 KiB.
     QCoro::Task<Info> info();
 
     const QString &git() const { return m_context.git; }
@@ -112,17 +123,16 @@ public:
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
 private:
-    struct Capture;
-
     Context m_context;
     ClaudeTokenCache m_tokenCache;
     std::shared_ptr<const void> m_lifetime = std::make_shared<char>();
     // The captured commands running now (each lives in its coroutine's frame).
-    QList<Capture *> m_captures;
+    QList<ChildProgram *> m_captures;
 };
 
 // One running claude child, leading its own process group: its output lines go to a handler in order,
-// its error output's last 4,000 characters are kept. The run is the child and everything it started: a
+// its error output's last 4,000 characters are kept. A line longer than `lineCap` bytes is dropped and
+// the run stopped. The run is the child and everything it started: a
 // stop ends all of it, and so does the child's own end (a tool it left in the background is stopped as a
 // stop stops it). While it lives it is a row of the run file. A run dropped before its end kills its
 // run and leaves its QProcess to be deleted once reaped.
@@ -134,6 +144,7 @@ public:
 
     // The kind of its rows in the run file.
     static inline const QString runKind = QStringLiteral("coding job");
+    static constexpr qsizetype lineCap = 16 * 1024 * 1024;
     // `owner` names the run in the run file (a job's id).
     explicit ClaudeCLIRun(ClaudeCLI &cli, QString owner = {}, QObject *parent = nullptr);
     ~ClaudeCLIRun() override;
@@ -165,6 +176,7 @@ private:
     ChildRun m_run;
     std::unique_ptr<ChildRunStop> m_stop;
     QByteArray m_pending;
+    bool m_flooded = false;
     QString m_stderrTail;
     LineHandler m_onLine;
 };

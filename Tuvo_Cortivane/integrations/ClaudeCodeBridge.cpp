@@ -17,6 +17,7 @@
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/SignalWake.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -237,11 +238,9 @@ QCoro::Task<> ClaudeCodeBridge::heartbeatPass()
     co_await retryFinishes();
     if (!self)
         co_return;
-    const ClaudeCLIInfo info = co_await m_collaborators.cli->info();
+    const ClaudeCLIInfo info = co_await checkInfo();
     if (!self)
         co_return;
-    m_info = info;
-    Q_EMIT changed();
     const QString device = co_await m_collaborators.deviceName();
     if (!self)
         co_return;
@@ -288,16 +287,19 @@ QCoro::Task<> ClaudeCodeBridge::heartbeatPass()
 QCoro::Task<> ClaudeCodeBridge::reloadProjects()
 {
     const QPointer<ClaudeCodeBridge> self(this);
+    ++m_loadingProjects;
+    Q_EMIT changed();
     try {
         QList<CCProject> projects = co_await m_collaborators.service->fetchProjects();
         if (!self)
             co_return;
         m_projects = std::move(projects);
-        Q_EMIT changed();
     } catch (...) {
     }
     if (!self)
         co_return;
+    --m_loadingProjects;
+    Q_EMIT changed();
     m_lastPushed.clear();
     co_await pushChatStatus();
 }
@@ -337,14 +339,49 @@ QCoro::Task<> ClaudeCodeBridge::clearToken()
         cli->tokenCache().store(std::nullopt);
 }
 
-QCoro::Task<> ClaudeCodeBridge::refreshInfo()
+QCoro::Task<> ClaudeCodeBridge::refreshInfo(bool afterChange)
 {
     const QPointer<ClaudeCodeBridge> self(this);
-    const ClaudeCLIInfo info = co_await m_collaborators.cli->info();
-    if (!self)
-        co_return;
-    m_info = info;
+    // The check out now may have read the token before the change.
+    if (afterChange)
+        while (self && m_checkingInfo)
+            co_await SignalWake(this, &ClaudeCodeBridge::infoChecked);
+    if (self)
+        co_await checkInfo();
+}
+
+QCoro::Task<ClaudeCLIInfo> ClaudeCodeBridge::checkInfo()
+{
+    const QPointer<ClaudeCodeBridge> self(this);
+    if (m_checkingInfo) {
+        while (self && m_checkingInfo)
+            co_await SignalWake(this, &ClaudeCodeBridge::infoChecked);
+        // Callers look at their own guard after this.
+        if (!self)
+            co_return ClaudeCLIInfo{};
+        // A copy: the compiler may move from what co_return names.
+        ClaudeCLIInfo answer = m_info;
+        co_return answer;
+    }
+    m_checkingInfo = true;
     Q_EMIT changed();
+    std::exception_ptr failure;
+    ClaudeCLIInfo info;
+    try {
+        info = co_await m_collaborators.cli->info();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return info;
+    m_checkingInfo = false;
+    if (!failure)
+        m_info = info;
+    Q_EMIT infoChecked();
+    Q_EMIT changed();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return info;
 }
 
 QCoro::Task<> ClaudeCodeBridge::saveProject(CCProject project)

@@ -111,8 +111,13 @@ public:
     // Stores a pasted token (white space removed) or, for an empty one, removes it; false when the store failed.
     QCoro::Task<bool> setToken(QString text);
     QCoro::Task<> clearToken();
-    // Refreshes `info` from the claude tool.
-    QCoro::Task<> refreshInfo();
+    // Refreshes `info` from the claude tool: one check at a time, and a caller while one is out waits for
+    // its answer. `afterChange` (a token saved or removed) runs one more check after that one.
+    QCoro::Task<> refreshInfo(bool afterChange = false);
+    // A check of the tool is out (its rows say they are checking).
+    bool isCheckingInfo() const { return m_checkingInfo; }
+    // A fetch of the projects is out.
+    bool isLoadingProjects() const { return m_loadingProjects > 0; }
     // Saves a project for the signed-in user, then reloads the list. Throws ClaudeCodeError (signed out)
     // or the backend's error.
     QCoro::Task<> saveProject(CCProject project);
@@ -158,6 +163,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void infoChecked();
 
 protected:
     // The jobs this computer runs now, as claims and job ends leave them.
@@ -185,6 +191,8 @@ protected:
     virtual QCoro::Task<> claim(QString lane);
 
 private:
+    // The tool's state: asks it unless a check is out, whose answer it then waits for.
+    QCoro::Task<ClaudeCLIInfo> checkInfo();
     // The process ends: no further claim, every running job stopped (each reports as interrupted).
     QCoro::Task<> stopJobsForExit();
     ExitWork &exitWork() const;
@@ -202,7 +210,9 @@ private:
     Collaborators m_collaborators;
 
     QList<CCProject> m_projects;
+    int m_loadingProjects = 0;
     ClaudeCLIInfo m_info;
+    bool m_checkingInfo = false;
     std::optional<QDateTime> m_lastSync;
     QHash<QUuid, int> m_chatCounts;
     QList<CCJob> m_runningJobs;

@@ -1,6 +1,8 @@
 #include "DesktopScreenTextCapture.h"
 
-#include "processes/ChildRun.h"
+#include "processes/ChildProgram.h"
+#include "processes/ChildPrograms.h"
+#include "support/Clock.h"
 
 #include "ScreenTextOrder.h"
 #include "ScreenshotPortal.h"
@@ -21,7 +23,6 @@
 #include <QtCore/QUuid>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
 #include <leptonica/allheaders.h>
@@ -128,11 +129,9 @@ bool DesktopScreenTextCapture::canCapture() const
 
 void DesktopScreenTextCapture::cancel()
 {
-    if (m_running && m_running->state() != QProcess::NotRunning) {
-        // The tool and whatever it started (a portal helper, a selection overlay).
-        ChildRun{m_runMarker, m_running->processId()}.signalAll(SIGKILL);
-        m_running->kill();
-    }
+    // The tool and whatever it started (a portal helper, a selection overlay).
+    if (m_running && m_running->isRunning())
+        m_running->end();
     if (m_portal)
         m_portal->close();
 }
@@ -216,28 +215,25 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
     QElapsedTimer started;
     started.start();
 
-    auto process = std::make_shared<QProcess>();
-    m_running = process;
-    process->setProgram(program);
-    process->setArguments(tool->arguments + QStringList{file});
-    const ChildRun run = ChildRun::prepare(*process);
-    m_runMarker = run.marker;
-    process->start();
+    // Nothing it prints is needed: both streams go to the null device.
+    auto running = std::make_shared<ChildProgram>(tool->program, ChildProgram::Bounds{}, Clock::system(), ChildPrograms::shared());
+    m_running = running;
+    running->process().setProgram(program);
+    running->process().setArguments(tool->arguments + QStringList{file});
     // Awaited: the UI thread goes on while the tool's start is confirmed.
-    if (!co_await qCoro(*process).waitForStarted(std::chrono::seconds(10))) {
-        const QString message = process->errorString();
-        qCWarning(screenCaptureLog) << "select-area:" << tool->program << "failed to launch:" << message;
-        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, message};
+    if (const std::optional<QString> failure = co_await running->start(std::chrono::seconds(10))) {
+        qCWarning(screenCaptureLog) << "select-area:" << tool->program << "failed to launch:" << *failure;
+        if (m_running == running)
+            m_running.reset();
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, *failure};
     }
-    if (process->state() != QProcess::NotRunning)
-        co_await qCoro(process.get(), &QProcess::finished);
-    const bool killed = process->exitStatus() == QProcess::CrashExit;
-    if (m_running == process)
+    const ChildProgram::Result result = co_await running->finish(std::nullopt);
+    if (m_running == running)
         m_running.reset();
 
-    if (killed)
+    if (result.crashed)
         QFile::remove(file);
-    co_return kept(file, tool->program, process->exitCode(), started.elapsed());
+    co_return kept(file, tool->program, result.exitCode, started.elapsed());
 }
 
 QCoro::Task<TextRecognitionResult> DesktopScreenTextCapture::recognize(QString file)

@@ -7,9 +7,8 @@
 
 #include <memory>
 
-class QProcess;
-
 namespace quorvel {
+class ChildProgram;
 class ScreenshotPortal;
 }
 
@@ -58,9 +57,7 @@ private:
     ScreenCaptureResult kept(const QString &file, const QString &source, int exitCode, qint64 elapsedMs) const;
 
     Setup m_setup;
-    std::shared_ptr<QProcess> m_running;
-    // The marker of the running tool's run.
-    QString m_runMarker;
+    std::shared_ptr<ChildProgram> m_running;
     QPointer<ScreenshotPortal> m_portal;
 };
 

@@ -81,7 +81,7 @@ ScrollView {
         }
 
         SectionTitle { text: "Claude Code on this computer" }
-        ValueRow { label: "Installed"; value: page.pageState.installedText; visible: page.pageState.installed }
+        ValueRow { label: "Installed"; value: page.pageState.installedText; visible: page.pageState.installed; objectName: "installedRow" }
         Label {
             objectName: "notInstalledText"
             text: page.pageState.installedText
@@ -90,7 +90,7 @@ ScrollView {
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
-        ValueRow { label: "Signed in"; value: page.pageState.signedInText }
+        ValueRow { label: "Signed in"; value: page.pageState.signedInText; objectName: "signedInRow" }
         ColumnLayout {
             objectName: "tokenBlock"
             visible: page.pageState.showTokenBlock
@@ -130,8 +130,15 @@ ScrollView {
 
         SectionTitle { text: "Projects" }
         Label {
+            objectName: "projectsCheckingText"
+            text: "Checking…"
+            visible: page.pageState.checkingProjects
+            color: page.secondary
+        }
+        Label {
+            objectName: "noProjectsText"
             text: "No projects yet. Add the folder of a repository you work on with Claude Code."
-            visible: page.pageState.projects.length === 0
+            visible: page.pageState.projects.length === 0 && !page.pageState.checkingProjects
             color: page.secondary
             wrapMode: Text.WordWrap
             Layout.fillWidth: true

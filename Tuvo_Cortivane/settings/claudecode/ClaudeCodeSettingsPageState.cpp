@@ -68,12 +68,15 @@ QString ClaudeCodeSettingsPageState::lastError() const
 
 bool ClaudeCodeSettingsPageState::installed() const
 {
-    return m_bridge.info().path.has_value();
+    // While it is asked, the row says so rather than that the tool is missing.
+    return m_bridge.isCheckingInfo() || m_bridge.info().path.has_value();
 }
 
 QString ClaudeCodeSettingsPageState::installedText() const
 {
     const ClaudeCLIInfo &info = m_bridge.info();
+    if (m_bridge.isCheckingInfo())
+        return checkingText;
     if (!info.path)
         return u"Claude Code isn't installed. Install it from "_s + downloadAddress + u", then come back."_s;
     return info.version.value_or(u"?"_s) + u" · "_s + *info.path;
@@ -82,6 +85,8 @@ QString ClaudeCodeSettingsPageState::installedText() const
 QString ClaudeCodeSettingsPageState::signedInText() const
 {
     const ClaudeCLIInfo &info = m_bridge.info();
+    if (m_bridge.isCheckingInfo())
+        return checkingText;
     if (info.signedIn && info.hasToken)
         return u"Yes (token saved here)"_s;
     return info.signedIn ? u"Yes"_s : u"No"_s;
@@ -123,6 +128,11 @@ QVariantList ClaudeCodeSettingsPageState::projects() const
     return rows;
 }
 
+bool ClaudeCodeSettingsPageState::checkingProjects() const
+{
+    return m_bridge.projects().isEmpty() && m_bridge.isLoadingProjects();
+}
+
 QVariantList ClaudeCodeSettingsPageState::runningJobs() const
 {
     QVariantList rows;
@@ -153,11 +163,12 @@ bool ClaudeCodeSettingsPageState::showNoJobs() const
 
 void ClaudeCodeSettingsPageState::load()
 {
-    // Tied to the page: it ends when the page goes. The steps run in the bridge, which outlives the page.
+    // The steps run in the bridge, which outlives the page; the projects do not wait for the tool, which
+    // may take its time or hang until its limit.
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge) -> QCoro::Task<> { co_await bridge->refreshInfo(); }(&m_bridge),
+                  u"ClaudeCodeSettingsPage.checkTool"_s);
+    // Tied to the page: the suggestions end when the page goes.
     fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QPointer<ClaudeCodeSettingsPageState> page) -> QCoro::Task<> {
-        co_await bridge->refreshInfo();
-        if (!bridge || !page)
-            co_return;
         co_await bridge->reloadProjects();
         if (!bridge || !page)
             co_return;
@@ -224,7 +235,7 @@ void ClaudeCodeSettingsPageState::saveToken()
     fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QString draft) -> QCoro::Task<> {
         co_await bridge->setToken(draft);
         if (bridge)
-            co_await bridge->refreshInfo();
+            co_await bridge->refreshInfo(true);
     }(&m_bridge, draft),
                   u"ClaudeCodeSettingsPage.saveToken"_s);
 }
@@ -234,7 +245,7 @@ void ClaudeCodeSettingsPageState::removeToken()
     fireAndForget([](QPointer<ClaudeCodeBridge> bridge) -> QCoro::Task<> {
         co_await bridge->clearToken();
         if (bridge)
-            co_await bridge->refreshInfo();
+            co_await bridge->refreshInfo(true);
     }(&m_bridge),
                   u"ClaudeCodeSettingsPage.removeToken"_s);
 }

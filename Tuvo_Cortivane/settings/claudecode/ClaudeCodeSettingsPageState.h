@@ -32,6 +32,7 @@ class ClaudeCodeSettingsPageState : public QObject
     Q_PROPERTY(QString tokenDraft READ tokenDraft WRITE setTokenDraft NOTIFY changed)
     Q_PROPERTY(bool canSaveToken READ canSaveToken NOTIFY changed)
     Q_PROPERTY(QVariantList projects READ projects NOTIFY changed)
+    Q_PROPERTY(bool checkingProjects READ checkingProjects NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
     Q_PROPERTY(QString saveError READ saveError NOTIFY changed)
     Q_PROPERTY(QVariantList runningJobs READ runningJobs NOTIFY changed)
@@ -42,6 +43,8 @@ class ClaudeCodeSettingsPageState : public QObject
 public:
     static inline const QString setupCommand = QStringLiteral("claude setup-token");
     static inline const QString downloadAddress = QStringLiteral("https://claude.com/product/claude-code");
+    // What a row says while the tool or the backend is being asked.
+    static inline const QString checkingText = QStringLiteral("Checking…");
 
     // Over the shared bridge.
     explicit ClaudeCodeSettingsPageState(QObject *parent = nullptr);
@@ -62,6 +65,8 @@ public:
     void setTokenDraft(const QString &draft);
     bool canSaveToken() const;
     QVariantList projects() const;
+    // No project to show yet and a fetch out: the list says it is checking instead of "No projects yet".
+    bool checkingProjects() const;
     // Repository folders of recent desktop chats that aren't projects yet.
     QVariantList suggestions() const;
     // At most five repository folders of the desktop app's chats, newest activity first.
@@ -72,7 +77,7 @@ public:
     bool showNoJobs() const;
     ClaudeCodeProjectSheetState *sheet() const { return m_sheet; }
 
-    // When the page is shown: the tool's state, then the projects.
+    // When the page is shown: the tool's state (joining a check already out) and, beside it, the projects.
     Q_INVOKABLE void load();
     Q_INVOKABLE void copySetupCommand();
     Q_INVOKABLE void saveToken();

@@ -3,9 +3,12 @@
 #include "EventWait.h"
 #include "ManualClock.h"
 
+#include "processes/ChildProgram.h"
+#include "processes/ChildPrograms.h"
 #include "processes/ChildRun.h"
 #include "processes/ChildRunFile.h"
 #include "processes/ChildRunStop.h"
+#include "processes/ChildRunWatch.h"
 #include "processes/LeftoverChildRuns.h"
 #include "processes/SignalPipe.h"
 
@@ -63,6 +66,18 @@ struct InheritedSignalState
     sigset_t previousMask;
 };
 
+// Turns the event loop until `condition` holds, moving the clock a look of a stop's on at each turn: the
+// processes it waits for are real, their ends come in real time.
+bool lookedAtUntil(ManualClock &clock, const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            clock.advance(ChildRunStop::lookEvery);
+            return condition();
+        },
+        timeoutMs);
+}
+
 TEST(ChildRunTest, StartsInItsOwnGroupWithDefaultSignalsAndTheRunMarker)
 {
     const InheritedSignalState inherited;
@@ -115,12 +130,7 @@ TEST(ChildRunStopTest, EndsEveryProcessOfTheRunAfterTheProgramExited)
     EXPECT_FALSE(stop.isOver()) << "the interrupt and the terminate are ignored";
     EXPECT_TRUE(run.isAlive());
     clock.advance(200ms);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            clock.advance(ChildRunStop::lookEvery);
-            return stop.isOver();
-        },
-        10000));
+    EXPECT_TRUE(lookedAtUntil(clock, [&] { return stop.isOver(); }, 10000));
     EXPECT_TRUE(run.livePids().isEmpty());
 }
 
@@ -151,12 +161,7 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
         into = co_await source.ended();
     };
     [[maybe_unused]] auto collecting = collect(leftovers, ended);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            clock.advance(ChildRunStop::lookEvery);
-            return ended.has_value();
-        },
-        20000));
+    EXPECT_TRUE(lookedAtUntil(clock, [&] { return ended.has_value(); }, 20000));
     ASSERT_TRUE(ended);
     ASSERT_EQ(ended->size(), 1);
     EXPECT_EQ(ended->first().owner, u"job-1"_s);
@@ -244,9 +249,28 @@ TEST(ChildRunWatchTest, WhatADeadAppLeftIsEndedByTheWatchThatOutlivesIt)
         StubbornRun others(file, otherCopy, u"job-2"_s);
         ASSERT_TRUE(job.run.isAlive());
 
+        // A helper the app followed through the pipe, and one it forgot again (ended by the app itself).
+        QProcess helper;
+        helper.setProgram(u"/bin/sh"_s);
+        helper.setArguments({u"-c"_s, u"trap '' INT TERM; sleep 300; :"_s});
+        ChildRun helperRun = ChildRun::prepare(helper);
+        helper.start();
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        helperRun.pid = helper.processId();
+        QProcess forgotten;
+        forgotten.setProgram(u"/bin/sleep"_s);
+        forgotten.setArguments({u"300"_s});
+        ChildRun forgottenRun = ChildRun::prepare(forgotten);
+        forgotten.start();
+        ASSERT_TRUE(forgotten.waitForStarted(10000));
+        forgottenRun.pid = forgotten.processId();
+
         QProcess watch;
         watch.start(QStringLiteral(TUVO_CHILD_RUN_WATCH), {QString::number(deadApp), file.path()});
         ASSERT_TRUE(watch.waitForStarted(10000));
+        watch.write(ChildRunWatch::followLine(helperRun) + ChildRunWatch::followLine(forgottenRun) +
+                    ChildRunWatch::forgetLine(forgottenRun.marker));
+        ASSERT_TRUE(watch.waitForBytesWritten(5000));
         if (c.quitting) {
             watch.write("quitting\n");
             ASSERT_TRUE(watch.waitForBytesWritten(5000));
@@ -261,10 +285,73 @@ TEST(ChildRunWatchTest, WhatADeadAppLeftIsEndedByTheWatchThatOutlivesIt)
         EXPECT_TRUE(waitUntil([&] { return !job.run.isAlive(); }, int((c.within + 10s).count())))
             << "the watch ends the dead app's run";
         EXPECT_LE(since.elapsed(), c.within.count());
+        EXPECT_TRUE(waitUntil([&] { return !helperRun.isAlive(); }, 10000)) << "the followed helper ends with the app's runs";
         EXPECT_TRUE(waitUntil([&] { return watch.state() == QProcess::NotRunning; }, 10000)) << "and then ends itself";
         EXPECT_EQ(watch.exitCode(), 0);
         EXPECT_TRUE(others.run.isAlive()) << "another copy's run is its own";
+        EXPECT_TRUE(forgottenRun.isAlive()) << "a helper the app forgot is no longer the watch's";
+        forgottenRun.signalAll(SIGKILL);
+        forgotten.waitForFinished(5000);
+        helper.waitForFinished(5000);
     }
+}
+
+// Both outlive the coroutine: the test waits for its result.
+QCoro::Task<> runToItsEnd(ChildProgram &program, std::optional<ChildProgram::Result> &into)
+{
+    if (!co_await program.start(10s))
+        into = co_await program.finish(std::nullopt);
+}
+
+// What a helper writes is kept up to its bounds; beyond them it is ended and its reader gets what was kept,
+// cut at a whole character. What it leaves running when it exits is terminated, and killed a bound later.
+TEST(ChildProgramTest, KeepsItsBoundsAndEndsWhatItLeaves)
+{
+    ManualClock clock;
+    ChildPrograms programs(clock);
+    const struct
+    {
+        const char *why;
+        const char *script;
+        ChildProgram::Bounds bounds;
+        QByteArray output;
+        QByteArray errors;
+        bool flooded;
+    } cases[] = {
+        {"within its bounds", "printf 'one\\ntwo'; printf 'oops' >&2", {16, 16}, "one\ntwo", "oops", false},
+        {"output without end", "trap '' TERM; while :; do printf '\\303\\251'; done", {5, 16}, "\xc3\xa9\xc3\xa9", "", true},
+        {"errors over their bound", "printf 'ok'; head -c 100000 /dev/zero >&2", {16, 1024}, "ok", QByteArray(1024, '\0'), true},
+        {"a stream it needs nothing of", "head -c 1000000 /dev/zero", {0, 16}, "", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ChildProgram program(QString::fromLatin1(c.why), c.bounds, clock, programs);
+        program.process().setProgram(u"/bin/sh"_s);
+        program.process().setArguments({u"-c"_s, QString::fromLatin1(c.script)});
+        std::optional<ChildProgram::Result> result;
+        [[maybe_unused]] auto running = runToItsEnd(program, result);
+        EXPECT_TRUE(lookedAtUntil(clock, [&] { return result.has_value(); }, 20000));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->output, c.output);
+        EXPECT_EQ(result->errors, c.errors);
+        EXPECT_EQ(result->flooded, c.flooded);
+        EXPECT_TRUE(lookedAtUntil(clock, [&] { return programs.count() == 0; }, 20000));
+    }
+
+    // It exits and leaves a tool that ignores the terminate: killed helperKillAfter later.
+    ChildProgram leaving(u"leaving"_s, {16, 16}, clock, programs);
+    leaving.process().setProgram(u"/bin/sh"_s);
+    leaving.process().setArguments({u"-c"_s, u"(trap '' TERM; exec sleep 300) & echo started"_s});
+    std::optional<ChildProgram::Result> left;
+    [[maybe_unused]] auto running = runToItsEnd(leaving, left);
+    ASSERT_TRUE(waitUntil([&] { return left.has_value(); }, 20000));
+    EXPECT_EQ(left->output, "started\n");
+    const ChildRun run = leaving.run();
+    ASSERT_TRUE(run.isAlive()) << "its tool outlived it";
+    clock.advance(ChildRunStop::helperKillAfter - ChildRunStop::lookEvery);
+    EXPECT_TRUE(run.isAlive()) << "the terminate is ignored";
+    EXPECT_TRUE(lookedAtUntil(clock, [&] { return programs.count() == 0; }, 20000));
+    EXPECT_FALSE(run.isAlive());
 }
 
 TEST(SignalPipeTest, DeliversOnTheEventLoopOnceAndLeavesIgnoredSignalsIgnored)

@@ -402,6 +402,53 @@ TEST_F(ChatDetailViewTest, spaceLoadsPlaysAndPausesAndTheArrowsSeekWhileTheBarSh
     (void)state;
 }
 
+// A click on any control of the player bar leaves the keys with the page: Space still plays and pauses
+// and the arrows still seek, rather than pressing the control that was clicked again.
+TEST_F(ChatDetailViewTest, afterAClickOnTheBarSpaceAndTheArrowsStayThePages)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    MacNotePlayer &player = model->player();
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(740, 400));
+    QTest::keyClick(window, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(player.isPresented());
+    auto *platform = qobject_cast<ScriptedAudioPlayer *>(player.platformPlayer());
+    ASSERT_NE(platform, nullptr);
+    platform->tick(30);
+    settle();
+
+    // Every control of the bar; the track seeks where it is clicked.
+    const char *const controls[] = {"playerPlayButton", "playerSpeedButton", "playerTrack", "playerCloseButton"};
+    for (const char *name : controls) {
+        SCOPED_TRACE(name);
+        if (!player.isPresented()) {
+            QTest::keyClick(window, Qt::Key_Space);
+            settle();
+        }
+        QQuickItem *control = findVisualItem(window, QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        QTest::mouseClick(window, Qt::LeftButton, {}, control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+        settle();
+        EXPECT_FALSE(MacNoteKeysModifier::focusTakesKeys(window->activeFocusItem())) << "the click took the keys";
+        const float rate = player.rate();
+        const bool presented = player.isPresented();
+        const bool playing = player.isPlaying();
+        QTest::keyClick(window, Qt::Key_Space);
+        settle();
+        if (presented)
+            EXPECT_NE(player.isPlaying(), playing) << "Space plays or pauses";
+        else
+            EXPECT_TRUE(player.isPresented() && player.isPlaying()) << "Space brings the closed bar back playing";
+        EXPECT_EQ(player.rate(), rate) << "Space does not step the speed";
+        const qsizetype seeks = platform->seeks.size();
+        QTest::keyClick(window, Qt::Key_Right);
+        settle();
+        EXPECT_EQ(platform->seeks.size(), seeks + 1) << "the arrow seeks";
+    }
+}
+
 TEST_F(ChatDetailViewTest, theTabListRuleAndTheStripOnAppearance)
 {
     JournalEntry note = voiceNote();

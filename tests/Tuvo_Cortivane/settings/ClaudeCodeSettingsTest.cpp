@@ -10,6 +10,11 @@
 #include "integrations/PowerAssertion.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
+#include "ResidentMemory.h"
+#include "processes/ChildPrograms.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlContext>
@@ -306,6 +311,97 @@ TEST_F(ClaudeCodeSettingsPageTest, ClosingWhileTheToolAnswersEndsItsChildAndResu
     QFile log(calls);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), "--version\n");
+}
+
+// While the tool is asked (a slow or hanging one) its rows say so instead of "isn't installed" and "No",
+// the account's projects arrive from the backend without waiting for it, and showing the page again
+// joins the check that is out rather than starting another probe.
+TEST_F(ClaudeCodeSettingsPageTest, WhileTheToolIsAskedItsRowsSayCheckingAndTheProjectsCome)
+{
+    const QByteArray release = pathTo(u"release"_s).toUtf8();
+    const QString calls = pathTo(u"calls"_s);
+    writeScript(u".local/bin/claude"_s, "echo \"$1\" >> '" + calls.toUtf8() + "'\n"
+                "case \"$1\" in\n"
+                "  --version) while [ ! -f '" + release + "' ]; do sleep 0.02; done\n"
+                "     echo '2.1.3 (Claude Code)' ;;\n"
+                "  auth) echo '{\"loggedIn\": true}' ;;\nesac\n");
+    withProjects();
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(calls); }, 10000)) << "the page asked the tool";
+    ASSERT_TRUE(test::waitUntil([&] { return page().projects().size() == 2; }, 10000)) << "the projects wait for the tool";
+    settle();
+    const auto rowValue = [&](const QString &row) {
+        QQuickItem *item = harness.findVisualItem(row);
+        return item && item->isVisible() ? item->property("value").toString() : u"(hidden)"_s;
+    };
+    EXPECT_EQ(rowValue(u"installedRow"_s), u"Checking…"_s);
+    EXPECT_EQ(rowValue(u"signedInRow"_s), u"Checking…"_s);
+    EXPECT_FALSE(harness.findVisualItem(u"notInstalledText"_s)->isVisible());
+    EXPECT_FALSE(harness.findVisualItem(u"noProjectsText"_s)->isVisible());
+
+    // Shown again while the check is out, and a page of another window: no second probe.
+    page().load();
+    ClaudeCodeSettingsPageState another(bridge());
+    another.load();
+    ASSERT_TRUE(test::waitUntil([&] { return backend.requestsTo("GET", "/rest/v1/cc_projects").size() >= 3; }, 10000));
+    QFile(QString::fromUtf8(release)).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(test::waitUntil([&] { return !bridge().isCheckingInfo(); }, 20000));
+    EXPECT_EQ(page().installedText(), u"2.1.3 · "_s + pathTo(u".local/bin/claude"_s));
+    EXPECT_EQ(page().signedInText(), u"Yes"_s);
+    QFile log(calls);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), "--version\nauth\n") << "one probe for three showings";
+}
+
+// A tool whose version output is huge or never ends: what is read stays bounded, the window keeps
+// answering, the tool is ended, and the row shows a version of at most 64 characters.
+TEST_F(ClaudeCodeSettingsPageTest, AFloodingVersionIsBoundedAndTheWindowAnswers)
+{
+    const struct
+    {
+        const char *why;
+        QByteArray version;
+    } cases[] = {
+        {"64 MB on one line", "head -c 67108864 /dev/zero | tr '\\0' '7'"},
+        {"without end, ignoring the terminate", "trap '' TERM; tr '\\0' '7' < /dev/zero"},
+    };
+    writeClaude(true);
+    QQuickWindow *window = show();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return bridge().info().version == u"2.1.3"_s && !bridge().isCheckingInfo(); }, 20000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeScript(u".local/bin/claude"_s, "case \"$1\" in\n  --version) " + c.version + " ;;\n"
+                    "  auth) echo '{\"loggedIn\": true}' ;;\nesac\n");
+        settle();
+        const double before = residentMegabytes();
+        // The longest the event loop went without turning while the tool was asked.
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        qint64 longestStall = 0;
+        QTimer turns;
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTurn.restart()); });
+        turns.start();
+        double peak = before;
+        page().load();
+        ASSERT_TRUE(bridge().isCheckingInfo());
+        ASSERT_TRUE(test::waitUntil([&] {
+            peak = std::max(peak, residentMegabytes());
+            return bridge().info().path && !bridge().isCheckingInfo();
+        }, 60000));
+        turns.stop();
+        EXPECT_LT(peak - before, 20.0) << "resident memory grew from " << before << " MB to " << peak << " MB";
+        EXPECT_LT(longestStall, 100) << "the window stood still";
+        ASSERT_TRUE(bridge().info().version.has_value());
+        EXPECT_LE(bridge().info().version->size(), 64);
+        EXPECT_TRUE(bridge().info().version->startsWith(u"7777"_s));
+        settle();
+        EXPECT_LE(harness.findVisualItem(u"installedRow"_s)->property("value").toString().section(u" · "_s, 0, 0).size(), 64);
+        EXPECT_EQ(page().signedInText(), u"Yes"_s);
+        EXPECT_TRUE(test::waitUntil([] { return ChildPrograms::shared().count() == 0; }, 10000)) << "the tool was ended";
+    }
 }
 
 TEST_F(ClaudeCodeSettingsPageTest, JobsShowRunningOnceAndAtMostSixRecent)

@@ -6,7 +6,8 @@ import TuvoCortivane.Components
 import TuvoCortivane.Shell
 
 // The floating bar of a note page's audio: play and pause, the position, a track to click and drag,
-// the length, the speed and close, in one 40 px capsule. All effects go through the player.
+// the length, the speed and close, in one 40 px capsule. All effects go through the player. Its buttons take
+// no keyboard focus: Space and the arrows stay the page's after a click on them.
 Item {
     id: root
     property MacNotePlayer player: null
@@ -35,6 +36,7 @@ Item {
 
         AbstractButton {
             objectName: "playerPlayButton"
+            focusPolicy: Qt.NoFocus
             enabled: !bar.isLoading
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26
@@ -140,6 +142,7 @@ Item {
 
         AbstractButton {
             objectName: "playerSpeedButton"
+            focusPolicy: Qt.NoFocus
             visible: !bar.failed
             Layout.minimumWidth: 34
             Layout.preferredHeight: 26
@@ -161,6 +164,7 @@ Item {
 
         AbstractButton {
             objectName: "playerCloseButton"
+            focusPolicy: Qt.NoFocus
             Layout.preferredWidth: 24
             Layout.preferredHeight: 26
             ToolTip.visible: hovered
