@@ -2,18 +2,13 @@
 // where the app places it, and prints one "name value" line per fact: where its window's top lies, whether it grows
 // under the server's pointer, and whether a press there reaches it. With "--dock-panel" it first shows the island, then maps a panel of its own that reserves the top 32 px with a
 // strut, as a desktop's panel starting late does; with "--placement-only" it stops after the top.
-#include "capture/island/QuickActionsPanelController.h"
-#include "capture/island/QuickActionsWidgetState.h"
-#include "preferences/InMemoryPreferences.h"
-
+#include "ChildIsland.h"
 #include "EventWait.h"
 #include "IslandPressReady.h"
-#include "ManualClock.h"
 #include "XTestPointer.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
-#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
@@ -101,14 +96,9 @@ int main(int argc, char *argv[])
     }
     const bool dockPanel = app.arguments().contains(QStringLiteral("--dock-panel"));
     const bool placementOnly = app.arguments().contains(QStringLiteral("--placement-only"));
-    QQmlEngine engine;
-    quorvel::InMemoryPreferences preferences;
-    quorvel::test::ManualClock clock;
-    quorvel::IslandServices services;
-    services.clock = &clock;
-    services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
-    quorvel::QuickActionsPanelController controller(quorvel::QuickActionsPanelController::Setup{
-        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
+    quorvel::test::ChildIsland shown;
+    quorvel::QuickActionsPanelController &controller = shown.controller;
+    quorvel::test::ManualClock &clock = shown.clock;
     controller.show();
     QQuickWindow *island = controller.panel();
     if (!island || !waitUntil([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); }, 20000)) {
