@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "ManualClock.h"
 
 #include "capture/island/IslandServices.h"
@@ -7,6 +8,7 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickWindow>
 
 namespace quorvel::test {
 
@@ -27,6 +29,15 @@ struct ChildIsland
     ManualClock clock;
     QuickActionsPanelController controller{QuickActionsPanelController::Setup{
         .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = servicesOver(clock)}};
+
+    // Shows the island and waits until its window is on screen and has said where panels hang; none if it never is.
+    QQuickWindow *show()
+    {
+        controller.show();
+        QQuickWindow *island = controller.panel();
+        const bool shown = island && waitUntil([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); }, 20000);
+        return shown ? island : nullptr;
+    }
 };
 
 } // namespace quorvel::test

@@ -56,9 +56,8 @@ int main(int argc, char *argv[])
     quorvel::test::ChildIsland shown;
     quorvel::QuickActionsPanelController &controller = shown.controller;
     quorvel::test::ManualClock &clock = shown.clock;
-    controller.show();
-    QQuickWindow *island = controller.panel();
-    if (!island || !waitUntil([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); }, 20000)) {
+    QQuickWindow *island = shown.show();
+    if (!island) {
         print("setup", "the island did not show");
         return 4;
     }
