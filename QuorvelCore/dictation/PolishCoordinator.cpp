@@ -80,8 +80,9 @@ QString PolishCoordinator::messageFor(const Failure &failure) const
     case FailureKind::server: return failure.text;
     case FailureKind::nothingSelected: {
         const QString shortcut = m_services.shortcutText ? m_services.shortcutText() : QString();
-        return QStringLiteral("Select some text first, then press ") + (shortcut.isEmpty() ? QStringLiteral("—") : shortcut)
-            + QStringLiteral(".");
+        const bool command = shortcut.startsWith(u"--action ");
+        return QStringLiteral("Select some text first, then ") + (command ? QStringLiteral("run ") : QStringLiteral("press "))
+            + (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(".");
     }
     case FailureKind::noAccessibility: return QStringLiteral("Polish needs an X11 session to read the selection.");
     case FailureKind::notSignedIn: return QStringLiteral("Sign in to Tuvo Cortivane to polish text.");

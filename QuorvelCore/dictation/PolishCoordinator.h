@@ -75,7 +75,8 @@ public:
         std::function<void(const DictationRecord &)> store;
         // "polish_completed" (outcome, character count).
         std::function<void(const QString &, int)> reportOutcome;
-        // The display text of the polishSelection combination; empty when none is stored.
+        // The display text of the polishSelection combination; empty when none is stored. Where no key reaches the
+        // app, the `--action` command the desktop runs ("--action polish"), which the sentence says to run.
         std::function<QString()> shortcutText;
         std::function<void()> presentHUD;
         std::function<void()> hideHUD;

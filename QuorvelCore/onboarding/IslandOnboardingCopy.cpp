@@ -13,25 +13,34 @@ QString orPhrase(const QString &label, const QString &phrase)
     return label == noShortcut ? phrase : label;
 }
 
-QString dictateLine(bool hold, const KeyCoachStage &stage)
+QString dictateLine(bool hold, bool command, const KeyCoachStage &stage)
 {
     switch (stage.kind()) {
     case KeyCoachStage::Kind::waiting:
+        if (command)
+            return u"Run it and speak. Run it again when you're done."_s;
         return hold ? u"Hold it and speak. Let go when you're done."_s : u"Press it and speak. Press again when you're done."_s;
-    case KeyCoachStage::Kind::pressed: return hold ? u"Keep holding, and speak."_s : u"Starting…"_s;
+    case KeyCoachStage::Kind::pressed: return hold && !command ? u"Keep holding, and speak."_s : u"Starting…"_s;
     case KeyCoachStage::Kind::reacting:
+        if (command)
+            return u"Listening. Run it again when you're done."_s;
         return hold ? u"Listening. Let go when you're done."_s : u"Listening. Press again when you're done."_s;
     case KeyCoachStage::Kind::working: return u"Transcribing…"_s;
-    case KeyCoachStage::Kind::delivered: return u"That's dictation. It lands wherever your cursor is. Nothing was saved."_s;
+    // Where no key reaches the app the desktop may not let it type either: the words' place is not promised.
+    case KeyCoachStage::Kind::delivered:
+        return command ? u"That's dictation. Nothing was saved."_s
+                       : u"That's dictation. It lands wherever your cursor is. Nothing was saved."_s;
     case KeyCoachStage::Kind::failed: return u"Try once more."_s;
     }
     return {};
 }
 
-QString quickNoteLine(const KeyCoachStage &stage)
+QString quickNoteLine(bool command, const KeyCoachStage &stage)
 {
     switch (stage.kind()) {
-    case KeyCoachStage::Kind::waiting: return u"Press them together and say what you're working on this week."_s;
+    case KeyCoachStage::Kind::waiting:
+        return command ? u"Run it and say what you're working on this week."_s
+                       : u"Press them together and say what you're working on this week."_s;
     case KeyCoachStage::Kind::pressed: return u"Starting…"_s;
     case KeyCoachStage::Kind::reacting: return u"Recording…"_s;
     case KeyCoachStage::Kind::working: return u"Saving…"_s;
@@ -80,7 +89,7 @@ QList<VoiceWay> voiceWays(const QString &dictationLabel, bool holdToTalk, const 
     };
 }
 
-QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage)
+QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand)
 {
     const bool delivered = stage.kind() == KeyCoachStage::Kind::delivered;
     switch (beat.kind()) {
@@ -91,19 +100,20 @@ QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage)
         return delivered ? u"Tuvo can hear both sides of a call."_s
                          : u"Starts a meeting recording: your mic and the other side of the call. A card also appears by "
                            u"itself when a call starts."_s;
-    case KeyCoachBeat::Kind::quickNote: return quickNoteLine(stage);
-    case KeyCoachBeat::Kind::dictate: return dictateLine(beat.holdKey(), stage);
+    case KeyCoachBeat::Kind::quickNote: return quickNoteLine(runsCommand, stage);
+    case KeyCoachBeat::Kind::dictate: return dictateLine(beat.holdKey(), runsCommand, stage);
     }
     return {};
 }
 
-QString hintText(KeyCoachHint hint, const KeyCoachBeat &beat, bool hasTriggerKey)
+QString hintText(KeyCoachHint hint, const KeyCoachBeat &beat, bool hasTriggerKey, bool runsCommand)
 {
     switch (hint) {
     case KeyCoachHint::holdLonger: return u"Hold it a little longer."_s;
-    case KeyCoachHint::pressAgainToStop: return u"Press them again to stop."_s;
+    case KeyCoachHint::pressAgainToStop: return runsCommand ? u"Run it again to stop."_s : u"Press them again to stop."_s;
     case KeyCoachHint::nothingHappened:
-        if (beat == KeyCoachBeat::dictate(true) && !hasTriggerKey)
+        // A command the desktop runs tells the app nothing of a press that did not reach it: no "once more".
+        if ((beat == KeyCoachBeat::dictate(true) && !hasTriggerKey) || runsCommand)
             return u"Nothing happened? Use the button below."_s;
         return u"Nothing happened? Try once more, or use the button below."_s;
     }

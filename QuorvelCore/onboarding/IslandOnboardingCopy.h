@@ -34,9 +34,10 @@ QStringList steps(const QString &dictationLabel, bool holdToTalk, const QString 
 QList<VoiceWay> voiceWays(const QString &dictationLabel, bool holdToTalk, const QString &quickNoteLabel,
                           const QString &meetingLabel);
 
-// The coach card's main line for a beat at a stage.
-QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage);
+// The coach card's main line for a beat at a stage. `runsCommand`: no key reaches the app here, and the beat's
+// label is the `--action` command the desktop runs, which is run, not pressed or held.
+QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand);
 // The line shown for a coach hint; `hasTriggerKey`: a single-key dictation trigger is configured.
-QString hintText(KeyCoachHint hint, const KeyCoachBeat &beat, bool hasTriggerKey);
+QString hintText(KeyCoachHint hint, const KeyCoachBeat &beat, bool hasTriggerKey, bool runsCommand);
 
 } // namespace quorvel::IslandOnboardingCopy

@@ -10,6 +10,7 @@
 #include "menubar/MenuBarWindowState.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "shell/EntryOpenRequest.h"
+#include "shell/SessionLockCurtain.h"
 #include "shortcuts/GlobalShortcutRegistry.h"
 #include "updates/UpdaterService.h"
 
@@ -153,6 +154,8 @@ void followSharedServices(QuorvelMacApp &app)
     // next start offers it.
     ExitWork::shared().addStep(&app, ExitWork::Kind::recording, stopRecordingBeforeExit);
     ExitWork::shared().addStep(&app, ExitWork::Kind::analytics, flushAnalyticsAtQuit);
+    // Nothing the app floats (a card showing dictated words) stays over a locked screen.
+    SessionLockCurtain::install();
     SupabaseService &gateway = SupabaseService::shared();
     app.followAccount(gateway);
     // Crash reports mask the signed-in profile's names in their log lines.

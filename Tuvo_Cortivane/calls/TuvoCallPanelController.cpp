@@ -1,5 +1,6 @@
 #include "TuvoCallPanelController.h"
 
+#include "DesktopWorkArea.h"
 #include "CompanionKeyPanel.h"
 #include "TuvoCallCardState.h"
 #include "TuvoCallCoordinator.h"
@@ -32,7 +33,7 @@ TuvoCallPanelGeometry::Displays applicationDisplays()
     TuvoCallPanelGeometry::Displays displays;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        displays.list.append({QRectF(screens[i]->geometry()), QRectF(screens[i]->availableGeometry())});
+        displays.list.append({QRectF(screens[i]->geometry()), QRectF(DesktopWorkArea::of(*screens[i]))});
         if (screens[i] == QGuiApplication::primaryScreen())
             displays.main = i;
     }

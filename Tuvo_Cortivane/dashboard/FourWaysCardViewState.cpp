@@ -182,7 +182,7 @@ QVariantList FourWaysCardViewState::rowsForView() const
         // No key reaches the app here: the rows that name a key name the command instead.
         if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts)) {
             if (row.mode == FourWaysMode::dictation)
-                fixed.description = u"Run its command, talk, run it again. Words land at your cursor."_s;
+                fixed.description = u"Run its command, talk, run it again."_s;
             else if (row.mode == FourWaysMode::meeting)
                 fixed.description = u"Tuvo offers when a call starts. Or run its command."_s;
         }

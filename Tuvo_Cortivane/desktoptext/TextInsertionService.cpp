@@ -345,8 +345,27 @@ void TextInsertionService::checkPortalTyping()
         QStringLiteral("TextInsertion.portal"));
 }
 
-QString TextInsertionService::portalTypingText(PortalTyping typing)
+QString TextInsertionService::portalTypingText(PortalTyping typing, bool copiesBehindOthers)
 {
+    if (!copiesBehindOthers) {
+        // A dictation made with another program in front is neither copied nor pasted there.
+        const QString kept = QStringLiteral(" What is not typed stays in the Dictation history, where you can copy it.");
+        switch (typing) {
+        case PortalTyping::unknown: break;
+        case PortalTyping::offered:
+            return QStringLiteral("Typed through the desktop's portal, one line at a time (the desktop asks you once). "
+                                  "Several lines are not typed: this desktop lets Tuvo copy only while its window is in "
+                                  "front.")
+                + kept;
+        case PortalTyping::refused:
+            return QStringLiteral("Not typed: you said no when the desktop asked to let Tuvo type; Tuvo asks again the next "
+                                  "time it starts.")
+                + kept;
+        case PortalTyping::unavailable:
+            return QStringLiteral("Not typed: this desktop has no portal through which Tuvo could type into other apps.")
+                + kept;
+        }
+    }
     switch (typing) {
     case PortalTyping::unknown: return QStringLiteral("Asking the desktop whether Tuvo may type into other apps…");
     case PortalTyping::offered:

@@ -107,7 +107,9 @@ public:
     // Asks the portal whether it can type (the user is asked nothing); portalTypingChanged tells the answer.
     void checkPortalTyping();
     // What Settings says of it: how words reach other programs on this session, and the reason when copied.
-    static QString portalTypingText(PortalTyping typing);
+    // `copiesBehindOthers`: the clipboard can be written while another program is in front (not so natively on
+    // Wayland, where words that are not typed stay in the Dictation history).
+    static QString portalTypingText(PortalTyping typing, bool copiesBehindOthers);
 
     // Linux has no permission pane to open: both show the main window's auto-insert sheet, the prompt
     // only the first time ever unless forced.

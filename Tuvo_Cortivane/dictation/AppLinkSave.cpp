@@ -11,7 +11,7 @@
 #include "gateway/SupabaseService.h"
 #include "IslandPresence.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
@@ -75,8 +75,9 @@ void installLinkSave(QQmlEngine &engine)
     services.importClient = &importClient;
     services.postRefreshed = [] { NotificationCenter::shared().post(LinkSaveCoordinator::refreshedNotification); };
     services.shortcutText = [] {
-        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::saveCopiedLink));
+        return DesktopOffers::shortcutOrCommand(GlobalShortcutRegistry::shared(), GlobalShortcutName::saveCopiedLink);
     };
+    services.readsOtherProgramsClipboard = [] { return DesktopOffers::otherProgramsClipboard(); };
     services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
     services.presentHUD = [hud] { hud->show(); };
     services.hideHUD = [hud] { hud->hide(); };

@@ -19,7 +19,7 @@
 #include "AppCommands.h"
 #include "IslandPresence.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "support/Clock.h"
 #include "support/UuidSource.h"
 
@@ -95,7 +95,7 @@ void installPolish(QQmlEngine &engine)
         MacAnalytics::polishCompleted(SupabaseService::shared().analytics(), outcome, count);
     };
     services.shortcutText = [] {
-        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::polishSelection));
+        return DesktopOffers::shortcutOrCommand(GlobalShortcutRegistry::shared(), GlobalShortcutName::polishSelection);
     };
     services.presentHUD = [hud] { hud->show(); };
     services.hideHUD = [hud] { hud->hide(); };

@@ -1,5 +1,6 @@
 #include "DictationHUDController.h"
 
+#include "DesktopWorkArea.h"
 #include "FallbackReasonTexts.h"
 
 #include "MacVoiceRecorder.h"
@@ -181,7 +182,7 @@ void DictationHUDController::position()
     QPoint where = m_panel->position();
     if (screen) {
         const bool island = m_setup.islandVisible && m_setup.islandVisible();
-        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), BottomHudStack::dictationOffset(island));
+        where = BottomHudStack::origin(DesktopWorkArea::of(*screen), m_panel->size(), BottomHudStack::dictationOffset(island));
     }
     FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }

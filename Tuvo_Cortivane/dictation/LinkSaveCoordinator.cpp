@@ -3,6 +3,7 @@
 
 #include "ChatDetector.h"
 #include "ShareImportClient.h"
+#include "ShortcutActions.h"
 #include "capture/LinkPaste.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -19,6 +20,7 @@
 namespace quorvel {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 LinkSaveCoordinator::LinkSaveCoordinator(QObject *parent)
     : QObject(parent)
@@ -44,8 +46,13 @@ QString LinkSaveCoordinator::messageFor(const Failure &failure) const
     case FailureKind::saveFailed: return failure.text;
     case FailureKind::noLink: {
         const QString shortcut = m_services.shortcutText ? m_services.shortcutText() : QString();
-        return QStringLiteral("Copy a link or chat messages first, then press ")
-            + (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(".");
+        const QString way = (ShortcutActions::isSwitchText(shortcut) ? u"run "_s : u"press "_s)
+            + (shortcut.isEmpty() ? u"—"_s : shortcut);
+        // A link the user did copy may be there: this desktop shows it only to the window in front.
+        if (m_services.readsOtherProgramsClipboard && !m_services.readsOtherProgramsClipboard())
+            return u"This desktop lets Tuvo Cortivane read what you copied only while its window is in front. Open its "
+                   u"window, then "_s + way + u"."_s;
+        return QStringLiteral("Copy a link or chat messages first, then ") + way + QStringLiteral(".");
     }
     case FailureKind::notSignedIn: return QStringLiteral("Sign in to Tuvo Cortivane to save links.");
     }

@@ -64,8 +64,12 @@ public:
         std::function<QCoro::Task<std::unique_ptr<ShareImportClient>>()> importClient;
         // "JournalEntriesRefreshed".
         std::function<void()> postRefreshed;
-        // The display text of the saveCopiedLink combination; empty when none is stored.
+        // The display text of the saveCopiedLink combination; empty when none is stored. Where no key reaches the
+        // app, the `--action` command the desktop runs, which the sentence says to run.
         std::function<QString()> shortcutText;
+        // What another program copied can be read while the app's window is not in front (not so natively on
+        // Wayland); none counts as readable.
+        std::function<bool()> readsOtherProgramsClipboard;
         std::function<std::optional<QUuid>()> currentUserId;
         std::function<void()> presentHUD;
         std::function<void()> hideHUD;

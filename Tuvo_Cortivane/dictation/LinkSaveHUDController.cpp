@@ -1,5 +1,6 @@
 #include "LinkSaveHUDController.h"
 
+#include "DesktopWorkArea.h"
 #include "BottomHudStack.h"
 #include "LinkSaveCoordinator.h"
 #include "FloatingPanel.h"
@@ -49,7 +50,7 @@ void LinkSaveHUDController::show()
     }
     QPoint where = m_panel->position();
     if (QScreen *screen = QGuiApplication::primaryScreen())
-        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), bottomOffset());
+        where = BottomHudStack::origin(DesktopWorkArea::of(*screen), m_panel->size(), bottomOffset());
     FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }
 

@@ -1,5 +1,6 @@
 #include "PolishHUDController.h"
 
+#include "DesktopWorkArea.h"
 #include "DictationHUDController.h"
 #include "BottomHudStack.h"
 #include "dictation/PolishCoordinator.h"
@@ -69,7 +70,7 @@ void PolishHUDController::show()
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const int offset = BottomHudStack::polishOffset(m_setup.islandVisible && m_setup.islandVisible(),
                                                         m_setup.dictationShowing && m_setup.dictationShowing());
-        where = BottomHudStack::origin(screen->availableGeometry(), m_panel->size(), offset);
+        where = BottomHudStack::origin(DesktopWorkArea::of(*screen), m_panel->size(), offset);
     }
     FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);
 }

@@ -1,5 +1,7 @@
 #include "RecentDictationsBubbleState.h"
 
+#include "ShortcutActions.h"
+
 #include <QtCore/QVariantMap>
 
 namespace quorvel {
@@ -75,7 +77,10 @@ QVariantList RecentDictationsBubbleState::rows() const
 QString RecentDictationsBubbleState::emptyText() const
 {
     const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
-    return QStringLiteral("No dictations yet — press %1 to dictate.").arg(shortcut.isEmpty() ? QStringLiteral("—") : shortcut);
+    // A bound command is run, not pressed.
+    return QStringLiteral("No dictations yet — %1 %2 to dictate.")
+        .arg(ShortcutActions::isSwitchText(shortcut) ? QStringLiteral("run") : QStringLiteral("press"),
+             shortcut.isEmpty() ? QStringLiteral("—") : shortcut);
 }
 
 void RecentDictationsBubbleState::pick(const QString &id)

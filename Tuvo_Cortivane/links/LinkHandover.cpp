@@ -58,7 +58,7 @@ std::optional<int> handOverAction(const QString &folder, const QStringList &argu
     }
     SingleInstance instance(folder, false);
     if (!instance.anotherCopyRunning()) {
-        std::fputs("Tuvo Cortivane is not running. Start it, then use the shortcut again.\n", stderr);
+        std::fputs("Tuvo Cortivane is not running. Start it, then run this command again.\n", stderr);
         return 1;
     }
     if (SingleInstance::forward(instance.socketPath(), ShortcutActions::message(*shortcut),

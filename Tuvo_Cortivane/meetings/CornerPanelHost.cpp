@@ -1,5 +1,6 @@
 #include "CornerPanelHost.h"
 
+#include "DesktopWorkArea.h"
 #include "FloatingPanel.h"
 #include "ModuleWindow.h"
 
@@ -62,7 +63,7 @@ void CornerPanelHost::place()
         screen = screens.first();
     }
     // A card about a meeting is seen over a full-screen call window too.
-    FloatingPanel::show(m_panel.get(), placement(screen->availableGeometry(), m_panel->size()),
+    FloatingPanel::show(m_panel.get(), placement(DesktopWorkArea::of(*screen), m_panel->size()),
                         FloatingPanel::Layer::overFullScreen);
 }
 

@@ -1,4 +1,6 @@
 #include "MeetingCompanionPanelController.h"
+
+#include "DesktopWorkArea.h"
 #include "ProbeFrame.h"
 #include "LaunchKind.h"
 
@@ -31,7 +33,7 @@ PanelGeometry::Displays applicationCompanionDisplays()
     PanelGeometry::Displays displays;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (qsizetype i = 0; i < screens.size(); ++i) {
-        displays.list.append({QRectF(screens[i]->geometry()), QRectF(screens[i]->availableGeometry())});
+        displays.list.append({QRectF(screens[i]->geometry()), QRectF(DesktopWorkArea::of(*screens[i]))});
         if (screens[i] == QGuiApplication::primaryScreen())
             displays.main = i;
     }

@@ -1,5 +1,6 @@
 #include "MenuBarExtra.h"
 
+#include "DesktopWorkArea.h"
 #include "MenuBarWindowState.h"
 
 #include "support/Logger.h"
@@ -145,7 +146,7 @@ void MenuBarExtra::showPopup(QPoint pointer)
     QScreen *screen = QGuiApplication::screenAt(pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect available = screen ? DesktopWorkArea::of(*screen) : QRect(0, 0, 1920, 1080);
     const QSize size(MenuBarWindowState::width, std::max(1, window->height()));
     window->setPosition(popupPosition(pointer, size, available));
     window->show();

@@ -1,4 +1,6 @@
 #include "ReadAloudCoordinator.h"
+
+#include "DesktopWorkArea.h"
 #include "ProbeFrame.h"
 
 #include "ReadAloudPanelController.h"
@@ -97,7 +99,7 @@ ReadAloudProbes::Setup ReadAloudProbes::appSetup()
     setup.screens = [] {
         QList<QRectF> areas;
         for (const QScreen *screen : QGuiApplication::screens())
-            areas << QRectF(screen->availableGeometry());
+            areas << QRectF(DesktopWorkArea::of(*screen));
         return areas;
     };
     return setup;

@@ -1,5 +1,6 @@
 #include "ReadAloudPanelController.h"
 
+#include "DesktopWorkArea.h"
 #include "FloatingPanel.h"
 #include "ModuleWindow.h"
 
@@ -28,10 +29,10 @@ QRect availableAreaFor(const QRect &card)
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens) {
         if (screen->geometry().intersects(card))
-            return screen->availableGeometry();
+            return DesktopWorkArea::of(*screen);
     }
     if (QScreen *primary = QGuiApplication::primaryScreen())
-        return primary->availableGeometry();
+        return DesktopWorkArea::of(*primary);
     return {};
 }
 
@@ -176,7 +177,7 @@ void ReadAloudPanelController::reposition(bool initial)
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!m_placement.underButton && !screen)
             return;
-        const QRect available = screen ? screen->availableGeometry() : QRect();
+        const QRect available = screen ? DesktopWorkArea::of(*screen) : QRect();
         const bool island = m_setup.islandVisible && m_setup.islandVisible();
         origin = ReadAloudPanelPlacement::initialOrigin(m_placement, size, available, island);
     } else {

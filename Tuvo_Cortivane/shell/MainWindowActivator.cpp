@@ -1,5 +1,6 @@
 #include "MainWindowActivator.h"
 
+#include "DesktopWorkArea.h"
 #include "AppAppearance.h"
 #include "AppearancePreference.h"
 #include "MainWindowRequests.h"
@@ -27,7 +28,7 @@ MainWindowActivator &MainWindowActivator::shared()
         Collaborators{Clock::system(), NotificationCenter::shared(), [] { return QGuiApplication::topLevelWindows(); },
                       []() -> std::optional<QRect> {
                           if (QScreen *screen = QGuiApplication::primaryScreen())
-                              return screen->availableGeometry();
+                              return DesktopWorkArea::of(*screen);
                           return std::nullopt;
                       }},
         qApp);

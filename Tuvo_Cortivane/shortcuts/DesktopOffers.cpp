@@ -2,6 +2,8 @@
 
 #include "DesktopPortalRequest.h"
 #include "GlobalShortcutRegistry.h"
+#include "ShortcutActions.h"
+#include "ShortcutText.h"
 #include "session/DesktopSession.h"
 
 #include <QtCore/QPointer>
@@ -23,6 +25,21 @@ bool systemWideKeys(const GlobalShortcutRegistry &registry)
 bool systemWideKeys()
 {
     return systemWideKeys(GlobalShortcutRegistry::shared());
+}
+
+QString shortcutOrCommand(const GlobalShortcutRegistry &registry, GlobalShortcutName name)
+{
+    return systemWideKeys(registry) ? ShortcutText::displayText(registry.shortcut(name)) : ShortcutActions::switchText(name);
+}
+
+QString reachableShortcut(const GlobalShortcutRegistry &registry, GlobalShortcutName name)
+{
+    return systemWideKeys(registry) ? ShortcutText::displayText(registry.shortcut(name)) : QString();
+}
+
+bool otherProgramsClipboard()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 bool typingPermission()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "GlobalShortcutName.h"
+
 #include <functional>
 #include <optional>
 
 class QObject;
+class QString;
 
 namespace quorvel {
 
@@ -17,6 +20,12 @@ namespace DesktopOffers {
 // portal bound. Where not, only the `--action` commands the user binds in the desktop's keyboard settings do.
 bool systemWideKeys(const GlobalShortcutRegistry &registry);
 bool systemWideKeys();
+// What a sentence names for running `name` here: the bound combination's display text where keys reach the app,
+// else the `--action` command (ShortcutActions::switchText), which a sentence says to run, not press.
+QString shortcutOrCommand(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
+// The bound combination's display text where keys reach the app; empty where they do not (a hint beside a
+// control names nothing then).
+QString reachableShortcut(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
 // The capture island and the cards hanging under it can be placed: Qt's X11 platform (XWayland too).
 bool island();
 // Typing into other programs is a permission the app can point to (an X display's XTEST). On a Wayland session
@@ -25,6 +34,9 @@ bool typingPermission();
 // Text selected in another program can be read (the X selection). A Wayland session hands a selection only to the
 // program with the keyboard.
 bool otherProgramsSelection();
+// What another program copied can be read while the app's own window is not in front. A native Wayland client
+// is handed the clipboard only while it has the keyboard.
+bool otherProgramsClipboard();
 // A screen area can be taken here. On X11 a screenshot tool does it (the capture itself knows which); a Wayland
 // session has only the desktop's screenshot portal, which some desktops (weston) do not run: false there once the
 // session bus said so, true until then.

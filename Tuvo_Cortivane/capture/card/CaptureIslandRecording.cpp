@@ -7,7 +7,7 @@
 #include "capture/CaptureComposer.h"
 #include "dictation/DictationCoordinator.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,8 @@ QString CaptureIslandState::micHelp() const
 
 QString CaptureIslandState::shortcutText() const
 {
-    const QString set = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::startRecording));
+    // Where no key reaches the app, the bound command.
+    const QString set = DesktopOffers::shortcutOrCommand(m_shortcuts, GlobalShortcutName::startRecording);
     if (!set.isEmpty())
         return set;
     // Named only where it can be pressed.

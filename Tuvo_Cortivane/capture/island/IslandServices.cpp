@@ -17,7 +17,7 @@
 #include "MainWindowActivator.h"
 #include "X11Connection.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "support/Clock.h"
 #include "support/ExitWork.h"
 
@@ -68,8 +68,9 @@ IslandServices IslandServices::app()
     services.call = &TuvoCallCoordinator::shared();
     services.shortcuts = &GlobalShortcutRegistry::shared();
     services.clock = &Clock::system();
+    // A hint beside a control names a combination only where it reaches the app.
     services.shortcutText = [](GlobalShortcutName name) {
-        return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(name));
+        return DesktopOffers::reachableShortcut(GlobalShortcutRegistry::shared(), name);
     };
     services.chordAvailable = [] { return QuickNoteChordTrigger::shared().isChordAvailable(); };
     services.openMainWindow = [] { MainWindowActivator::shared().activate(); };

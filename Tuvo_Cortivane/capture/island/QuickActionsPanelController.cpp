@@ -1,5 +1,6 @@
 #include "QuickActionsPanelController.h"
 
+#include "DesktopWorkArea.h"
 #include "IslandDragFilter.h"
 #include "QuickActionsWidgetState.h"
 #include "RecentsBubblePanel.h"
@@ -108,15 +109,23 @@ QuickActionsPanelController::~QuickActionsPanelController()
 
 QList<IslandGeometry::IslandScreen> QuickActionsPanelController::applicationScreens()
 {
+    // The desktop's top panel takes the pointer over its band, and may be drawn over whatever lies there: the
+    // island's screen starts under it, so the island docks, snaps and is dragged below it.
+    const auto islandScreenOf = [](const QScreen &screen) {
+        const QRect workArea = DesktopWorkArea::of(screen);
+        QRect frame = screen.geometry();
+        frame.setTop(std::max(frame.top(), workArea.top()));
+        return IslandGeometry::IslandScreen{QRectF(frame), QRectF(workArea)};
+    };
     QList<IslandGeometry::IslandScreen> screens;
     const QList<QScreen *> all = QGuiApplication::screens();
     // The primary screen first: it is the island's screen before the panel has one.
     QScreen *primary = QGuiApplication::primaryScreen();
     if (primary)
-        screens.append({QRectF(primary->geometry()), QRectF(primary->availableGeometry())});
+        screens.append(islandScreenOf(*primary));
     for (QScreen *screen : all) {
         if (screen != primary)
-            screens.append({QRectF(screen->geometry()), QRectF(screen->availableGeometry())});
+            screens.append(islandScreenOf(*screen));
     }
     return screens;
 }
@@ -207,6 +216,9 @@ void QuickActionsPanelController::show()
     m_stackingWatch = connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this,
                               &QuickActionsPanelController::handleStackingChanged);
 
+    for (QScreen *screen : QGuiApplication::screens())
+        m_workAreaWatches.append(
+            connect(screen, &QScreen::availableGeometryChanged, this, &QuickActionsPanelController::followWorkArea));
     positionPanel();
     // The type goes on before the map: weston's X window manager reads it only then, and frames and
     // places a window it took for a normal one.
@@ -235,6 +247,8 @@ void QuickActionsPanelController::hide()
         m_setup.endOnboarding();
     QQuickWindow *window = m_panel.release();
     disconnect(m_stackingWatch);
+    for (const QMetaObject::Connection &watch : std::exchange(m_workAreaWatches, {}))
+        disconnect(watch);
     m_dragFilter.reset();
     window->disconnect(this);
     window->hide();
@@ -281,6 +295,14 @@ void QuickActionsPanelController::handleStackingChanged()
     }
     if (onDisplayStateChange)
         onDisplayStateChange();
+}
+
+void QuickActionsPanelController::followWorkArea()
+{
+    if (!m_panel || !m_dockedIntent || m_userDragging)
+        return;
+    updateDockState();
+    movePanelProgrammatically();
 }
 
 std::optional<IslandGeometry::IslandScreen> QuickActionsPanelController::islandScreen() const

@@ -148,6 +148,8 @@ private:
     // What of the island's drawn surface other windows leave visible, in window coordinates.
     QRegion drawnSurfaceRegion() const;
     void handleStackingChanged();
+    // A docked island moves with the top of the work area (a panel that reserves its band late, or goes).
+    void followWorkArea();
 
     Setup m_setup;
     std::unique_ptr<QuickActionsWidgetState> m_widget;
@@ -164,6 +166,7 @@ private:
     QRectF m_surfaceFrame;
     std::optional<bool> m_appliedDocked;
     QMetaObject::Connection m_stackingWatch;
+    QList<QMetaObject::Connection> m_workAreaWatches;
 };
 
 } // namespace quorvel

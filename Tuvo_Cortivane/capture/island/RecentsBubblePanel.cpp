@@ -3,7 +3,7 @@
 #include "RecentDictationsBubbleState.h"
 #include "dictation/RecentDictationsStore.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlContext>
@@ -57,7 +57,7 @@ RecentsBubblePanel &RecentsBubblePanel::shared(QQmlEngine &engine)
         .store = &RecentDictationsStore::shared(),
         .now = [] { return QDateTime::currentDateTimeUtc(); },
         .shortcutText =
-            [] { return ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(GlobalShortcutName::startDictation)); },
+            [] { return DesktopOffers::shortcutOrCommand(GlobalShortcutRegistry::shared(), GlobalShortcutName::startDictation); },
     });
     return *instance;
 }

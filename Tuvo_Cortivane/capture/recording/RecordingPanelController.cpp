@@ -1,5 +1,6 @@
 #include "RecordingPanelController.h"
 
+#include "DesktopWorkArea.h"
 #include "RecordingPanelState.h"
 #include "FloatingPanel.h"
 #include "ModuleWindow.h"
@@ -34,7 +35,7 @@ void RecordingPanelController::show()
         window->resize(panelWidth, panelHeight);
         // Placed once, at the bottom centre; where the user drags it, it stays until it is hidden.
         const QScreen *screen = window->screen();
-        const QPoint where = screen ? placement(screen->availableGeometry(), window->size()) : window->position();
+        const QPoint where = screen ? placement(DesktopWorkArea::of(*screen), window->size()) : window->position();
         m_state = std::move(state);
         m_panel = std::move(window);
         FloatingPanel::show(m_panel.get(), where, FloatingPanel::Layer::overFullScreen);

@@ -1,7 +1,6 @@
 // The app's one island coach, over the shared island, key coach, shortcuts and capture coordinators.
 #include "IslandOnboardingCoordinator.h"
 #include "DesktopOffers.h"
-#include "ShortcutActions.h"
 
 #include "audio/PulseCaptureGraphHost.h"
 #include "MeetingCaptureEngine.h"
@@ -21,7 +20,6 @@
 #include "SystemAudioProbe.h"
 #include "preferences/SettingsPreferences.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
 #include "support/Clock.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,33 +29,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-QString shortcutLabel(GlobalShortcutName name)
-{
-    const QString text = ShortcutText::displayText(GlobalShortcutRegistry::shared().shortcut(name));
-    return text.isEmpty() ? u"—"_s : text;
-}
-
-IslandOnboardingCardState::Labels appLabels()
-{
-    Preferences &preferences = SettingsPreferences::standard();
-    IslandOnboardingCardState::Labels labels;
-    labels.dictation = dictationTriggerLabel(preferences, GlobalShortcutRegistry::shared());
-    labels.holdToTalk = dictationUsesSingleKeyTrigger(preferences);
-    labels.hasTriggerKey = labels.holdToTalk;
-    labels.startDictation = shortcutLabel(GlobalShortcutName::startDictation);
-    labels.quickNote = shortcutLabel(GlobalShortcutName::startRecording);
-    // Without a combination the quick note's key chord stands in, when it is on.
-    if (labels.quickNote == u"—" && QuickNoteChordTrigger::isEnabled(preferences))
-        labels.quickNote = QString::fromUtf16(QuickNoteChordTrigger::chordText);
-    labels.meeting = shortcutLabel(GlobalShortcutName::startMeetingRecording);
-    // No key pressed in another program reaches the app here: the steps name the bound commands.
-    if (!DesktopOffers::systemWideKeys()) {
-        labels.quickNote = ShortcutActions::switchText(GlobalShortcutName::startRecording);
-        labels.meeting = ShortcutActions::switchText(GlobalShortcutName::startMeetingRecording);
-    }
-    return labels;
-}
 
 QCoro::Task<std::optional<JournalEntry>> fetchNote(QUuid id)
 {
@@ -122,7 +93,7 @@ IslandOnboardingCoordinator &IslandOnboardingCoordinator::shared()
                 },
             .engine = nullptr,
             .screens = {},
-            .labels = appLabels,
+            .labels = [] { return IslandOnboardingCardState::labelsFor(SettingsPreferences::standard(), GlobalShortcutRegistry::shared()); },
             .dictationRecorder = dictationVoiceRecorder(),
             .voiceRecorder = VoiceCaptureCoordinator::shared().recorder(),
             .makeDemoTrials = makeAppTrials,

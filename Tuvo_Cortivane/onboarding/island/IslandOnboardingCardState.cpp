@@ -9,6 +9,10 @@
 #include "KeyCoach.h"
 #include "QuickNoteTrial.h"
 #include "onboarding/ShortcutLabel.h"
+#include "DesktopOffers.h"
+#include "OnboardingTrials.h"
+#include "OnboardingViewServices.h"
+#include "ShortcutActions.h"
 #include "SystemAudioProbe.h"
 
 #include <cmath>
@@ -117,6 +121,33 @@ QStringList IslandOnboardingCardState::liveLabelParts() const
     return {};
 }
 
+IslandOnboardingCardState::Labels IslandOnboardingCardState::labelsFor(const Preferences &preferences,
+                                                                       const GlobalShortcutRegistry &shortcuts)
+{
+    Labels labels;
+    labels.dictation = dictationTriggerLabel(preferences, shortcuts);
+    labels.holdToTalk = dictationUsesSingleKeyTrigger(preferences);
+    labels.hasTriggerKey = labels.holdToTalk;
+    const QString startDictation = DesktopOffers::shortcutOrCommand(shortcuts, GlobalShortcutName::startDictation);
+    labels.startDictation = startDictation.isEmpty() ? u"—"_s : startDictation;
+    labels.quickNote = quickNoteShortcutLabel(preferences, shortcuts);
+    labels.meeting = meetingShortcutLabel(shortcuts);
+    return labels;
+}
+
+bool IslandOnboardingCardState::runsCommand() const
+{
+    const Labels labels = m_services.labels ? m_services.labels() : Labels{};
+    switch (m_beat) {
+    case OnboardingBeat::dictate:
+        return ShortcutActions::isSwitchText(labels.dictation) || ShortcutActions::isSwitchText(labels.startDictation);
+    case OnboardingBeat::quickNote: return ShortcutActions::isSwitchText(labels.quickNote);
+    case OnboardingBeat::meeting: return ShortcutActions::isSwitchText(labels.meeting);
+    case OnboardingBeat::island: return false;
+    }
+    return false;
+}
+
 QStringList IslandOnboardingCardState::glyphParts() const
 {
     return liveLabelParts();
@@ -146,7 +177,7 @@ QVariantList IslandOnboardingCardState::glyphPressed() const
 QString IslandOnboardingCardState::caption() const
 {
     const KeyCoachState &state = m_services.coach.state();
-    return IslandOnboardingCopy::line(state.beat, state.stage);
+    return IslandOnboardingCopy::line(state.beat, state.stage, runsCommand());
 }
 
 QString IslandOnboardingCardState::hint() const
@@ -155,7 +186,7 @@ QString IslandOnboardingCardState::hint() const
     if (!state.hint)
         return {};
     const bool hasTriggerKey = m_services.labels && m_services.labels().hasTriggerKey;
-    return IslandOnboardingCopy::hintText(*state.hint, state.beat, hasTriggerKey);
+    return IslandOnboardingCopy::hintText(*state.hint, state.beat, hasTriggerKey, runsCommand());
 }
 
 bool IslandOnboardingCardState::hintIsWarning() const

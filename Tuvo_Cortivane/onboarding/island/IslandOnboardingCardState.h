@@ -14,8 +14,10 @@
 
 namespace quorvel {
 
+class GlobalShortcutRegistry;
 class KeyCoach;
 class MacVoiceRecorder;
+class Preferences;
 class QuickActionsPanelController;
 
 // What the coach card hanging under the island shows for one beat: where the island sits, the key to
@@ -73,6 +75,10 @@ public:
         QString quickNote = QStringLiteral("—");
         QString meeting = QStringLiteral("—");
     };
+
+    // The labels of this desktop: the bound combinations and keys where keys reach the app, else the `--action`
+    // commands the desktop runs.
+    static Labels labelsFor(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
 
     struct Services
     {
@@ -144,6 +150,8 @@ private:
     bool nothingHappened() const;
     bool coachHoldsKey() const;
     QStringList liveLabelParts() const;
+    // The beat's label is the `--action` command the desktop runs: no key reaches the app here.
+    bool runsCommand() const;
     void observe();
 
     Services m_services;

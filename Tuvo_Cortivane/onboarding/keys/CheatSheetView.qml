@@ -1,6 +1,7 @@
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Focus
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,7 +27,8 @@ ColumnLayout {
               subtitle: "Press to start, press to stop. Filed into Notes.", prefix: "",
               parts: ShortcutLabels.keyCaps(sheet.noteShortcut) },
             { symbol: "record.circle", title: "Record a meeting",
-              subtitle: "A card when a call starts, or from the tray.", prefix: "",
+              subtitle: TrayPresence.trayAvailable ? "A card when a call starts, or from the tray." : "A card when a call starts.",
+              prefix: "",
               parts: ShortcutLabels.keyCaps(sheet.meetingShortcut) }
         ]
         delegate: Rectangle {

@@ -102,13 +102,13 @@ QString DictationTrialStepState::phaseName(const DictationTrialPhase &phase)
     return QStringLiteral("idle");
 }
 
-QString DictationTrialStepState::statusText(const DictationTrialPhase &phase)
+QString DictationTrialStepState::statusText(const DictationTrialPhase &phase, const QString &again)
 {
     switch (phase.kind()) {
     case DictationKind::idle: return QStringLiteral("Waiting for you");
     case DictationKind::listening: return QStringLiteral("Listening · ") + trialElapsedText(phase.seconds());
     case DictationKind::transcribing: return QStringLiteral("Transcribing…");
-    case DictationKind::inserted: return QStringLiteral("Inserted. Hold the key again to try another sentence.");
+    case DictationKind::inserted: return QStringLiteral("Inserted. %1 again to try another sentence.").arg(again);
     case DictationKind::failed: return phase.text();
     }
     return {};
@@ -162,7 +162,11 @@ QString DictationTrialStepState::phaseName() const
 
 QString DictationTrialStepState::statusText() const
 {
-    return statusText(phase());
+    // The way the user started this one: the bound command, the held key or the combination.
+    if (ShortcutActions::isSwitchText(triggerLabel()))
+        return statusText(phase(), QStringLiteral("Run it"));
+    return statusText(phase(), dictationUsesSingleKeyTrigger(m_services.preferences) ? QStringLiteral("Hold the key")
+                                                                                      : QStringLiteral("Press it"));
 }
 
 QString DictationTrialStepState::insertedText() const

@@ -41,7 +41,8 @@ public:
     ~DictationTrialStepState() override;
 
     static QString phaseName(const DictationTrialPhase &phase);
-    static QString statusText(const DictationTrialPhase &phase);
+    // `again`: how the next sentence starts ("Hold the key", "Press it", "Run it").
+    static QString statusText(const DictationTrialPhase &phase, const QString &again);
     static QString closingSentence(const DictationTrialPhase &phase, bool accessibilityTrusted);
 
     QObject *trialObject() const;

@@ -40,7 +40,8 @@ ColumnLayout {
     }
     Label {
         Layout.fillWidth: true
-        text: "Press it anywhere, say what you're working on this week, press it again to stop."
+        objectName: "quickNoteInstruction"
+        text: viewState.instruction
         color: Palette.secondaryText
         font.pixelSize: 13
         wrapMode: Text.Wrap

@@ -5,6 +5,7 @@
 #include "OnboardingViewServices.h"
 #include "QuickNoteTrial.h"
 #include "onboarding/ShortcutLabel.h"
+#include "ShortcutActions.h"
 
 namespace quorvel {
 
@@ -89,13 +90,15 @@ QString QuickNoteStepState::phaseName(const QuickNoteTrialPhase &phase)
     return QStringLiteral("idle");
 }
 
-QString QuickNoteStepState::prompt(const QuickNoteTrialPhase &phase)
+QString QuickNoteStepState::prompt(const QuickNoteTrialPhase &phase, bool runsCommand)
 {
     switch (phase.kind()) {
     case NoteKind::idle:
         return QStringLiteral(
             "Twenty seconds is plenty. Who you need to talk to, what you keep forgetting, what's on your plate.");
-    case NoteKind::recording: return QStringLiteral("Recording. Keep going, or press the shortcut to stop.");
+    case NoteKind::recording:
+        return runsCommand ? QStringLiteral("Recording. Keep going, or run the command again to stop.")
+                           : QStringLiteral("Recording. Keep going, or press the shortcut to stop.");
     case NoteKind::saving: return QStringLiteral("Saving to your Cortivane…");
     case NoteKind::processing: return QStringLiteral("Saved. It's already in Notes, at the top of the list.");
     case NoteKind::transcribed: return QStringLiteral("Transcribed. The title, summary and tasks are on their way.");
@@ -154,7 +157,18 @@ QString QuickNoteStepState::phaseName() const
 
 QString QuickNoteStepState::prompt() const
 {
-    return prompt(phase());
+    return prompt(phase(), ShortcutActions::isSwitchText(shortcutLabel()));
+}
+
+QString QuickNoteStepState::instruction(bool runsCommand)
+{
+    return runsCommand ? QStringLiteral("Run it anywhere, say what you're working on this week, run it again to stop.")
+                       : QStringLiteral("Press it anywhere, say what you're working on this week, press it again to stop.");
+}
+
+QString QuickNoteStepState::instruction() const
+{
+    return instruction(ShortcutActions::isSwitchText(shortcutLabel()));
 }
 
 QString QuickNoteStepState::statusText() const

@@ -28,6 +28,7 @@ class QuickNoteStepState : public QObject
     // "idle", "recording", "saving", "processing", "transcribed", "ready", "failed".
     Q_PROPERTY(QString phase READ phaseName NOTIFY changed)
     Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
+    Q_PROPERTY(QString instruction READ instruction NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     // "Start recording", "Stop", "Record again", "Open in Notes" or empty.
     Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY changed)
@@ -51,7 +52,9 @@ public:
     ~QuickNoteStepState() override;
 
     static QString phaseName(const QuickNoteTrialPhase &phase);
-    static QString prompt(const QuickNoteTrialPhase &phase);
+    // `runsCommand`: the shortcut is the `--action` command the desktop runs (no key reaches the app here).
+    static QString prompt(const QuickNoteTrialPhase &phase, bool runsCommand);
+    static QString instruction(bool runsCommand);
     static QString statusText(const QuickNoteTrialPhase &phase, const QString &shortcutLabel, bool offersOpen);
     static QString buttonTitle(const QuickNoteTrialPhase &phase, bool offersOpen);
 
@@ -67,6 +70,7 @@ public:
     QStringList shortcutCaps() const;
     QString phaseName() const;
     QString prompt() const;
+    QString instruction() const;
     QString statusText() const;
     QString buttonTitle() const;
     QString transcript() const;

@@ -62,7 +62,9 @@ Item {
             }
 
             SettingsSection {
+                objectName: "islandContrastNote"
                 Layout.fillWidth: true
+                visible: page.pageState.mentionsIsland
                 Label {
                     Layout.fillWidth: true
                     text: "The Quick Actions island and the recent-dictations bubble stay dark whatever you pick here — they float over your desktop wallpaper rather than over the app, so they need their own contrast."

@@ -1,5 +1,7 @@
 #include "AppearanceSettingsPageState.h"
 
+#include "DesktopOffers.h"
+
 #include "AppAppearance.h"
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
@@ -75,6 +77,11 @@ void AppearanceSettingsPageState::apply()
 {
     if (m_appearance)
         AppearancePreferences::applyStored(m_preferences, m_arguments, *m_appearance);
+}
+
+bool AppearanceSettingsPageState::mentionsIsland()
+{
+    return DesktopOffers::island();
 }
 
 } // namespace quorvel

@@ -24,6 +24,8 @@ class AppearanceSettingsPageState : public QObject
     // The stored text as it is ("system" when nothing is stored).
     Q_PROPERTY(QString rawPreference READ rawPreference NOTIFY selectionChanged)
     Q_PROPERTY(QString selection READ selectionName WRITE setSelectionName NOTIFY selectionChanged)
+    // The island and its bubble can show on this desktop, so the page says why they stay dark.
+    Q_PROPERTY(bool mentionsIsland READ mentionsIsland CONSTANT)
 
 public:
     // Over the standard preferences, the launch's arguments and the app's appearance.
@@ -33,6 +35,7 @@ public:
 
     // {value, title, symbol} per case, in case order.
     static QVariantList options();
+    static bool mentionsIsland();
     QString rawPreference() const;
     // Unknown and empty stored texts read as `system` without being rewritten.
     AppearancePreference selection() const;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
 import TuvoCortivane.Components
+import TuvoCortivane.Focus
 import TuvoCortivane.Settings as App
 import TuvoCortivane.Appearance as App
 
@@ -186,6 +187,8 @@ Item {
                 }
                 SwitchRow {
                     switchName: "nextMeetingSwitch"
+                    // Only a tray shows it.
+                    visible: TrayPresence.trayAvailable
                     title: "Show your next meeting in the tray"
                     subtitle: "Shows the meeting name and a countdown next to the Tuvo icon. Turning it off keeps the icon and its meeting menu."
                     checked: page.pageState.showNextMeetingInMenuBar

@@ -34,7 +34,8 @@ DictationSettingsPageState::DictationSettingsPageState(QObject *parent)
                                                [] {
                                                    const TextInsertionService &insertion = TextInsertionService::shared();
                                                    return insertion.typesThroughPortal()
-                                                            ? TextInsertionService::portalTypingText(insertion.portalTyping())
+                                                            ? TextInsertionService::portalTypingText(
+                                                                  insertion.portalTyping(), DesktopOffers::otherProgramsClipboard())
                                                             : QString();
                                                },
                                                [] { TextInsertionService::shared().checkPortalTyping(); }},

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import TuvoCortivane.Settings
 import TuvoCortivane.Components
+import TuvoCortivane.Focus
 
 // The Startup page: whether Tuvo opens when the user logs in.
 Item {
@@ -31,7 +32,11 @@ Item {
                 Label { text: "Open Tuvo at login" }
                 Label {
                     Layout.fillWidth: true
-                    text: "Starts in the system tray every time you log in or restart, so the dictation and capture shortcuts are always there."
+                    objectName: "launchAtLoginDetail"
+                    // Without a tray it starts with its window, and without keys that reach it, the commands work.
+                    text: TrayPresence.trayAvailable
+                          ? "Starts in the system tray every time you log in or restart, so the dictation and capture shortcuts are always there."
+                          : "Starts every time you log in or restart, so dictation and capture are always ready."
                     font.pixelSize: 11
                     color: page.secondary
                     wrapMode: Text.WordWrap

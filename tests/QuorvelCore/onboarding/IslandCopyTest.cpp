@@ -89,8 +89,8 @@ TEST(IslandCopyTest, CardLinePerBeatAndStage)
         {hold, Stage::failed(u"No microphone"_s), u"Try once more."_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IslandOnboardingCopy::line(c.beat, c.stage), c.line) << c.line.toStdString();
-    EXPECT_EQ(IslandOnboardingCopy::line(press, Stage::working()).back(), QChar(0x2026)) << "one ellipsis character";
+        EXPECT_EQ(IslandOnboardingCopy::line(c.beat, c.stage, false), c.line) << c.line.toStdString();
+    EXPECT_EQ(IslandOnboardingCopy::line(press, Stage::working(), false).back(), QChar(0x2026)) << "one ellipsis character";
 }
 
 TEST(IslandCopyTest, HintTextPerHintBeatAndTriggerKey)
@@ -111,7 +111,7 @@ TEST(IslandCopyTest, HintTextPerHintBeatAndTriggerKey)
         {KeyCoachHint::nothingHappened, KeyCoachBeat::quickNote(), false, tryAgain},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IslandOnboardingCopy::hintText(c.hint, c.beat, c.hasTriggerKey), c.text) << c.text.toStdString();
+        EXPECT_EQ(IslandOnboardingCopy::hintText(c.hint, c.beat, c.hasTriggerKey, false), c.text) << c.text.toStdString();
 }
 
 TEST(IslandCopyTest, DemoCardParsesEachBeatAndStateItCanReach)

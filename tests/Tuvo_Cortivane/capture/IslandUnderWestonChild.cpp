@@ -1,16 +1,11 @@
 // Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session, over a window of the
 // user's, and prints one "name value" line per fact.
-#include "capture/island/QuickActionsPanelController.h"
-#include "capture/island/QuickActionsWidgetState.h"
-#include "preferences/InMemoryPreferences.h"
-
+#include "ChildIsland.h"
 #include "EventWait.h"
-#include "ManualClock.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
-#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
@@ -58,17 +53,11 @@ int main(int argc, char *argv[])
         return 3;
     }
 
-    QQmlEngine engine;
-    quorvel::InMemoryPreferences preferences;
-    quorvel::test::ManualClock clock;
-    quorvel::IslandServices services;
-    services.clock = &clock;
-    services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
-    quorvel::QuickActionsPanelController controller(quorvel::QuickActionsPanelController::Setup{
-        .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = {}, .services = services});
-    controller.show();
-    QQuickWindow *island = controller.panel();
-    if (!island || !waitUntil([&] { return island->isExposed() && controller.anchorBelowIsland().has_value(); }, 20000)) {
+    quorvel::test::ChildIsland shown;
+    quorvel::QuickActionsPanelController &controller = shown.controller;
+    quorvel::test::ManualClock &clock = shown.clock;
+    QQuickWindow *island = shown.show();
+    if (!island) {
         print("setup", "the island did not show");
         return 4;
     }

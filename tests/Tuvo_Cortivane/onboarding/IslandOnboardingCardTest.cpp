@@ -13,6 +13,7 @@
 #include "onboarding/wizard/FirstRunState.h"
 #include "onboarding/island/IslandBeatStepState.h"
 #include "onboarding/IslandOnboardingCopy.h"
+#include "onboarding/ShortcutLabel.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "onboarding/island/KeyCoach.h"
 #include "onboarding/trials/QuickNoteTrial.h"
@@ -21,6 +22,8 @@
 #include "capture/recording/QuickNoteChordTrigger.h"
 #include "dictation/DictationTriggerKey.h"
 #include "shortcuts/InMemoryShortcutRegistry.h"
+#include "shortcuts/ShortcutActions.h"
+#include "../shortcuts/CommandsOnlyRegistry.h"
 #include "shortcuts/ShortcutText.h"
 
 #include <QtGui/QKeyEvent>
@@ -168,7 +171,7 @@ TEST_F(IslandOnboardingCardTest, CaptionHintFallbackAndButtonsPerBeatStageAndHin
     for (const auto &c : cases) {
         labels.hasTriggerKey = c.hasTriggerKey;
         IslandOnboardingCardState &state = show(c.beat, c.state);
-        EXPECT_EQ(state.caption(), IslandOnboardingCopy::line(c.state.beat, c.state.stage)) << c.what;
+        EXPECT_EQ(state.caption(), IslandOnboardingCopy::line(c.state.beat, c.state.stage, false)) << c.what;
         EXPECT_EQ(state.hint(), c.hint) << c.what;
         EXPECT_EQ(state.hintIsWarning(), c.state.hint == KeyCoachHint::nothingHappened) << c.what;
         EXPECT_EQ(state.fallback(), c.fallback) << c.what;
@@ -192,6 +195,26 @@ TEST_F(IslandOnboardingCardTest, CaptionHintFallbackAndButtonsPerBeatStageAndHin
     island.finish();
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(IslandOnboardingCardTest, WhereNoKeyReachesTheAppTheCardShowsTheCommandAndSaysRunIt)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    CommandsOnlyRegistry desktop(preferences);
+    labels = IslandOnboardingCardState::labelsFor(preferences, desktop);
+    const KeyCoachBeat press = KeyCoachBeat::dictate(false);
+    IslandOnboardingCardState &dictate = show(OnboardingBeat::dictate, coachState(press, KeyCoachStage::waiting()));
+    EXPECT_EQ(dictate.glyphParts(), ShortcutLabel::keyCaps(ShortcutActions::switchText(GlobalShortcutName::startDictation)))
+        << "the command, not the combination nothing hears";
+    EXPECT_EQ(dictate.caption(), u"Run it and speak. Run it again when you're done."_s);
+    show(OnboardingBeat::dictate, coachState(press, KeyCoachStage::waiting(), KeyCoachHint::nothingHappened));
+    EXPECT_EQ(dictate.hint(), u"Nothing happened? Use the button below."_s) << "no press reached the app to try again";
+    IslandOnboardingCardState &note =
+        show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::waiting()));
+    EXPECT_EQ(note.glyphParts(), ShortcutLabel::keyCaps(ShortcutActions::switchText(GlobalShortcutName::startRecording)));
+    EXPECT_EQ(note.caption(), u"Run it and say what you're working on this week."_s);
+    show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::reacting(4), KeyCoachHint::pressAgainToStop));
+    EXPECT_EQ(note.hint(), u"Run it again to stop."_s);
 }
 
 TEST_F(IslandOnboardingCardTest, ThePanelFollowsEachTryOutPhase)

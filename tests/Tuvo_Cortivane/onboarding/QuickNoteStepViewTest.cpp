@@ -47,7 +47,7 @@ QuickNoteStep { objectName: "step"; x: 24; y: 24; width: 612; trial: testState; 
 )",
                               660, 560, trialObject(trial.get())));
         const QString name = QString::fromLatin1(phase);
-        EXPECT_EQ(step.text(u"quickNotePrompt"_s), QuickNoteStepState::prompt(trial->phase())) << phase;
+        EXPECT_EQ(step.text(u"quickNotePrompt"_s), QuickNoteStepState::prompt(trial->phase(), false)) << phase;
         EXPECT_EQ(step.text(u"quickNoteStatus"_s), QuickNoteStepState::statusText(trial->phase(), u"Super+Ctrl"_s, true)) << phase;
         EXPECT_EQ(step.shows(u"quickNoteProcessingCard"_s), name == u"processing"_s);
         EXPECT_EQ(step.shows(u"quickNoteReadyCard"_s), name == u"ready"_s);

@@ -39,7 +39,7 @@ TEST(TrialStepTexts, EachDictationPhaseHasItsStatusAndClosingSentence)
          u"Nothing heard. Try once more, a little closer to the mic."_s},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(DictationTrialStepState::statusText(c.phase), c.status);
+        EXPECT_EQ(DictationTrialStepState::statusText(c.phase, u"Hold the key"_s), c.status);
         if (!c.phase.isInserted())
             EXPECT_EQ(DictationTrialStepState::closingSentence(c.phase, true),
                       u"Or press and hold the button while you speak."_s);
@@ -79,13 +79,13 @@ TEST(TrialStepTexts, EachQuickNotePhaseHasItsPromptStatusAndButton)
          u"Record again"_s},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QuickNoteStepState::prompt(c.phase), c.prompt);
+        EXPECT_EQ(QuickNoteStepState::prompt(c.phase, false), c.prompt);
         EXPECT_EQ(QuickNoteStepState::statusText(c.phase, label, false), c.status);
         EXPECT_EQ(QuickNoteStepState::buttonTitle(c.phase, false), c.button);
         EXPECT_EQ(QuickNoteStepState::buttonTitle(c.phase, true), c.button) << "only a ready note differs";
     }
     const auto ready = QuickNoteTrialPhase::ready(id, QuickNoteResult{u"Title"_s, u"Summary"_s, {}});
-    EXPECT_EQ(QuickNoteStepState::prompt(ready), u"Your first note."_s);
+    EXPECT_EQ(QuickNoteStepState::prompt(ready, false), u"Your first note."_s);
     EXPECT_EQ(QuickNoteStepState::statusText(ready, label, true), u"That's a quick note: filed into Notes, tasks pulled out."_s);
     EXPECT_EQ(QuickNoteStepState::buttonTitle(ready, true), u"Open in Notes"_s);
     EXPECT_EQ(QuickNoteStepState::statusText(ready, label, false),

@@ -213,7 +213,7 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
     trust.trusted = true; // XWayland answers for XTEST, though it reaches no Wayland program
     int asked = 0;
     wiring.otherProgramsText = [] {
-        return TextInsertionService::portalTypingText(TextInsertionService::PortalTyping::unavailable);
+        return TextInsertionService::portalTypingText(TextInsertionService::PortalTyping::unavailable, true);
     };
     wiring.checkOtherPrograms = [&asked] { ++asked; };
     DictationSettingsPageState page(DictationSettingsPageState::Collaborators{

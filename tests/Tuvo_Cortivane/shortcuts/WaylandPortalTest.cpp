@@ -352,7 +352,7 @@ TEST_F(WaylandPortalTest, HowWordsReachOtherProgramsFollowsThePortalAndTheUsersA
                               "Paste with Ctrl+V, or Ctrl+Shift+V in a terminal."_s},
     };
     for (const auto &[typing, sentence] : sentences)
-        EXPECT_EQ(TextInsertionService::portalTypingText(typing), sentence);
+        EXPECT_EQ(TextInsertionService::portalTypingText(typing, true), sentence);
 }
 
 } // namespace
