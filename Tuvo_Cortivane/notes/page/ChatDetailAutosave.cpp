@@ -92,11 +92,35 @@ void ChatDetailViewModel::oweBody()
 
 void ChatDetailViewModel::retryOwedEdits()
 {
-    // Only what this page shows is the newest value: a page left over with an older one writes nothing.
-    const auto shows = [this](const QString &field, const QString &local) {
+    const auto owedText = [this](const QString &field) -> std::optional<QString> {
         const std::optional<Json> owed = m_owed.owed(m_entry.id, field);
-        return owed && owed->is_string() && QString::fromStdString(owed->get<std::string>()) == local;
+        if (!owed || !owed->is_string())
+            return std::nullopt;
+        return QString::fromStdString(owed->get<std::string>());
     };
+    // Words owed from outside the page (Use My Change in the window's notice) come into an editor that
+    // holds nothing unsaved, and are written from here like the rest.
+    if (const std::optional<QString> title = owedText(OwedEdits::title);
+        title && *title != localTitle() && !m_titleAutosave.isDirty(localTitle()) && canEdit()) {
+        m_titleDraft = *title;
+        Q_EMIT titleDraftChanged();
+    }
+    if (const std::optional<QString> body = owedText(OwedEdits::body);
+        body && *body != m_bodyMarkdown && !m_bodyAutosave.isDirty(m_bodyMarkdown) && canEditBody()) {
+        m_bodyMarkdown = *body;
+        Q_EMIT bodyMarkdownChanged();
+    }
+    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
+        const std::optional<QString> draft = owedText(OwedEdits::extra(kind));
+        const AutosaveField<QString> *field = artifactAutosave(kind);
+        if (draft && field && isOwner() && !extrasInFlight().contains(kind) && *draft != artifactAutosaveValue(kind)
+            && !field->isDirty(artifactAutosaveValue(kind))) {
+            m_artifactDrafts[kind] = *draft;
+            Q_EMIT artifactDraftsChanged();
+        }
+    }
+    // Only what this page shows is the newest value: a page left over with an older one writes nothing.
+    const auto shows = [&owedText](const QString &field, const QString &local) { return owedText(field) == local; };
     if (shows(OwedEdits::title, localTitle()))
         fireAndForget(saveManualEntry(), detailTag);
     if (shows(OwedEdits::body, m_bodyMarkdown))

@@ -519,7 +519,8 @@ TEST_F(ChatDetailOwedEdits, theNoteDeletedElsewhereIsNamedAndItsWordsCanBecomeAN
 
 // An edit that failed while its page stays open, then changed on another device, then resent by the page
 // itself when the backend answers again: the page's resend holds only over the version the edit was made
-// on, so the other device's value stays, the page shows it, and the notice holds the user's words.
+// on, so the other device's value stays, the page shows it, and the notice holds the user's words, which
+// Use My Change then writes from the open page.
 struct OpenPageField
 {
     const char *name;
@@ -598,7 +599,12 @@ TEST_F(ChatDetailOwedEdits, anEditResentByItsOpenPageNeverOverwritesANewerChange
                   u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
         EXPECT_EQ(owed->noticeUnsentText(), u"My words"_s);
         EXPECT_EQ(owed->noticeOffer(), OwedEdits::offersApply);
-        owed->dismissNotice();
+
+        // Use My Change with the page still open: the page shows the words and writes them after all.
+        owed->applyUnsent();
+        EXPECT_TRUE(waitUntil([&] { return stored[field.column] == "My words" && !owed->hasOwed(); }));
+        EXPECT_EQ(field.shown(*page), u"My words"_s);
+        EXPECT_EQ(owed->noticeText(), QString());
         page.reset();
     }
 }
