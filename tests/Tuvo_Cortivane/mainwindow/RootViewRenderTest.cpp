@@ -4,6 +4,7 @@
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
+#include "OpenSheet.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
@@ -40,7 +41,6 @@
 #include "app/QuorvelMacApp.h"
 
 #include <QtCore/QTemporaryDir>
-#include <QtQml/QQmlComponent>
 #include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -1164,7 +1164,6 @@ TEST_F(RootViewRenderTest, theNoticesOfUnsavedEditsAreNeverUnderAnotherSurface)
              edits.failed(noteId, OwedEdits::title, std::make_exception_ptr(EntryManualEditError::notFound()));
          }},
     };
-    const QColor sheetColour(255, 0, 0);
     const std::vector<CoveringSurface> surfaces = {
         {"a card kept on top hanging over the window's top",
          [](QQuickWindow *, QmlHarness &, QQuickItem *notice) -> std::function<bool()> {
@@ -1176,23 +1175,9 @@ TEST_F(RootViewRenderTest, theNoticesOfUnsavedEditsAreNeverUnderAnotherSurface)
              return [card, notice] { return !globalRectOf(notice).intersects(card->geometry()); };
          }},
         {"a sheet open over the window",
-         [sheetColour](QQuickWindow *host, QmlHarness &qml, QQuickItem *notice) -> std::function<bool()> {
-             auto component = std::make_shared<QQmlComponent>(&qml.engine());
-             component->setData("import QtQuick\nimport QtQuick.Controls\n"
-                                "Popup { modal: true; padding: 0; background: Rectangle { color: \"#ff0000\" } }",
-                                QUrl());
-             std::shared_ptr<QObject> sheet(component->create());
-             if (!sheet)
-                 return [] { return false; };
-             sheet->setProperty("parent", QVariant::fromValue(host->contentItem()));
-             sheet->setProperty("width", host->width());
-             sheet->setProperty("height", host->height());
-             QMetaObject::invokeMethod(sheet.get(), "open");
-             return [component, sheet, host, notice, sheetColour] {
-                 const QImage drawn = host->grabWindow();
-                 const QPoint inside = notice->mapToScene(QPointF(6, notice->height() / 2)).toPoint();
-                 return sheet->property("opened").toBool() && drawn.valid(inside) && drawn.pixelColor(inside) != sheetColour;
-             };
+         [](QQuickWindow *host, QmlHarness &qml, QQuickItem *notice) -> std::function<bool()> {
+             auto sheet = std::make_shared<OpenSheet>(qml.engine(), host);
+             return [sheet, notice] { return sheet->showsAbove(notice); };
          }},
     };
     for (const EditsNoticeCase &notice : notices) {
