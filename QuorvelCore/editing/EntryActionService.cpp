@@ -6,12 +6,16 @@
 #include "assistant/EntryActionError.h"
 #include "assistant/HandoffBriefLimit.h"
 #include "assistant/HandoffBriefService.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/SpokenSummaryLength.h"
+#include "editing/WriteOverVersion.h"
 #include "notes/EntryDataStore.h"
 #include "notes/MarkdownBlockParser.h"
 #include "notes/TranslationKey.h"
 #include "support/ErrorDescription.h"
 #include "support/TextRules.h"
+
+#include <utility>
 
 namespace quorvel {
 
@@ -50,6 +54,18 @@ std::optional<QString> storedText(const JournalEntry &entry, ArtifactKind kind)
     case ArtifactKind::listen: return entry.audioSummaryURL;
     case ArtifactKind::handoff: return entry.handoffBrief;
     }
+    return std::nullopt;
+}
+
+// The kind and words of an edited text extra; none for the spoken summary and the translations.
+std::optional<std::pair<ArtifactKind, QString>> editedText(const EntryArtifactWrite &write)
+{
+    if (const auto *post = std::get_if<EntryArtifactWrite::LinkedIn>(&write.value))
+        return std::make_pair(ArtifactKind::linkedIn, post->text);
+    if (const auto *mail = std::get_if<EntryArtifactWrite::Email>(&write.value))
+        return std::make_pair(ArtifactKind::email, mail->text);
+    if (const auto *brief = std::get_if<EntryArtifactWrite::Handoff>(&write.value))
+        return std::make_pair(ArtifactKind::handoff, brief->text);
     return std::nullopt;
 }
 
@@ -184,11 +200,29 @@ QCoro::Task<EntryArtifactWrite> EntryActionService::translate(QUuid entryId, QSt
     co_return write;
 }
 
-QCoro::Task<> EntryActionService::save(EntryArtifactWrite write, QUuid entryId)
+QCoro::Task<> EntryActionService::save(EntryArtifactWrite write, QUuid entryId, std::optional<EditMadeOver> over)
 {
     if (const auto *brief = std::get_if<EntryArtifactWrite::Handoff>(&write.value))
         HandoffBriefLimit::validate(brief->text);
-    co_await storeArtifact(std::move(write), entryId);
+    const std::optional<std::pair<ArtifactKind, QString>> edited = editedText(write);
+    if (!over || !edited) {
+        co_await storeArtifact(std::move(write), entryId);
+        co_return;
+    }
+    const ArtifactKind kind = edited->first;
+    const QString value = edited->second;
+    EntryDataStore *data = &m_data;
+    std::function<QCoro::Task<>(std::optional<QString>)> writing = [data, entryId, write](std::optional<QString> ifUpdatedAt) {
+        return ifUpdatedAt ? data->saveArtifactIf(write, entryId, *ifUpdatedAt) : data->saveArtifact(write, entryId);
+    };
+    const CallFailure outcome = co_await failureOf(writeOverVersion(
+        m_data, entryId, std::move(*over), value,
+        [kind](const JournalEntry &entry) { return storedText(entry, kind).value_or(QString()); }, std::move(writing)));
+    if (!outcome.error)
+        co_return;
+    if (OwedEditConflict::currentTextOf(outcome.error))
+        std::rethrow_exception(outcome.error);
+    throw EntryActionError::network(describeError(outcome.error));
 }
 
 QCoro::Task<> EntryActionService::remove(ArtifactKind kind, JournalEntry entry)

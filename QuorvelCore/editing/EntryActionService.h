@@ -1,11 +1,14 @@
 #pragma once
 
+#include "editing/EditMadeOver.h"
 #include "notes/ArtifactKind.h"
 #include "notes/JournalEntry.h"
 
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -36,8 +39,9 @@ public:
     QCoro::Task<EntryArtifactWrite> generate(ArtifactKind kind, QUuid entryId, bool regenerate);
     // The note's whole translation map after the translation.
     QCoro::Task<EntryArtifactWrite> translate(QUuid entryId, QString language, bool force);
-    // Stores an extra the user edited; no sign-in check (the data store decides).
-    QCoro::Task<> save(EntryArtifactWrite write, QUuid entryId);
+    // Stores an extra the user edited; no sign-in check (the data store decides). With `over` (an owed
+    // edit's resend) it is written only over that version, else OwedEditConflict (writeOverVersion).
+    QCoro::Task<> save(EntryArtifactWrite write, QUuid entryId, std::optional<EditMadeOver> over = std::nullopt);
     // `entry` as the caller holds it: the stored spoken summary's file is removed by its path.
     QCoro::Task<> remove(ArtifactKind kind, JournalEntry entry);
 

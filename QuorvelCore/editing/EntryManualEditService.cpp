@@ -4,6 +4,7 @@
 #include "editing/EntryManualEditError.h"
 #include "editing/OwedEditConflict.h"
 #include "editing/TranscribeAudioCall.h"
+#include "editing/WriteOverVersion.h"
 #include "notes/EntryDataStore.h"
 #include "notes/NoteDisplay.h"
 #include "support/Clock.h"
@@ -225,37 +226,18 @@ QCoro::Task<> EntryManualEditService::updateTextInTurn(QUuid entryId, QString te
 QCoro::Task<> EntryManualEditService::writeOver(QUuid entryId, Json columns, MadeOver over, QString value,
                                                 std::function<QString(const JournalEntry &)> fieldOf)
 {
-    const CallFailure conditional = co_await failureOf(m_data.updateEntryIf(entryId, over.updatedAt, columns));
-    if (!conditional.error)
+    EntryDataStore *data = &m_data;
+    std::function<QCoro::Task<>(std::optional<QString>)> write = [data, entryId, columns](std::optional<QString> ifUpdatedAt) {
+        return ifUpdatedAt ? data->updateEntryIf(entryId, *ifUpdatedAt, columns) : data->updateEntry(entryId, columns);
+    };
+    const CallFailure outcome =
+        co_await failureOf(writeOverVersion(m_data, entryId, std::move(over), std::move(value), std::move(fieldOf), std::move(write)));
+    if (!outcome.error)
         co_return;
-    bool noRow = false;
-    try {
-        std::rethrow_exception(conditional.error);
-    } catch (const BackendError &error) {
-        noRow = error.kind() == BackendErrorKind::noRowChanged;
-    } catch (...) {
-    }
-    if (!noRow)
-        rethrowAsManualEditError(conditional.error);
-    // Changed elsewhere, or gone: the row as it is now tells which.
-    std::optional<JournalEntry> current;
-    try {
-        current = co_await m_data.fetchEntry(entryId);
-    } catch (...) {
-    }
-    // Unreadable: it may be gone, which the caller asks about.
-    if (!current)
-        throw EntryManualEditError::notFound();
-    const QString stored = fieldOf(*current);
-    // An earlier write of this value was carried out, its answer lost.
-    if (stored == value)
-        co_return;
-    // Another column changed, or only the version's precision differs: this field is as the edit found it.
-    if (over.was && stored == *over.was) {
-        co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
-        co_return;
-    }
-    throw OwedEditConflict(displayTitle(*current), Json(stored.toStdString()));
+    // The newer change made elsewhere passes as it is; the rest are this service's errors.
+    if (OwedEditConflict::currentTextOf(outcome.error))
+        std::rethrow_exception(outcome.error);
+    rethrowAsManualEditError(outcome.error);
 }
 
 QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl audioFile)

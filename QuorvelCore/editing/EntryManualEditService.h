@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/EditMadeOver.h"
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
@@ -46,14 +47,8 @@ public:
         std::shared_ptr<NoteWriteQueue> noteWrites = nullptr;
     };
 
-    // What an edit owed from before was made over: the row's "updated_at" then and, when known, the
-    // field's value then. Its write changes the row only while it is still that version, or while the
-    // field still holds that value; otherwise it fails with OwedEditConflict and writes nothing.
-    struct MadeOver
-    {
-        QString updatedAt;
-        std::optional<QString> was;
-    };
+    // What an owed edit was made over; its write goes only over that version (EditMadeOver).
+    using MadeOver = EditMadeOver;
 
     explicit EntryManualEditService(Collaborators collaborators);
 

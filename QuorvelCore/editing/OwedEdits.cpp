@@ -97,13 +97,13 @@ QString quoted(const QString &name)
     return u"\u201C"_s + name + u"\u201D"_s;
 }
 
-QCoro::Task<> sharedExtra(ArtifactKind kind, QUuid noteId, Json value)
+QCoro::Task<> sharedExtra(ArtifactKind kind, QUuid noteId, Json value, Json over)
 {
     const QString text = QString::fromStdString(value.get<std::string>());
     EntryArtifactWrite write = kind == ArtifactKind::email     ? EntryArtifactWrite::email(text)
                                : kind == ArtifactKind::handoff ? EntryArtifactWrite::handoff(text)
                                                                : EntryArtifactWrite::linkedIn(text);
-    QCoro::Task<> saving = EntryActionService::shared().save(std::move(write), noteId);
+    QCoro::Task<> saving = EntryActionService::shared().save(std::move(write), noteId, OwedEdits::madeOver(over));
     co_await std::move(saving);
 }
 
@@ -133,7 +133,9 @@ OwedEdits &OwedEdits::shared()
         owed->setSender(body, SendOver(&sharedBody));
         owed->setNoteMaker(&sharedNewNote);
         for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
-            owed->setSender(extra(kind), [kind](QUuid noteId, Json value) { return sharedExtra(kind, noteId, std::move(value)); });
+            owed->setSender(extra(kind), SendOver([kind](QUuid noteId, Json value, Json over) {
+                                return sharedExtra(kind, noteId, std::move(value), std::move(over));
+                            }));
         owed->follow(SupabaseService::shared(), ExitWork::shared());
         // A note's lists read it again, so a row and a page opened from it show what the backend took.
         QObject::connect(owed, &OwedEdits::sentWithoutPage, owed, [](QUuid, const QString &field) {
@@ -172,6 +174,11 @@ std::optional<EntryManualEditService::MadeOver> OwedEdits::madeOver(const Json &
     EntryManualEditService::MadeOver made{QString::fromStdString(over["updatedAt"].get<std::string>()), std::nullopt};
     if (over.contains("was") && over["was"].is_string())
         made.was = QString::fromStdString(over["was"].get<std::string>());
+    if (const auto tried = over.find("tried"); tried != over.end() && tried->is_array()) {
+        for (const Json &digest : *tried)
+            if (digest.is_string())
+                made.tried.append(QString::fromStdString(digest.get<std::string>()));
+    }
     return made;
 }
 
@@ -183,6 +190,94 @@ void OwedEdits::setExists(const QString &field, NoteExists exists)
 QString OwedEdits::keyOf(QUuid noteId, const QString &field)
 {
     return lowerText(noteId) + u'/' + field;
+}
+
+namespace {
+
+// Words the backend refused, kept beside the owed edits until the user deals with them.
+const QString unsentPrefix = u"unsent/"_s;
+
+} // namespace
+
+bool OwedEdits::rememberTried(Json &entry, const Json &value)
+{
+    if (!entry.contains("over") || !entry["over"].is_object())
+        return false;
+    // A text by its digest; a task's fields as they are (short).
+    const Json kept = value.is_string() ? Json(editDigest(QString::fromStdString(value.get<std::string>())).toStdString()) : value;
+    Json &tried = entry["over"]["tried"];
+    if (!tried.is_array())
+        tried = Json::array();
+    for (const Json &earlier : tried)
+        if (earlier == kept)
+            return false;
+    tried.push_back(kept);
+    // Only the latest few can still be in flight.
+    constexpr size_t keptTries = 8;
+    while (tried.size() > keptTries)
+        tried.erase(tried.begin());
+    return true;
+}
+
+QStringList OwedEdits::owedKeys() const
+{
+    QStringList keys = m_store.keys();
+    keys.removeIf([](const QString &key) { return key.startsWith(unsentPrefix); });
+    return keys;
+}
+
+QStringList OwedEdits::unsentKeys() const
+{
+    QStringList keys = m_store.keys();
+    keys.removeIf([](const QString &key) { return !key.startsWith(unsentPrefix); });
+    return keys;
+}
+
+std::optional<OwedEdits::Unsent> OwedEdits::firstUnsent() const
+{
+    const QStringList keys = unsentKeys();
+    if (keys.isEmpty())
+        return std::nullopt;
+    const std::optional<Json> entry = m_store.value(keys.first());
+    Unsent unsent;
+    unsent.key = keys.first();
+    if (!entry || !entry->is_object())
+        return unsent;
+    const auto text = [&entry](const char *name) {
+        const auto found = entry->find(name);
+        return found != entry->end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    };
+    unsent.id = QUuid::fromString(text("id"));
+    unsent.field = text("field");
+    unsent.value = entry->value("value", Json());
+    unsent.current = entry->value("current", Json());
+    unsent.title = text("title");
+    unsent.text = text("text");
+    unsent.offer = text("offer");
+    unsent.sentence = text("sentence");
+    return unsent;
+}
+
+void OwedEdits::addUnsent(const Unsent &unsent)
+{
+    // The same words refused twice (the page's resend and the service's) are offered once.
+    for (const QString &key : unsentKeys()) {
+        const std::optional<Json> entry = m_store.value(key);
+        if (entry && entry->is_object() && entry->value("id", std::string()) == lowerText(unsent.id).toStdString()
+            && entry->value("field", std::string()) == unsent.field.toStdString() && entry->value("value", Json()) == unsent.value
+            && entry->value("offer", std::string()) == unsent.offer.toStdString())
+            m_store.remove(key);
+    }
+    Json entry{{"id", lowerText(unsent.id).toStdString()},
+               {"field", unsent.field.toStdString()},
+               {"value", unsent.value},
+               {"current", unsent.current},
+               {"title", unsent.title.toStdString()},
+               {"text", unsent.text.toStdString()},
+               {"offer", unsent.offer.toStdString()},
+               {"sentence", unsent.sentence.toStdString()}};
+    m_store.setValue(unsentPrefix + lowerText(QUuid::createUuid()), std::move(entry));
+    Q_EMIT noticeChanged();
 }
 
 void OwedEdits::owe(QUuid noteId, const QString &field, Json value, const Basis &basis)
@@ -279,9 +374,13 @@ void OwedEdits::settle(QUuid noteId, const QString &field)
 void OwedEdits::failed(QUuid noteId, const QString &field, std::exception_ptr error)
 {
     const QString key = keyOf(noteId, field);
-    if (std::optional<Json> entry = m_store.value(key); entry && !entry->value("failed", false)) {
-        (*entry)["failed"] = true;
-        m_store.setValue(key, std::move(*entry));
+    if (std::optional<Json> entry = m_store.value(key); entry && entry->is_object()) {
+        // The value just sent may have been written with its answer lost: remembered as this edit's own.
+        const bool remembered = entry->contains("value") && rememberTried(*entry, (*entry)["value"]);
+        if (remembered || !entry->value("failed", false)) {
+            (*entry)["failed"] = true;
+            m_store.setValue(key, std::move(*entry));
+        }
     }
     owedLog().warning(u"⚠️"_s, u"A "_s + field + u" edit is still owed: "_s + describeError(error));
     m_lastAttempt = m_clock.monotonic();
@@ -309,13 +408,16 @@ std::optional<EntryManualEditService::MadeOver> OwedEdits::madeOverOf(QUuid note
 
 bool OwedEdits::hasOwed() const
 {
-    return !m_store.keys().isEmpty();
+    return !owedKeys().isEmpty();
 }
 
 void OwedEdits::discardAll()
 {
+    const bool said = !unsentKeys().isEmpty();
     m_store.clear();
     refreshFailing();
+    if (said)
+        Q_EMIT noticeChanged();
 }
 
 void OwedEdits::hold(QUuid noteId)
@@ -339,6 +441,8 @@ void OwedEdits::release(QUuid noteId)
 void OwedEdits::start()
 {
     refreshFailing();
+    // Another account's file: its own refused words, if any, are said now.
+    Q_EMIT noticeChanged();
     m_nextDelay = firstRetry;
     if (hasOwed())
         fireAndForget(retryNow(), u"OwedEdits"_s);
@@ -347,7 +451,7 @@ void OwedEdits::start()
 void OwedEdits::refreshFailing()
 {
     QSet<QUuid> failing;
-    for (const QString &key : m_store.keys()) {
+    for (const QString &key : owedKeys()) {
         const std::optional<Json> entry = m_store.value(key);
         if (entry && entry->value("failed", false))
             failing.insert(QUuid::fromString(key.section(u'/', 0, 0)));
@@ -394,7 +498,7 @@ QCoro::Task<> OwedEdits::retryNow()
     m_lastAttempt = m_clock.monotonic();
     QPointer<OwedEdits> self(this);
     QSet<QUuid> asked;
-    for (const QString &key : m_store.keys()) {
+    for (const QString &key : owedKeys()) {
         const QUuid noteId = QUuid::fromString(key.section(u'/', 0, 0));
         const QString field = key.section(u'/', 1);
         if (m_holds.contains(noteId)) {
@@ -415,6 +519,20 @@ QCoro::Task<> OwedEdits::retryNow()
     m_retrying = false;
     if (!m_failing.isEmpty())
         scheduleRetry();
+}
+
+QCoro::Task<> OwedEdits::sendNow(QUuid id, QString field)
+{
+    const QString key = keyOf(id, field);
+    if (m_sending.contains(key)) {
+        m_sendAgain.insert(key);
+        co_return;
+    }
+    const std::optional<Json> value = owed(id, field);
+    if (!value || !m_senders.count(field))
+        co_return;
+    QCoro::Task<> sending = send(key, id, field, *value);
+    co_await std::move(sending);
 }
 
 QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json value)
@@ -448,7 +566,14 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
         taken(noteId, field, value);
         Q_EMIT sentWithoutPage(noteId, field);
     } else {
+        if (std::optional<Json> entry = m_store.value(key); entry && entry->is_object() && rememberTried(*entry, value))
+            m_store.setValue(key, std::move(*entry));
         failed(noteId, field, failure);
+    }
+    // A newer value was asked to go while this one was on its way.
+    if (m_sendAgain.remove(key)) {
+        if (const std::optional<Json> newer = owed(noteId, field); newer && *newer != value)
+            fireAndForget(send(key, noteId, field, *newer), u"OwedEdits"_s);
     }
 }
 
@@ -478,33 +603,54 @@ void OwedEdits::changedElsewhere(QUuid noteId, const QString &field, const Json 
         name = ofTask ? u"an action"_s : u"a note"_s;
     else
         name = quoted(name);
-    Unsent unsent{noteId, field, value, current, QString(), ofTask ? textOfFields(value) : textOf(value), offersApply};
-    m_unsent = std::move(unsent);
-    setNotice(ofTask ? u"Your change to "_s + name + u" wasn't saved because the action was changed on another device"_s
-                     : u"Your change to "_s + name + u" wasn't saved because the note was changed on another device"_s);
+    Unsent unsent;
+    unsent.id = noteId;
+    unsent.field = field;
+    unsent.value = value;
+    unsent.current = current;
+    unsent.text = ofTask ? textOfFields(value) : textOf(value);
+    unsent.offer = offersApply;
+    unsent.sentence = ofTask ? u"Your change to "_s + name + u" wasn't saved because the action was changed on another device"_s
+                             : u"Your change to "_s + name + u" wasn't saved because the note was changed on another device"_s;
+    addUnsent(unsent);
 }
 
-void OwedEdits::setNotice(QString sentence)
+std::optional<QString> OwedEdits::notice() const
 {
-    m_notice = std::move(sentence);
-    Q_EMIT noticeChanged();
+    const std::optional<Unsent> unsent = firstUnsent();
+    if (!unsent)
+        return std::nullopt;
+    return unsent->sentence;
+}
+
+QString OwedEdits::noticeText() const
+{
+    return notice().value_or(QString());
+}
+
+int OwedEdits::noticeCount() const
+{
+    return int(unsentKeys().size());
 }
 
 QString OwedEdits::noticeUnsentText() const
 {
-    return m_notice && m_unsent ? m_unsent->text : QString();
+    const std::optional<Unsent> unsent = firstUnsent();
+    return unsent ? unsent->text : QString();
 }
 
 QString OwedEdits::noticeOffer() const
 {
-    return m_notice && m_unsent ? m_unsent->offer : QString();
+    const std::optional<Unsent> unsent = firstUnsent();
+    return unsent ? unsent->offer : QString();
 }
 
 void OwedEdits::applyUnsent()
 {
-    if (!m_unsent || m_unsent->offer != offersApply)
+    const std::optional<Unsent> first = firstUnsent();
+    if (!first || first->offer != offersApply)
         return;
-    const Unsent unsent = *m_unsent;
+    const Unsent unsent = *first;
     dismissNotice();
     // Made over what the record holds now, so it goes unless the record changes once more.
     Basis basis;
@@ -515,9 +661,10 @@ void OwedEdits::applyUnsent()
 
 QCoro::Task<> OwedEdits::saveUnsentAsNote()
 {
-    if (!m_unsent || m_unsent->offer != offersNewNote || !m_makeNote)
+    const std::optional<Unsent> first = firstUnsent();
+    if (!first || first->offer != offersNewNote || !m_makeNote)
         co_return;
-    const Unsent unsent = *m_unsent;
+    const Unsent unsent = *first;
     QPointer<OwedEdits> self(this);
     std::exception_ptr failure;
     try {
@@ -532,7 +679,11 @@ QCoro::Task<> OwedEdits::saveUnsentAsNote()
         owedLog().warning(u"⚠️"_s, u"The words of a deleted note could not be saved as a new note: "_s + describeError(failure));
         co_return;
     }
-    dismissNotice();
+    // Made: these words are dealt with, whichever notice shows now.
+    if (m_store.value(unsent.key)) {
+        m_store.remove(unsent.key);
+        Q_EMIT noticeChanged();
+    }
 }
 
 QCoro::Task<> OwedEdits::checkGone(QUuid noteId, QString field)
@@ -566,7 +717,7 @@ void OwedEdits::dropNote(QUuid noteId, const QString &field)
     QString name;
     std::optional<QString> owedTitle;
     std::optional<QString> owedBody;
-    for (const QString &key : m_store.keys()) {
+    for (const QString &key : owedKeys()) {
         if (!key.startsWith(prefix))
             continue;
         const std::optional<Json> entry = m_store.value(key);
@@ -586,34 +737,40 @@ void OwedEdits::dropNote(QUuid noteId, const QString &field)
     refreshFailing();
     if (!dropped)
         return;
-    m_unsent.reset();
+    Unsent unsent;
+    unsent.id = noteId;
+    unsent.field = field;
     if (field.startsWith(u"task."_s)) {
         owedLog().info(u"🗑️"_s, u"Owed edits of a task that is gone from the server were dropped."_s);
-        setNotice(u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+        unsent.sentence = u"An action you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+        addUnsent(unsent);
         return;
     }
     owedLog().info(u"🗑️"_s, u"Owed edits of a note that is gone from the server were dropped."_s);
     // The words are offered back: to copy, or as a note of their own.
-    const QString noteTitle = owedTitle.value_or(name);
     QStringList words;
     if (owedTitle)
         words.append(*owedTitle);
     if (owedBody)
         words.append(*owedBody);
-    if (!words.isEmpty())
-        m_unsent = Unsent{noteId, field, Json(owedBody.value_or(QString()).toStdString()), Json(), noteTitle,
-                          words.join(u"\n\n"_s), offersNewNote};
-    setNotice(name.isEmpty()
-                  ? u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s
-                  : u"The note "_s + quoted(name) + u" was deleted elsewhere, so your last changes to it couldn't be saved."_s);
+    if (!words.isEmpty()) {
+        unsent.value = Json(owedBody.value_or(QString()).toStdString());
+        unsent.title = owedTitle.value_or(name);
+        unsent.text = words.join(u"\n\n"_s);
+        unsent.offer = offersNewNote;
+    }
+    unsent.sentence = name.isEmpty()
+                          ? u"A note you changed was deleted elsewhere, so your last changes to it couldn't be saved."_s
+                          : u"The note "_s + quoted(name) + u" was deleted elsewhere, so your last changes to it couldn't be saved."_s;
+    addUnsent(unsent);
 }
 
 void OwedEdits::dismissNotice()
 {
-    if (!m_notice)
+    const std::optional<Unsent> first = firstUnsent();
+    if (!first)
         return;
-    m_notice.reset();
-    m_unsent.reset();
+    m_store.remove(first->key);
     Q_EMIT noticeChanged();
 }
 

@@ -34,20 +34,23 @@ class SupabaseService;
 // note page is open it writes its own fields (it holds the note) and is asked to through `retryDue`.
 // A task's detail edits are owed the same way, as one object of changed fields (`taskDetails`), sent
 // again by actions/OwedTaskDetails through TaskStore::resendDetails and dropped when the task is gone.
-// A resend is conditional on what the edit was made over (`Basis`): a note's title or text through
-// EntryManualEditService::MadeOver (the row's "updated_at" as a filter, EntryDataStore::updateEntryIf),
+// Every resend, the open page's own too, is conditional on what the edit was made over (`Basis`): a note's
+// title, text or extra draft through EditMadeOver (the row's "updated_at" as a filter, writeOverVersion),
 // a task's fields (its rows keep no version) against the values the sheet showed stored. A conflict
-// keeps the server's value and says so once in `notice` with the unsent words, which the main window's
-// notice copies or applies (`applyUnsent`); a note gone from the server is named and its words are
-// offered as a new note (`saveUnsentAsNote`). An edit kept without a basis (by an older version) is sent
-// as before. Made once at start-up ("sharedServices.create"); started again at each sign-in.
-// UI-thread only.
+// keeps the server's value and offers the unsent words, which the main window's notice copies or applies
+// (`applyUnsent`); a note gone from the server is named and its words are offered as a new note
+// (`saveUnsentAsNote`). An edit kept without a basis (by an older version) is sent as before. Made once at
+// start-up ("sharedServices.create"); started again at each sign-in.
+// An edit refused because its record changed elsewhere, and the words of a record deleted elsewhere, are
+// kept in the same file ("unsent/…" keys, oldest first) until the user copies, applies, saves or dismisses
+// each: `notice` tells the oldest, and the next one shows when it is dealt with. UI-thread only.
 class OwedEdits : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeUnsentText READ noticeUnsentText NOTIFY noticeChanged)
     Q_PROPERTY(QString noticeOffer READ noticeOffer NOTIFY noticeChanged)
+    Q_PROPERTY(int noticeCount READ noticeCount NOTIFY noticeChanged)
 
 public:
     // Writes one field of a note; throws what the write threw.
@@ -131,6 +134,7 @@ public:
     bool isFailing(QUuid noteId) const { return m_failing.contains(noteId); }
     // The unsaved sentence while the record's edit is failing, else empty.
     QString unsavedNotice(QUuid id) const { return isFailing(id) ? unsavedSentence : QString(); }
+    // Whether an edit waits to be sent (refused words waiting for the user do not count).
     bool hasOwed() const;
     // Signing out without keeping them.
     void discardAll();
@@ -141,17 +145,24 @@ public:
 
     // After start-up or a change of account: shows the account's owed edits and sends them.
     void start();
+    // The field's owed edit sent now as a resend goes (over its version; a refusal is told); when it is on
+    // its way already, once more after that.
+    QCoro::Task<> sendNow(QUuid id, QString field);
     // Every owed edit once: held notes through retryDue, the others here.
     QCoro::Task<> retryNow();
     // The backend answered a request (or the live connection came back): send what waits for it.
     void backendAnswered();
 
-    const std::optional<QString> &notice() const { return m_notice; }
-    QString noticeText() const { return m_notice.value_or(QString()); }
+    // The oldest notice not dealt with yet.
+    std::optional<QString> notice() const;
+    QString noticeText() const;
+    // How many notices wait, the one shown included.
+    int noticeCount() const;
     // The words the notice is about, to copy or use; empty when it has none.
     QString noticeUnsentText() const;
     // offersApply, offersNewNote or empty.
     QString noticeOffer() const;
+    // The shown notice is dealt with: the next one, if any, shows.
     void dismissNotice();
     // The notice's words are written over the newer change after all (offersApply).
     void applyUnsent();
@@ -176,7 +187,25 @@ private:
     QCoro::Task<> checkGone(QUuid noteId, QString field);
     void dropNote(QUuid noteId, const QString &field);
     void changedElsewhere(QUuid noteId, const QString &field, const Json &value, const std::exception_ptr &error);
-    void setNotice(QString sentence);
+    // What a notice is about: the record, its field, the unsent value and what the field holds now.
+    struct Unsent
+    {
+        QString key;
+        QUuid id;
+        QString field;
+        Json value;
+        Json current;
+        QString title;
+        QString text;
+        QString offer;
+        QString sentence;
+    };
+    // Adds `value` to the entry's values sent without an answer; whether it was new there.
+    static bool rememberTried(Json &entry, const Json &value);
+    QStringList owedKeys() const;
+    QStringList unsentKeys() const;
+    std::optional<Unsent> firstUnsent() const;
+    void addUnsent(const Unsent &unsent);
 
     AccountDraftStore &m_store;
     Clock &m_clock;
@@ -187,25 +216,13 @@ private:
     QSet<QUuid> m_failing;
     QHash<QUuid, int> m_holds;
     QSet<QString> m_sending;
+    QSet<QString> m_sendAgain;
     QSet<QUuid> m_checkingGone;
     bool m_retrying = false;
     std::unique_ptr<ClockTimer> m_retryTimer;
     bool m_retryScheduled = false;
     Clock::Duration m_nextDelay = firstRetry;
     std::optional<Clock::Duration> m_lastAttempt;
-    std::optional<QString> m_notice;
-    // What the notice is about: the record, its field, the unsent value and what the field holds now.
-    struct Unsent
-    {
-        QUuid id;
-        QString field;
-        Json value;
-        Json current;
-        QString title;
-        QString text;
-        QString offer;
-    };
-    std::optional<Unsent> m_unsent;
 };
 
 } // namespace quorvel

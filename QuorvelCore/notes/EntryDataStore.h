@@ -65,6 +65,12 @@ public:
                                                  QString contentType) = 0;
 
     virtual QCoro::Task<> saveArtifact(EntryArtifactWrite write, QUuid entryId) = 0;
+    // The same write, only while the row's "updated_at" is still `updatedAt` (as updateEntryIf).
+    virtual QCoro::Task<> saveArtifactIf(EntryArtifactWrite write, QUuid entryId, QString updatedAt)
+    {
+        Q_UNUSED(updatedAt);
+        co_await saveArtifact(std::move(write), entryId);
+    }
     // Sets each named column to null (a name given twice is sent once).
     virtual QCoro::Task<> clearEntryFields(QUuid entryId, QStringList columns) = 0;
     virtual QCoro::Task<> removeAudioSummaryFile(QString path) = 0;

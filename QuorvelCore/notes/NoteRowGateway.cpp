@@ -298,6 +298,12 @@ QCoro::Task<> NoteRowGateway::saveArtifact(EntryArtifactWrite write, QUuid entry
     co_await updateEntry(entryId, std::move(update));
 }
 
+QCoro::Task<> NoteRowGateway::saveArtifactIf(EntryArtifactWrite write, QUuid entryId, QString updatedAt)
+{
+    Json update = columnUpdate(write, m_service.clock());
+    co_await updateEntryIf(entryId, std::move(updatedAt), std::move(update));
+}
+
 QCoro::Task<QStringList> NoteRowGateway::collectEntryStoragePaths(QUuid entryId)
 {
     const std::optional<QUuid> userId = m_service.currentUserId();

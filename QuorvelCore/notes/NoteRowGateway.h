@@ -75,6 +75,7 @@ public:
     // Each named column set to null, once; an empty list still sends an (empty) update.
     QCoro::Task<> clearEntryFields(QUuid entryId, QStringList columns);
     QCoro::Task<> saveArtifact(EntryArtifactWrite write, QUuid entryId);
+    QCoro::Task<> saveArtifactIf(EntryArtifactWrite write, QUuid entryId, QString updatedAt);
     // Finds the note's files, deletes the row, then removes the files. A failed row delete throws and
     // leaves every file; storage failures afterwards are logged only.
     QCoro::Task<> deleteEntry(QUuid entryId);

@@ -151,6 +151,12 @@ QCoro::Task<> SupabaseEntryDataStore::saveArtifact(EntryArtifactWrite write, QUu
     co_await m_notes.saveArtifact(std::move(write), entryId);
 }
 
+QCoro::Task<> SupabaseEntryDataStore::saveArtifactIf(EntryArtifactWrite write, QUuid entryId, QString updatedAt)
+{
+    co_await onServiceThread(m_service);
+    co_await m_notes.saveArtifactIf(std::move(write), entryId, std::move(updatedAt));
+}
+
 QCoro::Task<> SupabaseEntryDataStore::clearEntryFields(QUuid entryId, QStringList columns)
 {
     co_await onServiceThread(m_service);

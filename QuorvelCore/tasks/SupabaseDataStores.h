@@ -48,6 +48,7 @@ public:
     QCoro::Task<QString> uploadAudioData(QByteArray bytes, QUuid entryId, QString suffix, QString contentType) override;
 
     QCoro::Task<> saveArtifact(EntryArtifactWrite write, QUuid entryId) override;
+    QCoro::Task<> saveArtifactIf(EntryArtifactWrite write, QUuid entryId, QString updatedAt) override;
     QCoro::Task<> clearEntryFields(QUuid entryId, QStringList columns) override;
     QCoro::Task<> removeAudioSummaryFile(QString path) override;
 

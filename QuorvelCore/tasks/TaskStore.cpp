@@ -525,6 +525,22 @@ QCoro::Task<> TaskStore::resendDetails(QUuid taskId, std::optional<QString> titl
         takeProject(taskId, *projectId);
 }
 
+void TaskStore::takeServerDetails(const JournalTask &server)
+{
+    const qsizetype index = indexOf(server.id);
+    if (index < 0)
+        return;
+    JournalTask &task = m_tasks.edit(index);
+    task.title = server.title;
+    task.description = server.description;
+    task.scheduledDate = server.scheduledDate;
+    task.priority = server.priority;
+    task.projectId = server.projectId;
+    task.eisenhowerQuadrant = server.eisenhowerQuadrant;
+    announce(TaskListChange{TaskListChange::Kind::updated, index});
+    resortIfNeeded();
+}
+
 // ---- adding and deleting ---------------------------------------------------------------------------
 
 QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::optional<QUuid> projectId,

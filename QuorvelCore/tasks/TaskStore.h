@@ -133,6 +133,9 @@ public:
                                 std::optional<QDateTime> scheduledDate, std::optional<TaskPriority> priority,
                                 FieldChange<QUuid> projectId, std::optional<EisenhowerQuadrant> quadrant);
 
+    // A listed task shows the details the server holds (an owed edit refused as changed elsewhere).
+    void takeServerDetails(const JournalTask &server);
+
     // Adding and deleting (failures: "Couldn't add task: …", "Couldn't delete task: …").
     QCoro::Task<std::optional<JournalTask>> addTask(QString title, std::optional<QUuid> projectId,
                                                     std::optional<QUuid> entryId, QDateTime scheduledDate,

@@ -45,10 +45,22 @@ QCoro::Task<> resend(TaskStore *store, SupabaseService *service, QUuid taskId, J
     // the edit found nor the one it writes. An edit kept without what it found is sent as it is.
     const Json now = storedFieldsOf(*stored, fields);
     const Json was = over.is_object() && over.contains("was") && over["was"].is_object() ? over["was"] : Json::object();
+    const Json tried = over.is_object() && over.contains("tried") && over["tried"].is_array() ? over["tried"] : Json::array();
+    // A value this edit sent before whose answer was lost is its own write, not a change made elsewhere.
+    const auto sentBefore = [&tried](const std::string &name, const Json &current) {
+        for (const Json &earlier : tried)
+            if (earlier.is_object() && earlier.contains(name) && earlier[name] == current)
+                return true;
+        return false;
+    };
     for (auto field = fields.begin(); field != fields.end(); ++field) {
         const Json &current = now.contains(field.key()) ? now[field.key()] : Json();
-        if (current != field.value() && was.contains(field.key()) && was[field.key()] != current)
+        if (current != field.value() && was.contains(field.key()) && was[field.key()] != current
+            && !sentBefore(field.key(), current)) {
+            // The rows show the newer change, not what they showed before both.
+            store->takeServerDetails(*stored);
             throw OwedEditConflict(stored->title, now);
+        }
     }
     const TaskDetailWrite write = writeOfOwedFields(fields);
     QCoro::Task<> writing = store->resendDetails(taskId, write.title, write.description, write.scheduledDate,

@@ -288,6 +288,8 @@ void TaskDetailSheetState::save()
     const TaskDetailWrite write = TaskDetailWrite::diff(*current, context(), m_draft);
     TaskStore &store = m_services.store;
     if (OwedEdits *owed = m_services.owedEdits) {
+        // An edit of this task that failed is still owed: this write resends it, over its version.
+        const bool resends = owed->isFailing(current->id) && owed->owed(current->id, OwedEdits::taskDetails).has_value();
         Json fields;
         // Made over the task as this sheet shows it stored.
         OwedEdits::Basis basis;
@@ -306,7 +308,10 @@ void TaskDetailSheetState::save()
                 return;
             fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write), basis);
         }
-        fireAndForget(writeOwed(&store, owed, *current, fields), detailSheetTag);
+        if (resends)
+            fireAndForget(owed->sendNow(current->id, OwedEdits::taskDetails), detailSheetTag);
+        else
+            fireAndForget(writeOwed(&store, owed, *current, fields), detailSheetTag);
         return;
     }
     if (write.changesDetails())

@@ -79,38 +79,49 @@ AppWindow {
         extent: notice.slotHeight
     }
 
-    Rectangle {
+    // Drawn on the window's overlay, so a sheet or dialog open in the window never stands above it either.
+    Popup {
         id: notice
-        objectName: "appNoticeBanner"
+        objectName: "appNoticePopup"
         readonly property real slotHeight: visible ? implicitHeight + 24 : 0
         parent: noticeCover.covered ? noticeBottom : noticeTop
         visible: AppNotices.text.length > 0
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        // Above the window's sheets and dialogs, whose z is left at its default.
+        z: 1000
+        padding: 0
         x: 12
         y: 12
         width: parent ? parent.width - 24 : 0
-        implicitHeight: noticeRow.implicitHeight + 24
-        height: implicitHeight
-        radius: 8
-        color: "#FFF4E5"
-        border.color: "#F0B45B"
+        background: Item {}
 
-        RowLayout {
-            id: noticeRow
-            anchors.fill: parent
-            anchors.margins: 12
-            spacing: 12
+        contentItem: Rectangle {
+            objectName: "appNoticeBanner"
+            implicitHeight: noticeRow.implicitHeight + 24
+            radius: 8
+            color: "#FFF4E5"
+            border.color: "#F0B45B"
 
-            Label {
-                objectName: "appNoticeText"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                color: "#5C3B00"
-                text: AppNotices.text
-            }
-            Button {
-                objectName: "appNoticeDismiss"
-                text: "Dismiss"
-                onClicked: AppNotices.dismiss()
+            RowLayout {
+                id: noticeRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+
+                Label {
+                    objectName: "appNoticeText"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: "#5C3B00"
+                    text: AppNotices.text
+                }
+                Button {
+                    objectName: "appNoticeDismiss"
+                    text: "Dismiss"
+                    onClicked: AppNotices.dismiss()
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 import TuvoCortivane.MainWindow
 import TuvoCortivane.Account
 import TuvoCortivane.Appearance
+import TuvoCortivane.Shell
 import QtQuick
 import QtQuick.Controls
 
@@ -62,72 +63,113 @@ Item {
         anchors.fill: parent
     }
 
-    // Said once: a change that could not be saved, because its note was deleted or changed elsewhere,
-    // with the words that were not sent. Made only while there is something to say.
-    Loader {
-        active: view.rootState.editsNotice !== ""
-        z: 1
-        anchors.top: parent.top
-        anchors.topMargin: 12
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.max(0, Math.min(view.width - 48, 520))
-        sourceComponent: Rectangle {
-            objectName: "editsNotice"
-            height: noticeColumn.implicitHeight + 20
-            radius: 10
-            color: Palette.raisedSurface
-            border.width: 1
-            border.color: Palette.warning
-            Column {
-                id: noticeColumn
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 10
-                anchors.leftMargin: 12
-                spacing: 8
-                Label {
-                    objectName: "editsNoticeText"
-                    width: parent.width
-                    text: view.rootState.editsNotice
-                    wrapMode: Text.Wrap
-                }
-                Label {
-                    objectName: "editsNoticeWords"
-                    visible: text !== ""
-                    width: parent.width
-                    text: view.rootState.editsNoticeWords
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 4
-                    elide: Text.ElideRight
-                    color: Palette.secondaryText
-                }
-                Row {
+    // A change that could not be saved, because its note was deleted or changed elsewhere, with the words
+    // that were not sent; the oldest first, until the user deals with it. Never under another surface: it is
+    // drawn on the window's overlay, above every sheet and dialog, and at the top unless one of the app's
+    // floating panels kept on top (the first run's coach card, the island, a HUD) covers that band, then at
+    // the bottom. Made only while there is something to say.
+    readonly property real editsNoticeWidth: Math.max(0, Math.min(view.width - 48, 520))
+    readonly property real editsNoticeHeight: editsNoticePopup.saying ? editsNoticePopup.height : 0
+    Item {
+        id: editsNoticeTopBand
+        objectName: "editsNoticeTopBand"
+        y: 12
+        x: (view.width - width) / 2
+        width: view.editsNoticeWidth
+    }
+    Item {
+        id: editsNoticeBottomBand
+        objectName: "editsNoticeBottomBand"
+        y: view.height - view.editsNoticeHeight - 12
+        x: (view.width - width) / 2
+        width: view.editsNoticeWidth
+    }
+    PanelCoverWatch {
+        id: editsNoticeTopCover
+        item: editsNoticeTopBand
+        extent: view.editsNoticeHeight
+    }
+    PanelCoverWatch {
+        id: editsNoticeBottomCover
+        item: editsNoticeBottomBand
+        extent: view.editsNoticeHeight
+    }
+    Popup {
+        id: editsNoticePopup
+        objectName: "editsNoticePopup"
+        readonly property bool saying: view.rootState.editsNotice !== ""
+        visible: saying
+        modal: false
+        focus: false
+        closePolicy: Popup.NoAutoClose
+        // Above the window's sheets and dialogs, whose z is left at its default.
+        z: 1000
+        padding: 0
+        width: view.editsNoticeWidth
+        x: editsNoticeTopBand.x
+        y: editsNoticeTopCover.covered && !editsNoticeBottomCover.covered ? editsNoticeBottomBand.y : editsNoticeTopBand.y
+        background: Item {}
+        // The notice's items are made only while there is something to say.
+        contentItem: Loader {
+            active: editsNoticePopup.saying
+            sourceComponent: Rectangle {
+                objectName: "editsNotice"
+                implicitHeight: noticeColumn.implicitHeight + 20
+                radius: 10
+                color: Palette.raisedSurface
+                border.width: 1
+                border.color: Palette.warning
+                Column {
+                    id: noticeColumn
+                    anchors.left: parent.left
                     anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 10
+                    anchors.leftMargin: 12
                     spacing: 8
-                    Button {
-                        objectName: "editsNoticeCopy"
-                        visible: view.rootState.editsNoticeWords !== ""
-                        text: "Copy"
-                        onClicked: view.rootState.copyEditsNoticeWords()
+                    Label {
+                        objectName: "editsNoticeText"
+                        width: parent.width
+                        text: view.rootState.editsNotice
+                        wrapMode: Text.Wrap
                     }
-                    Button {
-                        objectName: "editsNoticeApply"
-                        visible: view.rootState.editsNoticeOffer === "apply"
-                        text: "Use My Change"
-                        onClicked: view.rootState.applyEditsNoticeWords()
+                    Label {
+                        objectName: "editsNoticeWords"
+                        visible: text !== ""
+                        width: parent.width
+                        text: view.rootState.editsNoticeWords
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
+                        color: Palette.secondaryText
                     }
-                    Button {
-                        objectName: "editsNoticeNewNote"
-                        visible: view.rootState.editsNoticeOffer === "newNote"
-                        text: "Save as New Note"
-                        onClicked: view.rootState.saveEditsNoticeWordsAsNote()
-                    }
-                    Button {
-                        objectName: "editsNoticeDismiss"
-                        text: "OK"
-                        onClicked: view.rootState.dismissEditsNotice()
+                    Row {
+                        anchors.right: parent.right
+                        spacing: 8
+                        Button {
+                            objectName: "editsNoticeCopy"
+                            visible: view.rootState.editsNoticeWords !== ""
+                            text: "Copy"
+                            onClicked: view.rootState.copyEditsNoticeWords()
+                        }
+                        Button {
+                            objectName: "editsNoticeApply"
+                            visible: view.rootState.editsNoticeOffer === "apply"
+                            text: "Use My Change"
+                            onClicked: view.rootState.applyEditsNoticeWords()
+                        }
+                        Button {
+                            objectName: "editsNoticeNewNote"
+                            visible: view.rootState.editsNoticeOffer === "newNote"
+                            text: "Save as New Note"
+                            onClicked: view.rootState.saveEditsNoticeWordsAsNote()
+                        }
+                        Button {
+                            objectName: "editsNoticeDismiss"
+                            text: "OK"
+                            onClicked: view.rootState.dismissEditsNotice()
+                        }
                     }
                 }
             }

@@ -20,20 +20,25 @@ namespace {
 
 const QString detailTag = u"ChatDetailVM"_s;
 
-// What an edit owed now is made over: the note's version as the page knows it, the field's stored value
-// and the note's name.
-OwedEdits::Basis owedBasis(const JournalEntry &entry, std::optional<QString> stored)
+} // namespace
+
+OwedEdits::Basis ChatDetailViewModel::owedBasis(std::optional<QString> stored) const
 {
     OwedEdits::Basis basis;
-    if (entry.updatedAt.isValid())
-        basis.updatedAt = DateCoding::formatInternetDateTimeWithFraction(entry.updatedAt);
+    if (m_entry.updatedAt.isValid())
+        basis.updatedAt = DateCoding::formatInternetDateTimeWithFraction(m_entry.updatedAt);
     if (stored)
         basis.was = Json(stored->toStdString());
-    basis.name = displayTitle(entry);
+    basis.name = displayTitle(m_entry);
     return basis;
 }
 
-} // namespace
+std::optional<EditMadeOver> ChatDetailViewModel::resendOverOf(const QString &field) const
+{
+    if (!m_resendOver.contains(field))
+        return std::nullopt;
+    return m_owed.madeOverOf(m_entry.id, field);
+}
 
 QString ChatDetailViewModel::localTitle() const
 {
@@ -70,7 +75,7 @@ void ChatDetailViewModel::oweTitle()
         return;
     const QString title = localTitle();
     if (m_titleAutosave.isDirty(title))
-        m_owed.owe(m_entry.id, OwedEdits::title, Json(title.toStdString()), owedBasis(m_entry, m_titleAutosave.saved()));
+        m_owed.owe(m_entry.id, OwedEdits::title, Json(title.toStdString()), owedBasis(m_titleAutosave.saved()));
     else
         m_owed.settle(m_entry.id, OwedEdits::title);
 }
@@ -80,18 +85,42 @@ void ChatDetailViewModel::oweBody()
     if (!canEditBody())
         return;
     if (m_bodyAutosave.isDirty(m_bodyMarkdown))
-        m_owed.owe(m_entry.id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()), owedBasis(m_entry, m_bodyAutosave.saved()));
+        m_owed.owe(m_entry.id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()), owedBasis(m_bodyAutosave.saved()));
     else
         m_owed.settle(m_entry.id, OwedEdits::body);
 }
 
 void ChatDetailViewModel::retryOwedEdits()
 {
-    // Only what this page shows is the newest value: a page left over with an older one writes nothing.
-    const auto shows = [this](const QString &field, const QString &local) {
+    const auto owedText = [this](const QString &field) -> std::optional<QString> {
         const std::optional<Json> owed = m_owed.owed(m_entry.id, field);
-        return owed && owed->is_string() && QString::fromStdString(owed->get<std::string>()) == local;
+        if (!owed || !owed->is_string())
+            return std::nullopt;
+        return QString::fromStdString(owed->get<std::string>());
     };
+    // Words owed from outside the page (Use My Change in the window's notice) come into an editor that
+    // holds nothing unsaved, and are written from here like the rest.
+    if (const std::optional<QString> title = owedText(OwedEdits::title);
+        title && *title != localTitle() && !m_titleAutosave.isDirty(localTitle()) && canEdit()) {
+        m_titleDraft = *title;
+        Q_EMIT titleDraftChanged();
+    }
+    if (const std::optional<QString> body = owedText(OwedEdits::body);
+        body && *body != m_bodyMarkdown && !m_bodyAutosave.isDirty(m_bodyMarkdown) && canEditBody()) {
+        m_bodyMarkdown = *body;
+        Q_EMIT bodyMarkdownChanged();
+    }
+    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
+        const std::optional<QString> draft = owedText(OwedEdits::extra(kind));
+        const AutosaveField<QString> *field = artifactAutosave(kind);
+        if (draft && field && isOwner() && !extrasInFlight().contains(kind) && *draft != artifactAutosaveValue(kind)
+            && !field->isDirty(artifactAutosaveValue(kind))) {
+            m_artifactDrafts[kind] = *draft;
+            Q_EMIT artifactDraftsChanged();
+        }
+    }
+    // Only what this page shows is the newest value: a page left over with an older one writes nothing.
+    const auto shows = [&owedText](const QString &field, const QString &local) { return owedText(field) == local; };
     if (shows(OwedEdits::title, localTitle()))
         fireAndForget(saveManualEntry(), detailTag);
     if (shows(OwedEdits::body, m_bodyMarkdown))
@@ -157,9 +186,7 @@ QCoro::Task<bool> ChatDetailViewModel::writeTitle(QString title)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    std::optional<EntryManualEditService::MadeOver> over;
-    if (m_owedFromBefore.contains(OwedEdits::title))
-        over = m_owed.madeOverOf(entryId, OwedEdits::title);
+    const std::optional<EditMadeOver> over = resendOverOf(OwedEdits::title);
     QCoro::Task<bool> writing = writeEdit([edits, entryId, title, over] { return edits->updateTitle(entryId, title, over); },
                                           OwedEdits::title, title, u"title save failed: "_s,
                                           u"Couldn't save the title. Check your connection. Your text is still here."_s);
@@ -179,9 +206,7 @@ QCoro::Task<bool> ChatDetailViewModel::writeBody(QString text)
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     const QUuid entryId = m_entry.id;
     EntryManualEditService *edits = &m_manualEdits;
-    std::optional<EntryManualEditService::MadeOver> over;
-    if (m_owedFromBefore.contains(OwedEdits::body))
-        over = m_owed.madeOverOf(entryId, OwedEdits::body);
+    const std::optional<EditMadeOver> over = resendOverOf(OwedEdits::body);
     QCoro::Task<bool> writing = writeEdit([edits, entryId, text, over] { return edits->updateText(entryId, text, over); },
                                           OwedEdits::body, text, u"description save failed: "_s,
                                           u"Couldn't save your changes. Check your connection. Your text is still here."_s);
@@ -208,20 +233,13 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
         failure = std::current_exception();
     }
     if (!failure) {
-        m_owedFromBefore.remove(field);
+        m_resendOver.remove(field);
         m_owed.taken(entryId, field, Json(value.toStdString()));
         co_return true;
     }
-    std::optional<QString> current;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OwedEditConflict &conflict) {
-        current = conflict.current().is_string() ? QString::fromStdString(conflict.current().get<std::string>()) : QString();
-    } catch (...) {
-    }
-    if (current) {
+    if (const std::optional<QString> current = OwedEditConflict::currentTextOf(failure)) {
         // The newer change made elsewhere stays; the user gets their words back in the window's notice.
-        m_owedFromBefore.remove(field);
+        m_resendOver.remove(field);
         m_owed.refusedAsChangedElsewhere(entryId, field, Json(value.toStdString()), failure);
         keepServerValue(field, value, *current);
         co_return false;
@@ -231,8 +249,10 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
     const std::optional<QString> stored = field == OwedEdits::title  ? std::optional<QString>(m_titleAutosave.saved())
                                           : field == OwedEdits::body ? std::optional<QString>(m_bodyAutosave.saved())
                                                                      : std::nullopt;
-    m_owed.owe(entryId, field, Json(value.toStdString()), owedBasis(m_entry, stored));
+    m_owed.owe(entryId, field, Json(value.toStdString()), owedBasis(stored));
     m_owed.failed(entryId, field, failure);
+    // Sent again from now on, the edit holds only over the version it was made on.
+    m_resendOver.insert(field);
     setManualEntryError(failureSentence);
     co_return false;
 }

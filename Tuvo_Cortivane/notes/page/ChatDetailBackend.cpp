@@ -61,7 +61,9 @@ void ChatDetailBackend::fillFromApp(std::function<EntryActionService &()> action
             return actions().translate(entryId, std::move(language), force);
         };
     if (!saveArtifact)
-        saveArtifact = [actions](EntryArtifactWrite write, QUuid entryId) { return actions().save(std::move(write), entryId); };
+        saveArtifact = [actions](EntryArtifactWrite write, QUuid entryId, std::optional<EditMadeOver> over) {
+            return actions().save(std::move(write), entryId, std::move(over));
+        };
     if (!removeArtifact)
         removeArtifact = [actions](ArtifactKind kind, JournalEntry entry) { return actions().remove(kind, std::move(entry)); };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/EditMadeOver.h"
 #include "notes/ArtifactKind.h"
 #include "notes/ChatMessage.h"
 #include "notes/JournalEntry.h"
@@ -37,7 +38,8 @@ struct ChatDetailBackend
     // Extras: over the page's EntryActionService unless given.
     std::function<QCoro::Task<EntryArtifactWrite>(ArtifactKind, QUuid, bool)> generate;
     std::function<QCoro::Task<EntryArtifactWrite>(QUuid, QString, bool)> translate;
-    std::function<QCoro::Task<>(EntryArtifactWrite, QUuid)> saveArtifact;
+    // With a version: an owed draft's resend, written only over it (EntryActionService::save).
+    std::function<QCoro::Task<>(EntryArtifactWrite, QUuid, std::optional<EditMadeOver>)> saveArtifact;
     std::function<QCoro::Task<>(ArtifactKind, JournalEntry)> removeArtifact;
 
     // Fills every empty function: the shared instances, and `actions` (resolved on each call) for extras.

@@ -5,6 +5,7 @@
 #include "assistant/EntryActionError.h"
 #include "assistant/HandoffBriefLimit.h"
 #include "editing/EntryArtifacts.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 #include "notes/NoteDisplay.h"
 #include "support/FireAndForget.h"
@@ -96,11 +97,8 @@ void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &
     m_artifactDrafts[kind] = text;
     // Kept past the page until the backend takes it.
     const QString value = artifactAutosaveValue(kind);
-    if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value)) {
-        OwedEdits::Basis named;
-        named.name = displayTitle(m_entry);
-        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()), named);
-    }
+    if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value))
+        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()), owedBasis(field->saved()));
     else
         m_owed.settle(m_entry.id, OwedEdits::extra(kind));
     Q_EMIT artifactDraftsChanged();
@@ -179,10 +177,12 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
         return counter == m_artifactTextGenerations.cend() ? std::nullopt : std::optional<int>(counter->second);
     };
     const std::optional<int> generation = counterOf();
+    const QString owedField = OwedEdits::extra(kind);
+    const std::optional<EditMadeOver> over = resendOverOf(owedField);
 
     std::exception_ptr failure;
     try {
-        QCoro::Task<> saving = m_backend.saveArtifact(write, entryId);
+        QCoro::Task<> saving = m_backend.saveArtifact(write, entryId, over);
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
@@ -192,7 +192,8 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
         co_return ArtifactWriteResult::skipped;
 
     if (!failure) {
-        m_owed.taken(entryId, OwedEdits::extra(kind), Json(text.toStdString()));
+        m_resendOver.remove(owedField);
+        m_owed.taken(entryId, owedField, Json(text.toStdString()));
         if (isSaveFailureBanner(m_topBanner, kind))
             setTopBanner(std::nullopt);
         if (m_entry.id == entryId) {
@@ -204,12 +205,27 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
         co_return ArtifactWriteResult::saved;
     }
 
+    if (const std::optional<QString> current = OwedEditConflict::currentTextOf(failure)) {
+        // The newer change made elsewhere stays; the user gets their words back in the window's notice.
+        m_resendOver.remove(owedField);
+        m_owed.refusedAsChangedElsewhere(entryId, owedField, Json(text.toStdString()), failure);
+        if (m_entry.id == entryId && artifactAutosaveValue(kind) == text) {
+            JournalEntry changed = m_entry;
+            setStoredText(changed, kind, *current);
+            setEntry(std::move(changed));
+            recordArtifactSaved(kind, *current);
+        }
+        co_return ArtifactWriteResult::failed;
+    }
     const std::optional<QString> reason = inputReason(failure);
     // Refused for its content, sending it again cannot help; any other failure leaves it owed.
     if (reason)
         m_owed.settle(entryId, OwedEdits::extra(kind));
     else
-        m_owed.failed(entryId, OwedEdits::extra(kind), failure);
+        m_owed.failed(entryId, owedField, failure);
+    // Sent again from now on, the draft holds only over the version it was made on.
+    if (!reason)
+        m_resendOver.insert(owedField);
     if (m_extrasInFlight.livePage(entryId) == this) {
         setTopBanner(reason.value_or(saveFailureBanner(kind)));
     } else {

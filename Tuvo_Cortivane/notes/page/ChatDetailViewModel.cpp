@@ -108,16 +108,19 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     if (const std::optional<Json> title = m_owed.owed(m_entry.id, OwedEdits::title); title && title->is_string()) {
         m_titleDraft = QString::fromStdString(title->get<std::string>());
         if (m_owed.madeOverOf(m_entry.id, OwedEdits::title))
-            m_owedFromBefore.insert(OwedEdits::title);
+            m_resendOver.insert(OwedEdits::title);
     }
     if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string()) {
         m_bodyMarkdown = QString::fromStdString(body->get<std::string>());
         if (m_owed.madeOverOf(m_entry.id, OwedEdits::body))
-            m_owedFromBefore.insert(OwedEdits::body);
+            m_resendOver.insert(OwedEdits::body);
     }
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
-        if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string())
+        if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string()) {
             m_artifactDrafts[kind] = QString::fromStdString(draft->get<std::string>());
+            if (m_owed.madeOverOf(m_entry.id, OwedEdits::extra(kind)))
+                m_resendOver.insert(OwedEdits::extra(kind));
+        }
     }
     connect(&m_owed, &OwedEdits::changed, this, &ChatDetailViewModel::unsavedNoticeChanged);
     connect(&m_owed, &OwedEdits::retryDue, this, [this](QUuid noteId) {

@@ -5,8 +5,10 @@
 #include "ExtrasPage.h"
 #include "MacNoteTab.h"
 
+#include "editing/EditMadeOver.h"
 #include "editing/EntryConversationService.h"
 #include "editing/LandedExtras.h"
+#include "editing/OwedEdits.h"
 #include "notes/ArtifactKind.h"
 #include "notes/AutosaveField.h"
 #include "notes/EntryReference.h"
@@ -479,9 +481,9 @@ private:
     bool m_isAskOpen = false;
     int m_composeTextRequest = 0;
     std::map<ArtifactKind, QString> m_artifactDrafts;
-    // The title and text owed from before the page opened: made over an older version of the note, so the
-    // page's first write of each holds only while the note did not change elsewhere meanwhile.
-    QSet<QString> m_owedFromBefore;
+    // The fields whose next write resends an owed edit (owed from before the page opened, or a write of
+    // this page that failed): written only over the version of the note the edit was made on.
+    QSet<QString> m_resendOver;
     std::optional<ExtraConfirmation> m_extraToConfirm;
     std::optional<PageToast> m_pageToast;
 
@@ -517,6 +519,11 @@ private:
     QList<EntryReference> m_entryReferences;
     QHash<QUuid, JournalEntry> m_referencedEntries;
     std::optional<QString> m_entryReferenceError;
+    // What an edit owed now is made over: the note's version as the page knows it, the field's stored
+    // value and the note's name.
+    OwedEdits::Basis owedBasis(std::optional<QString> stored) const;
+    // The owed edit's version when this write of `field` is a resend, else none.
+    std::optional<EditMadeOver> resendOverOf(const QString &field) const;
     // Records the title or text on the owed edits while it differs from what the backend holds.
     void oweTitle();
     void oweBody();

@@ -9,6 +9,7 @@
 #include "editing/AccountDraftStore.h"
 #include "editing/ComposerDraft.h"
 #include "editing/EntryManualEditError.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 
 #include <QtCore/QFile>
@@ -263,6 +264,84 @@ TEST_F(OwedEditsTest, AComposerDraftIsKeptAsTypedAndGoneOnceEmptied)
     EXPECT_EQ(ComposerDraft(ComposerDraft::notePage(u"x"_s), drafts.get()).restore(), std::nullopt);
     again.keep(u"  \n"_s);
     EXPECT_EQ(again.restore(), std::nullopt);
+}
+
+// Several owed edits refused because their notes changed elsewhere: each one's words are offered in turn,
+// oldest first, and stay in the account's file (through a restart) until the user copies, applies or
+// dismisses that one.
+struct RefusedEdit
+{
+    QUuid id;
+    QString field;
+    QString words;
+};
+
+TEST_F(OwedEditsTest, EveryRefusedEditKeepsItsWordsUntilTheUserDealsWithIt)
+{
+    const QUuid otherNote = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-0000000000D4"_s);
+    const std::vector<std::pair<const char *, std::vector<RefusedEdit>>> cases = {
+        {"the title and the text of one note",
+         {{noteId, OwedEdits::title, u"My title"_s}, {noteId, OwedEdits::body, u"My text"_s}}},
+        {"the titles of two notes", {{noteId, OwedEdits::title, u"My title"_s}, {otherNote, OwedEdits::title, u"Other title"_s}}},
+        {"three edits of two notes",
+         {{noteId, OwedEdits::title, u"My title"_s},
+          {noteId, OwedEdits::body, u"My text"_s},
+          {otherNote, OwedEdits::title, u"Other title"_s}}},
+    };
+    for (const auto &[name, edits] : cases) {
+        SCOPED_TRACE(name);
+        store.reset();
+        build();
+        store->clear();
+        QList<QPair<QUuid, QString>> written;
+        bool refusing = true;
+        const auto sender = [&](QUuid id, Json value) -> QCoro::Task<> {
+            const QString words = QString::fromStdString(value.get<std::string>());
+            if (refusing)
+                throw OwedEditConflict(u"Planning"_s, Json("Changed on the phone"));
+            written.append({id, words});
+            co_return;
+        };
+        owed->setSender(OwedEdits::title, sender);
+        owed->setSender(OwedEdits::body, sender);
+        for (const RefusedEdit &edit : edits) {
+            owed->owe(edit.id, edit.field, Json(edit.words.toStdString()), OwedEdits::Basis{std::nullopt, std::nullopt, u"Planning"_s});
+            owed->failed(edit.id, edit.field, std::make_exception_ptr(std::runtime_error("500")));
+        }
+        clock.advance(OwedEdits::firstRetry);
+        ASSERT_TRUE(waitUntil([&] { return !owed->hasOwed(); }));
+        const auto fileHolds = [&](const QString &words) {
+            store->waitForWrites();
+            QFile file(*store->filePath());
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains(words.toUtf8());
+        };
+
+        for (size_t at = 0; at < edits.size(); ++at) {
+            SCOPED_TRACE(at);
+            for (size_t later = at; later < edits.size(); ++later)
+                EXPECT_TRUE(fileHolds(edits[later].words)) << "kept until dealt with: " << edits[later].words.toStdString();
+            // A restart changes nothing of it.
+            build();
+            owed->setSender(OwedEdits::title, sender);
+            owed->setSender(OwedEdits::body, sender);
+            EXPECT_EQ(owed->noticeText(),
+                      u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
+            ASSERT_EQ(owed->noticeUnsentText(), edits[at].words) << "offered in turn, none replaced";
+            EXPECT_EQ(owed->noticeCount(), int(edits.size() - at));
+            // Dealt with: the middle one is applied, the others copied and dismissed.
+            if (at == 1) {
+                refusing = false;
+                owed->applyUnsent();
+                ASSERT_TRUE(waitUntil([&] { return written.size() == 1; }));
+                EXPECT_EQ(written.first(), qMakePair(edits[at].id, edits[at].words));
+            } else {
+                owed->dismissNotice();
+            }
+            EXPECT_FALSE(fileHolds(edits[at].words)) << "gone once dealt with";
+        }
+        EXPECT_EQ(owed->noticeText(), QString());
+        EXPECT_EQ(owed->noticeCount(), 0);
+    }
 }
 
 } // namespace

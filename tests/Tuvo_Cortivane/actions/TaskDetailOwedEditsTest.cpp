@@ -315,6 +315,41 @@ TEST_F(TaskDetailOwedEdits, anOwedFieldNeverOverwritesANewerChangeMadeOnAnotherD
     EXPECT_EQ(tasks->owed.noticeText(), QString());
 }
 
+// A failed title edit, the title then changed on another device, then the edit resent: by the sheet opened
+// again (its next Done), or by the owed edits on their own. Either way the newer title stays, the notice
+// holds the user's words, and the Actions row shows the server's title, not the one from before both.
+TEST_F(TaskDetailOwedEdits, aResentFieldKeepsANewerChangeAndTheRowShowsTheServersValue)
+{
+    for (const bool bySheet : {true, false}) {
+        SCOPED_TRACE(bySheet ? "resent by the sheet" : "resent by the owed edits");
+        serverTask = taskRow();
+        failuresLeft = 1;
+        tasks->drafts.clear();
+        runTask(tasks->store.load(true));
+        TaskRowState row(tasks->views);
+        row.setTaskIdText(upperText(owedTaskId));
+        editAndDone([](TaskDetailSheetState &sheet) { sheet.setTitle(u"Prune roses tonight"_s); });
+        ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+        EXPECT_EQ(row.title(), u"Prune roses"_s);
+
+        serverTask["title"] = "Prune the climbing roses";
+        backend.clearRequests();
+        if (bySheet)
+            editAndDone([](TaskDetailSheetState &sheet) { sheet.setPriorityIndex(0); });
+        else
+            letTimePass([&] { return !tasks->owed.noticeText().isEmpty(); });
+        ASSERT_TRUE(waitUntil([&] { return !tasks->owed.noticeText().isEmpty(); }));
+
+        EXPECT_FALSE(patchedWith("title", "Prune roses tonight")) << "the newer title stays";
+        EXPECT_EQ(tasks->owed.noticeText(),
+                  u"Your change to \u201CPrune roses\u201D wasn't saved because the action was changed on another device"_s);
+        EXPECT_EQ(tasks->owed.noticeUnsentText(), u"Prune roses tonight"_s);
+        EXPECT_TRUE(waitUntil([&] { return row.title() == u"Prune the climbing roses"_s; }))
+            << "the row shows " << row.title().toStdString();
+        tasks->owed.dismissNotice();
+    }
+}
+
 TEST(OwedTaskDetailFields, KeepEveryChangedFieldThroughTheFile)
 {
     TaskDetailWrite write;

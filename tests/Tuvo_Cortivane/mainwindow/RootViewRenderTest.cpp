@@ -4,12 +4,14 @@
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
+#include "OpenSheet.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
 #include "AskDodorViewState.h"
 #include "editing/AccountDraftStore.h"
 #include "editing/EntryManualEditError.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 #include "EntryOpenRequest.h"
 #include "FirstRunPromptKeys.h"
@@ -39,6 +41,7 @@
 #include "app/QuorvelMacApp.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -131,6 +134,22 @@ protected:
     void show(QStringList arguments = {}, const QByteArray &host = rootHost)
     {
         root = rig.makeRoot(std::move(arguments));
+        showRoot(host);
+    }
+
+    // The window over the rig's services and `owed` for the edits the backend has not taken.
+    void showOver(OwedEdits &owed)
+    {
+        RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, rig.notifications,
+                                  QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },
+                                  [](const BackendUser &) { return false; }, [] {}, [] {}, [](const QStringList &) {},
+                                  nullptr, &owed};
+        root = std::make_unique<RootViewState>(std::move(services));
+        showRoot(rootHost);
+    }
+
+    void showRoot(const QByteArray &host)
+    {
         harness = std::make_unique<QmlHarness>();
         window = loadNoteViewHost(*harness, folder, host);
         ASSERT_NE(window, nullptr);
@@ -1086,26 +1105,107 @@ TEST(ProjectSidebarRowView, theNewFolderButtonAppearsOnlyUnderThePointerAndOnlyW
     EXPECT_FALSE(findVisualItem(window, u"emptyEmojiEmoji"_s)->isVisible());
 }
 
+// The owed edits of the rig's account over a private folder; every note they ask about is gone.
+struct PrivateOwedEdits
+{
+    explicit PrivateOwedEdits(Clock &clock)
+        : drafts(folder.path(), u"owed-edits"_s,
+                 [] { return std::optional<QUuid>(QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s)); })
+        , owed(drafts, clock, [](QUuid) -> QCoro::Task<bool> { co_return false; })
+    {
+    }
+
+    QTemporaryDir folder;
+    AccountDraftStore drafts;
+    OwedEdits owed;
+};
+
+// The notices of an edit that could not be saved are never under another surface of the app: not under
+// a floating panel kept on top that hangs over the window's top (the first run's coach card under the
+// island), and not under a sheet open in the window. One table of the notices, one of the surfaces.
+struct EditsNoticeCase
+{
+    const char *name;
+    std::function<void(OwedEdits &)> raise;
+};
+
+struct CoveringSurface
+{
+    const char *name;
+    // Puts the surface over the notice as it is drawn now; gives what to check the notice against.
+    std::function<std::function<bool()>(QQuickWindow *, QmlHarness &, QQuickItem *notice)> cover;
+};
+
+QRect globalRectOf(const QQuickItem *item)
+{
+    return QRectF(item->mapToGlobal(QPointF(0, 0)), item->size()).toAlignedRect();
+}
+
+TEST_F(RootViewRenderTest, theNoticesOfUnsavedEditsAreNeverUnderAnotherSurface)
+{
+    PrivateOwedEdits kept(rig.clock);
+    OwedEdits &owed = kept.owed;
+    showOver(owed);
+    ASSERT_NE(window, nullptr);
+    window->setPosition(100, 100);
+    pump();
+    signInToWindow();
+
+    const QUuid noteId = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000F2"_s);
+    const std::vector<EditsNoticeCase> notices = {
+        {"changed on another device",
+         [noteId](OwedEdits &edits) {
+             edits.refusedAsChangedElsewhere(noteId, OwedEdits::title, nlohmann::ordered_json("My title"),
+                                             std::make_exception_ptr(OwedEditConflict(u"Planning"_s, nlohmann::ordered_json("Phone title"))));
+         }},
+        {"deleted elsewhere",
+         [noteId](OwedEdits &edits) {
+             edits.owe(noteId, OwedEdits::title, nlohmann::ordered_json("My title"));
+             edits.failed(noteId, OwedEdits::title, std::make_exception_ptr(EntryManualEditError::notFound()));
+         }},
+    };
+    const std::vector<CoveringSurface> surfaces = {
+        {"a card kept on top hanging over the window's top",
+         [](QQuickWindow *, QmlHarness &, QQuickItem *notice) -> std::function<bool()> {
+             auto card = std::make_shared<QWindow>();
+             card->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+             const QRect drawn = globalRectOf(notice);
+             card->setGeometry(drawn.center().x(), drawn.top() - 200, 392, 320);
+             card->show();
+             return [card, notice] { return !globalRectOf(notice).intersects(card->geometry()); };
+         }},
+        {"a sheet open over the window",
+         [](QQuickWindow *host, QmlHarness &qml, QQuickItem *notice) -> std::function<bool()> {
+             auto sheet = std::make_shared<OpenSheet>(qml.engine(), host);
+             return [sheet, notice] { return sheet->showsAbove(notice); };
+         }},
+    };
+    for (const EditsNoticeCase &notice : notices) {
+        for (const CoveringSurface &surface : surfaces) {
+            SCOPED_TRACE(std::string(notice.name) + " under " + surface.name);
+            notice.raise(owed);
+            ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s) && item(u"editsNotice"_s)->height() > 0; }, 5000));
+            QQuickItem *shown = item(u"editsNotice"_s);
+            std::function<bool()> seen = surface.cover(window, *harness, shown);
+            EXPECT_TRUE(test::waitUntil(seen, 5000)) << "the notice is seen whole";
+            EXPECT_TRUE(item(u"editsNoticeDismiss"_s)->isVisible());
+            seen = nullptr;
+            owed.dismissNotice();
+            ASSERT_TRUE(test::waitUntil([&] { return item(u"editsNotice"_s) == nullptr; }, 5000));
+        }
+    }
+    window = nullptr;
+    harness.reset();
+    root.reset();
+}
+
 // A change dropped because its note was deleted elsewhere is said once over the window, until dismissed.
 TEST_F(RootViewRenderTest, aChangeToANoteDeletedElsewhereIsSaidOnceOverTheWindow)
 {
-    QTemporaryDir kept;
-    AccountDraftStore drafts(kept.path(), u"owed-edits"_s,
-                             [] { return std::optional<QUuid>(QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s)); });
-    OwedEdits owed(drafts, rig.clock, [](QUuid) -> QCoro::Task<bool> { co_return false; });
-    RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, rig.notifications,
-                              QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },
-                              [](const BackendUser &) { return false; }, [] {}, [] {}, [](const QStringList &) {},
-                              nullptr, &owed};
-    root = std::make_unique<RootViewState>(std::move(services));
-    harness = std::make_unique<QmlHarness>();
-    window = loadNoteViewHost(*harness, folder, rootHost);
+    PrivateOwedEdits kept(rig.clock);
+    OwedEdits &owed = kept.owed;
+    showOver(owed);
     ASSERT_NE(window, nullptr);
-    window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
-    window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
-    window->setProperty("recordState", QVariant::fromValue(record.get()));
-    window->setProperty("rootState", QVariant::fromValue(root.get()));
-    pump();
     signInToWindow();
     EXPECT_EQ(item(u"editsNotice"_s), nullptr);
 

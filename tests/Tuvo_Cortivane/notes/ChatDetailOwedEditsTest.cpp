@@ -12,7 +12,11 @@
 #include "EventWait.h"
 #include "FakeThemeDataStore.h"
 #include "MacExtrasInFlight.h"
+#include "ai/OpenAIChatProviding.h"
+#include "ai/TextToSpeechProviding.h"
+#include "assistant/HandoffBriefService.h"
 #include "boards/BoardService.h"
+#include "editing/EntryActionService.h"
 #include "editing/AccountDraftStore.h"
 #include "editing/EntryEditService.h"
 #include "editing/EntryManualEditService.h"
@@ -62,6 +66,20 @@ QCoro::Task<> bodyThrough(EntryManualEditService *edits, QUuid id, Json value, J
     co_await edits->updateText(id, QString::fromStdString(value.get<std::string>()), OwedEdits::madeOver(over));
 }
 
+QCoro::Task<> extraThrough(EntryActionService *actions, ArtifactKind kind, QUuid id, Json value, Json over)
+{
+    const QString text = QString::fromStdString(value.get<std::string>());
+    EntryArtifactWrite write = kind == ArtifactKind::email ? EntryArtifactWrite::email(text) : EntryArtifactWrite::linkedIn(text);
+    co_await actions->save(std::move(write), id, OwedEdits::madeOver(over));
+}
+
+class NoBriefs final : public HandoffBriefProviding
+{
+public:
+    QCoro::Task<QString> writeBrief(QUuid, bool) override { co_return QString(); }
+    QCoro::Task<> removeBrief(QUuid) override { co_return; }
+};
+
 QCoro::Task<> noteThrough(EntryManualEditService *edits, QString title, QString text)
 {
     co_await edits->createEntry(title, text, std::nullopt, std::nullopt, std::nullopt, {});
@@ -102,6 +120,11 @@ protected:
                             return bodyThrough(edits, id, value, over);
                         }));
         owed->setNoteMaker([edits](QString title, QString text) { return noteThrough(edits, title, text); });
+        EntryActionService *extrasService = &actions;
+        for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email})
+            owed->setSender(OwedEdits::extra(kind), OwedEdits::SendOver([extrasService, kind](QUuid id, Json value, Json over) {
+                                return extraThrough(extrasService, kind, id, value, over);
+                            }));
     }
 
     // Killed: neither the page nor the services end cleanly; only what reached the disk is left.
@@ -125,6 +148,7 @@ protected:
         entry.timestamp = entry.createdAt = entry.updatedAt = QDateTime(QDate(2026, 3, 1), QTime(10, 5), Qt::UTC);
         ChatDetailViewModel::Collaborators parts;
         parts.manualEdits = &manualEdits;
+        parts.actions = &actions;
         parts.edits = &edits;
         parts.clock = &clock;
         parts.notifications = &notifications;
@@ -174,6 +198,10 @@ protected:
     std::shared_ptr<NoteWriteQueue> writes = NoteWriteQueue::create();
     EntryManualEditService manualEdits{EntryManualEditService::Collaborators{store, clock, uuids, std::nullopt, writes}};
     EntryEditService edits{EntryEditService::Collaborators{store, clock, writes}};
+    InMemoryOpenAIChat openAI;
+    InMemoryTextToSpeech tts;
+    NoBriefs briefs;
+    EntryActionService actions{store, openAI, tts, briefs};
     MacExtrasInFlight extras;
     ProjectsViewModel projects{service};
     FakeThemeDataStore themeData;
@@ -487,6 +515,124 @@ TEST_F(ChatDetailOwedEdits, theNoteDeletedElsewhereIsNamedAndItsWordsCanBecomeAN
     EXPECT_EQ(made["raw_content"], "Second words");
     EXPECT_NE(made["id"], lowerText(owedNoteId).toStdString());
     EXPECT_EQ(owed->noticeText(), QString());
+}
+
+// An edit that failed while its page stays open, then changed on another device, then resent by the page
+// itself when the backend answers again: the page's resend holds only over the version the edit was made
+// on, so the other device's value stays, the page shows it, and the notice holds the user's words, which
+// Use My Change then writes from the open page.
+struct OpenPageField
+{
+    const char *name;
+    const char *column;
+    std::function<void(ChatDetailViewModel &, const QString &)> type;
+    std::function<QString(ChatDetailViewModel &)> shown;
+};
+
+std::vector<OpenPageField> titleAndText()
+{
+    return {
+        {"the title", "title",
+         [](ChatDetailViewModel &page, const QString &text) {
+             page.setTitleDraft(text);
+             runTask(page.saveManualEntry());
+         },
+         [](ChatDetailViewModel &page) { return page.titleDraft(); }},
+        {"the text", "raw_content",
+         [](ChatDetailViewModel &page, const QString &text) {
+             page.setBodyMarkdown(text);
+             runTask(page.saveBody());
+         },
+         [](ChatDetailViewModel &page) { return page.bodyMarkdown(); }},
+    };
+}
+
+TEST_F(ChatDetailOwedEdits, anEditResentByItsOpenPageNeverOverwritesANewerChangeMadeElsewhere)
+{
+    std::vector<OpenPageField> fields = titleAndText();
+    fields.insert(fields.end(), {
+        {"the LinkedIn post", "linked_in_post",
+         [](ChatDetailViewModel &page, const QString &text) {
+             page.updateArtifactDraft(ArtifactKind::linkedIn, text);
+             runTask(page.flushArtifactAutosave(ArtifactKind::linkedIn));
+         },
+         [](ChatDetailViewModel &page) { return page.artifactText(ArtifactKind::linkedIn); }},
+        {"the e-mail draft", "email_draft",
+         [](ChatDetailViewModel &page, const QString &text) {
+             page.updateArtifactDraft(ArtifactKind::email, text);
+             runTask(page.flushArtifactAutosave(ArtifactKind::email));
+         },
+         [](ChatDetailViewModel &page) { return page.artifactText(ArtifactKind::email); }},
+    });
+    RowTableDouble notes(backend, "journal_entries");
+    for (const OpenPageField &field : fields) {
+        SCOPED_TRACE(field.name);
+        drafts->clear();
+        notes.rows.clear();
+        Json row = owedNoteRow();
+        row["linked_in_post"] = "First post";
+        row["email_draft"] = "First mail";
+        notes.put(row);
+        notes.failUpdates = true;
+        auto page = openPage();
+        field.type(*page, u"My words"_s);
+        ASSERT_TRUE(owed->isFailing(owedNoteId));
+
+        // Three seconds later another device changes the same field.
+        Json &stored = notes.rows.begin()->second;
+        stored[field.column] = "Words from the phone";
+        stored["updated_at"] = "2026-03-01T11:00:00.123456+00:00";
+        notes.failUpdates = false;
+        backend.clearRequests();
+        // The backend answers again: the open page writes its own field.
+        clock.advance(OwedEdits::longestRetry);
+        ASSERT_TRUE(waitUntil([&] { return !owed->hasOwed() && !page->isSavingManualEntry() && !owed->noticeText().isEmpty(); }));
+
+        EXPECT_EQ(stored[field.column], "Words from the phone") << "the newer change stays";
+        const QList<RecordedRequest> patches = backend.requestsTo("PATCH", "/rest/v1/journal_entries");
+        ASSERT_FALSE(patches.isEmpty()) << "the page sent it again";
+        for (const RecordedRequest &patch : patches)
+            if (patch.json().contains(field.column) && patch.json()[field.column] == "My words")
+                EXPECT_TRUE(patch.rawQuery.contains("updated_at=eq.")) << patch.rawQuery.toStdString();
+        EXPECT_EQ(field.shown(*page), u"Words from the phone"_s) << "the page shows the server's value";
+        EXPECT_EQ(owed->noticeText(),
+                  u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
+        EXPECT_EQ(owed->noticeUnsentText(), u"My words"_s);
+        EXPECT_EQ(owed->noticeOffer(), OwedEdits::offersApply);
+
+        // Use My Change with the page still open: the page shows the words and writes them after all.
+        owed->applyUnsent();
+        EXPECT_TRUE(waitUntil([&] { return stored[field.column] == "My words" && !owed->hasOwed(); }));
+        EXPECT_EQ(field.shown(*page), u"My words"_s);
+        EXPECT_EQ(owed->noticeText(), QString());
+        page.reset();
+    }
+}
+
+// A write carried out whose answer was lost, then newer words typed on the open page: the resend finds the
+// note holding the user's own earlier words, not a change made elsewhere, and writes the newer ones.
+TEST_F(ChatDetailOwedEdits, aNewerEditAfterALostAnswerIsNotToldAsChangedElsewhere)
+{
+    const std::vector<OpenPageField> fields = titleAndText();
+    RowTableDouble notes(backend, "journal_entries");
+    for (const OpenPageField &field : fields) {
+        SCOPED_TRACE(field.name);
+        drafts->clear();
+        notes.rows.clear();
+        notes.put(owedNoteRow());
+        notes.loseNextUpdateAnswer = true;
+        auto page = openPage();
+        field.type(*page, u"First try"_s);
+        ASSERT_TRUE(owed->isFailing(owedNoteId));
+        ASSERT_EQ(notes.rows.begin()->second[field.column], "First try") << "carried out, its answer lost";
+
+        field.type(*page, u"Second try"_s);
+        ASSERT_TRUE(waitUntil([&] { return !owed->hasOwed() && !page->isSavingManualEntry(); }));
+        EXPECT_EQ(notes.rows.begin()->second[field.column], "Second try");
+        EXPECT_EQ(owed->noticeText(), QString()) << "nothing changed elsewhere";
+        EXPECT_EQ(field.shown(*page), u"Second try"_s);
+        page.reset();
+    }
 }
 
 } // namespace

@@ -148,7 +148,7 @@ protected:
             return scriptedCall(s, QStringLiteral("translate ") + language + (force ? QStringLiteral(" forced") : QString()),
                                 EntryArtifactWrite::translations(translations));
         };
-        backend.saveArtifact = [s](EntryArtifactWrite write, QUuid) {
+        backend.saveArtifact = [s](EntryArtifactWrite write, QUuid, std::optional<EditMadeOver>) {
             QString text;
             if (const auto *linkedIn = std::get_if<EntryArtifactWrite::LinkedIn>(&write.value))
                 text = QStringLiteral("linkedIn ") + linkedIn->text;

@@ -1,6 +1,8 @@
-// The window's one-time sentence is never under one of the app's floating panels: the island's coach card
-// hanging over the window's top sends it to the window's bottom, and it comes back once the card goes.
+// The window's one-time sentence is never under another surface of the app: the island's coach card
+// hanging over the window's top sends it to the window's bottom, and it comes back once the card goes; a
+// sheet open in the window stays under it.
 #include "EventWait.h"
+#include "OpenSheet.h"
 #include "QmlHarness.h"
 
 #include "app/MainWindowLoader.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace quorvel;
 
 namespace {
@@ -20,6 +24,14 @@ namespace {
 QRect globalRect(const QQuickItem *item)
 {
     return QRectF(item->mapToGlobal(QPointF(0, 0)), item->size()).toAlignedRect();
+}
+
+// The band of the window the sentence is placed in.
+QString slotOf(const test::QmlHarness &harness)
+{
+    const QObject *popup = harness.find(QStringLiteral("appNoticePopup"));
+    const auto *slot = popup ? popup->property("parent").value<QQuickItem *>() : nullptr;
+    return slot ? slot->objectName() : QString();
 }
 
 } // namespace
@@ -38,7 +50,7 @@ TEST(NoticeUnderPanelTest, TheSentenceMovesOutFromUnderACardThatCoversIt)
     QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
-    EXPECT_EQ(banner->parentItem()->objectName(), QStringLiteral("appNoticeTopSlot"));
+    EXPECT_EQ(slotOf(harness), QStringLiteral("appNoticeTopSlot"));
 
     // A card kept on top, hanging over the right half of the sentence, as the coach card hangs under the island.
     const QRect sentence = globalRect(banner);
@@ -46,12 +58,33 @@ TEST(NoticeUnderPanelTest, TheSentenceMovesOutFromUnderACardThatCoversIt)
     card.setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     card.setGeometry(sentence.center().x(), sentence.top() - 200, 392, 320);
     card.show();
-    ASSERT_TRUE(test::waitUntil([&] { return banner->parentItem()->objectName() == QStringLiteral("appNoticeBottomSlot"); }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return slotOf(harness) == QStringLiteral("appNoticeBottomSlot"); }, 5000));
     EXPECT_TRUE(test::waitUntil([&] { return !globalRect(banner).intersects(card.geometry()); }, 5000))
         << "the sentence is seen whole";
     EXPECT_TRUE(banner->isVisible());
 
     card.hide();
-    EXPECT_TRUE(test::waitUntil([&] { return banner->parentItem()->objectName() == QStringLiteral("appNoticeTopSlot"); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return slotOf(harness) == QStringLiteral("appNoticeTopSlot"); }, 5000));
+    notices.dismiss();
+}
+
+TEST(NoticeUnderPanelTest, TheSentenceStaysAboveASheetOpenInTheWindow)
+{
+    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    AppNotices &notices = AppNotices::shared();
+    while (!notices.text().isEmpty())
+        notices.dismiss();
+    notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (over a sheet)"));
+    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
+
+    {
+        const test::OpenSheet sheet(harness.engine(), window);
+        EXPECT_TRUE(test::waitUntil([&] { return sheet.showsAbove(banner); }, 5000)) << "the sentence is drawn over the sheet";
+    }
     notices.dismiss();
 }

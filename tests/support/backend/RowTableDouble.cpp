@@ -135,6 +135,11 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
             row[column.key()] = column.value();
         changed.push_back(Json{{"id", key}});
     }
+    if (std::exchange(loseNextUpdateAnswer, false)) {
+        ScriptedReply cut = ScriptedReply::json(200, changed);
+        cut.truncate = true;
+        return cut;
+    }
     return rowsAnswer(changed);
 }
 

@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 // One table's rows kept on the backend double as PostgREST keeps them (the table's routes are its own from
 // then on): a read by "id=eq.", an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
-// filters match (timestamps compared as instants), answered with the changed rows or none.
+// filters match (timestamps compared as instants), answered with the changed rows or none (or, once asked,
+// not at all after changing them).
 class RowTableDouble
 {
 public:
@@ -28,6 +29,8 @@ public:
     bool loseNextInsertAnswer = false;
     // The next insert is refused with a unique violation of another key than the id, making no row.
     bool refuseNextInsertAsDuplicate = false;
+    // The next update changes its rows, then its answer is lost.
+    bool loseNextUpdateAnswer = false;
     // Updates fail with an internal error while set (a backend that is down for writes).
     bool failUpdates = false;
     int inserts = 0;
