@@ -50,6 +50,8 @@ public:
     // "mac.firstRun.completed.v1" itself. Where the keyring cannot be staged, `problem()` says why and `start`
     // fails: a test that needs a signed-in launch never passes without one.
     void useBackend(const QUrl &backend, const QByteArray &session = {});
+    // The private session bus `useBackend` gave the run, or empty.
+    QString busAddress() const { return m_bus ? m_bus->address() : QString(); }
     // The run's wallet once `useBackend` gave it one (the `Keyring::Wallet` way), else null.
     FakeWallet *wallet() { return m_wallet.get(); }
     // What the run's keyring holds under the app's service and `key`, whichever way it runs.

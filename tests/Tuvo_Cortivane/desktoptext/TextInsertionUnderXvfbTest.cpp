@@ -1,5 +1,6 @@
 // Pasting into another program on a real X server (Xvfb): another client's window is the text field, the
 // keys arrive through XTEST, the clipboard is the application's own CLIPBOARD selection.
+#include "TestEnvironment.h"
 #include "ManualClock.h"
 #include "PrivateXServer.h"
 #include "XTestKeyboard.h"
@@ -865,6 +866,7 @@ TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenbo
 
 int main(int argc, char **argv)
 {
+    quorvel::test::isolateFromTheDesktop();
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else

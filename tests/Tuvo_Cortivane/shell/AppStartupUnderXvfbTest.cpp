@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include "TestEnvironment.h"
 #include "ProcessCpu.h"
 #include "EventWait.h"
 
@@ -118,9 +119,7 @@ QProcessEnvironment launchEnvironment(const QTemporaryDir &home, const QString &
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX", "DBUS_SESSION_BUS_ADDRESS",
-                             "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
+    quorvel::test::detachFromTheDesktop(environment, runtime);
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder).toLower()));
