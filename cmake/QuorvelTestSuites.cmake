@@ -9,6 +9,9 @@
 # process and a ctest test of their own, named after the suite, so the longest ones start first and a slow
 # group does not hold up the end of the run.
 #
+# A suite never sees the X display of the desktop ctest runs on (a test that needs one starts its own); the
+# rest of the desktop's session is left behind by the test programs themselves (tests/support/TestEnvironment).
+#
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
 # BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_TEMP_DIR (every suite's TMPDIR, which must be empty after the
 # run: the fixture quorvel_test_temp_folder), SUITE_TIMEOUT, LIST_TIMEOUT,
@@ -88,6 +91,7 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
       "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
       " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR};TMPDIR=${TEST_TEMP_DIR}]==]"
+      " ENVIRONMENT_MODIFICATION [==[DISPLAY=unset:]==]"
       " FIXTURES_REQUIRED quorvel_test_temp_folder LABELS [==[${labels}]==])\n")
   endmacro()
   foreach(suite IN LISTS alone)

@@ -51,7 +51,7 @@ TEST(PdfObjectNumbersTest, ATinyFileNamingAHugeObjectIsNeverOpened)
     EXPECT_FALSE(ScannedPDF::isScanned(QUrl::fromLocalFile(path)));
     EXPECT_TRUE(ScannedPDF::pageImages(QUrl::fromLocalFile(path), 2, 200).isEmpty());
     EXPECT_THROW(DocumentTextExtractor::extract(QUrl::fromLocalFile(path)), DocumentTextExtractor::ExtractionError);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 1000) << "a ceiling against opening the file: refused at once, in under 10 ms on a quiet machine";
     // The readable fixtures still open.
     EXPECT_TRUE(pdfobjectnumbers::plausibleFile(QStringLiteral(TUVO_TEST_DATA_DIR) + u"/text.pdf"_s));
     EXPECT_TRUE(pdfobjectnumbers::plausibleFile(QStringLiteral(TUVO_TEST_DATA_DIR) + u"/scan-three-pages.pdf"_s));

@@ -1,6 +1,7 @@
 #include "AppLaunch.h"
 
 #include "EventWait.h"
+#include "TestEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -42,14 +43,12 @@ AppLaunch::AppLaunch(Display display, const QString &screen)
         return;
     }
     m_environment = QProcessEnvironment::systemEnvironment();
-    // Nothing of the developer's own session reaches the run: no backend, bus, compositor or folders.
-    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX",
-                             "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "PULSE_SERVER", "XDG_CURRENT_DESKTOP",
-                             "KDE_SESSION_VERSION", "KDE_FULL_SESSION", "GNOME_KEYRING_CONTROL"})
-        m_environment.remove(QString::fromLatin1(name));
     const QString runtime = m_home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Nothing of the developer's own session reaches the run: no backend, bus, sound server, compositor or
+    // folders; the bus and the sound server are those a test gives it, or none.
+    detachFromTheDesktop(m_environment, runtime);
     m_environment.insert(QStringLiteral("HOME"), m_home.path());
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         const QString path = m_home.filePath(QString::fromLatin1(folder).toLower());
@@ -61,7 +60,6 @@ AppLaunch::AppLaunch(Display display, const QString &screen)
     QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
 
     if (display == Display::Offscreen) {
-        m_environment.remove(QStringLiteral("DISPLAY"));
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return;
     }

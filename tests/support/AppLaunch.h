@@ -53,6 +53,8 @@ public:
     // The one-time prompts after a first run (analytics consent, typing setup, recording language) answered
     // on an earlier day, so no modal prompt takes what the run clicks or types.
     void answerFirstRunPrompts();
+    // The private session bus `useBackend` gave the run, or empty.
+    QString busAddress() const { return m_bus ? m_bus->address() : QString(); }
     // The run's wallet once `useBackend` gave it one (the `Keyring::Wallet` way), else null.
     FakeWallet *wallet() { return m_wallet.get(); }
     // What the run's keyring holds under the app's service and `key`, whichever way it runs.

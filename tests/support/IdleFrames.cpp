@@ -6,6 +6,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtQuick/QQuickWindow>
 
+#include <cstdio>
 #include <ctime>
 
 namespace quorvel::test {
@@ -59,6 +60,7 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
     if (const qint64 elapsed = wall.nsecsElapsed(); elapsed > 0)
         result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
     QObject::disconnect(counting);
+    std::printf("idle for %d ms: %d frames, %.2f %% of one core\n", observeMs, result.drawn, result.processorShare * 100);
     collectRunning(window->contentItem(), result.running);
     collectRunning(window, result.running);
     return result;

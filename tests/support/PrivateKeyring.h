@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
+#include "PrivateSessionBus.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -36,38 +37,20 @@ public:
         for (const char *folder : {"run", "data", "home"})
             QDir(m_folder.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(path(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // No service folders: a name nobody owns stays unowned instead of starting the system's keyring.
-        QFile config(path(QStringLiteral("bus.conf")));
-        if (config.open(QIODevice::WriteOnly))
-            config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-)")
-                             .arg(path(QStringLiteral("bus")))
-                             .toUtf8());
-        config.close();
-        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (m_bus.waitForStarted(5000) && m_bus.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_bus.readLine().trimmed());
-        if (m_address.isEmpty()) {
+        // The bus names no service folders: a name nobody owns stays unowned instead of starting the system's keyring.
+        if (!m_bus.running()) {
             m_problem = QStringLiteral("dbus-daemon did not start");
             return;
         }
+        m_address = m_bus.address();
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-        m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, connectionName));
+        m_connection = m_bus.connect(connectionName);
     }
 
     ~PrivateKeyring()
     {
         stop(m_keyring);
         m_connection.reset();
-        QDBusConnection::disconnectFromBus(connectionName);
-        stop(m_bus);
     }
 
     bool busRunning() const { return m_connection && m_connection->isConnected(); }
@@ -129,7 +112,7 @@ private:
     }
 
     QTemporaryDir m_folder;
-    QProcess m_bus;
+    PrivateSessionBus m_bus;
     QProcess m_keyring;
     QString m_address;
     QString m_problem;

@@ -9,19 +9,14 @@
 
 namespace quorvel::test {
 
-// A private D-Bus daemon for one test: its socket in a temporary folder, stopped by its own process id.
-// Named connections to it are closed when it goes.
+// A private D-Bus daemon for one test: its socket in a temporary folder, stopped by its own process id. It runs
+// the session bus's policy from a configuration of its own with only the service folders the test names (none
+// by default), never the machine's: a notification daemon, a portal or a keyring installed on a desktop is not
+// started on it when something asks for its name. Named connections to it are closed when it goes.
 class PrivateSessionBus
 {
 public:
-    PrivateSessionBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                        QStringLiteral("--address=unix:path=%1/bus").arg(m_folder.path())});
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-    }
+    explicit PrivateSessionBus(const QStringList &serviceFolders = {});
 
     ~PrivateSessionBus()
     {
@@ -29,9 +24,15 @@ public:
             QDBusConnection::disconnectFromBus(name);
         if (m_daemon.state() != QProcess::NotRunning) {
             m_daemon.terminate();
-            m_daemon.waitForFinished(5000);
+            if (!m_daemon.waitForFinished(5000)) {
+                m_daemon.kill();
+                m_daemon.waitForFinished(5000);
+            }
         }
     }
+
+    PrivateSessionBus(const PrivateSessionBus &) = delete;
+    PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
 
     bool running() const { return !m_address.isEmpty(); }
     const QString &address() const { return m_address; }

@@ -6,7 +6,7 @@
 
 int main(int argc, char **argv)
 {
-    quorvel::test::isolateUserFolders();
+    quorvel::test::isolateFromTheDesktop();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     quorvel::test::installDeviceZoneGuard();

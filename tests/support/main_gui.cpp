@@ -7,7 +7,7 @@
 
 int main(int argc, char **argv)
 {
-    quorvel::test::isolateUserFolders();
+    quorvel::test::isolateFromTheDesktop();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

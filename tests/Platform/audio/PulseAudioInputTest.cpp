@@ -51,7 +51,8 @@ TEST_F(PulseAudioInputTest, RecordsTwoSecondsOfTheMicrophoneIntoAnM4a)
 
     std::printf("capture and AAC encoding used %.2f %% of one core while recording\n", cpuPercent);
     RecordProperty("recordingCpuPercent", std::to_string(cpuPercent));
-    EXPECT_LT(cpuPercent, 10.0);
+    // How cheap capture is, is a benchmark's question: this only catches a capture thread that spins.
+    EXPECT_LT(cpuPercent, 25.0) << "a ceiling against a busy loop, twenty times the 1.3 % measured beside other builds";
     EXPECT_GT(power, -40.0f) << "the sine source should read as sound";
 
     EXPECT_EQ(check::inspectFile(path), check::Verdict::ok);

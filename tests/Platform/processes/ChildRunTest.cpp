@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -284,7 +285,8 @@ TEST(ChildRunWatchTest, WhatADeadAppLeftIsEndedByTheWatchThatOutlivesIt)
         watch.closeWriteChannel();
         EXPECT_TRUE(waitUntil([&] { return !job.run.isAlive(); }, int((c.within + 10s).count())))
             << "the watch ends the dead app's run";
-        EXPECT_LE(since.elapsed(), c.within.count());
+        std::printf("%s: the run ended %lld ms after the app's end\n", c.why, static_cast<long long>(since.elapsed()));
+        EXPECT_LE(since.elapsed(), c.within.count()) << "a ceiling: the stop's own intervals and a second beyond them (tens of ms beyond them on a quiet machine)";
         EXPECT_TRUE(waitUntil([&] { return !helperRun.isAlive(); }, 10000)) << "the followed helper ends with the app's runs";
         EXPECT_TRUE(waitUntil([&] { return watch.state() == QProcess::NotRunning; }, 10000)) << "and then ends itself";
         EXPECT_EQ(watch.exitCode(), 0);

@@ -143,7 +143,8 @@ TEST(MarkdownPlainTextTest, LongPrefixStacksReadInLinearTime)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(MarkdownBlockParser::plainText(stack.text), stack.plain) << stack.text.left(40).toStdString();
-        EXPECT_LT(timer.elapsed(), 5000) << stack.text.left(40).toStdString();
+        EXPECT_LT(timer.elapsed(), 5000) << stack.text.left(40).toStdString()
+                                         << ": a ceiling against a quadratic read (the whole table takes under 0.1 s on a quiet machine)";
     }
 }
 
@@ -161,6 +162,7 @@ TEST(MarkdownPlainTextTest, BracketLinesReadInLinearTime)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(MarkdownBlockParser::plainText(line), plain) << line.left(40).toStdString();
-        EXPECT_LT(timer.elapsed(), 5000) << line.left(40).toStdString();
+        EXPECT_LT(timer.elapsed(), 5000) << line.left(40).toStdString()
+                                         << ": a ceiling against a quadratic read (the whole table takes under 0.1 s on a quiet machine)";
     }
 }

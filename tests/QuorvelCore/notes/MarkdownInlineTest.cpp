@@ -209,7 +209,8 @@ TEST(MarkdownInlineTextTest, BracketFloodsReadInLinearTime)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(attributedInlineMarkdown(flood.markdown).runs, flood.runs) << flood.name;
-        EXPECT_LT(timer.elapsed(), 5000) << flood.name;
+        EXPECT_LT(timer.elapsed(), 5000) << flood.name << ": a ceiling against a quadratic read (the whole table takes "
+                                                          "under 0.3 s on a quiet machine)";
     }
 }
 
@@ -245,7 +246,8 @@ TEST(MarkdownInlineTextTest, LongShapesReadInLinearTime)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(attributedInlineMarkdown(shape.markdown).runs, shape.runs) << shape.name;
-        EXPECT_LT(timer.elapsed(), 5000) << shape.name;
+        EXPECT_LT(timer.elapsed(), 5000) << shape.name << ": a ceiling against a quadratic read (the whole table takes "
+                                                          "under 0.3 s on a quiet machine)";
     }
 }
 

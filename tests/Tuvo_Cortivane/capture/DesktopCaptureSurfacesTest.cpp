@@ -23,9 +23,13 @@ protected:
     void SetUp() override
     {
         // No sound server and no X display: the beep has nowhere to go.
+        m_pulseServer = qgetenv("PULSE_SERVER");
         qputenv("PULSE_SERVER", "unix:/nonexistent/tuvo-no-sound-server");
     }
-    void TearDown() override { qunsetenv("PULSE_SERVER"); }
+    // The process's own address again: unset, the sound library would look for the machine's server.
+    void TearDown() override { qputenv("PULSE_SERVER", m_pulseServer); }
+
+    QByteArray m_pulseServer;
 
     test::StandInCaptureCoordinator coordinator;
     test::QmlHarness harness;

@@ -1,5 +1,6 @@
 // Pasting into another program on a real X server (Xvfb): another client's window is the text field, the
 // keys arrive through XTEST, the clipboard is the application's own CLIPBOARD selection.
+#include "TestEnvironment.h"
 #include "ManualClock.h"
 #include "PrivateXServer.h"
 #include "XTestKeyboard.h"
@@ -620,7 +621,10 @@ TEST_F(TextInsertionUnderXvfbTest, AClipboardOwnerThatNeverAnswersNeitherStopsTh
     ASSERT_TRUE(pumpUntil(editor, [&] { return running.outcome->has_value(); }));
     ticker.stop();
     EXPECT_EQ(**running.outcome, DictationInsertOutcome::copyOnly(DictationFallbackReason::clipboardUnavailable));
-    EXPECT_LT(longest, 50) << "ms without a turn of the event loop";
+    // A read on the UI thread would hold it for the reader's 300 ms bound; the loop turns every millisecond or
+    // so on a quiet machine, so this ceiling is far above any wait for a core.
+    EXPECT_LT(longest, 250) << "ms without a turn of the event loop (a ceiling under the 300 ms a blocking read takes; "
+                               "about 1 ms on a quiet machine)";
     RecordProperty("longestStallMs", int(longest));
     std::printf("longest stall of the event loop: %lld ms\n", static_cast<long long>(longest));
     settle(editor);
@@ -865,6 +869,7 @@ TEST_F(TextInsertionUnderXvfbTest, APickedDictationActivatesTheTargetUnderOpenbo
 
 int main(int argc, char **argv)
 {
+    quorvel::test::isolateFromTheDesktop();
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else

@@ -76,8 +76,11 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
 
     coordinator.toggle();
     ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));
+    QElapsedTimer recording;
+    recording.start();
     recordFor(2.0);
     coordinator.toggle();
+    const qint64 recordedMs = recording.elapsed();
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success || coordinator.phase() == Phase::error; }, 20000));
     ASSERT_EQ(coordinator.phase(), Phase::success) << coordinator.failureMessage().toStdString();
 
@@ -98,7 +101,8 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
     const qsizetype valueAt = durationAt + durationPart.size();
     const int durationMs = body.mid(valueAt, body.indexOf("\r\n", valueAt) - valueAt).toInt();
     EXPECT_GE(durationMs, 1900);
-    EXPECT_LE(durationMs, 3000);
+    // A busy machine stops the recording later than asked: the length is what was recorded, not what was asked.
+    EXPECT_LE(durationMs, recordedMs + 500) << "recorded for " << recordedMs << " ms";
     EXPECT_GE(body.indexOf("name=\"app_bundle_id\"\r\n\r\nGedit\r\n"), 0);
 
     ASSERT_EQ(inserted.size(), 1);

@@ -1,5 +1,5 @@
 // Two real launches of the app, as the desktop starts them for a link.
-#include "gateway/BackendSettings.h"
+#include "TestEnvironment.h"
 #include "EventWait.h"
 
 #include <QtCore/QDir>
@@ -35,9 +35,7 @@ protected:
         QDir().mkpath(m_runtime);
         QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {BackendSettings::urlVariable, BackendSettings::anonKeyVariable,
-                                 BackendSettings::publicLinkPrefixVariable, "DBUS_SESSION_BUS_ADDRESS"})
-            m_environment.remove(QString::fromLatin1(name));
+        quorvel::test::detachFromTheDesktop(m_environment, m_runtime);
         m_environment.insert(u"HOME"_s, m_home.path());
         m_environment.insert(u"XDG_DATA_HOME"_s, dataHome());
         m_environment.insert(u"XDG_CONFIG_HOME"_s, configHome());

@@ -2,6 +2,7 @@
 // server under openbox, with the X server's own pointer (XTEST): a press, 20 moves, the release and a further
 // move leave the card where it was released, and nothing holds the pointer or the keyboard afterwards (a global
 // shortcut such as Meta+Shift+C needs them free).
+#include "TestEnvironment.h"
 #include "EventWait.h"
 #include "PrivateXServer.h"
 #include "XTestPointer.h"
@@ -84,8 +85,7 @@ void dragTheCardInTheApp(const QString &demoSwitch, const QByteArray &title)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
+    quorvel::test::detachFromTheDesktop(environment, runtime);
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder).toLower()));

@@ -215,7 +215,7 @@ TEST_F(CompanionFocusUnderXvfb, NotWhileADictationListens)
 
 int main(int argc, char **argv)
 {
-    quorvel::test::isolateUserFolders();
+    quorvel::test::isolateFromTheDesktop();
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else

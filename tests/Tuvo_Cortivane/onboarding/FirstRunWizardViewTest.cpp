@@ -95,7 +95,8 @@ TEST(FirstRunWizardIdleTest, AStepLeftAloneDrawsNoFrame)
         const IdleFrames idle = framesWhileIdle(window, 3000);
         EXPECT_TRUE(idle.settled) << "step " << index;
         EXPECT_EQ(idle.drawn, 0) << "step " << index << ": " << idle.running.join(u", ").toStdString();
-        EXPECT_LT(idle.processorShare, 0.05) << "step " << index << " keeps the processor busy";
+        EXPECT_LT(idle.processorShare, 0.1) << "step " << index << " keeps the processor busy (a ceiling against a busy "
+                                                                     "timer: an idle step takes under 1 % of a core)";
     }
 }
 

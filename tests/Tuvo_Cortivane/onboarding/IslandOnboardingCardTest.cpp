@@ -551,7 +551,8 @@ TEST_F(IslandOnboardingIdleTest, TheCardAndTheIslandStepLeftAloneDrawNoFrame)
     IdleFrames idle = framesWhileIdle(harness->window());
     EXPECT_TRUE(idle.settled);
     EXPECT_EQ(idle.drawn, 0) << "the coach card: " << idle.running.join(u", ").toStdString();
-    EXPECT_LT(idle.processorShare, 0.05) << "the coach card keeps the processor busy";
+    EXPECT_LT(idle.processorShare, 0.1) << "the coach card keeps the processor busy (a ceiling against a busy timer: "
+                                           "idle, it takes under 1 % of a core)";
 
     FirstRunState::Services services{
         .clock = clock, .preferences = preferences, .arguments = {u"tuvo"_s, u"--wizard-island"_s, u"available"_s}};
@@ -579,7 +580,8 @@ Window {
     idle = framesWhileIdle(window);
     EXPECT_TRUE(idle.settled);
     EXPECT_EQ(idle.drawn, 0) << "the island step: " << idle.running.join(u", ").toStdString();
-    EXPECT_LT(idle.processorShare, 0.05) << "the island step keeps the processor busy";
+    EXPECT_LT(idle.processorShare, 0.1) << "the island step keeps the processor busy (a ceiling against a busy timer: "
+                                           "idle, it takes under 1 % of a core)";
     EXPECT_EQ(arrow->y(), -6);
 
     // It bobs again when the user comes back to the window.

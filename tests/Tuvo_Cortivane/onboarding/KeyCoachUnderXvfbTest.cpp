@@ -111,7 +111,7 @@ TEST_F(KeyCoachUnderXvfbTest, RightSuperWithShiftHeldIsAChordAndAShortHoldAsksTo
 
 int main(int argc, char **argv)
 {
-    quorvel::test::isolateUserFolders();
+    quorvel::test::isolateFromTheDesktop();
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else

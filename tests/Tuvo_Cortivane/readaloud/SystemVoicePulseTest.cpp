@@ -213,7 +213,9 @@ TEST_F(SystemVoicePulseTest, TwoUnitsAreHeardWithTheWordsFollowingTheSpeech)
     playing.start();
     engine->play(0, 1.0);
     // The play call runs on the UI thread: it must not list the voices again.
-    EXPECT_LT(playing.elapsed(), std::max<qint64>(firstListingMs / 2, 500)) << "the first listing took " << firstListingMs << " ms";
+    EXPECT_LT(playing.elapsed(), std::max<qint64>(firstListingMs / 2, 500))
+        << "a ceiling under a second listing of the voices (the first took " << firstListingMs
+        << " ms); the call itself takes a few ms on a quiet machine";
     ASSERT_TRUE(test::waitUntil([&] { return finishes > 0 || !failures.isEmpty(); }, 30000));
     const float peak = monitor.stopAndPeak();
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u' ').toStdString();

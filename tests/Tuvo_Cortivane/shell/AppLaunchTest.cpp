@@ -2,11 +2,11 @@
 // files of an earlier run (a lock, the preferences, a record) neither stop it nor cost what they describe; a
 // file-size limit on the process does not end it.
 #include "AppLaunch.h"
+#include "TestEnvironment.h"
 #include "AudioSignals.h"
 #include "BackendDouble.h"
 
 #include "capture/PendingCaptureStore.h"
-#include "gateway/BackendSettings.h"
 #include "EventWait.h"
 
 #include <QtCore/QDateTime>
@@ -49,9 +49,7 @@ TEST(AppLaunchTest, RecoversARecordingAnEarlierRunLeftBehind)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // No backend (nothing leaves the machine) and no desktop bus.
-    for (const char *name : {BackendSettings::urlVariable, BackendSettings::anonKeyVariable,
-                             BackendSettings::publicLinkPrefixVariable, "DBUS_SESSION_BUS_ADDRESS"})
-        environment.remove(QString::fromLatin1(name));
+    quorvel::test::detachFromTheDesktop(environment, runtime);
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
@@ -125,9 +123,7 @@ TEST(AppLaunchTest, StartsOverDamagedFilesAndKeepsWhatTheyDescribe)
     writeFile(pending + QLatin1Char('/') + id + QStringLiteral(".json"), "{\"id\":\"6F9619FF-8B86-4011-B42D-00C0", aMinuteAgo);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {BackendSettings::urlVariable, BackendSettings::anonKeyVariable,
-                             BackendSettings::publicLinkPrefixVariable, "DBUS_SESSION_BUS_ADDRESS"})
-        environment.remove(QString::fromLatin1(name));
+    quorvel::test::detachFromTheDesktop(environment, runtime);
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);

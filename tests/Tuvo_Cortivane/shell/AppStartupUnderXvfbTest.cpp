@@ -1,7 +1,8 @@
-// The executable as a user starts it on an X display: empty XDG folders, no backend. Its window shows after
-// at most 5 s of the program's own processor time and the start-up trace lists all 31 steps in order. The
-// budget is counted in processor time: on a loaded machine the wall clock also counts time spent waiting
-// for a core, which says nothing about the start-up.
+// The executable as a user starts it on an X display: empty XDG folders, no backend. Its window shows, with a
+// ceiling of 5 s of the program's own processor time against a runaway start-up, and the start-up trace lists
+// all 31 steps in order. The ceiling is counted in processor time: on a loaded machine the wall clock also
+// counts time spent waiting for a core, which says nothing about the start-up. How fast it starts is
+// AppStartToWindowBench's question.
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -9,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
+#include "TestEnvironment.h"
 #include "ProcessCpu.h"
 #include "EventWait.h"
 
@@ -16,6 +18,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -118,9 +121,7 @@ QProcessEnvironment launchEnvironment(const QTemporaryDir &home, const QString &
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX", "DBUS_SESSION_BUS_ADDRESS",
-                             "WAYLAND_DISPLAY"})
-        environment.remove(QString::fromLatin1(name));
+    quorvel::test::detachFromTheDesktop(environment, runtime);
     environment.insert(QStringLiteral("HOME"), home.path());
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder).toLower()));
@@ -141,7 +142,7 @@ void endApp(QProcess &app)
     }
 }
 
-TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartUp)
+TEST(AppStartupUnderXvfbTest, TheWindowShowsAfterTheWholeStartUp)
 {
     PrivateXServer server;
     if (server.display().isEmpty())
@@ -172,7 +173,11 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsWithinFiveSecondsAfterTheWholeStartU
     ASSERT_TRUE(shown && stillRunning) << "no window within 60 s:\n"
                                        << output.toStdString() << "\nX server:\n" << server.errors().toStdString();
     ASSERT_GE(cpuSeconds, 0.0) << "the program's processor time could not be read";
-    EXPECT_LE(cpuSeconds, 5.0) << "shown after " << elapsed << " ms";
+    std::printf("the window showed %lld ms after the launch, after %.2f s of the program's processor time\n",
+                static_cast<long long>(elapsed), cpuSeconds);
+    // How fast the app starts is AppStartToWindowBench's question, on the optimised build: this only catches a
+    // start-up that does far more than it should.
+    EXPECT_LE(cpuSeconds, 5.0) << "a ceiling against a runaway start-up (about 0.2 s on a quiet machine); shown after " << elapsed << " ms";
 
     QStringList trace;
     for (const QString &line : output.split(QLatin1Char('\n')))

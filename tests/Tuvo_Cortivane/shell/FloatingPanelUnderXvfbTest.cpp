@@ -2,6 +2,7 @@
 // compositing manager (a client that owns _NET_WM_CM_S0 stands for one): what the screen shows around
 // the card, and what the panel's own pixels hold there; under a window manager that acts only when told, a
 // panel hidden and at once shown again; the island's window type written before its map.
+#include "TestEnvironment.h"
 #include "EventWait.h"
 #include "ManualClock.h"
 #include "PrivateXServer.h"
@@ -391,6 +392,7 @@ TEST(FloatingPanelShapeTest, WhatAWindowDrawsIsItsOutermostVisibleSurfaces)
 
 int main(int argc, char **argv)
 {
+    quorvel::test::isolateFromTheDesktop();
     // Run outside xvfb-run, the tests get an X server of their own rather than skipping.
     std::unique_ptr<quorvel::test::PrivateXServer> server;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {

@@ -1,6 +1,7 @@
 // The executable on a private X server with a window manager (openbox), closed as a user closes it (the
 // window manager's WM_DELETE_WINDOW). Without a tray (no StatusNotifierWatcher: no session bus; no XEmbed tray
 // on the display) the process ends; with an XEmbed tray on the display it stays, and the tray leads back.
+#include "TestEnvironment.h"
 #include "EventWait.h"
 
 #include <QtCore/QDir>
@@ -50,7 +51,6 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), m_display);
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_windowManager.setProcessEnvironment(environment);
         m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
         m_windowManager.start(openbox, {});
@@ -199,9 +199,7 @@ protected:
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"TUVO_BACKEND_URL", "TUVO_BACKEND_ANON_KEY", "TUVO_PUBLIC_LINK_PREFIX", "DBUS_SESSION_BUS_ADDRESS",
-                                 "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
+        quorvel::test::detachFromTheDesktop(environment, runtime);
         environment.insert(QStringLiteral("HOME"), home.path());
         for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             environment.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder).toLower()));

@@ -99,7 +99,7 @@ TEST(WidgetFileChooserTest, TheDialogFollowsWhatThePanelAsks)
 
 int main(int argc, char **argv)
 {
-    quorvel::test::isolateUserFolders();
+    quorvel::test::isolateFromTheDesktop();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

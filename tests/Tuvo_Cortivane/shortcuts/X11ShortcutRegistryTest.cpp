@@ -1,5 +1,6 @@
 // System-wide shortcuts on a real X server (Xvfb): grabs, presses sent through XTest by another client,
 // a combination another client holds, and what is stored across restarts.
+#include "TestEnvironment.h"
 #include "LogCapture.h"
 #include "XTestKeyboard.h"
 
@@ -245,6 +246,7 @@ TEST(X11CombinationTest, QtCombinationsInXTerms)
 
 int main(int argc, char **argv)
 {
+    quorvel::test::isolateFromTheDesktop();
     // A real X connection when a display is there; the offscreen platform (and a skip) otherwise.
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
