@@ -112,6 +112,7 @@ void DodorMapViewState::setCanvas(DodorMapCanvas *canvas)
     if (m_canvas)
         m_canvas->disconnect(this);
     m_canvas = canvas;
+    m_frameGate.reset();
     if (m_canvas) {
         m_canvas->setEngine(m_engine);
         const auto resized = [this] {
@@ -408,6 +409,7 @@ void DodorMapViewState::disappear()
 {
     m_shown = false;
     m_frameTimer.reset();
+    m_frameGate.reset();
 }
 
 void DodorMapViewState::canvasResized(QSizeF size)
