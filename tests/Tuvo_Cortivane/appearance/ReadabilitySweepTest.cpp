@@ -130,18 +130,8 @@ protected:
         coordinator.meetingTitle = u"Design sync"_s;
         coordinator.recordingDuration = 754.6;
         coordinator.publish();
-        MeetingCompanionPanelController::Setup setup;
-        setup.engine = &scene.harness.engine();
-        setup.coordinator = &coordinator;
-        setup.dictation = &dictation;
-        setup.preferences = &preferences;
-        setup.clock = &clock;
-        setup.arguments = {u"tuvo-cortivane"_s};
-        setup.displays = [] {
-            return CompanionPanelGeometry::Displays{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}}, 0};
-        };
-        setup.clipboardText = [] { return QString(); };
-        auto controller = std::make_shared<MeetingCompanionPanelController>(std::move(setup));
+        auto controller =
+            std::make_shared<MeetingCompanionPanelController>(panelSetup(scene.harness.engine(), dictation, preferences));
         controller->show(session.get());
         scene.window = scene.harness.adopt(controller->panel());
         scene.keep = controller;
