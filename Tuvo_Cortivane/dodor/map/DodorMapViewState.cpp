@@ -322,6 +322,9 @@ void DodorMapViewState::setDark(bool dark)
         return;
     m_isDark = dark;
     Q_EMIT environmentChanged();
+    // The whole map changes colour with the window around it, not a tick later.
+    if (m_shown)
+        renderFrame();
 }
 
 QVariant DodorMapViewState::marqueeValue() const

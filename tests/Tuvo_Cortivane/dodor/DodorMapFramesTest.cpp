@@ -92,9 +92,11 @@ TEST(DodorMapFrames, AStillMapDrawsNoFrameAndEachChangeDrawsAgain)
         {"a pan", [&] { s.engine().camera.offset += QPointF(12, 0); }},
     };
     for (const Change &change : changes) {
+        const quint64 before = state.drawnFrameCount();
         change.make();
         s.settle();
-        EXPECT_GE(drawnOver(100ms), 1u) << change.name;
+        drawnOver(100ms);
+        EXPECT_GE(state.drawnFrameCount() - before, 1u) << change.name;
         settleSprings();
         EXPECT_EQ(drawnOver(1000ms), 0u) << "settled after " << change.name;
     }
