@@ -211,5 +211,28 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
     appearance.setForced(forcedBefore);
 }
 
+// A settings page's question (Sign Out, Delete Account) keeps its title off the dialog's edge, as far in as
+// its message.
+TEST_F(ReadabilitySweepTest, AConfirmationsTitleKeepsTheDialogsMargin)
+{
+    Scene scene;
+    openConfirmation(scene);
+    ASSERT_NE(scene.window, nullptr);
+    QObject *dialog = scene.harness.find(u"confirmationDialog"_s);
+    ASSERT_NE(dialog, nullptr);
+    auto *title = dialog->property("header").value<QQuickItem *>();
+    auto *message = dialog->property("contentItem").value<QQuickItem *>();
+    auto *frame = dialog->property("background").value<QQuickItem *>();
+    ASSERT_TRUE(title && message && frame);
+    const auto textLeft = [](QQuickItem *text) {
+        return text->mapToScene(QPointF(text->property("leftPadding").toDouble(), 0)).x();
+    };
+    const double edge = frame->mapToScene(QPointF(0, 0)).x();
+    EXPECT_GE(textLeft(title) - edge, 12) << "the title starts " << textLeft(title) - edge << " px in";
+    EXPECT_NEAR(textLeft(title), textLeft(message), 1) << "the title and the message start together";
+    const double top = title->mapToScene(QPointF(0, title->property("topPadding").toDouble())).y();
+    EXPECT_GE(top - frame->mapToScene(QPointF(0, 0)).y(), 12) << "room above the title";
+}
+
 } // namespace
 } // namespace quorvel::test
