@@ -72,7 +72,7 @@ Item {
                     height: 16
                     radius: 8
                     anchors.verticalCenter: parent.verticalCenter
-                    readonly property color ring: assignee.hasSubject ? Palette.brand : "#FF9500"
+                    readonly property color ring: assignee.hasSubject ? Palette.brand : Palette.warning
                     color: Qt.rgba(ring.r, ring.g, ring.b, 0.18)
                     Text {
                         anchors.centerIn: parent
@@ -87,7 +87,7 @@ Item {
                         visible: !assignee.hasSubject
                         name: "envelope.fill"
                         size: 8
-                        color: "#FF9500"
+                        color: Palette.warning
                     }
                 }
                 Label {
@@ -153,6 +153,7 @@ Item {
     }
 
     Dialog {
+        id: assigneeErrorDialog
         focus: true
         objectName: "assigneeErrorDialog"
         parent: Overlay.overlay
@@ -160,6 +161,7 @@ Item {
         modal: true
         width: 340
         title: qsTr("Couldn't update the assignee")
+        header: DialogTitle { text: assigneeErrorDialog.title }
         visible: assignee.assignError.length > 0
         standardButtons: Dialog.Ok
         onClosed: assignee.clearAssignError()

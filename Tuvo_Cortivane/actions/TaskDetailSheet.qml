@@ -347,6 +347,7 @@ Popup {
     }
 
     Dialog {
+        id: deleteConfirmDialog
         objectName: "detailDeleteConfirm"
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -354,6 +355,7 @@ Popup {
         focus: true
         width: 360
         title: qsTr("Delete this action?")
+        header: DialogTitle { text: deleteConfirmDialog.title }
         visible: detail.showDeleteConfirm
         onRejected: detail.showDeleteConfirm = false
         contentItem: Label {

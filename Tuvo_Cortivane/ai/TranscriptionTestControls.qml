@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -91,7 +92,7 @@ Item {
             objectName: "transcriptionTestError"
             visible: root.shown && root.controls.errorMessage !== ""
             text: root.shown ? root.controls.errorMessage : ""
-            color: "#d32f2f"
+            color: Palette.destructive
             opacity: 1
         }
         Item { Layout.preferredHeight: 0 }

@@ -13,10 +13,12 @@ AppWindow {
     id: window
     objectName: "mainWindow"
     title: "Tuvo Cortivane"
-    width: 1100
-    height: 720
-    minimumWidth: 900
-    minimumHeight: 600
+    // Its size and minimum, less on a screen too small to hold them with the window manager's frame.
+    WindowFit {
+        window: window
+        preferredSize: Qt.size(1100, 720)
+        minimumSize: Qt.size(900, 600)
+    }
     visible: true
 
     menuBar: AppMenuBar {}

@@ -113,7 +113,7 @@ QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarW
     setMenuBarWindow(menuBarWindow);
     m_mainWindow = loadMainWindow(engine);
     if (m_mainWindow) {
-        m_mainWindow->setMinimumSize(QSize(mainWindowMinimumWidth, mainWindowMinimumHeight));
+        // Its minimum is its WindowFit's: this size, less on a screen that cannot hold it with its frame.
         // The window only hides; whether that also ends the app depends on a tray being there right now.
         connect(m_mainWindow, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible)

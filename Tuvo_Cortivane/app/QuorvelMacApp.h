@@ -56,6 +56,7 @@ class QuorvelMacApp : public QObject, public AppCommands
     Q_MOC_INCLUDE("menubar/MenuBarWindowState.h")
 
 public:
+    // The main window's smallest size where the screen holds it (Main.qml's WindowFit says the same).
     static constexpr int mainWindowMinimumWidth = 900;
     static constexpr int mainWindowMinimumHeight = 600;
     static constexpr auto sendNotetakerNotification = u"Quorvel.SendNotetaker";

@@ -25,20 +25,21 @@ Palette::Palette(AppAppearance &appearance, QObject *parent)
 const Palette::Colors &Palette::colors(ColorAppearance appearance)
 {
     static const Colors light{
-        .accent = Color::brandPink(),
+        // The brand deepened, for words and marks on white at 4.5:1.
+        .accent = paletteHex(u"c80e80"),
         .window = paletteHex(u"ffffff"),
         .sidebar = paletteHex(u"f4f4f6"),
         .surface = paletteHex(u"f7f7f8"),
         .raisedSurface = paletteHex(u"ffffff"),
         .text = paletteHex(u"1d1d1f"),
-        .secondaryText = paletteHex(u"6e6e73"),
-        .tertiaryText = paletteHex(u"9a9aa0"),
+        .secondaryText = paletteHex(u"5e5e63"),
+        .tertiaryText = paletteHex(u"6b6b70"),
         .separator = paletteHex(u"dcdce0"),
         .selection = Color::brandPink().withOpacity(0.14),
         .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
-        .destructive = paletteHex(u"d92d20"),
-        .success = paletteHex(u"1e9e4a"),
-        .warning = paletteHex(u"c77700"),
+        .destructive = paletteHex(u"c4261b"),
+        .success = paletteHex(u"15803d"),
+        .warning = paletteHex(u"a35f00"),
     };
     static const Colors dark{
         .accent = paletteHex(u"f0469f"),
@@ -48,11 +49,11 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .raisedSurface = paletteHex(u"323236"),
         .text = paletteHex(u"f2f2f4"),
         .secondaryText = paletteHex(u"a7a7ad"),
-        .tertiaryText = paletteHex(u"77777d"),
+        .tertiaryText = paletteHex(u"9c9ca2"),
         .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
         .fill = paletteHex(u"ffffff").withOpacity(0.07),
-        .destructive = paletteHex(u"ff6159"),
+        .destructive = paletteHex(u"ff7a73"),
         .success = paletteHex(u"3ccf6e"),
         .warning = paletteHex(u"ffb340"),
     };

@@ -25,6 +25,10 @@ class Palette : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QColor brand READ brand CONSTANT)
+    // The fill of a window's one prominent button under white words: the brand, deep enough for 4.5:1.
+    Q_PROPERTY(QColor prominentFill READ prominentFill CONSTANT)
+    // The fill of a stop or delete button under white words, 4.5:1 in both appearances.
+    Q_PROPERTY(QColor destructiveFill READ destructiveFill CONSTANT)
     Q_PROPERTY(QColor accent READ accent NOTIFY changed)
     Q_PROPERTY(QColor window READ window NOTIFY changed)
     Q_PROPERTY(QColor sidebar READ sidebar NOTIFY changed)
@@ -60,6 +64,8 @@ public:
 
     bool dark() const;
     QColor brand() const { return toQColor(Color::brandPink()); }
+    static QColor prominentFill() { return QColor(0xc8, 0x0e, 0x80); }
+    static QColor destructiveFill() { return QColor(0xc4, 0x26, 0x1b); }
     QColor accent() const { return toQColor(current().accent); }
     QColor window() const { return toQColor(current().window); }
     QColor sidebar() const { return toQColor(current().sidebar); }

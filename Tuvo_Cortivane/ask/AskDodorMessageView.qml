@@ -148,7 +148,7 @@ Item {
                     padding: 0
                     text: "Try again"
                     font.pixelSize: 13
-                    palette.buttonText: Palette.brand
+                    palette.buttonText: Palette.accent
                     onClicked: root.retry()
                 }
             }

@@ -117,7 +117,7 @@ Item {
                     symbol: modelData.symbol
                     diameter: modelData.diameter
                     symbolColor: modelData.brand ? "white" : Palette.text
-                    circleColor: modelData.brand ? Palette.brand : card.tint(card.primary, 0.08)
+                    circleColor: modelData.brand ? Palette.prominentFill : card.tint(card.primary, 0.08)
                     label: modelData.label
                     onClicked: card.cardState.runEndAction(modelData.action)
                 }

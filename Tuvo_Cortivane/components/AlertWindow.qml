@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,8 +6,9 @@ import TuvoCortivane.Components
 
 // A dialog window with a symbol, a heading, a message and a row of buttons (its children, right-aligned,
 // the last one rightmost).
-// Its height follows its text and buttons. Closing the window or Escape emits `dismissed`.
-ApplicationWindow {
+// Its height follows its text and buttons. Closing the window or Escape emits `dismissed`. Its colours follow
+// the app's appearance (AppWindow).
+AppWindow {
     id: alertWindow
 
     property string symbolName
@@ -79,7 +81,7 @@ ApplicationWindow {
                     objectName: "alertSymbol"
                     name: alertWindow.symbolName
                     size: 26
-                    color: "#E0457B"
+                    color: Palette.brand
                     Accessible.ignored: true
                 }
                 Label {

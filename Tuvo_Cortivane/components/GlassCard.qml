@@ -1,8 +1,9 @@
+import TuvoCortivane.Appearance
 import QtQuick
 
-// The surface of floating cards, HUDs and pills: a rounded fill of the window colour, slightly translucent
-// (there is no blur behind windows here), with a hairline of white at 8 % over it. It adds no padding and
-// takes exactly the bounds it is given; the content goes on top of it.
+// The surface of floating cards, HUDs and pills: a rounded fill of the app's window colour (whatever palette
+// its window was made with), slightly translucent (there is no blur behind windows here), with a hairline of
+// white at 8 % over it. It adds no padding and takes exactly the bounds it is given; the content goes on top.
 Item {
     id: card
 
@@ -13,7 +14,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: card.cornerRadius
-        color: Qt.rgba(card.palette.window.r, card.palette.window.g, card.palette.window.b, card.fillOpacity)
+        color: Qt.rgba(Palette.window.r, Palette.window.g, Palette.window.b, card.fillOpacity)
         antialiasing: true
     }
     Rectangle {

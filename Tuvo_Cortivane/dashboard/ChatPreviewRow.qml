@@ -12,7 +12,7 @@ Row {
     objectName: "chatPreviewRow"
     property var entry: ({})
     signal openProject(string projectId)
-    readonly property color badgeColor: entry.failedBadge ? "#FF9500" : Palette.brand
+    readonly property color badgeColor: entry.failedBadge ? Palette.warning : Palette.brand
     readonly property bool spinning: entry.form === "reading" || entry.form === "processing"
 
     topPadding: 8

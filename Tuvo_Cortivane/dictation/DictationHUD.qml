@@ -140,7 +140,7 @@ Window {
             Symbol {
                 name: panel.coordinator.partial ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
                 size: 20
-                color: panel.coordinator.partial ? "#ff9500" : "#34c759"
+                color: panel.coordinator.partial ? Palette.warning : Palette.success
             }
             ColumnLayout {
                 spacing: 1
@@ -216,7 +216,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: "#ff9500" }
+            Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: Palette.warning }
             Label {
                 objectName: "failureMessage"
                 text: panel.coordinator.failureMessage

@@ -104,6 +104,8 @@ Item {
                     SegmentButton {
                         required property string modelData
                         objectName: "dictationTab" + modelData
+                        // Each as wide as its title: shared out equally, the bar's width cuts the longer one.
+                        width: implicitWidth
                         text: modelData
                         onClicked: root.page.tab = modelData
                     }

@@ -54,7 +54,7 @@ ColumnLayout {
         Symbol {
             name: "hand.raised.fill"
             size: 13
-            color: "#ff9500"
+            color: Palette.warning
         }
         Label {
             Layout.fillWidth: true
@@ -71,7 +71,7 @@ ColumnLayout {
         Symbol {
             name: "hand.raised.fill"
             size: 13
-            color: "#ff9500"
+            color: Palette.warning
         }
         Label {
             Layout.fillWidth: true

@@ -96,13 +96,13 @@ Window {
                 visible: panel.phase === 2 || panel.phase === 4
                 name: "checkmark.circle.fill"
                 size: 20
-                color: "#34c759"
+                color: Palette.success
             }
             Symbol {
                 visible: panel.phase === 5
                 name: "exclamationmark.triangle.fill"
                 size: 20
-                color: "#ff9500"
+                color: Palette.warning
             }
             BusyIndicator {
                 visible: panel.phase === 0 || panel.phase === 7

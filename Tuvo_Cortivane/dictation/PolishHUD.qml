@@ -115,7 +115,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "checkmark.circle.fill"; size: 20; color: "#34c759" }
+            Symbol { name: "checkmark.circle.fill"; size: 20; color: Palette.success }
             Label {
                 objectName: "cleanText"
                 text: qsTr("Already clean — nothing to change")
@@ -161,7 +161,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: "#ff9500" }
+            Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: Palette.warning }
             Label {
                 objectName: "failureMessage"
                 text: panel.coordinator.failureMessage

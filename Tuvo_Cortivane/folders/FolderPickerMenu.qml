@@ -164,6 +164,7 @@ Item {
         id: newFolderDialog
         objectName: "newFolderDialog"
         title: qsTr("New Folder")
+        header: DialogTitle { text: newFolderDialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth
@@ -207,6 +208,7 @@ Item {
         id: errorDialog
         objectName: "createErrorDialog"
         title: qsTr("Couldn't Create Folder")
+        header: DialogTitle { text: errorDialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth

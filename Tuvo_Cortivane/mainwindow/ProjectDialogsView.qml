@@ -18,6 +18,7 @@ Item {
         id: newFolder
         objectName: "newFolderDialog"
         title: "New Folder"
+        header: DialogTitle { text: newFolder.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 360
@@ -61,6 +62,7 @@ Item {
         id: folderError
         objectName: "folderErrorDialog"
         title: "Couldn’t Create Folder"
+        header: DialogTitle { text: folderError.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 360
@@ -94,6 +96,7 @@ Item {
         id: confirmDelete
         objectName: "deleteProjectDialog"
         title: "Delete Project?"
+        header: DialogTitle { text: confirmDelete.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 380

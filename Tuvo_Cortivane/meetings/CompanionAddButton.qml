@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane.Components
@@ -8,7 +9,7 @@ AbstractButton {
     id: button
 
     property string symbolName
-    readonly property color secondary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.6)
+    readonly property color secondary: Palette.secondaryText
 
     focusPolicy: Qt.NoFocus
     leftPadding: 8
@@ -17,7 +18,7 @@ AbstractButton {
     bottomPadding: 5
     background: Rectangle {
         radius: height / 2
-        color: Qt.rgba(button.palette.text.r, button.palette.text.g, button.palette.text.b, 0.06)
+        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)
     }
     contentItem: Row {
         spacing: 4

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane.Components
@@ -18,7 +19,7 @@ Item {
     property var image
     property bool hasPicture: false
 
-    readonly property color secondary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.6)
+    readonly property color secondary: Palette.secondaryText
 
     signal removeRequested()
 
@@ -29,7 +30,7 @@ Item {
         anchors.fill: parent
         radius: 8
         visible: chip.kind !== "image"
-        color: Qt.rgba(chip.palette.text.r, chip.palette.text.g, chip.palette.text.b, 0.05)
+        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05)
 
         HoverHandler { id: bodyHover }
         ToolTip.visible: bodyHover.hovered && chip.help.length > 0
@@ -97,7 +98,7 @@ Item {
             visible: chip.uploadState === "failed"
             name: "exclamationmark.triangle.fill"
             size: 11
-            color: "#FF9500"
+            color: Palette.warning
 
             HoverHandler { id: failedHover }
             ToolTip.visible: failedHover.hovered
@@ -113,7 +114,7 @@ Item {
         width: 16
         height: 16
         focusPolicy: Qt.NoFocus
-        background: Rectangle { radius: 8; color: chip.palette.window }
+        background: Rectangle { radius: 8; color: Palette.window }
         contentItem: Item { Symbol { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 14; color: chip.secondary } }
         onClicked: chip.removeRequested()
     }

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,11 +18,11 @@ Item {
     required property MeetingCompanionSession session
     property real panelHeight: 520
 
-    readonly property color secondary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.6)
-    readonly property color tertiary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.38)
-    readonly property color red: "#FF3B30"
-    readonly property color orange: "#FF9500"
-    readonly property color brand: "#E51195"
+    readonly property color secondary: Palette.secondaryText
+    readonly property color tertiary: Palette.secondaryText
+    readonly property color red: Palette.destructive
+    readonly property color orange: Palette.warning
+    readonly property color brand: Palette.brand
 
     property bool showLinkField: false
     property bool confirmDiscard: false
@@ -35,7 +36,7 @@ Item {
     height: panelHeight
 
     function primaryTint(opacity) {
-        return Qt.rgba(palette.text.r, palette.text.g, palette.text.b, opacity)
+        return Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, opacity)
     }
     function toggleLinkRow() {
         if (!showLinkField)
@@ -206,7 +207,7 @@ Item {
                 rightPadding: 12
                 topPadding: 6
                 bottomPadding: 6
-                background: Rectangle { radius: height / 2; color: panel.red }
+                background: Rectangle { radius: height / 2; color: Palette.destructiveFill }
                 contentItem: Row {
                     spacing: 5
                     Symbol { anchors.verticalCenter: parent.verticalCenter; name: "stop.fill"; size: 12; color: "white" }
@@ -379,7 +380,7 @@ Item {
                 width: dropLabel.implicitWidth + 28
                 height: dropLabel.implicitHeight + 16
                 radius: height / 2
-                color: Qt.rgba(panel.palette.window.r, panel.palette.window.g, panel.palette.window.b, 0.85)
+                color: Qt.rgba(Palette.window.r, Palette.window.g, Palette.window.b, 0.85)
 
                 Row {
                     id: dropLabel

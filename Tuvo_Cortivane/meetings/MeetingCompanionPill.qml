@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,7 +13,7 @@ Item {
     objectName: "meetingCompanionPill"
 
     required property MeetingCompanionPillState pillState
-    readonly property color secondary: Qt.rgba(palette.text.r, palette.text.g, palette.text.b, 0.6)
+    readonly property color secondary: Palette.secondaryText
 
     signal expandRequested()
     signal dragEnded()
@@ -42,7 +43,7 @@ Item {
             width: 8
             height: 8
             radius: 4
-            color: pill.pillState.dotRed ? "#FF3B30" : pill.secondary
+            color: pill.pillState.dotRed ? Palette.destructive : pill.secondary
         }
         Label {
             objectName: "pillStateWord"
@@ -71,7 +72,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Stop & save the meeting")
-            background: Rectangle { radius: 12; color: "#FF3B30" }
+            background: Rectangle { radius: 12; color: Palette.destructiveFill }
             contentItem: Item { Symbol { anchors.centerIn: parent; name: "stop.fill"; size: 11; color: "white" } }
             onClicked: pill.pillState.stop()
         }

@@ -317,8 +317,8 @@ Rectangle {
                             anchors.centerIn: parent
                             visible: card.meeting.dispatch === "sent"
                             spacing: 4
-                            Symbol { name: "checkmark.circle.fill"; size: 12; color: "#34c759" }
-                            Label { text: "Notetaker sent"; font.pixelSize: 11; font.weight: Font.DemiBold; color: "#28a745" }
+                            Symbol { name: "checkmark.circle.fill"; size: 12; color: Palette.success }
+                            Label { text: "Notetaker sent"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Palette.success }
                         }
                     }
                 }

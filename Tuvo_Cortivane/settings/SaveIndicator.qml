@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -26,13 +27,13 @@ Item {
         anchors.fill: parent
         visible: indicator.saveState === "saved"
         name: "checkmark.circle.fill"
-        color: "#34c759"
+        color: Palette.success
     }
     Symbol {
         anchors.fill: parent
         visible: indicator.saveState === "error"
         name: "exclamationmark.triangle.fill"
-        color: "#ff9500"
+        color: Palette.warning
         HoverHandler { id: warningHover }
         ToolTip.visible: warningHover.hovered
         ToolTip.text: indicator.errorMessage

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane.Settings
@@ -22,8 +23,11 @@ Item {
         id: dialog
         objectName: confirmation.objectName + "Dialog"
         modal: true
+        header: DialogTitle { text: dialog.title }
         anchors.centerIn: Overlay.overlay
         width: 400
+        leftPadding: 18
+        rightPadding: 18
         closePolicy: Popup.CloseOnEscape
         onClosed: confirmation.dismissed()
         contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }
@@ -38,7 +42,7 @@ Item {
             Button {
                 objectName: confirmation.objectName + "Confirm"
                 text: confirmation.confirmTitle
-                palette.buttonText: "#d0312d"
+                palette.buttonText: Palette.destructive
                 onClicked: confirmation.confirmed()
             }
         }

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,6 @@ import TuvoCortivane.Components
 Item {
     id: root
     property SettingsViewState settingsState: SettingsViewState {}
-    readonly property color brand: "#e51195"
 
     objectName: "settingsView"
 
@@ -32,7 +32,8 @@ Item {
     component RowBackground: Rectangle {
         property bool highlighted
         radius: 6
-        color: highlighted ? palette.highlight : "transparent"
+        // The deep brand fill: white words read on it at 4.5:1.
+        color: highlighted ? Palette.prominentFill : "transparent"
     }
 
     SplitView {
@@ -75,12 +76,12 @@ Item {
                                 Layout.preferredHeight: 36
                                 radius: 18
                                 // On the selected row's brand-coloured highlight the tint would hide the letter.
-                                color: accountRow.highlighted ? Qt.rgba(1, 1, 1, 0.3) : Qt.rgba(0.898, 0.067, 0.584, 0.18)
+                                color: accountRow.highlighted ? Qt.rgba(0, 0, 0, 0.18) : Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.06)
                                 Label {
                                     objectName: "settingsAccountInitials"
                                     anchors.centerIn: parent
                                     text: root.settingsState.accountInitials
-                                    color: accountRow.highlighted ? "white" : root.brand
+                                    color: accountRow.highlighted ? "white" : Palette.dark ? Palette.text : Palette.accent
                                     font.weight: Font.DemiBold
                                     font.pixelSize: 15
                                 }
@@ -103,7 +104,7 @@ Item {
                                     text: root.settingsState.accountEmail
                                     font.pixelSize: 11
                                     // On the selected row's brand-coloured highlight a grey would not read.
-                                    color: accountRow.highlighted ? Qt.rgba(1, 1, 1, 0.85) : palette.placeholderText
+                                    color: accountRow.highlighted ? "white" : Palette.secondaryText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -130,6 +131,7 @@ Item {
                             Repeater {
                                 model: modelData.rows
                                 delegate: ItemDelegate {
+                                    id: categoryRow
                                     required property var modelData
                                     objectName: "settingsRow_" + modelData.category
                                     Layout.fillWidth: true
@@ -141,7 +143,12 @@ Item {
                                     contentItem: RowLayout {
                                         spacing: 8
                                         CategoryTile { symbol: modelData.symbol; tint: modelData.tint }
-                                        Label { text: modelData.label; Layout.fillWidth: true; elide: Text.ElideRight }
+                                        Label {
+                                            text: modelData.label
+                                            color: categoryRow.highlighted ? "white" : Palette.text
+                                            Layout.fillWidth: true
+                                            elide: Text.ElideRight
+                                        }
                                     }
                                 }
                             }

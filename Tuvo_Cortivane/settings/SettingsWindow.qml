@@ -8,10 +8,12 @@ AppWindow {
     id: window
     objectName: "settingsWindow"
     title: "Settings"
-    width: 850
-    height: 620
-    minimumWidth: 780
-    minimumHeight: 540
+    // Its size and minimum, less on a screen too small to hold them with the window manager's frame.
+    WindowFit {
+        window: window
+        preferredSize: Qt.size(850, 620)
+        minimumSize: Qt.size(780, 540)
+    }
 
     // The page follows the preference while the window is open; another store of the same file is read
     // again when the window comes forward.

@@ -2,6 +2,7 @@
 
 #include <QtCore/QHash>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -263,9 +264,9 @@ QStringList WindowReadability::unreachable(QQuickItem *root)
 
 namespace {
 
-// Texts under `root` drawn in a colour that stands out from the picture behind them by less than
-// `minimumRatio`: those `counts` picks.
-QStringList faintTexts(QQuickItem *root, const QImage &grab, double minimumRatio,
+// Texts under `root` drawn in a colour that stands out from the picture behind them by less than the
+// ratio `minimumRatio` gives for the text: those `counts` picks.
+QStringList faintTexts(QQuickItem *root, const QImage &grab, const std::function<double(QQuickItem *)> &minimumRatio,
                        const std::function<bool(QQuickItem *)> &counts)
 {
     QStringList found;
@@ -288,7 +289,7 @@ QStringList faintTexts(QQuickItem *root, const QImage &grab, double minimumRatio
                                               float(colour.greenF() * alpha + ground.greenF() * (1 - alpha)),
                                               float(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
         const double ratio = WindowReadability::contrastRatio(drawn, ground);
-        if (ratio < minimumRatio)
+        if (ratio < minimumRatio(item))
             found << describe(item) + QStringLiteral(" %1 on %2: %3").arg(drawn.name(), ground.name()).arg(ratio, 0, 'f', 2);
     });
     return found;
@@ -299,22 +300,40 @@ bool isSymbolGlyph(const QQuickItem *item)
     return item->objectName() == u"symbolGlyph" || item->objectName() == u"symbolFallback";
 }
 
+// A disabled control's text is faint on purpose; a symbol or an emoji is a picture, not a label.
+bool isLabel(QQuickItem *item)
+{
+    if (!item->isEnabled() || isSymbolGlyph(item))
+        return false;
+    const QString text = item->property("text").toString();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// 18 pt, or 14 pt bold, at 96 dots an inch.
+bool isLargeText(const QQuickItem *item)
+{
+    const QFont font = item->property("font").value<QFont>();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return pixels >= 24 || (pixels >= 18.66 && font.weight() >= QFont::DemiBold);
+}
+
 } // namespace
 
 QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, double minimumRatio)
 {
-    // A disabled control's text is faint on purpose; a symbol or an emoji is a picture, not a label.
-    return faintTexts(root, grab, minimumRatio, [](QQuickItem *item) {
-        if (!item->isEnabled() || isSymbolGlyph(item))
-            return false;
-        const QString text = item->property("text").toString();
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-    });
+    return faintTexts(root, grab, [minimumRatio](QQuickItem *) { return minimumRatio; }, isLabel);
+}
+
+QStringList WindowReadability::belowTextContrast(QQuickItem *root, const QImage &grab)
+{
+    return faintTexts(
+        root, grab, [](QQuickItem *item) { return isLargeText(item) ? largeTextRatio : textRatio; }, isLabel);
 }
 
 QStringList WindowReadability::faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio)
 {
-    return faintTexts(root, grab, minimumRatio, [](QQuickItem *item) { return item->isEnabled() && isSymbolGlyph(item); });
+    return faintTexts(root, grab, [minimumRatio](QQuickItem *) { return minimumRatio; },
+                      [](QQuickItem *item) { return item->isEnabled() && isSymbolGlyph(item); });
 }
 
 QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio)
@@ -351,6 +370,74 @@ QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &g
                 best = std::max(best, contrastRatio(QColor::fromRgb(grab.pixel(x, y)), ground));
         if (best < minimumRatio)
             found << describe(item) + QStringLiteral(" unchosen on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
+    });
+    return found;
+}
+
+QStringList WindowReadability::cutTexts(QQuickItem *root)
+{
+    QStringList found;
+    if (!root || !root->window())
+        return {QStringLiteral("no window")};
+    walk(root, [&](QQuickItem *item) {
+        if (!isReadText(item) || item->property("text").toString().trimmed().isEmpty())
+            return;
+        // An elided text ends in "…" where it is cut; a wrapped one breaks its lines inside its box.
+        if (item->property("truncated").toBool() || item->property("elide").toInt() != Qt::ElideNone)
+            return;
+        QRectF painted = item->mapRectToScene(paintedRect(item));
+        if (painted.width() < 2 || painted.height() < 2)
+            return;
+        // Cut by the text's own box only where it clips; a view cuts what it scrolls out of sight.
+        QRectF seen = painted;
+        if (item->clip())
+            seen &= item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        for (const QQuickItem *at = item->parentItem(); at; at = at->parentItem())
+            if (at->clip())
+                seen &= sceneRect(at);
+        // Rows of a vertical list cut at its top or bottom are scrolled, not cut: only the sides count, and
+        // only for a line the user sees at all.
+        if (seen.height() < 2 || seen.width() < 2)
+            return;
+        if (seen.left() > painted.left() + 1 || seen.right() < painted.right() - 1)
+            found << describe(item) + QStringLiteral(" shows %1 of its %2 px").arg(seen.width(), 0, 'f', 0).arg(painted.width(), 0, 'f', 0);
+    });
+    return found;
+}
+
+QStringList WindowReadability::offCentreControls(QQuickItem *root)
+{
+    QStringList found;
+    if (!root || !root->window())
+        return {QStringLiteral("no window")};
+    walk(root, [&](QQuickItem *item) {
+        if (!(item->inherits("QQuickSwitch") || item->inherits("QQuickRadioButton")) || !item->parentItem()
+            || !item->property("text").toString().isEmpty())
+            return;
+        auto *mark = item->property("indicator").value<QQuickItem *>();
+        if (!mark || !mark->isVisible())
+            return;
+        QRectF words;
+        QRectF firstLine;
+        for (QQuickItem *sibling : item->parentItem()->childItems()) {
+            if (sibling == item)
+                continue;
+            walk(sibling, [&](QQuickItem *text) {
+                if (!isReadText(text) || text->property("text").toString().trimmed().isEmpty())
+                    return;
+                const QRectF painted = text->mapRectToScene(paintedRect(text));
+                words |= painted;
+                if (firstLine.isEmpty() || painted.top() < firstLine.top())
+                    firstLine = painted;
+            });
+        }
+        if (words.isEmpty())
+            return;
+        // Centred on the words, or level with their first line (a switch beside a title and its caption).
+        const double middle = sceneRect(mark).center().y();
+        const double offset = middle - words.center().y();
+        if (std::abs(offset) > 3 && (middle < firstLine.top() || middle > firstLine.bottom()))
+            found << describe(item) + QStringLiteral(" sits %1 px off the middle of its row's words").arg(offset, 0, 'f', 0);
     });
     return found;
 }

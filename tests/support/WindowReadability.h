@@ -19,7 +19,17 @@ struct WindowReadability
     // Enabled texts under `root` (symbols left out) whose contrast with the picture behind them (`grab`, of
     // root's window) is below `minimumRatio` (WCAG contrast, 1 to 21).
     static QStringList unreadable(QQuickItem *root, const QImage &grab, double minimumRatio);
+    // Enabled texts under `root` (symbols left out) below the contrast every user reads at a glance, against
+    // what is drawn behind them in `grab`: 4.5:1, and 3:1 for large text (18 pt, or 14 pt bold).
+    static QStringList belowTextContrast(QQuickItem *root, const QImage &grab);
     static double contrastRatio(const QColor &first, const QColor &second);
+    // Texts under `root` whose line is cut at the side, by their own box or a clipping view around them, with
+    // no ellipsis to say so: a word the user reads as another ("Conversati").
+    static QStringList cutTexts(QQuickItem *root);
+    // Switches and radio buttons under `root` that sit off the words of their row: the middle of the mark
+    // neither within a few pixels of the middle of the texts beside it (in the same parent) nor on their first
+    // line.
+    static QStringList offCentreControls(QQuickItem *root);
     // Pairs of texts under `root` (symbols left out) whose drawn lines cover each other on screen: what
     // each text paints, where it is seen, not the box it was given.
     static QStringList overlappingTexts(QQuickItem *root);
@@ -38,8 +48,9 @@ struct WindowReadability
     static constexpr double readableRatio = 2.2;
     // How far a chosen segment must stand out from the others to be told apart at a glance: 3:1.
     static constexpr double segmentRatio = 3.0;
-    // A text every user reads at a glance: 4.5:1.
+    // A text every user reads at a glance: 4.5:1; large text 3:1.
     static constexpr double textRatio = 4.5;
+    static constexpr double largeTextRatio = 3.0;
 };
 
 } // namespace quorvel::test

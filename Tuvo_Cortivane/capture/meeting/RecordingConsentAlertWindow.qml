@@ -1,9 +1,11 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import TuvoCortivane.Capture
 
-// The consent sheet as an alert of its own: a dialog window modal to the whole application.
-ApplicationWindow {
+// The consent sheet as an alert of its own: a dialog window modal to the whole application, in the app's
+// appearance (AppWindow).
+AppWindow {
     id: alert
     objectName: "recordingConsentAlert"
 

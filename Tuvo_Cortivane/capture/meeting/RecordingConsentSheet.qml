@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +42,7 @@ Popup {
                     objectName: "recordingConsentSymbol"
                     name: "waveform.badge.exclamationmark"
                     size: 26
-                    color: "#E0457B"
+                    color: Palette.brand
                     Accessible.ignored: true
                 }
                 Label {

@@ -22,7 +22,7 @@ AppWindow {
     color: "transparent"
 
     readonly property color symbolColour: panelState.symbolTone === "brand" ? Palette.brand
-                                        : panelState.symbolTone === "orange" ? "#FF9500" : Palette.secondaryText
+                                        : panelState.symbolTone === "orange" ? Palette.warning : Palette.secondaryText
 
     GlassCard {
         objectName: "recordingPanelCard"
@@ -164,7 +164,7 @@ AppWindow {
                 background: Rectangle {
                     implicitHeight: 36
                     radius: 6
-                    color: Palette.brand
+                    color: Palette.prominentFill
                     opacity: parent.enabled ? (parent.down ? 0.8 : 1) : 0.45
                 }
                 focusPolicy: Qt.NoFocus

@@ -1,5 +1,6 @@
-// The map screen's frame loop: the clock asks for a frame 30 times a second (15 with reduce motion)
-// while the window is active; each frame steps the engine and hands the renderer a fresh input.
+// The map screen's frame loop: the clock ticks 30 times a second (15 with reduce motion) while the window
+// is active; each tick steps the engine and hands the renderer a fresh input when the frame would show
+// something new, so a still map draws nothing.
 #include "DodorMapCanvas.h"
 #include "ProbeFrame.h"
 #include "DodorMapFloatingLayersState.h"
@@ -7,6 +8,7 @@
 #include "DodorMapViewState.h"
 #include "GalaxyRenderInput.h"
 #include "NeuralMapRenderer.h"
+#include "DodorMapFrameGate.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "support/Clock.h"
 
@@ -44,12 +46,15 @@ void DodorMapViewState::renderFrame()
     m_engine->motionEnabled = m_motionEnabled && !m_reduceMotion;
     m_engine->motionPaused = isMotionPaused();
     m_engine->step(std::chrono::duration<double>(m_clock.monotonic()).count());
-    if (!m_canvas)
-        return;
     const NeuralMapRenderer renderer{
         DodorNetworkPalette::forColorScheme(m_isDark ? ColorAppearance::dark : ColorAppearance::light), m_engine,
         frameInput()};
-    renderer.draw(*m_canvas);
+    const DodorNetworkRenderInput input = renderer.coreInput();
+    if (!m_frameGate.admit(input, *m_engine))
+        return;
+    ++m_drawnFrameCount;
+    if (m_canvas)
+        m_canvas->setRenderInput(input);
 }
 
 GalaxyRenderInput DodorMapViewState::frameInput() const

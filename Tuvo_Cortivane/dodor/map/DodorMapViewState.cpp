@@ -112,6 +112,7 @@ void DodorMapViewState::setCanvas(DodorMapCanvas *canvas)
     if (m_canvas)
         m_canvas->disconnect(this);
     m_canvas = canvas;
+    m_frameGate.reset();
     if (m_canvas) {
         m_canvas->setEngine(m_engine);
         const auto resized = [this] {
@@ -321,6 +322,9 @@ void DodorMapViewState::setDark(bool dark)
         return;
     m_isDark = dark;
     Q_EMIT environmentChanged();
+    // The whole map changes colour with the window around it, not a tick later.
+    if (m_shown)
+        renderFrame();
 }
 
 QVariant DodorMapViewState::marqueeValue() const
@@ -408,6 +412,7 @@ void DodorMapViewState::disappear()
 {
     m_shown = false;
     m_frameTimer.reset();
+    m_frameGate.reset();
 }
 
 void DodorMapViewState::canvasResized(QSizeF size)

@@ -2,6 +2,7 @@
 
 #include "DodorMapCanvas.h"
 #include "DodorMapDragMode.h"
+#include "DodorMapFrameGate.h"
 
 #include "boards/ProjectBoard.h"
 #include "boards/ThemeAreaBoard.h"
@@ -219,11 +220,13 @@ public:
     // ---- frame loop ----
     bool isFrameLoopRunning() const;
     bool isMotionPaused() const;
-    // One frame: engine flags, step, input, draw.
+    // One tick: engine flags, step, input, and a draw when the frame shows something new.
     void renderFrame();
     GalaxyRenderInput frameInput() const;
-    // Frames run since the screen was made (for the frame measurement).
+    // Ticks run since the screen was made (for the frame measurement).
     quint64 frameCount() const { return m_frameCount; }
+    // Frames handed to the canvas since the screen was made: none while the map is still.
+    quint64 drawnFrameCount() const { return m_drawnFrameCount; }
 
     // ---- pointer ----
     Q_INVOKABLE bool isOverSurface(QPointF point) const;
@@ -319,6 +322,8 @@ private:
     bool m_shown = false;
     bool m_reactionsQueued = false;
     quint64 m_frameCount = 0;
+    quint64 m_drawnFrameCount = 0;
+    DodorMapFrameGate m_frameGate;
     bool m_canvasAppeared = false;
     bool m_windowActive = true;
     bool m_wasDocked = false;

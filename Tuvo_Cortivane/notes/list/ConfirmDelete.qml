@@ -16,6 +16,7 @@ Item {
         id: dialog
         objectName: "confirmDeleteDialog"
         title: host.confirmation.title
+        header: DialogTitle { text: dialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 380

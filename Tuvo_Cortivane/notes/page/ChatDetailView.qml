@@ -581,6 +581,7 @@ Item {
         anchors.centerIn: parent
         width: 380
         title: root.viewState ? root.viewState.extraConfirmationTitle : ""
+        header: DialogTitle { text: extraConfirmation.title }
         closePolicy: Popup.CloseOnEscape
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
         onClosed: if (root.viewState) root.viewState.extraConfirmationShown = false

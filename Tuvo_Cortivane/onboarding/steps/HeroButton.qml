@@ -16,11 +16,23 @@ Button {
     rightPadding: 10 + 12
     topPadding: 3 + 8
     bottomPadding: 3 + 8
-    highlighted: true
-    palette.highlight: Palette.brand
-    palette.button: Palette.brand
-    palette.buttonText: "white"
-    palette.highlightedText: "white"
+    // Drawn here: the style lightens a highlighted button's fill under its white words to 2:1.
+    contentItem: Label {
+        text: button.text
+        font: button.font
+        color: "white"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        implicitHeight: 32
+        radius: 8
+        color: Palette.prominentFill
+        opacity: button.enabled ? (button.down ? 0.85 : 1) : 0.45
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Palette.text
+    }
     onClicked: button.activated()
 
     Shortcut {

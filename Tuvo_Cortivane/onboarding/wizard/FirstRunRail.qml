@@ -70,7 +70,7 @@ Row {
                     font.weight: Font.Medium
                     color: item.status === "current" ? Palette.text
                            : item.status === "done" ? Palette.secondaryText
-                           : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.55)
+                           : Palette.tertiaryText
                 }
             }
         }

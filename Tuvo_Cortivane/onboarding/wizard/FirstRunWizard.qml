@@ -126,7 +126,7 @@ Item {
                     objectName: footer.secondaryIsLink ? "firstRunWizardSecondary" : ""
                     visible: footer.secondaryIsLink
                     text: footer.secondaryTitle
-                    palette.buttonText: Palette.brand
+                    palette.buttonText: Palette.accent
                     onClicked: wizard.wizardState.secondaryAction()
                 }
                 Item { Layout.fillWidth: true }
@@ -141,10 +141,24 @@ Item {
                     objectName: footer.primaryIsLink ? "" : "firstRunWizardFinish"
                     visible: !footer.primaryIsLink
                     text: footer.primaryTitle
-                    highlighted: true
-                    palette.button: Palette.brand
-                    palette.buttonText: "white"
                     onClicked: wizard.wizardState ? wizard.wizardState.primaryAction() : wizard.finish()
+                    // Drawn here: the style lightens a highlighted button's fill under its white words to 2:1.
+                    contentItem: Label {
+                        text: parent.text
+                        font: parent.font
+                        color: "white"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitWidth: 80
+                        implicitHeight: 28
+                        radius: 6
+                        color: Palette.prominentFill
+                        opacity: parent.enabled ? (parent.down ? 0.85 : 1) : 0.45
+                        border.width: parent.visualFocus ? 2 : 0
+                        border.color: Palette.text
+                    }
                 }
             }
         }

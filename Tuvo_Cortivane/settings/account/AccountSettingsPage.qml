@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ Item {
     id: page
     property AccountSettingsPageState pageState: AccountSettingsPageState {}
     readonly property color secondary: palette.placeholderText
-    readonly property color danger: "#d0312d"
+    readonly property color danger: Palette.destructive
 
     objectName: "accountSettingsPage"
 
@@ -143,6 +144,7 @@ Item {
             anchors.centerIn: Overlay.overlay
             modal: true
             title: "Error"
+            header: DialogTitle { text: errorAlert.title }
             width: 400
             contentItem: Label { text: page.pageState.deleteError; wrapMode: Text.Wrap }
             footer: DialogFooter {

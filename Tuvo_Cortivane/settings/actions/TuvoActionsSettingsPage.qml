@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -65,7 +66,7 @@ Item {
             Layout.fillWidth: true
             text: page.model.errorText
             font.pixelSize: 11
-            color: "#d0312d"
+            color: Palette.destructive
             wrapMode: Text.WordWrap
         }
 

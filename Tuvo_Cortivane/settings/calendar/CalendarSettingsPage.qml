@@ -15,7 +15,7 @@ Item {
     readonly property color secondary: palette.placeholderText
     // The palette's faintest text already: any fainter would not read.
     readonly property color tertiary: palette.placeholderText
-    readonly property color danger: "#d0312d"
+    readonly property color danger: App.Palette.destructive
 
     objectName: "calendarSettingsPage"
     Component.onCompleted: pageState.loadCalendarStatus()

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -61,7 +62,7 @@ ColumnLayout {
     Label {
         text: section.sectionState.error
         visible: text !== ""
-        color: "#d0312d"
+        color: Palette.destructive
         font.pixelSize: 11
         wrapMode: Text.WordWrap
         Layout.fillWidth: true

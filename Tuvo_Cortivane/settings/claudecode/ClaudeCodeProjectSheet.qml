@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -43,7 +44,7 @@ Pane {
             Layout.columnSpan: 2
             text: sheet.sheetState ? sheet.sheetState.branchError : ""
             visible: text !== ""
-            color: "#d0312d"
+            color: Palette.destructive
             font.pixelSize: 11
         }
         Label { text: "Folder" }
@@ -60,7 +61,7 @@ Pane {
             Button {
                 text: "Remove"
                 visible: sheet.sheetState !== null && !sheet.sheetState.isNew
-                palette.buttonText: "#d0312d"
+                palette.buttonText: Palette.destructive
                 onClicked: sheet.sheetState.remove()
             }
             Item { Layout.fillWidth: true }

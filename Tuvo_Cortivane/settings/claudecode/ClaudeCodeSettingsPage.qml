@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,7 +75,7 @@ ScrollView {
         Label {
             text: page.pageState.lastError
             visible: text !== ""
-            color: "#d0312d"
+            color: Palette.destructive
             font.pixelSize: 11
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -185,7 +186,7 @@ ScrollView {
         Label {
             text: page.pageState.saveError
             visible: text !== ""
-            color: "#d0312d"
+            color: Palette.destructive
             font.pixelSize: 11
         }
         Caption {

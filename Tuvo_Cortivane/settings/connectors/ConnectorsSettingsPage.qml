@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,8 +10,8 @@ Item {
     id: page
     property ConnectorsSettingsPageState pageState: ConnectorsSettingsPageState {}
     readonly property color secondary: palette.placeholderText
-    readonly property color brand: "#e51195"
-    readonly property color danger: "#d0312d"
+    readonly property color brand: Palette.accent
+    readonly property color danger: Palette.destructive
 
     objectName: "connectorsSettingsPage"
     Component.onCompleted: pageState.appear()

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ Pane {
     id: sheet
     required property NewMCPTokenSheetState sheetState
     readonly property color secondary: palette.placeholderText
-    readonly property color brand: "#e51195"
+    readonly property color brand: Palette.accent
 
     objectName: "newMCPTokenSheet"
     implicitWidth: 520

@@ -32,8 +32,12 @@ Item {
         ColumnLayout {
             id: column
             Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            Label { id: caption; Layout.fillWidth: true; wrapMode: Text.WordWrap; opacity: toggle.enabled ? 1 : 0.5 }
+            // One line: a wrapping label reports the height of its words wrapped one by one before the row
+            // gives it its width, which made the row taller than its line and set the switch off it.
+            Label { id: caption; Layout.fillWidth: true; elide: Text.ElideRight; opacity: toggle.enabled ? 1 : 0.5 }
         }
         AppSwitch {
             id: toggle

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -45,7 +46,7 @@ Item {
         Label {
             objectName: permission.objectName + "Text"
             text: !permission.offered ? "Not available on this desktop" : permission.granted ? "On" : "Off"
-            color: permission.granted ? "#2e9d48" : page.secondary
+            color: permission.granted ? Palette.success : page.secondary
         }
         Button {
             visible: !permission.granted && permission.offersFix && permission.offered
@@ -226,7 +227,7 @@ Item {
                     visible: page.pageState.engineNote !== ""
                     text: page.pageState.engineNote
                     font.pixelSize: 11
-                    color: "#d9822b"
+                    color: Palette.warning
                 }
             }
 

@@ -124,7 +124,7 @@ Dialog {
                 objectName: "recordingLanguageAutomatic"
                 text: "I switch languages"
                 enabled: !sheet.promptState.isSaving
-                palette.buttonText: Palette.brand
+                palette.buttonText: Palette.accent
                 ToolTip.visible: hovered
                 ToolTip.text: "Leaves it on auto-detect."
                 onClicked: sheet.promptState.keepAutomatic()

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,7 +24,7 @@ Item {
     readonly property RecordingLanguageSettings languages: pageState.languages
     readonly property int labelWidth: 160
     readonly property color secondary: palette.placeholderText
-    readonly property var tones: ({ "secondary": secondary, "orange": "#d9822b", "green": "#2e9d48" })
+    readonly property var tones: ({ "secondary": secondary, "orange": Palette.warning, "green": Palette.success })
 
     objectName: "recordingSettingsPage"
     Component.onCompleted: pageState.appear()

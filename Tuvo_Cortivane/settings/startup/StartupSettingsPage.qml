@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -57,7 +58,7 @@ Item {
         RowLayout {
             visible: page.pageState.requiresApproval
             spacing: 10
-            Symbol { name: "exclamationmark.triangle.fill"; color: "#ff9500" }
+            Symbol { name: "exclamationmark.triangle.fill"; color: Palette.warning }
             Label { Layout.fillWidth: true; text: "Tuvo is switched off in your desktop's startup applications."; font.pixelSize: 11; color: page.secondary; wrapMode: Text.WordWrap }
         }
         Label {
@@ -75,7 +76,7 @@ Item {
             Layout.fillWidth: true
             text: page.pageState.errorMessage
             font.pixelSize: 11
-            color: "#d0312d"
+            color: Palette.destructive
             wrapMode: Text.WordWrap
         }
         Label {

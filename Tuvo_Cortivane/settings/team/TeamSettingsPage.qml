@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,8 +11,8 @@ Item {
     property TeamSettingsPageState pageState: TeamSettingsPageState {}
     property var launchArguments: Qt.application.arguments
     readonly property color secondary: palette.placeholderText
-    readonly property color brand: "#e51195"
-    readonly property color danger: "#d0312d"
+    readonly property color brand: Palette.accent
+    readonly property color danger: Palette.destructive
     readonly property string kind: pageState.stateKind
 
     objectName: "teamSettingsPage"
@@ -29,7 +30,7 @@ Item {
             delegate: RowLayout {
                 required property var modelData
                 spacing: 6
-                Symbol { name: modelData.symbol; color: modelData.success ? "#34c759" : "#ff9500" }
+                Symbol { name: modelData.symbol; color: modelData.success ? Palette.success : Palette.warning }
                 Label { text: modelData.email }
                 Label { text: "— " + modelData.reason; color: page.secondary }
             }
@@ -85,8 +86,8 @@ Item {
             RowLayout {
                 visible: page.pageState.errorText !== ""
                 spacing: 6
-                Symbol { name: "exclamationmark.triangle"; color: "#d0312d" }
-                Label { objectName: "teamError"; text: page.pageState.errorText; color: "#d0312d"; wrapMode: Text.WordWrap; Layout.fillWidth: true }
+                Symbol { name: "exclamationmark.triangle"; color: Palette.destructive }
+                Label { objectName: "teamError"; text: page.pageState.errorText; color: Palette.destructive; wrapMode: Text.WordWrap; Layout.fillWidth: true }
             }
 
             Label {

@@ -406,7 +406,7 @@ QQuickWindow *loadGlassWindow(QmlHarness &harness, const QByteArray &qml)
 }
 
 // However loud the voice, the sphere (which swells to its 200 px frame) is drawn only above the name, and
-// the card's texts read at 4.5:1 in both appearances.
+// the card's texts read at 4.5:1 in both appearances, live and over.
 TEST_F(TuvoCallCardTest, TheSphereKeepsOffTheNameAndTheTextsReadInBothAppearances)
 {
     liveCall();
@@ -421,13 +421,21 @@ TEST_F(TuvoCallCardTest, TheSphereKeepsOffTheNameAndTheTextsReadInBothAppearance
     const QRectF title = name->mapRectToScene(QRectF(0, 0, name->width(), name->height()));
     EXPECT_LE(drawn.bottom(), title.top() + 0.5) << "the sphere may draw down to " << drawn.bottom() << ", the name starts at "
                                                 << title.top();
-    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
-        AppAppearance::shared().setForced(look);
-        const QString shot = look == ColorAppearance::dark ? u"call-card-texts-dark"_s : u"call-card-texts-light"_s;
-        render(shot);
-        EXPECT_EQ(WindowReadability::unreadable(coordinator->panel().root(), harness.grab(), WindowReadability::textRatio),
-                  QStringList())
-            << shot.toStdString();
+    // Live, then over with its end actions ("Close", "Call again").
+    for (const bool ended : {false, true}) {
+        if (ended) {
+            call().setPhase(TuvoCallPhase::ended());
+            turn();
+            ASSERT_TRUE(item(u"callEndActions"_s)->isVisible());
+        }
+        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+            AppAppearance::shared().setForced(look);
+            const QString shot = u"call-card-texts-"_s + (ended ? u"ended-"_s : u""_s)
+                                 + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+            render(shot);
+            EXPECT_EQ(WindowReadability::belowTextContrast(coordinator->panel().root(), harness.grab()), QStringList())
+                << shot.toStdString();
+        }
     }
 }
 

@@ -222,7 +222,7 @@ TEST_F(RecordingPanelTest, AnErrorIsCutAfterTwoLines)
 }
 
 // The panel that says the microphone records reads in both appearances and every phase: its headline,
-// the time and Cancel at 4.5:1 on the card, Cancel's × at 3:1.
+// the time, Cancel and Stop at 4.5:1 on the card, Cancel's × at 3:1.
 TEST_F(RecordingPanelTest, TheHeadlineAndCancelReadInBothAppearancesAndEveryPhase)
 {
     const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
@@ -253,7 +253,7 @@ TEST_F(RecordingPanelTest, TheHeadlineAndCancelReadInBothAppearancesAndEveryPhas
             QCoreApplication::processEvents();
             const std::string what = appearance.toStdString() + " " + c.name;
             const QImage picture = harness.grab();
-            for (const char *name : {"recordingPanelStatus", "recordingPanelDuration", "recordingPanelCancel"})
+            for (const char *name : {"recordingPanelStatus", "recordingPanelDuration", "recordingPanelCancel", "recordingPanelStop"})
                 if (QQuickItem *shownItem = item(name); shownItem && shownItem->isVisible())
                     EXPECT_EQ(test::WindowReadability::unreadable(shownItem, picture, test::WindowReadability::textRatio),
                               QStringList())

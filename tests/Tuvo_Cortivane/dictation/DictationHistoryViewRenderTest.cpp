@@ -2,6 +2,7 @@
 
 #include "../notes/NoteViewHost.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "account/ProfileGateway.h"
 #include "dictation/DictationHistoryView.h"
@@ -274,6 +275,24 @@ TEST_F(DictationHistoryViewRenderTest, EmptyAndNoMatch)
     EXPECT_EQ(textOf(u"dictationNoMatch"_s), u"No dictations match “invoice”"_s);
     EXPECT_FALSE(shown(u"dictationEmptyTitle"_s));
     save(u"dictation-no-match"_s);
+}
+
+// The page's tabs share their bar's width: each title shows whole at the narrowest pane and a wide one.
+TEST_F(DictationHistoryViewRenderTest, TheTabsShowTheirTitlesWhole)
+{
+    show();
+    for (const int width : {402, 1100}) {
+        window->setWidth(width);
+        settle();
+        for (const QString &tab : {u"dictationTabHistory"_s, u"dictationTabDictionary"_s}) {
+            QQuickItem *segment = item(tab);
+            ASSERT_TRUE(segment) << tab.toStdString();
+            auto *title = segment->property("contentItem").value<QQuickItem *>();
+            ASSERT_TRUE(title);
+            EXPECT_FALSE(title->property("truncated").toBool()) << width << " " << title->property("text").toString().toStdString();
+        }
+        EXPECT_EQ(WindowReadability::cutTexts(item(u"dictationTabs"_s)), QStringList()) << width;
+    }
 }
 
 TEST_F(DictationHistoryViewRenderTest, ErrorRowWithRetryAndTheAutoInsertBanner)

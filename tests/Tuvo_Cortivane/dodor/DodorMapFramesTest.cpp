@@ -11,6 +11,7 @@
 #include <QtGui/QAccessible>
 
 #include <chrono>
+#include <functional>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -47,6 +48,57 @@ TEST(DodorMapFrames, RunThirtyASecondFifteenWithReduceMotionAndNoneWhileInactive
         s.f.clock.advance(1000ms);
         EXPECT_EQ(s.state->frameCount() - before, c.frames) << c.name;
         EXPECT_EQ(s.engine().motionEnabled, !c.reduceMotion) << c.name;
+    }
+}
+
+// Thirty ticks a second is a ceiling: a tick in which nothing on the map changed draws nothing, and a map
+// that is paused and settled draws no frame at all; any change draws again.
+TEST(DodorMapFrames, AStillMapDrawsNoFrameAndEachChangeDrawsAgain)
+{
+    DodorMapScreenFixture s;
+    DodorMapViewState &state = s.show({900, 800});
+    s.load();
+    s.settle();
+    const auto drawnOver = [&](std::chrono::milliseconds time) {
+        const quint64 before = state.drawnFrameCount();
+        s.f.clock.advance(time);
+        return state.drawnFrameCount() - before;
+    };
+    EXPECT_GT(drawnOver(1000ms), 20u) << "the network moves";
+
+    // Lets flights and emphasis end: at most a few seconds of virtual time.
+    const auto settleSprings = [&] {
+        for (int i = 0; i < 100 && (s.engine().isCameraAnimating() || s.engine().emphasisAnimating); ++i)
+            s.f.clock.advance(100ms);
+    };
+    state.setMotionEnabled(false);
+    s.settle();
+    drawnOver(100ms);
+    settleSprings();
+    EXPECT_EQ(drawnOver(2000ms), 0u) << "paused and settled";
+    EXPECT_TRUE(state.isFrameLoopRunning()) << "the loop still ticks, to see a change at once";
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a hover", [&] { state.setInspectorHoveredNodeIdText(s.f.ids.n1); }},
+        {"the hover ends", [&] { state.setInspectorHoveredNodeIdText({}); }},
+        {"a search", [&] { s.vm().setSearchQuery(u"Trip"_s); }},
+        {"a panel moves", [&] { state.setSurfaceFrames({{u"search"_s, QRectF(10, 10, 300, 44)}}); }},
+        {"the appearance", [&] { state.setDark(true); }},
+        {"a pan", [&] { s.engine().camera.offset += QPointF(12, 0); }},
+    };
+    for (const Change &change : changes) {
+        const quint64 before = state.drawnFrameCount();
+        change.make();
+        s.settle();
+        drawnOver(100ms);
+        EXPECT_GE(state.drawnFrameCount() - before, 1u) << change.name;
+        settleSprings();
+        EXPECT_EQ(drawnOver(1000ms), 0u) << "settled after " << change.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionAttachmentsModel.h"
+#include "MeetingCompanionPanelController.h"
 #include "MeetingCompanionPanelState.h"
 #include "MeetingCompanionSession.h"
 
@@ -47,6 +48,23 @@ protected:
         setup.clock = &clock;
         setup.clipboardText = [this] { return clipboard; };
         return std::make_unique<MeetingCompanionPanelState>(std::move(setup));
+    }
+
+    // The companion window over this session's coordinator, on a 1440×900 screen with a 25 px panel.
+    MeetingCompanionPanelController::Setup panelSetup(QQmlEngine &engine, DictationCoordinator &dictation, Preferences &preferences)
+    {
+        MeetingCompanionPanelController::Setup setup;
+        setup.engine = &engine;
+        setup.coordinator = &coordinator;
+        setup.dictation = &dictation;
+        setup.preferences = &preferences;
+        setup.clock = &clock;
+        setup.arguments = {QStringLiteral("tuvo-cortivane")};
+        setup.displays = [] {
+            return CompanionPanelGeometry::Displays{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}}, 0};
+        };
+        setup.clipboardText = [] { return QString(); };
+        return setup;
     }
 
     QByteArray stored(const char *folderName, int n, const char *extension) const

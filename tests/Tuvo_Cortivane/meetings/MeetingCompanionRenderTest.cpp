@@ -35,18 +35,7 @@ protected:
 
     CompanionKeyPanel &open()
     {
-        MeetingCompanionPanelController::Setup setup;
-        setup.engine = &harness.engine();
-        setup.coordinator = &coordinator;
-        setup.dictation = &dictation;
-        setup.preferences = &preferences;
-        setup.clock = &clock;
-        setup.arguments = {u"tuvo-cortivane"_s};
-        setup.displays = [] {
-            return CompanionPanelGeometry::Displays{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}}, 0};
-        };
-        setup.clipboardText = [] { return QString(); };
-        controller = std::make_unique<MeetingCompanionPanelController>(std::move(setup));
+        controller = std::make_unique<MeetingCompanionPanelController>(panelSetup(harness.engine(), dictation, preferences));
         controller->show(session.get());
         harness.adopt(controller->panel());
         return *controller->panel();

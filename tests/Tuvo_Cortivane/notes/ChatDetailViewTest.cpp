@@ -1067,7 +1067,8 @@ TEST_F(ChatDetailViewTest, theShareMenuFollowsTheNote)
 }
 
 // Every tab of a voice note in the detail pane at the window's minimum size and a wide one: nothing past the
-// pane's edge without a scroll, no text drawn over another, the strip's copy button whole.
+// pane's edge without a scroll, no text drawn over another or cut without an ellipsis, the strip's copy button
+// whole.
 TEST_F(ChatDetailViewTest, everyTabFitsThePaneWithoutTextOverText)
 {
     JournalEntry note = voiceNote();
@@ -1093,6 +1094,8 @@ TEST_F(ChatDetailViewTest, everyTabFitsThePaneWithoutTextOverText)
             EXPECT_EQ(WindowReadability::overlappingTexts(window->contentItem()), QStringList()) << where;
             EXPECT_EQ(WindowReadability::unreachable(window->contentItem()), QStringList()) << where;
             QQuickItem *tabsView = findVisualItem(window, u"noteTabsView"_s);
+            // A tab's title shows whole or ends in an ellipsis, never cut at the view's edge.
+            EXPECT_EQ(WindowReadability::cutTexts(tabsView), QStringList()) << where;
             QQuickItem *chosen = nullptr;
             for (int index = 0; index < 4; ++index)
                 if (QQuickItem *tab = findVisualItem(window, u"noteTab%1"_s.arg(index)); tab && tab->property("selected").toBool())

@@ -1,10 +1,9 @@
 #include "EventWait.h"
-#include "FirstRunWizardFixture.h"
+#include "FirstRunWizardView.h"
 #include "IdleFrames.h"
 #include "QmlHarness.h"
 
 #include "AppAppearance.h"
-#include "onboarding/wizard/OnboardingViewServices.h"
 
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
@@ -15,46 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-// The wizard's frame offscreen over the stand-in state: every step, the skip notice and the footer's keys.
-struct WizardView
-{
-    FirstRunWizardFixture f;
-    OnboardingViewServices views{.preferences = f.preferences,
-                                 .shortcuts = f.shortcuts,
-                                 .notifications = f.notifications,
-                                 .openTypingSetup = [] {},
-                                 .setup = &f.setup};
-    std::unique_ptr<FirstRunWizardState> wizard;
-    QmlHarness harness;
-    int finishes = 0;
-
-    WizardView() { setAppOnboardingViews(&views); }
-    ~WizardView() { setAppOnboardingViews(nullptr); }
-
-    bool load(QStringList arguments = {})
-    {
-        wizard = f.makeWizard(std::move(arguments));
-        harness.engine().addImportPath(u"qrc:/"_s);
-        harness.engine().setInitialProperties({{u"wizardState"_s, QVariant::fromValue<QObject *>(wizard.get())}});
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Onboarding\nimport TuvoCortivane.Appearance\nimport QtQuick\n"
-                           "Window { id: root; width: 900; height: 680; visible: true; color: Palette.window;"
-                           " required property FirstRunWizardState wizardState; signal finished();"
-                           " FirstRunWizard { anchors.fill: parent; wizardState: root.wizardState; onFinish: root.finished() } }");
-        if (!harness.window() && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }))
-            harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
-        if (!harness.window())
-            return false;
-        QObject::connect(harness.window(), SIGNAL(finished()), harness.window(), SLOT(deleteLater()));
-        QObject::connect(wizard.get(), &FirstRunWizardState::finished, [this] { ++finishes; });
-        return QTest::qWaitForWindowExposed(harness.window());
-    }
-    QString text(const QString &name) const
-    {
-        QQuickItem *item = harness.findVisualItem(name);
-        return item ? item->property("text").toString() : u"<missing>"_s;
-    }
-};
 
 TEST(FirstRunWizardViewTest, EveryStepShowsInTheCardWithItsFooter)
 {

@@ -13,6 +13,8 @@
 #include "settingspages/SettingsCategory.h"
 #include "settings/SettingsViewState.h"
 #include "app/MainWindowLoader.h"
+#include "shell/WindowFit.h"
+#include <QtGui/QScreen>
 
 #include <QtQml/QQmlContext>
 #include <QtQuick/QQuickWindow>
@@ -190,8 +192,10 @@ TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
     QQuickWindow *window = harness.load(QUrl(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->size(), QSize(850, 620));
-    EXPECT_EQ(window->minimumSize(), QSize(780, 540));
+    // Less where the screen cannot hold it with a frame around it (the test's screen is 800 wide).
+    const QSize room = WindowFit::room(window->screen()->availableGeometry(), WindowFit::assumedFrame());
+    EXPECT_EQ(window->size(), WindowFit::fitted(QSize(850, 620), room));
+    EXPECT_EQ(window->minimumSize(), WindowFit::fitted(QSize(780, 540), room));
     EXPECT_FALSE(harness.saveGrab(u"settings-window"_s).isEmpty());
 }
 

@@ -166,7 +166,7 @@ const QPoint noteText(700, 301);
 const QPoint listRetry(573, 151);
 // A spot of the banner over the list that says a refresh failed, and its colour.
 const QPoint listProblem(286, 166);
-const QRgb listProblemColour = qRgb(0xf5, 0xe8, 0xe8);
+const QRgb listProblemColour = qRgb(0xf4, 0xe7, 0xe7);
 const QPoint dashboardComposer(675, 661);
 // The composer box's left edge, there however tall a draft makes the box.
 const QPoint dashboardComposerEdge(383, 661);
@@ -263,7 +263,8 @@ TEST(FaultyBackendUnderXvfbTest, EditsWhoseSavesFailedReachTheBackendByThemselve
     ASSERT_TRUE(waitUntil([&] { return notes.listReads() > readsBefore; }, 30000));
     // The read is answered before the app has said so: Retry is there once the banner is drawn.
     EXPECT_TRUE(waitUntil([&] { return app.shows(place::listProblem, place::listProblemColour); }, 30000))
-        << "no sentence over the list: " << app.user.look(u"faulty-backend-9-no-sentence"_s).toStdString();
+        << "no sentence over the list: " << app.user.look(u"faulty-backend-9-no-sentence"_s).toStdString() << " ("
+        << QColor(app.area(QRect(place::listProblem, QSize(1, 1))).pixel(0, 0)).name().toStdString() << " there)";
     const QString failed = app.user.look(u"faulty-backend-9-refresh-failed"_s);
     const QImage list = app.area(QRect(QPoint(0, 0), app.frame.size()));
     EXPECT_GE(rowWhereShown(list, shopping, place::secondRow.x(), 130, 400), 0) << "the second note is gone: " << failed.toStdString();

@@ -41,6 +41,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QSystemTrayIcon>
 
+#include "shell/WindowFit.h"
+#include <QtGui/QScreen>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -242,8 +244,10 @@ TEST(QuorvelMacAppMenuTest, TheApplicationMenuFollowsTheUpdaterAndTheRecording)
     QmlHarness harness;
     QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
     ASSERT_NE(window, nullptr);
-    EXPECT_GE(window->minimumWidth(), QuorvelMacApp::mainWindowMinimumWidth);
-    EXPECT_GE(window->minimumHeight(), QuorvelMacApp::mainWindowMinimumHeight);
+    // Less where the screen cannot hold it with a frame around it (the test's screen is 800 wide).
+    const QSize room = WindowFit::room(window->screen()->availableGeometry(), WindowFit::assumedFrame());
+    EXPECT_EQ(window->minimumSize(),
+              WindowFit::fitted(QSize(QuorvelMacApp::mainWindowMinimumWidth, QuorvelMacApp::mainWindowMinimumHeight), room));
     QObject *bar = window->property("menuBar").value<QObject *>();
     QObject *updates = findAction(bar, u"checkForUpdatesAction"_s);
     QObject *recording = findAction(bar, u"voiceRecordingAction"_s);
@@ -284,7 +288,9 @@ TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
     QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(hookRuns, 1) << "the launch hook runs when the tray icon is made";
-    EXPECT_EQ(main->minimumSize(), QSize(900, 600));
+    // 900×600, less where the screen cannot hold it with a frame around it (the test's screen is 800 wide).
+    EXPECT_EQ(main->minimumSize(),
+              WindowFit::fitted(QSize(900, 600), WindowFit::room(main->screen()->availableGeometry(), WindowFit::assumedFrame())));
     ASSERT_NE(app->app.menuBarExtra(), nullptr);
     EXPECT_EQ(app->app.menuBarExtra()->trayIcon().toolTip(), u"Tuvo Cortivane"_s);
 

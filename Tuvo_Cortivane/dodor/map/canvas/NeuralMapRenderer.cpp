@@ -1,6 +1,5 @@
 #include "NeuralMapRenderer.h"
 
-#include "DodorMapCanvas.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -34,11 +33,6 @@ DodorNetworkRenderInput NeuralMapRenderer::coreInput() const
     core.showsCentre = input.showsCentre;
     core.emphasisBlend = engine ? engine->emphasisBlend : 1;
     return core;
-}
-
-void NeuralMapRenderer::draw(DodorMapCanvas &canvas) const
-{
-    canvas.setRenderInput(coreInput());
 }
 
 } // namespace quorvel

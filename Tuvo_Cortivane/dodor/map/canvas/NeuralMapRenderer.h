@@ -11,11 +11,10 @@
 
 namespace quorvel {
 
-class DodorMapCanvas;
 class DodorMapCanvasEngine;
 
-// Draws one map frame: turns the screen's frame input into the network renderer's input and hands it to
-// the canvas, which draws it over the shared engine.
+// One map frame: turns the screen's frame input into the network renderer's input, which the canvas draws
+// over the shared engine.
 struct NeuralMapRenderer
 {
     DodorNetworkPalette palette;
@@ -26,7 +25,6 @@ struct NeuralMapRenderer
     static QSet<QString> focusedProjectIds(const std::optional<ThemeArea> &area);
     // The network renderer's input, with the engine's emphasis as it is now.
     DodorNetworkRenderInput coreInput() const;
-    void draw(DodorMapCanvas &canvas) const;
 };
 
 } // namespace quorvel

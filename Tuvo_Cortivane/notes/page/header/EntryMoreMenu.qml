@@ -87,6 +87,7 @@ Item {
         id: confirm
         objectName: "deleteNoteDialog"
         title: "Delete this note?"
+        header: DialogTitle { text: confirm.title }
         modal: true
         parent: Overlay.overlay
         anchors.centerIn: parent

@@ -8,8 +8,9 @@ import QtQuick.Layouts
 
 // The row of a note page's tab labels: a label per tab with its count and the selected tab's underline,
 // the page's plus menu after the last tab, and the copy button of the selected tab at the far end.
-// Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies. Tabs that do not fit scroll sideways
-// in their own view; the plus and the copy button always keep their places whole.
+// Ctrl+1 … Ctrl+9 select the first nine tabs; Ctrl+Shift+C copies. Tabs that do not fit first move closer
+// and shorten their longest titles with an ellipsis, down to a few letters each, and only then scroll
+// sideways in their own view; the plus and the copy button always keep their places whole.
 Item {
     id: root
     property var page
@@ -40,8 +41,8 @@ Item {
             // As wide as the tabs, less when they do not fit: the plus and the copy button keep their places.
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            Layout.maximumWidth: tabsRow.implicitWidth
-            Layout.preferredWidth: tabsRow.implicitWidth
+            Layout.maximumWidth: tabsRow.naturalWidth
+            Layout.preferredWidth: tabsRow.naturalWidth
             Layout.preferredHeight: tabsRow.implicitHeight
             Layout.alignment: Qt.AlignVCenter
             contentWidth: tabsRow.implicitWidth
@@ -54,6 +55,10 @@ Item {
             // The selected tab is scrolled into view, whatever chose it.
             property Item selectedTab: null
             function reveal() {
+                if (contentWidth <= width) {
+                    contentX = 0
+                    return
+                }
                 if (!selectedTab)
                     return
                 const left = selectedTab.x
@@ -65,10 +70,46 @@ Item {
             }
             onSelectedTabChanged: Qt.callLater(reveal)
             onWidthChanged: Qt.callLater(reveal)
+            onContentWidthChanged: Qt.callLater(reveal)
 
             Row {
                 id: tabsRow
-                spacing: 22
+                readonly property real wideSpacing: 22
+                // Tabs that do not fit move closer together before their titles shorten.
+                readonly property bool squeezed: naturalWidth > tabsView.width + 0.5
+                spacing: squeezed ? 12 : wideSpacing
+                // What the tabs take with their titles whole, at the wide spacing.
+                readonly property real naturalWidth: {
+                    let width = Math.max(0, tabButtons.count - 1) * wideSpacing
+                    for (let i = 0; i < tabButtons.count; ++i) {
+                        const tab = tabButtons.itemAt(i)
+                        width += tab ? tab.naturalWidth : 0
+                    }
+                    return width
+                }
+                // The widest a title may be for all of them to fit the view: the longest give way first.
+                readonly property real titleCap: {
+                    if (!squeezed)
+                        return Infinity
+                    let room = tabsView.width - Math.max(0, tabButtons.count - 1) * spacing
+                    const titles = []
+                    for (let i = 0; i < tabButtons.count; ++i) {
+                        const tab = tabButtons.itemAt(i)
+                        if (!tab)
+                            continue
+                        room -= tab.naturalWidth - tab.titleWidth
+                        titles.push(tab.titleWidth)
+                    }
+                    titles.sort((a, b) => a - b)
+                    for (let i = 0; i < titles.length; ++i) {
+                        const even = room / (titles.length - i)
+                        if (titles[i] > even)
+                            return Math.max(minimumTitleWidth, even)
+                        room -= titles[i]
+                    }
+                    return Infinity
+                }
+                readonly property real minimumTitleWidth: 30
 
                 Repeater {
                     id: tabButtons
@@ -80,6 +121,10 @@ Item {
                         required property int index
                         readonly property var tab: strip.tabs[index] || ({})
                         readonly property bool selected: tab.selected === true
+                        readonly property real titleWidth: tabTitle.implicitWidth
+                        // From the texts' own widths, never the row's, which follows the cap.
+                        readonly property real naturalWidth: leftPadding + rightPadding + tabTitle.implicitWidth
+                                                             + (tabCount.visible ? labelRow.spacing + tabCount.implicitWidth : 0)
                         objectName: "noteTab" + index
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         hoverEnabled: true
@@ -120,9 +165,12 @@ Item {
                                 id: labelRow
                                 spacing: 5
                                 Label {
+                                    id: tabTitle
                                     objectName: "noteTabTitle" + tabButton.index
                                     text: tabButton.tab.title || ""
                                     textFormat: Text.PlainText
+                                    width: Math.min(implicitWidth, tabsRow.titleCap)
+                                    elide: Text.ElideRight
                                     font.pixelSize: 14
                                     font.weight: tabButton.selected ? Font.DemiBold : Font.Normal
                                     color: tabButton.selected ? Palette.text : Palette.secondaryText
@@ -131,6 +179,7 @@ Item {
                                     }
                                 }
                                 Label {
+                                    id: tabCount
                                     objectName: "noteTabCount" + tabButton.index
                                     visible: (tabButton.tab.count || 0) >= 1
                                     text: String(tabButton.tab.count || 0)
