@@ -22,13 +22,11 @@ FocusScope {
     readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
-        if (!rowItems[taskId]) {
-            // A row out of view is built once the view stands at it.
-            const at = pageState.rows.rowOfTask(taskId)
-            if (at < 0)
-                return
+        // A row out of view is built once the view stands at it; the list knows its rows' real heights
+        // (its length is an estimate), so it places the row first.
+        const at = pageState.rows.rowOfTask(taskId)
+        if (at >= 0)
             list.positionViewAtIndex(at, ListView.Contain)
-        }
         const item = rowItems[taskId]
         if (!item)
             return
@@ -489,14 +487,21 @@ FocusScope {
         Component.onCompleted: follow()
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
         Component.onDestruction: if (page.rowItems[registeredId] === frame) delete page.rowItems[registeredId]
-        onHeightChanged: if (dropTarget) page.pageState.setRowHeight(taskId, height)
+        onHeightChanged: {
+            if (dropTarget)
+                page.pageState.setRowHeight(taskId, height)
+            // A row built for the keys grows once its text is laid out; it stays whole in view.
+            if (activeFocus)
+                ScrollIntoView.reveal(list, frame)
+        }
 
         Keys.onPressed: event => {
             if (event.modifiers & Qt.AltModifier && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
                 page.pageState.moveByKey(taskId, event.key === Qt.Key_Up)
                 event.accepted = true
-            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                page.focusRow(page.pageState.neighbourRow(taskId, event.key === Qt.Key_Up ? -1 : 1))
+            } else if (ListKeyMove.stepOf(event.key, event.modifiers, 1) !== 0) {
+                const step = ListKeyMove.stepOf(event.key, event.modifiers, ListKeyMove.rowsPerPage(list.height, frame.height))
+                page.focusRow(page.pageState.neighbourRow(taskId, step))
                 event.accepted = true
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 page.pageState.openDetail(taskId)

@@ -203,6 +203,22 @@ Item {
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
                         // A row that leaves the view is given to one coming in, not made anew.
                         reuseItems: true
+                        // The list keys move the selection (and so the open note); Tab from the search field
+                        // comes here.
+                        activeFocusOnTab: true
+                        keyNavigationEnabled: false
+                        Keys.onPressed: event => {
+                            const ids = root.viewState.visibleIds
+                            const rowHeight = currentItem ? currentItem.height : 56
+                            const to = ListKeyMove.target(event.key, event.modifiers, currentIndex, ids.length,
+                                                          ListKeyMove.rowsPerPage(height, rowHeight))
+                            if (to < 0)
+                                return
+                            event.accepted = true
+                            root.viewState.selectedEntryId = ids[to]
+                            positionViewAtIndex(to, ListView.Contain)
+                            loadOlderInView()
+                        }
                         ScrollBar.vertical: ScrollBar { objectName: "chatsScrollBar" }
                         // The older-entries row asks for the next page whenever the list's end is in view, however
                         // it got there (wheel, scroll bar, keys, a short list), and again after each load.
@@ -237,10 +253,11 @@ Item {
                                 entryId: modelData
                                 showsProjectChip: true
                             }
-                            // A click on a row takes the keyboard out of any field, so the page's keys work.
+                            // A click on a row takes the keyboard out of any field to the list, so the page's
+                            // keys and the list keys work.
                             TapHandler {
                                 onTapped: {
-                                    root.forceActiveFocus(Qt.MouseFocusReason)
+                                    list.forceActiveFocus(Qt.MouseFocusReason)
                                     root.viewState.selectedEntryId = modelData
                                 }
                             }

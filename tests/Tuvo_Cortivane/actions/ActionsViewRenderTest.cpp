@@ -702,6 +702,50 @@ TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
     EXPECT_TRUE(insideWindow(addField));
 }
 
+// Page Down/Up move the keyboard a page of rows, End and Home to the ends, each row brought into view.
+TEST_F(ActionsViewRenderTest, PageKeysAndTheEndsMoveTheFocusedRow)
+{
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 40; ++n)
+        tasks << task(n, 0, n * 1024);
+    loadTasks(tasks);
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+    ASSERT_NE(window, nullptr);
+    settle();
+    QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    settle();
+    const auto focusedTask = [&]() -> int {
+        for (int n = 1; n <= 40; ++n) {
+            QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(n));
+            if (row && row->hasActiveFocus()) {
+                const QRectF shown = row->mapRectToScene(row->boundingRect());
+                EXPECT_TRUE(shown.top() >= 0 && shown.bottom() <= window->height())
+                    << "row " << n << " in view: " << shown.top() << " to " << shown.bottom();
+                return n;
+            }
+        }
+        return 0;
+    };
+    QTest::keyClick(window, Qt::Key_PageDown);
+    settle();
+    const int paged = focusedTask();
+    EXPECT_GT(paged, 2) << "a page is more than a row";
+    QTest::keyClick(window, Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(focusedTask(), 1);
+    QTest::keyClick(window, Qt::Key_End);
+    settle();
+    EXPECT_EQ(focusedTask(), 40);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(focusedTask(), 40) << "the end stays the end";
+    QTest::keyClick(window, Qt::Key_Home);
+    settle();
+    EXPECT_EQ(focusedTask(), 1);
+}
+
 // A list of thousands: the page builds the rows in and near its view, not the list, and a row far down
 // still shows its own undo badge once it is scrolled to.
 TEST_F(ActionsViewRenderTest, ALongListBuildsOnlyTheRowsNearTheView)

@@ -26,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QKeySequence>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -728,6 +729,63 @@ TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
     ASSERT_TRUE(test::waitUntil([&] { return !state->model()->hasMore(); }, 30000));
     EXPECT_EQ(state->model()->entries().size(), 210);
     EXPECT_EQ(state->visibleIds().size(), 30);
+}
+
+// The list keys move the selection, and so the open note, after a click on a row and after Tab from the
+// search field; End reads on at the end of the loaded pages.
+TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOnAtTheEnd)
+{
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickWindow *window = show(*state);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state->model()->entries().size(), 50);
+
+    const QList<QQuickItem *> shownRows = rowsInView(list);
+    ASSERT_GE(shownRows.size(), 3);
+    const QPointF second = shownRows.at(1)->mapToScene(QPointF(40, shownRows.at(1)->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, second.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->selectedRow() == 1; }, 30000));
+
+    const int page = std::max(1, int(list->height() / shownRows.at(1)->height()));
+    struct Step
+    {
+        Qt::Key key;
+        std::function<bool(int)> lands;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Down, [](int row) { return row == 2; }},
+        {Qt::Key_Up, [](int row) { return row == 1; }},
+        {Qt::Key_PageDown, [page](int row) { return row == 1 + page; }},
+        {Qt::Key_PageUp, [](int row) { return row == 1; }},
+        {Qt::Key_End, [](int row) { return row == 49; }},
+        {Qt::Key_Home, [](int row) { return row == 0; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(window, step.key);
+        EXPECT_TRUE(step.lands(state->selectedRow())) << "at row " << state->selectedRow();
+        EXPECT_EQ(state->selectedEntryId(), QUuid::fromString(state->visibleIds().value(state->selectedRow())));
+    }
+    // End again, at the last loaded note: the next page is read and the list goes on to the last note.
+    QTest::keyClick(window, Qt::Key_End);
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 60; }, 30000));
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_EQ(state->selectedRow(), 59);
+
+    // From the search field, Tab reaches the list and the keys work there too.
+    QQuickItem *field = chatsItemNamed(root(), u"chatsSearchField"_s);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    for (int press = 0; press < 12 && !list->hasActiveFocus(); ++press)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasActiveFocus()) << "Tab from the search field reaches the list";
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(state->selectedRow(), 58);
 }
 
 } // namespace

@@ -187,6 +187,39 @@ TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheLis
     EXPECT_FALSE(harness.saveGrab(u"search-palette-walked"_s).isEmpty());
 }
 
+// End and Home take the highlight to the last and first hit, Page Down and Up by a list's height of hits.
+TEST_F(SearchPaletteRenderTest, PageKeysAndTheEndsMoveTheHighlight)
+{
+    ASSERT_NE(show(true), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return cardSettled(); }, 30000));
+    for (int n = 1; n <= 25; ++n)
+        answer.append(paletteRenderHit(n, EntrySourceType::text, u"Budget note %1"_s.arg(n), u"Budget ideas."_s));
+    palette.setQuery(u"budget"_s);
+    clock.advance(SearchPaletteViewState::debounce);
+    ASSERT_TRUE(test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
+    paletteRenderItem(root(), u"searchPaletteField"_s)->forceActiveFocus();
+    QTest::keyClick(harness.window(), Qt::Key_Down);
+    const auto highlighted = [&] {
+        QCoreApplication::processEvents();
+        for (int at = 0; at < palette.hits().size(); ++at) {
+            if (upperText(palette.hits().at(at).id) == palette.highlightedId())
+                return at;
+        }
+        return -1;
+    };
+    const int start = highlighted();
+    QTest::keyClick(harness.window(), Qt::Key_End);
+    EXPECT_EQ(highlighted(), palette.hits().size() - 1);
+    QTest::keyClick(harness.window(), Qt::Key_Home);
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(harness.window(), Qt::Key_PageDown);
+    const int paged = highlighted();
+    EXPECT_GT(paged, 1);
+    QTest::keyClick(harness.window(), Qt::Key_PageUp);
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_GE(start, 0);
+}
+
 TEST_F(SearchPaletteRenderTest, APressInTheCardStaysThereOneBesideItOrLeavingTheWindowClosesIt)
 {
     QQuickWindow *window = show(true);
