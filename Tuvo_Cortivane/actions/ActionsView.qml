@@ -22,16 +22,21 @@ FocusScope {
     readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
-        // A row out of view is built once the view stands at it; the list knows its rows' real heights
-        // (its length is an estimate), so it places the row first.
-        const at = pageState.rows.rowOfTask(taskId)
-        if (at >= 0)
-            list.positionViewAtIndex(at, ListView.Contain)
+        showRow(taskId)
         const item = rowItems[taskId]
         if (!item)
             return
         item.forceActiveFocus(Qt.TabFocusReason)
         ScrollIntoView.reveal(list, item)
+    }
+    // A row out of view is built once the view stands at it; the list knows its rows' real heights (its
+    // length is an estimate), so it places the row.
+    function showRow(taskId) {
+        const at = pageState.rows.rowOfTask(taskId)
+        if (at === list.count - 1)
+            list.positionViewAtEnd()
+        else if (at >= 0)
+            list.positionViewAtIndex(at, ListView.Contain)
     }
 
     // The list is laid out before the first loads change it, so that rows they add keep the view at its top.
@@ -491,8 +496,9 @@ FocusScope {
             if (dropTarget)
                 page.pageState.setRowHeight(taskId, height)
             // A row built for the keys grows once its text is laid out; it stays whole in view.
+            // The list takes the new height in its own layout, after this.
             if (activeFocus)
-                ScrollIntoView.reveal(list, frame)
+                Qt.callLater(page.showRow, taskId)
         }
 
         Keys.onPressed: event => {
