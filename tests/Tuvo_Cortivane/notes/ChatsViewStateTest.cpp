@@ -719,7 +719,8 @@ TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
     QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 100; }, 30000));
+    // At the end the list reads on (how far is the next test's).
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() >= 100; }, 30000));
     ASSERT_TRUE(test::waitUntil([&] { return !state->model()->isLoadingMore(); }, 30000));
 
     // Voice notes are all on the first page: every later page adds no row, and the end stays in view.
@@ -786,6 +787,59 @@ TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOn
     ASSERT_TRUE(list->hasActiveFocus()) << "Tab from the search field reaches the list";
     QTest::keyClick(window, Qt::Key_Up);
     EXPECT_EQ(state->selectedRow(), 58);
+}
+
+// The scroll bar's handle dragged to the bottom by the pointer, a note near the top selected: each page that
+// arrives leaves the list at its end (never back at the selected note), and being at the end reads on until
+// the end is the last note.
+TEST_F(ChatsViewRenderTest, ADraggedEndStaysTheEndWhilePagesArriveAndReadsOnToTheLastNote)
+{
+    for (int n = 60; n < 210; ++n)
+        pool.append(chatsStateRow(n));
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickWindow *window = show(*state);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
+    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *bar = chatsItemNamed(list, u"chatsScrollBar"_s);
+    ASSERT_NE(bar, nullptr);
+    QCoreApplication::processEvents();
+    const QList<QQuickItem *> shownRows = rowsInView(list);
+    ASSERT_GE(shownRows.size(), 3);
+    QTest::mouseClick(window, Qt::LeftButton, {}, shownRows.at(2)->mapToScene(QPointF(40, 20)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->selectedRow() == 2; }, 30000));
+
+    const QPointF handle = bar->mapToScene(QPointF(bar->width() / 2, bar->property("position").toDouble() * bar->height() + 5));
+    const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 40));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
+    const double released = list->property("contentY").toDouble();
+    ASSERT_GT(released, list->height()) << "the drag took the list down";
+
+    // While the pages come, the view never goes back up towards the selected note.
+    double lowest = released;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            lowest = std::min(lowest, list->property("contentY").toDouble());
+            return !state->model()->hasMore() && !state->model()->isLoadingMore();
+        },
+        30000))
+        << "read " << state->model()->entries().size() << " of 210";
+    EXPECT_GE(lowest, released - 1) << "the list stayed where the user put it";
+    EXPECT_EQ(state->model()->entries().size(), 210);
+    EXPECT_EQ(state->selectedRow(), 2) << "the selection stays";
+    QMetaObject::invokeMethod(list, "forceLayout");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->property("atYEnd").toBool()) << "the list stands at its end";
+    const QList<QQuickItem *> atEnd = rowsInView(list);
+    ASSERT_FALSE(atEnd.isEmpty());
+    bool lastShown = false;
+    for (QQuickItem *row : atEnd)
+        lastShown = lastShown || row->property("entryId").toString() == state->visibleIds().constLast();
+    EXPECT_TRUE(lastShown) << "the last note is in view";
 }
 
 } // namespace
