@@ -1,6 +1,9 @@
 #include "NoteListRows.h"
 
+#include "support/SharedEnds.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace quorvel {
 
@@ -23,13 +26,7 @@ QHash<int, QByteArray> NoteListRows::roleNames() const
 
 void NoteListRows::setIds(const QStringList &ids)
 {
-    qsizetype head = 0;
-    const qsizetype shorter = std::min(m_ids.size(), ids.size());
-    while (head < shorter && m_ids.at(head) == ids.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && m_ids.at(m_ids.size() - 1 - tail) == ids.at(ids.size() - 1 - tail))
-        ++tail;
+    const auto [head, tail] = sharedEnds(m_ids, ids, std::equal_to<QString>());
     const qsizetype removed = m_ids.size() - head - tail;
     if (removed > 0) {
         beginRemoveRows({}, int(head), int(head + removed) - 1);

@@ -88,6 +88,25 @@ class ActionsViewRenderTest : public TaskViewsTest
 {
 protected:
     // `windowType`: AppWindow for the app's own colours in both appearances.
+    // Forty open tasks due today on a page shorter than their list, its first row holding the keyboard.
+    QQuickWindow *loadFortyTasksFocused()
+    {
+        QList<JournalTask> tasks;
+        for (int n = 1; n <= 40; ++n)
+            tasks << task(n, 0, n * 1024);
+        loadTasks(tasks);
+        QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+        if (!window)
+            return nullptr;
+        settle();
+        QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+        if (!first)
+            return nullptr;
+        first->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        return window;
+    }
+
     QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900, const QByteArray &windowType = "ApplicationWindow")
     {
         harness.engine().addImportPath(u"qrc:/"_s);
@@ -673,14 +692,8 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetsChosenSegmentsStandOutInBothAppeara
 // field back into view.
 TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
 {
-    QList<JournalTask> tasks;
-    for (int n = 1; n <= 40; ++n)
-        tasks << task(n, 0, n * 1024);
-    loadTasks(tasks);
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+    QQuickWindow *window = loadFortyTasksFocused();
     ASSERT_NE(window, nullptr);
-    settle();
-    itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1))->forceActiveFocus();
     const auto insideWindow = [&](QQuickItem *item) {
         const QRectF shown = item->mapRectToScene(item->boundingRect());
         return shown.top() >= 0 && shown.bottom() <= window->height();
@@ -705,17 +718,8 @@ TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
 // Page Down/Up move the keyboard a page of rows, End and Home to the ends, each row brought into view.
 TEST_F(ActionsViewRenderTest, PageKeysAndTheEndsMoveTheFocusedRow)
 {
-    QList<JournalTask> tasks;
-    for (int n = 1; n <= 40; ++n)
-        tasks << task(n, 0, n * 1024);
-    loadTasks(tasks);
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+    QQuickWindow *window = loadFortyTasksFocused();
     ASSERT_NE(window, nullptr);
-    settle();
-    QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
-    ASSERT_NE(first, nullptr);
-    first->forceActiveFocus(Qt::TabFocusReason);
-    settle();
     const auto focusedTask = [&]() -> int {
         for (int n = 1; n <= 40; ++n) {
             QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(n));

@@ -394,6 +394,16 @@ protected:
 
     QQuickItem *root() const { return harness.window()->contentItem(); }
 
+    // Shows the page over `state` until its first page of notes is listed; the list, or nullptr.
+    QQuickItem *showList(ChatsViewState &state)
+    {
+        if (!show(state))
+            return nullptr;
+        if (!test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state.model()->isLoading(); }, 30000))
+            return nullptr;
+        return chatsItemNamed(root(), u"chatsList"_s);
+    }
+
     // Outlives the window, which binds to it.
     std::unique_ptr<ChatsViewState> shown;
     QTemporaryDir folder;
@@ -594,11 +604,9 @@ TEST_F(ChatsViewRenderTest, TheRowsDrawnFollowEachChipAndEachKeystrokeAtOnce)
 {
     shown = makeState({});
     ChatsViewState *state = shown.get();
-    QQuickWindow *window = show(*state);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
-    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *list = showList(*state);
     ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
     ASSERT_EQ(notesDrawn(list).value(0, -1), 0);
     // The chips are placed by the row's layout at the next frame.
     ASSERT_TRUE(test::waitUntil(
@@ -738,11 +746,9 @@ TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOn
 {
     shown = makeState({});
     ChatsViewState *state = shown.get();
-    QQuickWindow *window = show(*state);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
-    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *list = showList(*state);
     ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
     QCoreApplication::processEvents();
     ASSERT_EQ(state->model()->entries().size(), 50);
 
@@ -798,10 +804,9 @@ TEST_F(ChatsViewRenderTest, ADraggedEndStaysTheEndWhilePagesArriveAndReadsOnToTh
         pool.append(chatsStateRow(n));
     shown = makeState({});
     ChatsViewState *state = shown.get();
-    QQuickWindow *window = show(*state);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
-    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *list = showList(*state);
+    ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
     QQuickItem *bar = chatsItemNamed(list, u"chatsScrollBar"_s);
     ASSERT_NE(bar, nullptr);
     QCoreApplication::processEvents();
