@@ -205,8 +205,11 @@ TaskStore &TaskStore::shared()
     static TaskStore *const instance = [] {
         SupabaseService &gateway = SupabaseService::shared();
         auto *data = new SupabaseTaskDataStore(gateway, CollaborationService::shared());
-        return new TaskStore(Collaborators{*data, Clock::system(), UuidSource::system(), gateway.analytics(),
-                                           std::nullopt, NoteWriteQueue::shared()});
+        auto *store = new TaskStore(Collaborators{*data, Clock::system(), UuidSource::system(), gateway.analytics(),
+                                                  std::nullopt, NoteWriteQueue::shared()});
+        // A typed task from the capture box is written here, past the store's own add.
+        data->listSavedTasksIn(*store);
+        return store;
     }();
     return *instance;
 }
@@ -254,8 +257,12 @@ PublicShareService &PublicShareService::shared()
 
 OnboardingContentService &OnboardingContentService::shared()
 {
-    static OnboardingContentService *const instance = new OnboardingContentService(
-        SupabaseService::shared(), SettingsPreferences::standard(), Clock::system(), UuidSource::system());
+    static OnboardingContentService *const instance = [] {
+        auto *service = new OnboardingContentService(SupabaseService::shared(), SettingsPreferences::standard(),
+                                                     Clock::system(), UuidSource::system());
+        service->listSavedTasksIn(TaskStore::shared());
+        return service;
+    }();
     return *instance;
 }
 
@@ -292,7 +299,12 @@ VoiceEntryUploader &VoiceEntryUploader::shared()
 // The note services' one data store over the shared gateway.
 static EntryDataStore &sharedEntryDataStore()
 {
-    static SupabaseEntryDataStore *const store = new SupabaseEntryDataStore(SupabaseService::shared());
+    static SupabaseEntryDataStore *const store = [] {
+        auto *notes = new SupabaseEntryDataStore(SupabaseService::shared());
+        // A note's own task (the page's add, an undone delete, Ask's task) is a task of every list.
+        notes->listSavedTasksIn(TaskStore::shared());
+        return notes;
+    }();
     return *store;
 }
 

@@ -28,6 +28,7 @@
 #include "app/MacAppWiring.h"
 #include "shell/MainWindowActivator.h"
 #include "settingspages/SettingsCategory.h"
+#include "shell/HiddenFocusGuard.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
@@ -69,6 +70,8 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
     // Colour emoji and CJK behind every face the views name, before any text is laid out.
     quorvel::AppFonts::install();
+    // No window's keys land in a field that is not shown.
+    quorvel::HiddenFocusGuard::install();
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
     // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);

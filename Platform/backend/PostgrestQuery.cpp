@@ -220,6 +220,12 @@ PostgrestQuery &PostgrestQuery::orFilter(const QString &conditions)
     return *this;
 }
 
+PostgrestQuery &PostgrestQuery::andFilter(const QString &conditions)
+{
+    m_request.query.append({u"and"_s, QLatin1Char('(') + conditions + QLatin1Char(')')});
+    return *this;
+}
+
 PostgrestQuery &PostgrestQuery::order(const QString &column, OrderOptions options)
 {
     QString term = column + (options.ascending ? u".asc"_s : u".desc"_s);

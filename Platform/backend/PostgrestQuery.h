@@ -91,6 +91,8 @@ public:
     PostgrestQuery &notFilter(const QString &column, const QString &op, const FilterValue &value);
     PostgrestQuery &notIn(const QString &column, const QList<FilterValue> &values);
     PostgrestQuery &orFilter(const QString &conditions);
+    // Every one of the conditions (each may be an or(…) group of its own).
+    PostgrestQuery &andFilter(const QString &conditions);
     PostgrestQuery &filter(const QString &column, const QString &op, const FilterValue &value);
 
     PostgrestQuery &order(const QString &column, OrderOptions options = {});

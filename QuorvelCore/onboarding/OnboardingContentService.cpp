@@ -10,6 +10,7 @@
 #include "support/Logger.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
+#include "tasks/TaskStore.h"
 #include "tasks/TaskWireRecords.h"
 
 using namespace Qt::StringLiterals;
@@ -257,13 +258,38 @@ QCoro::Task<> OnboardingContentService::createWelcomeContent(QString userId, Wel
     const QList<JournalTask> tasks = makeOnboardingTasks(entry.id, startOfToday, platform);
 
     co_await saveWelcomeEntry(entry);
+    QList<JournalTask> saved;
     for (const JournalTask &task : tasks) {
         if (!self)
             co_return;
-        co_await saveOnboardingTask(task, userId);
+        try {
+            co_await saveOnboardingTask(task, userId);
+        } catch (...) {
+            // The rows the backend took are the user's already.
+            if (self)
+                reportSavedTasks(saved);
+            throw;
+        }
+        saved.append(task);
     }
-    if (self)
-        log().info(u"📝", u"Saved welcome entry and %1 onboarding tasks"_s.arg(tasks.size()));
+    if (!self)
+        co_return;
+    reportSavedTasks(saved);
+    log().info(u"📝", u"Saved welcome entry and %1 onboarding tasks"_s.arg(tasks.size()));
+}
+
+void OnboardingContentService::reportSavedTasks(const QList<JournalTask> &saved) const
+{
+    if (onTasksSaved && !saved.isEmpty())
+        onTasksSaved(saved);
+}
+
+void OnboardingContentService::listSavedTasksIn(TaskStore &store)
+{
+    onTasksSaved = [store = QPointer<TaskStore>(&store)](QList<JournalTask> tasks) {
+        if (store)
+            store->listCreated(tasks);
+    };
 }
 
 QCoro::Task<> OnboardingContentService::saveWelcomeEntry(JournalEntry entry)

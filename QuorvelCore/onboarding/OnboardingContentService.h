@@ -22,6 +22,7 @@ namespace quorvel {
 class Clock;
 class Preferences;
 class SupabaseService;
+class TaskStore;
 class UuidSource;
 
 // Gives every new account, once, a welcome note and its onboarding tasks on the backend. Once per
@@ -47,6 +48,10 @@ public:
     const QString welcomeContentCreatedKeyPrefix;
     // Told after a welcome note was created (or found to exist through the unique index).
     std::function<QCoro::Task<>()> onContentCreated;
+    // Told the tasks this seeding wrote, as they were written (also when a later write failed).
+    std::function<void(QList<JournalTask>)> onTasksSaved;
+    // The tasks it writes are listed in that store at once, with no read of the list.
+    void listSavedTasksIn(TaskStore &store);
 
     // Returns when the seeding (its own or the one it joined) has ended; never throws.
     QCoro::Task<> createWelcomeContentIfNeeded(WelcomePlatform platform);
@@ -70,6 +75,7 @@ private:
     QCoro::Task<bool> hasRemoteWelcomeContent(QString userId);
     void recordWelcomeContentCreated(const QString &userId);
     QCoro::Task<> createWelcomeContent(QString userId, WelcomePlatform platform);
+    void reportSavedTasks(const QList<JournalTask> &saved) const;
     QCoro::Task<> saveWelcomeEntry(JournalEntry entry);
     QCoro::Task<> saveOnboardingTask(JournalTask task, QString userId);
     QCoro::Task<> notifyContentCreated();

@@ -158,28 +158,50 @@ EntrySearchService::ScoredIds EntrySearchService::readVectorRows(const QByteArra
     return matches;
 }
 
+QCoro::Task<EntrySearchService::ScoredIds> EntrySearchService::keywordRows(QString userIdText, QStringList keywords,
+                                                                          bool everyCondition, QString conditions,
+                                                                          int limit)
+{
+    PostgrestQuery query = m_supabase.client().from(u"journal_entries"_s);
+    query.select(u"id, title, raw_content, ai_summary"_s).eq(u"user_id"_s, userIdText);
+    if (everyCondition)
+        query.andFilter(conditions);
+    else
+        query.orFilter(conditions);
+    query.order(u"timestamp"_s, OrderOptions{.ascending = false}).limit(std::min(4 * limit, 100));
+    const BackendResponse response = co_await query.execute();
+    // Rows can carry long transcripts: read and scored on a worker, merged by the caller.
+    QCoro::Task<ScoredIds> scoring =
+        runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
+    co_return co_await std::move(scoring);
+}
+
 QCoro::Task<> EntrySearchService::keywordPass(QString userIdText, QStringList keywords, int limit,
                                               QHash<QString, double> &candidates)
 {
-    QStringList conditions;
+    QStringList anyWord;
+    QStringList everyWord;
     for (QString word : std::as_const(keywords)) {
         // The split leaves none of these, but they would change the filter's meaning.
         word.remove(QRegularExpression(u"[%,()*]"_s));
-        conditions.append(u"title.ilike.*"_s + word + u'*');
-        conditions.append(u"raw_content.ilike.*"_s + word + u'*');
-        conditions.append(u"ai_summary.ilike.*"_s + word + u'*');
+        const QStringList holding{u"title.ilike.*"_s + word + u'*', u"raw_content.ilike.*"_s + word + u'*',
+                                  u"ai_summary.ilike.*"_s + word + u'*'};
+        anyWord += holding;
+        everyWord.append(u"or("_s + holding.join(u',') + u')');
     }
-    PostgrestQuery query = m_supabase.client().from(u"journal_entries"_s);
-    query.select(u"id, title, raw_content, ai_summary"_s)
-        .eq(u"user_id"_s, userIdText)
-        .orFilter(conditions.join(u','))
-        .order(u"timestamp"_s, OrderOptions{.ascending = false})
-        .limit(std::min(4 * limit, 100));
-    const BackendResponse response = co_await query.execute();
-    // Rows can carry long transcripts: read and scored on a worker, merged here.
-    QCoro::Task<ScoredIds> scoring =
-        runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });
-    const ScoredIds scored = co_await std::move(scoring);
+    // The newest notes holding any word can all be newer than a note holding every word: those are asked
+    // for first, the rest fill in.
+    ScoredIds scored;
+    if (keywords.size() > 1)
+        scored = co_await keywordRows(userIdText, keywords, true, everyWord.join(u','), limit);
+    const ScoredIds any = co_await keywordRows(userIdText, keywords, false, anyWord.join(u','), limit);
+    QSet<QString> seen;
+    for (const auto &[id, score] : scored)
+        seen.insert(id);
+    for (const auto &row : any) {
+        if (!seen.contains(row.first))
+            scored.append(row);
+    }
     for (const auto &[id, score] : scored)
         mergeCandidate(candidates, id, score);
     // Counts only: the words are the user's.

@@ -20,8 +20,8 @@ class NoteRowGateway;
 class SupabaseService;
 class UuidSource;
 
-// Free-text search over the signed-in user's own notes, best match first: a keyword pass and a pass by
-// meaning, merged. Never throws: a failed pass is logged and skipped, so the worst outcome is an empty
+// Free-text search over the signed-in user's own notes, best match first: a keyword pass (the notes holding
+// every keyword, then those holding any) and a pass by meaning, merged. Never throws: a failed pass is logged and skipped, so the worst outcome is an empty
 // list. UI thread.
 class EntrySearchService
 {
@@ -52,6 +52,10 @@ public:
     static ScoredIds readVectorRows(const QByteArray &body);
 
 private:
+    // The notes that meet every one of the conditions (else any one), newest first, scored.
+    QCoro::Task<ScoredIds> keywordRows(QString userIdText, QStringList keywords, bool everyCondition,
+                                       QString conditions, int limit);
+    // The notes holding every keyword first, then those holding any.
     QCoro::Task<> keywordPass(QString userIdText, QStringList keywords, int limit,
                               QHash<QString, double> &candidates);
     // Notes close in meaning, ranked by the backend over its stored vectors.

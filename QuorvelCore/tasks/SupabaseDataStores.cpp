@@ -4,6 +4,9 @@
 #include "gateway/SupabaseService.h"
 #include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
+#include "tasks/TaskStore.h"
+
+#include <QtCore/QPointer>
 
 namespace quorvel {
 
@@ -12,6 +15,14 @@ namespace {
 UuidSource &orSystem(UuidSource *uuids)
 {
     return uuids ? *uuids : UuidSource::system();
+}
+
+std::function<void(const JournalTask &)> listingIn(TaskStore &store)
+{
+    return [store = QPointer<TaskStore>(&store)](const JournalTask &task) {
+        if (store)
+            store->listCreated({task});
+    };
 }
 
 } // namespace
@@ -73,7 +84,14 @@ QCoro::Task<> SupabaseEntryDataStore::deleteEntry(QUuid entryId)
 QCoro::Task<> SupabaseEntryDataStore::insertEntryTask(JournalTask task, QUuid userId)
 {
     co_await onServiceThread(m_service);
-    co_await m_tasks.insertEntryTask(std::move(task), userId);
+    co_await m_tasks.insertEntryTask(task, userId);
+    if (m_onTaskInserted)
+        m_onTaskInserted(task);
+}
+
+void SupabaseEntryDataStore::listSavedTasksIn(TaskStore &store)
+{
+    m_onTaskInserted = listingIn(store);
 }
 
 QCoro::Task<> SupabaseEntryDataStore::updateEntryTask(JournalTask task, QUuid userId)
@@ -234,7 +252,14 @@ QCoro::Task<> SupabaseTaskDataStore::updateTask(QUuid taskId, std::optional<QStr
 QCoro::Task<> SupabaseTaskDataStore::insertTask(JournalTask task, QUuid userId)
 {
     co_await onServiceThread(m_service);
-    co_await m_tasks.insertTask(std::move(task), userId);
+    co_await m_tasks.insertTask(task, userId);
+    if (m_onTaskInserted)
+        m_onTaskInserted(task);
+}
+
+void SupabaseTaskDataStore::listSavedTasksIn(TaskStore &store)
+{
+    m_onTaskInserted = listingIn(store);
 }
 
 QCoro::Task<> SupabaseTaskDataStore::deleteTask(QUuid taskId)

@@ -8,11 +8,13 @@
 #include "tasks/TaskDataStore.h"
 #include "tasks/TaskGateway.h"
 
+#include <functional>
 
 namespace quorvel {
 
 class CollaborationService;
 class SupabaseService;
+class TaskStore;
 class UuidSource;
 
 // The note services' data store over the backend gateway: each requirement is the gateway call of the
@@ -55,12 +57,16 @@ public:
     QCoro::Task<> callProcedure(QString name, Json parameters) override;
     QCoro::Task<Json> invokeFunctionJson(QString name, Json body) override;
 
+    // Each task row the backend took through insertEntryTask is listed in that store at once.
+    void listSavedTasksIn(TaskStore &store);
+
 private:
     SupabaseService &m_service;
     NoteRowGateway m_notes;
     TaskGateway m_tasks;
     EntryReferenceGateway m_references;
     RecordingsBucket m_bucket;
+    std::function<void(const JournalTask &)> m_onTaskInserted;
 };
 
 // The task store's data store over the backend gateway, on the service's thread like the note store.
@@ -89,11 +95,16 @@ public:
     QCoro::Task<QHash<QUuid, SharedUserInfo>> fetchUserInfos(QSet<QUuid> userIds) override;
     QCoro::Task<> setTaskSchedule(QUuid taskId, std::optional<QDateTime> scheduledDate, double listRank) override;
 
+    // Each task row the backend took through insertTask (the store's own adds among them, listed
+    // already) is listed in that store at once.
+    void listSavedTasksIn(TaskStore &store);
+
 private:
     SupabaseService &m_service;
     NoteRowGateway m_notes;
     TaskGateway m_tasks;
     CollaborationService &m_collaboration;
+    std::function<void(const JournalTask &)> m_onTaskInserted;
 };
 
 } // namespace quorvel

@@ -599,6 +599,36 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     co_return std::nullopt;
 }
 
+void TaskStore::listCreated(const QList<JournalTask> &tasks)
+{
+    const std::optional<QUuid> account = m_data.currentUserId();
+    // A list of another account is emptied by the next load; these rows must not join it.
+    if (!account || (m_hasLoaded && m_loadedAccountId != account))
+        return;
+    bool added = false;
+    for (const JournalTask &task : tasks) {
+        if (indexOf(task.id) >= 0)
+            continue;
+        // What the backend fills in on insert, as a read would bring it.
+        JournalTask listed = task;
+        if (!listed.ownerUserId)
+            listed.ownerUserId = account;
+        if (!listed.createdAt)
+            listed.createdAt = m_clock.now();
+        m_tasks.append(listed);
+        announce(TaskListChange{TaskListChange::Kind::inserted, m_tasks.size() - 1});
+        m_contexts.insert(task.id, TaskContext{task.projectId, task.entryId, std::nullopt});
+        // A read that left before the backend held the row answers without it.
+        if (m_loadsInFlight > 0)
+            m_writesSettledDuringLoad.insert(task.id);
+        added = true;
+    }
+    if (!added)
+        return;
+    resortIfNeeded();
+    Q_EMIT contextsChanged();
+}
+
 QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
 {
     const QPointer<TaskStore> self(this);

@@ -141,6 +141,10 @@ public:
                                                     std::optional<QUuid> entryId, QDateTime scheduledDate,
                                                     TaskPriority priority);
     QCoro::Task<> deleteTask(QUuid taskId);
+    // Tasks of the signed-in account this app wrote by another path (the welcome tasks, a typed task):
+    // listed at once, also before the first load, and kept over a read that was out before they were
+    // written. An id already listed keeps its listed value.
+    void listCreated(const QList<JournalTask> &tasks);
 
     // One drop in the Actions list: `index` is the drop position in `sectionTasks` (the target group as
     // shown), `today` the start of the user's day. False when refused or when the write failed.

@@ -1,6 +1,11 @@
 #include "ActionsListRows.h"
 
+#include "support/SharedEnds.h"
+
 #include <QtCore/QSet>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -196,13 +201,7 @@ void ActionsListModel::setRows(QList<ActionsListRow> rows)
 void ActionsListModel::replaceMiddle(const QStringList &oldKeys, const QStringList &newKeys,
                                      const QList<ActionsListRow> &rows)
 {
-    qsizetype head = 0;
-    const qsizetype shorter = std::min(oldKeys.size(), newKeys.size());
-    while (head < shorter && oldKeys.at(head) == newKeys.at(head))
-        ++head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && oldKeys.at(oldKeys.size() - 1 - tail) == newKeys.at(newKeys.size() - 1 - tail))
-        ++tail;
+    const auto [head, tail] = sharedEnds(oldKeys, newKeys, std::equal_to<QString>());
     const qsizetype removed = m_rows.size() - head - tail;
     if (removed > 0) {
         beginRemoveRows({}, int(head), int(head + removed) - 1);

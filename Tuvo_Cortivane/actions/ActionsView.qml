@@ -22,18 +22,21 @@ FocusScope {
     readonly property real columnWidth: Math.min(820, list.width - 64)
 
     function focusRow(taskId) {
-        if (!rowItems[taskId]) {
-            // A row out of view is built once the view stands at it.
-            const at = pageState.rows.rowOfTask(taskId)
-            if (at < 0)
-                return
-            list.positionViewAtIndex(at, ListView.Contain)
-        }
+        showRow(taskId)
         const item = rowItems[taskId]
         if (!item)
             return
         item.forceActiveFocus(Qt.TabFocusReason)
         ScrollIntoView.reveal(list, item)
+    }
+    // A row out of view is built once the view stands at it; the list knows its rows' real heights (its
+    // length is an estimate), so it places the row.
+    function showRow(taskId) {
+        const at = pageState.rows.rowOfTask(taskId)
+        if (at === list.count - 1)
+            list.positionViewAtEnd()
+        else if (at >= 0)
+            list.positionViewAtIndex(at, ListView.Contain)
     }
 
     // The list is laid out before the first loads change it, so that rows they add keep the view at its top.
@@ -489,14 +492,22 @@ FocusScope {
         Component.onCompleted: follow()
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
         Component.onDestruction: if (page.rowItems[registeredId] === frame) delete page.rowItems[registeredId]
-        onHeightChanged: if (dropTarget) page.pageState.setRowHeight(taskId, height)
+        onHeightChanged: {
+            if (dropTarget)
+                page.pageState.setRowHeight(taskId, height)
+            // A row built for the keys grows once its text is laid out; it stays whole in view.
+            // The list takes the new height in its own layout, after this.
+            if (activeFocus)
+                Qt.callLater(page.showRow, taskId)
+        }
 
         Keys.onPressed: event => {
             if (event.modifiers & Qt.AltModifier && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {
                 page.pageState.moveByKey(taskId, event.key === Qt.Key_Up)
                 event.accepted = true
-            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
-                page.focusRow(page.pageState.neighbourRow(taskId, event.key === Qt.Key_Up ? -1 : 1))
+            } else if (ListKeyMove.stepOf(event.key, event.modifiers, 1) !== 0) {
+                const step = ListKeyMove.stepOf(event.key, event.modifiers, ListKeyMove.rowsPerPage(list.height, frame.height))
+                page.focusRow(page.pageState.neighbourRow(taskId, step))
                 event.accepted = true
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 page.pageState.openDetail(taskId)

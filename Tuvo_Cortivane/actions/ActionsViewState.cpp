@@ -17,6 +17,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -578,8 +580,9 @@ QString ActionsViewState::neighbourRow(const QString &taskId, int step) const
     const qsizetype at = order.indexOf(taskId.toUpper());
     if (at < 0)
         return order.isEmpty() ? QString() : order.first();
-    const qsizetype next = at + step;
-    return next < 0 || next >= order.size() ? QString() : order.at(next);
+    // A page or an end past the list stops at its last row; a row already there has none to go to.
+    const qsizetype next = std::clamp<qsizetype>(at + qsizetype(step), 0, order.size() - 1);
+    return next == at ? QString() : order.at(next);
 }
 
 QDateTime ActionsViewState::startOfToday() const

@@ -134,8 +134,8 @@ public:
     // Alt+Up / Alt+Down: one place inside the row's group, as a drop would; false when nothing moves.
     Q_INVOKABLE bool moveByKey(const QString &taskId, bool up);
     QCoro::Task<bool> movingByKey(QUuid taskId, bool up);
-    // The row before or after in the page's order (groups, then assistant completions, then the open
-    // completed group); empty at the ends.
+    // The row `step` rows before or after in the page's order (groups, then assistant completions, then
+    // the open completed group), stopping at the ends; empty for a row already at the end it moves to.
     Q_INVOKABLE QString neighbourRow(const QString &taskId, int step) const;
 
 Q_SIGNALS:

@@ -15,7 +15,8 @@ qreal ScrollIntoView::revealedContentY(qreal contentY, qreal viewHeight, qreal c
     else if (itemTop + itemHeight + margin > contentY + viewHeight)
         // An item taller than the view shows its top.
         wanted = std::min(itemTop - margin, itemTop + itemHeight + margin - viewHeight);
-    const qreal last = std::max<qreal>(0, contentHeight - viewHeight);
+    // A ListView's content height is an estimate: a view its own positioning put past it stays there.
+    const qreal last = std::max<qreal>({0, contentHeight - viewHeight, contentY});
     return std::clamp<qreal>(wanted, 0, last);
 }
 

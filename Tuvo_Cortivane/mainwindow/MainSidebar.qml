@@ -50,6 +50,39 @@ Rectangle {
             contentHeight: rows.implicitHeight + 8
             ScrollBar.vertical: ScrollBar {}
 
+            // The page rows as shown, top to bottom: the destinations, each project and its open folders.
+            function pageRows(item, found) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (!child.visible)
+                        continue
+                    if (child.sidebarPage === true)
+                        found.push(child)
+                    else
+                        pageRows(child, found)
+                }
+                return found
+            }
+            // The list keys open the page they move to, and the keyboard follows it.
+            Keys.onPressed: event => {
+                const pages = pageRows(rows, [])
+                let at = -1
+                for (let i = 0; i < pages.length; ++i) {
+                    if (pages[i].activeFocus || (at < 0 && pages[i].selected))
+                        at = i
+                }
+                const to = ListKeyMove.target(event.key, event.modifiers, at, pages.length,
+                                              ListKeyMove.rowsPerPage(height, 30))
+                if (to < 0)
+                    return
+                event.accepted = true
+                const page = pages[to]
+                if (!page.selected)
+                    page.clicked()
+                page.forceActiveFocus(Qt.TabFocusReason)
+                ScrollIntoView.reveal(list, page)
+            }
+
             Column {
                 id: rows
                 width: list.width

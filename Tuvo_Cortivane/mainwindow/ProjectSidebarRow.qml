@@ -21,6 +21,9 @@ ItemDelegate {
     signal toggled()
     signal contextMenuRequested()
 
+    // A page of the sidebar: Tab reaches it, and the sidebar's list keys walk these rows.
+    readonly property bool sidebarPage: true
+    focusPolicy: Qt.StrongFocus
     implicitHeight: 30
     leftPadding: 8
     rightPadding: 8
@@ -37,6 +40,8 @@ ItemDelegate {
         anchors.rightMargin: 6
         radius: 6
         color: row.selected ? Palette.selection : row.hovered ? Palette.fill : "transparent"
+        border.width: row.visualFocus ? 2 : 0
+        border.color: Palette.accent
     }
     contentItem: RowLayout {
         spacing: 8

@@ -11,6 +11,9 @@ ItemDelegate {
     property string themeName
     property string themeEmoji
     property bool selected: false
+    // A page of the sidebar: Tab reaches it, and the sidebar's list keys walk these rows.
+    readonly property bool sidebarPage: true
+    focusPolicy: Qt.StrongFocus
     implicitHeight: 28
     leftPadding: 36
     rightPadding: 10
@@ -21,6 +24,8 @@ ItemDelegate {
         anchors.rightMargin: 6
         radius: 6
         color: row.selected ? Palette.selection : row.hovered ? Palette.fill : "transparent"
+        border.width: row.visualFocus ? 2 : 0
+        border.color: Palette.accent
     }
     contentItem: RowLayout {
         spacing: 8

@@ -168,6 +168,18 @@ Item {
                     onCurrentIndexChanged: if (currentIndex >= 0) presentation.search.highlightedId = presentation.search.results[currentIndex].id
                     highlight: Rectangle { color: Palette.selection; radius: 6 }
                     highlightMoveDuration: 0
+                    keyNavigationEnabled: false
+                    // The list keys move the highlight, as in every list of the app.
+                    Keys.onPressed: event => {
+                        const hits = presentation.search.results
+                        const to = ListKeyMove.target(event.key, event.modifiers, currentIndex, hits.length,
+                                                      ListKeyMove.rowsPerPage(height, currentItem ? currentItem.height : 48))
+                        if (to < 0)
+                            return
+                        event.accepted = true
+                        presentation.search.highlightedId = hits[to].id
+                        positionViewAtIndex(to, ListView.Contain)
+                    }
                     Keys.onReturnPressed: presentation.search.openHighlighted()
                     Keys.onEnterPressed: presentation.search.openHighlighted()
                     Keys.onEscapePressed: presentation.dismiss()

@@ -24,6 +24,7 @@ TEST_F(BackendQueryTest, SelectSendsFiltersOrdersAndEmbeddedColumnsInPostgrestSy
         .orFilter(postgrest::condition(QStringLiteral("title"), QStringLiteral("ilike"), QStringLiteral("%x%")) + QStringLiteral(",")
                   + postgrest::condition(QStringLiteral("due"), QStringLiteral("lt"), QStringLiteral("2026-01-05T09:00:00Z")))
         .notFilter(QStringLiteral("kind"), QStringLiteral("eq"), QStringLiteral("draft"))
+        .andFilter(QStringLiteral("or(title.ilike.*a*,body.ilike.*a*),or(title.ilike.*b*,body.ilike.*b*)"))
         .contains(QStringLiteral("labels"), Json::array({"x", "y z"}))
         .order(QStringLiteral("due"), {.ascending = true, .nullsFirst = false})
         .order(QStringLiteral("created_at"), {.ascending = false})
@@ -37,6 +38,7 @@ TEST_F(BackendQueryTest, SelectSendsFiltersOrdersAndEmbeddedColumnsInPostgrestSy
               "select=*,journal_entries(id,title)&user_id=eq.abc&status=neq.archived&rank=gte.3&deleted_at=is.null"
               "&tag=in.(a,%22b,c%22,%22say%20%5C%22hi%5C%22%22)"
               "&or=(title.ilike.%25x%25,due.lt.%222026-01-05T09:00:00Z%22)&kind=not.eq.draft"
+              "&and=(or(title.ilike.*a*,body.ilike.*a*),or(title.ilike.*b*,body.ilike.*b*))"
               "&labels=cs.%7Bx,%22y%20z%22%7D&order=due.asc.nullslast,created_at.desc&limit=20");
     EXPECT_EQ(sent.header("apikey"), testAnonKey.toUtf8());
     EXPECT_EQ(sent.header("Authorization"), "Bearer " + testAnonKey.toUtf8());

@@ -193,7 +193,7 @@ Item {
                         anchors.fill: parent
                         visible: root.viewState.content === "list"
                         clip: true
-                        model: root.viewState.visibleIds
+                        model: root.viewState.rows
                         // Rows are made as they come into view, each at once. Rows made ahead of the view take
                         // later frames, and those half made when a load replaced the list or the page went stayed
                         // alive outside any page.
@@ -203,22 +203,60 @@ Item {
                         highlight: Rectangle { color: Palette.selection; radius: 6 }
                         // A row that leaves the view is given to one coming in, not made anew.
                         reuseItems: true
+                        // The list keys move the selection (and so the open note); Tab from the search field
+                        // comes here.
+                        activeFocusOnTab: true
+                        keyNavigationEnabled: false
+                        Keys.onPressed: event => {
+                            const ids = root.viewState.visibleIds
+                            const rowHeight = currentItem ? currentItem.height : 56
+                            const to = ListKeyMove.target(event.key, event.modifiers, currentIndex, ids.length,
+                                                          ListKeyMove.rowsPerPage(height, rowHeight))
+                            if (to < 0)
+                                return
+                            event.accepted = true
+                            root.viewState.selectedEntryId = ids[to]
+                            positionViewAtIndex(to, ListView.Contain)
+                            loadOlderInView()
+                        }
                         ScrollBar.vertical: ScrollBar { objectName: "chatsScrollBar" }
                         // The older-entries row asks for the next page whenever the list's end is in view, however
                         // it got there (wheel, scroll bar, keys, a short list), and again after each load.
-                        function loadOlderInView() {
-                            if (!visible || !root.viewState.showsOlderRow)
-                                return
+                        function endInView() {
                             const footerInView = footerItem !== null && footerItem.y < contentY + height
                             const lastRowInView = count === 0 || indexAt(width / 2, contentY + height - 1) === count - 1
-                            if (atYEnd || footerInView || lastRowInView)
+                            return atYEnd || footerInView || lastRowInView
+                        }
+                        function loadOlderInView() {
+                            if (visible && root.viewState.showsOlderRow && endInView())
                                 root.viewState.loadOlder()
                         }
+                        // Where the user put the list: at its end, the end follows the pages that arrive (and the
+                        // list's estimate of its length as rows are laid out); anywhere else it stays.
+                        property bool keepsToEnd: false
+                        property int shownCount: 0
                         onAtYEndChanged: loadOlderInView()
-                        onContentYChanged: loadOlderInView()
+                        onContentYChanged: {
+                            keepsToEnd = count > 0 && endInView()
+                            loadOlderInView()
+                        }
                         onVisibleChanged: loadOlderInView()
-                        onContentHeightChanged: loadOlderInView()
-                        onCountChanged: loadOlderInView()
+                        onContentHeightChanged: {
+                            if (keepsToEnd && !atYEnd)
+                                Qt.callLater(list.followEnd)
+                            loadOlderInView()
+                        }
+                        function followEnd() {
+                            if (keepsToEnd && !atYEnd)
+                                positionViewAtEnd()
+                        }
+                        onCountChanged: {
+                            // After the list has laid the new rows out.
+                            if (keepsToEnd && count > shownCount)
+                                Qt.callLater(list.followEnd)
+                            shownCount = count
+                            loadOlderInView()
+                        }
                         Connections {
                             target: root.viewState
                             function onListChanged() { list.loadOlderInView() }
@@ -228,20 +266,22 @@ Item {
                             function onIsLoadingMoreChanged() { list.loadOlderInView() }
                         }
                         delegate: EntryListRow {
-                            required property string modelData
+                            id: noteRow
+                            required property string entryId
                             width: ListView.view.width - 16
                             x: 8
                             ListView.onPooled: closePopups()
                             rowState: EntryListRowState {
                                 list: root.viewState.model
-                                entryId: modelData
+                                entryId: noteRow.entryId
                                 showsProjectChip: true
                             }
-                            // A click on a row takes the keyboard out of any field, so the page's keys work.
+                            // A click on a row takes the keyboard out of any field to the list, so the page's
+                            // keys and the list keys work.
                             TapHandler {
                                 onTapped: {
-                                    root.forceActiveFocus(Qt.MouseFocusReason)
-                                    root.viewState.selectedEntryId = modelData
+                                    list.forceActiveFocus(Qt.MouseFocusReason)
+                                    root.viewState.selectedEntryId = noteRow.entryId
                                 }
                             }
                         }

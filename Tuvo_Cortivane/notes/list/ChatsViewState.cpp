@@ -73,6 +73,7 @@ ChatsViewState::ChatsViewState(std::unique_ptr<ChatsViewModel> model, Notificati
     connect(list, &ListedEntries::entriesChanged, this, &ChatsViewState::selectionChanged);
     connect(list, &ChatsViewModel::searchHitsChanged, this, &ChatsViewState::selectionChanged);
     connect(list->deleteConfirmation(), &EntryDeleteConfirmation::deleted, this, &ChatsViewState::removeDeletedEntry);
+    m_rows->setIds(visibleIds());
     PendingEntryOpen &opening = PendingEntryOpen::of(m_notifications);
     connect(&opening, &PendingEntryOpen::requested, this, [this, &opening](const EntryOpenRequest &request) {
         opening.markTaken();
@@ -93,6 +94,7 @@ void ChatsViewState::announceList()
     // QML's bindings hear a signal before any slot connected to it, so the ids made for the list before
     // this change are dropped before it is announced.
     m_visibleIds.reset();
+    m_rows->setIds(visibleIds());
     Q_EMIT listChanged();
     Q_EMIT selectedRowChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatsViewModel.h"
+#include "NoteListRows.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -32,6 +33,8 @@ class ChatsViewState : public QObject
     Q_PROPERTY(bool showsSelectedEntry READ showsSelectedEntry NOTIFY selectionChanged)
     // Made once per change of the list: a row's read of its own id does not rebuild the list.
     Q_PROPERTY(QStringList visibleIds READ visibleIds NOTIFY listChanged)
+    // The same ids as the list view's rows, changed row by row.
+    Q_PROPERTY(quorvel::NoteListRows *rows READ rows CONSTANT)
     // The selected note's row in visibleIds, or -1.
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(QString sourceSelection READ sourceSelection WRITE setSourceSelection NOTIFY listChanged)
@@ -57,6 +60,7 @@ public:
     static void replaceAppCollaborators(std::optional<ChatsViewModel::Collaborators> collaborators);
 
     ChatsViewModel *model() const { return m_model.get(); }
+    NoteListRows *rows() const { return m_rows; }
     QString initialEntryID() const { return m_initialEntryID; }
     void setInitialEntryID(const QString &id);
     const std::optional<QUuid> &selectedEntryId() const { return m_selectedEntryId; }
@@ -118,6 +122,7 @@ private:
     std::optional<QUuid> m_selectedEntryId;
     std::optional<QUuid> m_highlightedTaskId;
     mutable std::optional<QStringList> m_visibleIds;
+    NoteListRows *m_rows = new NoteListRows(this);
 };
 
 } // namespace quorvel

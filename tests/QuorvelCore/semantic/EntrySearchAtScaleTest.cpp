@@ -75,7 +75,7 @@ protected:
         backend.on("GET", "/rest/v1/journal_entries", [](const RecordedRequest &request) {
             const QString query = QUrl::fromPercentEncoding(request.rawQuery);
             // The keyword pass finds nothing here: the notes are found by their vectors alone.
-            if (query.contains(u"or=("_s))
+            if (query.contains(u"or=("_s) || query.contains(u"and=("_s))
                 return ScriptedReply::json(200, Json::array());
             const qsizetype open = query.indexOf(u"id=in.("_s);
             const QStringList ids = query.mid(open + 7, query.indexOf(u')', open) - open - 7).split(u',');
@@ -131,10 +131,12 @@ TEST_F(EntrySearchAtScaleTest, AQueryWithANotesOwnVectorFindsThatNoteFirst)
         // The rest are its topic's notes, ranked by the backend.
         for (const JournalEntry &hit : hits)
             EXPECT_TRUE(hit.rawContent.endsWith(u" on topic %1"_s.arg(n % scaleTopics))) << hit.rawContent.toStdString();
-        // One query vector, one ranked list of at most 50, one resolve: the cost does not grow with the notes.
+        // One query vector, one ranked list of at most 50, the keyword reads (every word, then any) and one
+        // resolve: the cost does not grow with the notes.
         EXPECT_EQ(backend.requestsTo("POST", embeddingsPath).size(), 1);
         EXPECT_EQ(backend.requestsTo("POST", matchEntriesPath).size(), 1);
-        EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/journal_entries").size(), 2);
+        const qsizetype keywordReads = EntrySearchService::extractKeywords(scaleNoteText(n)).size() > 1 ? 2 : 1;
+        EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/journal_entries").size(), keywordReads + 1);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "semantic/EntrySearchService.h"
 
 #include <QtCore/QSet>
+#include <algorithm>
+#include <QtCore/QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +38,12 @@ Json searchFullRow(const QUuid &id, const char *timestamp, Json tags = Json::arr
 class EntrySearchServiceTest : public SignedInGatewayTest
 {
 protected:
-    // Keyword rows and full rows on one route: the keyword query is the one with an "or" filter.
+    // Keyword rows and full rows on one route: the keyword queries are those with an "and" or "or" filter.
     void answer(Json keywordRows, Json fullRows)
     {
         backend.on("GET", entriesPath, [keywordRows, fullRows](const RecordedRequest &request) {
-            return ScriptedReply::json(200, request.rawQuery.contains("or=") ? keywordRows : fullRows);
+            const bool keywords = request.rawQuery.contains("or=") || request.rawQuery.contains("and=");
+            return ScriptedReply::json(200, keywords ? keywordRows : fullRows);
         });
     }
 
@@ -99,14 +102,20 @@ TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreTh
 
     const QList<JournalEntry> hits = runTask(search.search(u"  Budget budget BUDGET review\n"_s, 30));
 
-    // The pass by meaning fails here (no proxy answer): the keyword hits stand alone.
-    ASSERT_EQ(rowReads().size(), 2);
+    // The pass by meaning fails here (no proxy answer): the keyword hits stand alone. The notes holding
+    // every word are asked for first, then those holding any.
+    ASSERT_EQ(rowReads().size(), 3);
     EXPECT_EQ(queryOf(rowReads().at(0)),
+              u"select=id,title,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
+              "&and=(or(title.ilike.*budget*,raw_content.ilike.*budget*,ai_summary.ilike.*budget*),"
+              "or(title.ilike.*review*,raw_content.ilike.*review*,ai_summary.ilike.*review*))"
+              "&order=timestamp.desc&limit=100"_s);
+    EXPECT_EQ(queryOf(rowReads().at(1)),
               u"select=id,title,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
               "&or=(title.ilike.*budget*,raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
               "title.ilike.*review*,raw_content.ilike.*review*,ai_summary.ilike.*review*)"
               "&order=timestamp.desc&limit=100"_s);
-    const QString resolve = queryOf(rowReads().at(1));
+    const QString resolve = queryOf(rowReads().at(2));
     const QString resolvePrefix =
         u"select="_s + noteColumnsOnWire + u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&id=in.("_s;
     ASSERT_TRUE(resolve.startsWith(resolvePrefix)) << resolve.toStdString();
@@ -119,6 +128,104 @@ TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreTh
     // A matches both words (1.0); B, C and F one each (0.75), later first; D and E are dropped by tag,
     // the deleted note by its missing row.
     EXPECT_EQ(idsOf(hits), (QList<QUuid>{noteA, noteC, noteB, searchNoteF}));
+}
+
+// The notes table as PostgREST filters it: "or=(…)" and "and=(or(…),…)" of case-blind "ilike.*word*"
+// conditions, newest first, cut at "limit"; "id=in.(…)" reads full rows.
+class FilteringNotes
+{
+public:
+    struct Note
+    {
+        QUuid id;
+        QString title;
+        QString raw;
+    };
+    QList<Note> newestFirst;
+
+    ScriptedReply answer(const RecordedRequest &request) const
+    {
+        const QUrlQuery query(QUrl::fromPercentEncoding(request.rawQuery));
+        Json rows = Json::array();
+        if (query.hasQueryItem(u"id"_s)) {
+            const QString in = query.queryItemValue(u"id"_s);
+            const QStringList ids = in.mid(4, in.size() - 5).split(u',');
+            for (const Note &note : newestFirst) {
+                if (ids.contains(lowerText(note.id)))
+                    rows.push_back(full(note));
+            }
+            return ScriptedReply::json(200, rows);
+        }
+        const bool every = query.hasQueryItem(u"and"_s);
+        const QString tree = query.queryItemValue(every ? u"and"_s : u"or"_s);
+        const QStringList terms = split(tree.mid(1, tree.size() - 2));
+        const int limit = query.queryItemValue(u"limit"_s).toInt();
+        for (const Note &note : newestFirst) {
+            if (int(rows.size()) == limit)
+                break;
+            const auto meets = [&](const QString &term) { return holds(note, term); };
+            if (every ? std::all_of(terms.cbegin(), terms.cend(), meets) : std::any_of(terms.cbegin(), terms.cend(), meets))
+                rows.push_back({{"id", lowerText(note.id).toStdString()}, {"title", note.title.toStdString()},
+                                {"raw_content", note.raw.toStdString()}, {"ai_summary", nullptr}});
+        }
+        return ScriptedReply::json(200, rows);
+    }
+
+private:
+    // Splits at the commas outside parentheses.
+    static QStringList split(const QString &list)
+    {
+        QStringList parts;
+        int depth = 0;
+        QString part;
+        for (const QChar c : list) {
+            if (c == u',' && depth == 0) {
+                parts.append(part);
+                part.clear();
+                continue;
+            }
+            depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+            part += c;
+        }
+        parts.append(part);
+        return parts;
+    }
+    static bool holds(const Note &note, const QString &term)
+    {
+        if (term.startsWith(u"or(")) {
+            const QStringList inner = split(term.mid(3, term.size() - 4));
+            return std::any_of(inner.cbegin(), inner.cend(), [&](const QString &t) { return holds(note, t); });
+        }
+        const QStringList parts = term.split(u'.');
+        const QString word = parts.at(2).mid(1, parts.at(2).size() - 2);
+        const QString column = parts.at(0) == u"title" ? note.title : parts.at(0) == u"raw_content" ? note.raw : QString();
+        return column.contains(word, Qt::CaseInsensitive);
+    }
+    static Json full(const Note &note)
+    {
+        Json row = noteRow(note.id, note.raw.toStdString());
+        row["title"] = note.title.toStdString();
+        return row;
+    }
+};
+
+// "Bulk note 4998" among 150 newer notes that all say "bulk note": the newest notes holding any word are
+// all newer, so the one holding every word is found by the first read and ranks first.
+TEST_F(EntrySearchServiceTest, ANoteHoldingEveryWordIsFoundFirstBehindManyNewerNotesHoldingOne)
+{
+    signIn();
+    FilteringNotes notes;
+    for (int n = 150; n > 0; --n)
+        notes.newestFirst.append({QUuid::fromString(u"BB000000-0000-4000-8000-%1"_s.arg(n, 12, 10, QLatin1Char('0'))),
+                                  u"Bulk note %1"_s.arg(5000 + n), u"bulk import, the usual"_s});
+    const QUuid wanted = QUuid::fromString(u"BB000000-0000-4000-8000-00000000AAAA"_s);
+    notes.newestFirst.append({wanted, u"Bulk note 4998"_s, u"bulk import, the usual"_s});
+    backend.on("GET", entriesPath, [&notes](const RecordedRequest &request) { return notes.answer(request); });
+
+    const QList<JournalEntry> hits = runTask(search.search(u"Bulk note 4998"_s, 25));
+    ASSERT_FALSE(hits.isEmpty());
+    EXPECT_EQ(hits.first().id, wanted);
+    EXPECT_EQ(hits.size(), 25);
 }
 
 TEST_F(EntrySearchServiceTest, LimitBoundsTheKeywordRowsAndTheHits)

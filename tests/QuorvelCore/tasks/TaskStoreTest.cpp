@@ -198,6 +198,64 @@ TEST_F(TaskStoreTest, anInsertTheServerDidNotReturnYetSurvivesTheLoadSortedIntoP
     EXPECT_TRUE(runTask(std::move(adding)));
 }
 
+// Rows the app wrote by another path (the welcome tasks, a typed task) are listed at once in each
+// state the list can be in; a read out since before they were written does not take them away.
+TEST_F(TaskStoreTest, tasksTheAppCreatedElsewhereAreListedAtOnceInEveryState)
+{
+    struct Case
+    {
+        const char *name;
+        bool loadedFirst;
+        bool readOut;
+    };
+    const Case cases[] = {
+        {"never loaded", false, false},
+        {"loaded and fresh", true, false},
+        {"a read out that left before the rows existed", true, true},
+        {"the first read out", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskStore fresh(TaskStore::Collaborators{data, clock, uuids, analytics, QTimeZone(QByteArrayLiteral("UTC"))});
+        if (c.loadedFirst)
+            runTask(fresh.load(true));
+        JournalTask welcome = task(7, u"Say hello"_s);
+        welcome.entryId = note;
+        std::optional<QCoro::Task<>> loading;
+        if (c.readOut) {
+            data.gate({u"fetchTasks"_s});
+            loading.emplace(fresh.load(true));
+        }
+        QSignalSpy changed(&fresh, &TaskStore::tasksChanged);
+        fresh.listCreated({welcome});
+        ASSERT_EQ(fresh.tasks().size(), 1);
+        EXPECT_EQ(fresh.tasks().first().id, welcome.id);
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(fresh.context(welcome.id), (TaskContext{std::nullopt, note, std::nullopt}));
+        if (loading) {
+            data.release(u"fetchTasks"_s);
+            runTask(std::move(*loading));
+            data.ungate(u"fetchTasks"_s);
+        }
+        // A load that is not forced keeps the listed rows; a repeated announcement lists nothing twice.
+        runTask(fresh.load(false));
+        fresh.listCreated({welcome});
+        ASSERT_EQ(fresh.tasks().size(), 1);
+        EXPECT_EQ(fresh.tasks().first().id, welcome.id);
+    }
+}
+
+TEST_F(TaskStoreTest, tasksCreatedForAnotherAccountAreNotListed)
+{
+    loadWith({task(1)});
+    memory.userId = other;
+    store.listCreated({task(2)});
+    EXPECT_EQ(idsInList(), QList<QUuid>{taskId(1)});
+    memory.userId = std::nullopt;
+    store.listCreated({task(3)});
+    EXPECT_EQ(idsInList(), QList<QUuid>{taskId(1)});
+}
+
 TEST_F(TaskStoreTest, twoOverlappingWritesWhereTheFirstFailsRestoreTheFirstSnapshot)
 {
     loadWith({task(1, u"Draft"_s)});

@@ -1,4 +1,5 @@
 #include "SignInView.h"
+#include "shell/HiddenFocusGuard.h"
 #include "Gate.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
@@ -300,6 +301,42 @@ TEST_F(SignInViewTest, TheScreenShowsEachPhaseWithItsTexts)
     EXPECT_TRUE(visible("signInError"));
     EXPECT_EQ(text("codeField"), u""_s);
     harness.saveGrab(u"sign-in-code-error"_s);
+}
+
+// Keys typed after the address was taken go nowhere hidden: the e-mail field under "Is that right?" keeps
+// the address as it was, and the code field under the choice screen stays empty. The guard is the app's, as
+// main installs it for every window.
+TEST_F(SignInViewTest, KeysTypedOverAHiddenFieldReachNoField)
+{
+    HiddenFocusGuard::install();
+    test::QmlHarness harness;
+    QQuickWindow *window = loadSignIn(harness, view);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+
+    view.chooseCreateAccount();
+    settle();
+    const auto type = [window](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+    QQuickItem *field = harness.findItem(u"emailField"_s);
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    type("fresh.seen@example.com");
+    ASSERT_EQ(view.email(), u"fresh.seen@example.com"_s);
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(view.phaseName(), u"confirmNew"_s);
+    ASSERT_FALSE(field->isVisible());
+
+    type("123456");
+    QTest::keyClick(window, Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(view.email(), u"fresh.seen@example.com"_s);
+    EXPECT_EQ(field->property("text").toString(), u"fresh.seen@example.com"_s);
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_TRUE(backend.sends.isEmpty()) << "nothing was sent on the user's behalf";
 }
 
 } // namespace

@@ -88,6 +88,25 @@ class ActionsViewRenderTest : public TaskViewsTest
 {
 protected:
     // `windowType`: AppWindow for the app's own colours in both appearances.
+    // Forty open tasks due today on a page shorter than their list, its first row holding the keyboard.
+    QQuickWindow *loadFortyTasksFocused()
+    {
+        QList<JournalTask> tasks;
+        for (int n = 1; n <= 40; ++n)
+            tasks << task(n, 0, n * 1024);
+        loadTasks(tasks);
+        QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+        if (!window)
+            return nullptr;
+        settle();
+        QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+        if (!first)
+            return nullptr;
+        first->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        return window;
+    }
+
     QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900, const QByteArray &windowType = "ApplicationWindow")
     {
         harness.engine().addImportPath(u"qrc:/"_s);
@@ -673,14 +692,8 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetsChosenSegmentsStandOutInBothAppeara
 // field back into view.
 TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
 {
-    QList<JournalTask> tasks;
-    for (int n = 1; n <= 40; ++n)
-        tasks << task(n, 0, n * 1024);
-    loadTasks(tasks);
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 520);
+    QQuickWindow *window = loadFortyTasksFocused();
     ASSERT_NE(window, nullptr);
-    settle();
-    itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1))->forceActiveFocus();
     const auto insideWindow = [&](QQuickItem *item) {
         const QRectF shown = item->mapRectToScene(item->boundingRect());
         return shown.top() >= 0 && shown.bottom() <= window->height();
@@ -700,6 +713,41 @@ TEST_F(ActionsViewRenderTest, TheFocusedRowAndTheAddFieldScrollIntoView)
     QQuickItem *addField = itemNamed(contentRoot(), u"actionsAddField"_s);
     EXPECT_TRUE(addField->hasActiveFocus());
     EXPECT_TRUE(insideWindow(addField));
+}
+
+// Page Down/Up move the keyboard a page of rows, End and Home to the ends, each row brought into view.
+TEST_F(ActionsViewRenderTest, PageKeysAndTheEndsMoveTheFocusedRow)
+{
+    QQuickWindow *window = loadFortyTasksFocused();
+    ASSERT_NE(window, nullptr);
+    const auto focusedTask = [&]() -> int {
+        for (int n = 1; n <= 40; ++n) {
+            QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(n));
+            if (row && row->hasActiveFocus()) {
+                const QRectF shown = row->mapRectToScene(row->boundingRect());
+                EXPECT_TRUE(shown.top() >= 0 && shown.bottom() <= window->height())
+                    << "row " << n << " in view: " << shown.top() << " to " << shown.bottom();
+                return n;
+            }
+        }
+        return 0;
+    };
+    QTest::keyClick(window, Qt::Key_PageDown);
+    settle();
+    const int paged = focusedTask();
+    EXPECT_GT(paged, 2) << "a page is more than a row";
+    QTest::keyClick(window, Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(focusedTask(), 1);
+    QTest::keyClick(window, Qt::Key_End);
+    settle();
+    EXPECT_EQ(focusedTask(), 40);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    settle();
+    EXPECT_EQ(focusedTask(), 40) << "the end stays the end";
+    QTest::keyClick(window, Qt::Key_Home);
+    settle();
+    EXPECT_EQ(focusedTask(), 1);
 }
 
 // A list of thousands: the page builds the rows in and near its view, not the list, and a row far down

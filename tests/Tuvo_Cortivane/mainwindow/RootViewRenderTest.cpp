@@ -43,6 +43,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeySequence>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -900,6 +901,76 @@ TEST_F(RootViewRenderTest, sidebarListsLoadingNoProjectsAndProjectsWithTheirFold
     render(u"sidebar-projects"_s);
     click(longRow);
     EXPECT_EQ(root->selection(), SidebarRoute::forProject(renderLong.id));
+}
+
+// The sidebar's pages as the list keys and Tab reach them: a click, then ↓/↑/Page Down/End/Home open the page
+// they move to; Tab from the first page reaches every page row.
+TEST_F(RootViewRenderTest, theSidebarsKeysOpenThePageTheyMoveToAndTabReachesEveryPage)
+{
+    show();
+    signInToWindow();
+    rig.themeData.stored = {renderFolderA, renderFolderB};
+    runTask(rig.themes.refresh());
+    rig.projects.publish({renderAtlas, renderLong});
+    pump();
+    const QString longRow = u"projectRow_"_s + upperText(renderLong.id);
+    QMetaObject::invokeMethod(item(longRow), "toggled");
+    pump();
+
+    // Every page row, top to bottom.
+    const QStringList pages = {u"sidebarRow_dashboard"_s, u"sidebarRow_chats"_s, u"sidebarRow_media"_s,
+                               u"sidebarRow_actions"_s, u"sidebarRow_ask"_s, u"sidebarRow_dodorGraph"_s,
+                               u"sidebarRow_dictation"_s, u"projectRow_"_s + upperText(renderAtlas.id), longRow,
+                               u"themeRow_"_s + upperText(renderFolderA.id), u"themeRow_"_s + upperText(renderFolderB.id)};
+    for (const QString &page : pages)
+        ASSERT_TRUE(shows(page)) << page.toStdString();
+
+    QQuickItem *dashboard = item(pages.first());
+    QTest::mouseClick(window, Qt::LeftButton, {}, dashboard->mapToScene(QPointF(dashboard->width() / 2, dashboard->height() / 2)).toPoint());
+    pump();
+    ASSERT_EQ(root->selection(), SidebarRoute::fixed(SidebarRoute::Kind::dashboard));
+    const auto focusedPage = [&]() -> QString {
+        for (const QString &page : pages) {
+            if (item(page) && item(page)->hasActiveFocus())
+                return page;
+        }
+        return u"<none>"_s;
+    };
+    const struct
+    {
+        Qt::Key key;
+        SidebarRoute route;
+        QString row;
+    } steps[] = {
+        {Qt::Key_Down, SidebarRoute::fixed(SidebarRoute::Kind::chats), pages.at(1)},
+        {Qt::Key_Down, SidebarRoute::fixed(SidebarRoute::Kind::media), pages.at(2)},
+        {Qt::Key_Up, SidebarRoute::fixed(SidebarRoute::Kind::chats), pages.at(1)},
+        {Qt::Key_End, SidebarRoute::forTheme(renderLong.id, renderFolderB.id), pages.last()},
+        {Qt::Key_Up, SidebarRoute::forTheme(renderLong.id, renderFolderA.id), pages.at(9)},
+        {Qt::Key_Home, SidebarRoute::fixed(SidebarRoute::Kind::dashboard), pages.first()},
+        {Qt::Key_PageDown, SidebarRoute::forTheme(renderLong.id, renderFolderB.id), pages.last()},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(window, step.key);
+        pump();
+        EXPECT_EQ(root->selection(), step.route);
+        EXPECT_EQ(focusedPage(), step.row) << "the keyboard follows the page";
+    }
+
+    // Tab from the first page walks every page row, the dashboard shown beside them.
+    QTest::mouseClick(window, Qt::LeftButton, {}, dashboard->mapToScene(QPointF(dashboard->width() / 2, dashboard->height() / 2)).toPoint());
+    pump();
+    ASSERT_EQ(focusedPage(), pages.first());
+    QStringList reached{pages.first()};
+    for (int press = 0; press < 40 && reached.size() < pages.size(); ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        const QString page = focusedPage();
+        if (page != u"<none>"_s && !reached.contains(page))
+            reached.append(page);
+    }
+    for (const QString &page : pages)
+        EXPECT_TRUE(reached.contains(page)) << "Tab reaches " << page.toStdString();
 }
 
 TEST_F(RootViewRenderTest, eachDialogShowsItsTextsAndActsThroughTheState)

@@ -26,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QKeySequence>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -393,6 +394,16 @@ protected:
 
     QQuickItem *root() const { return harness.window()->contentItem(); }
 
+    // Shows the page over `state` until its first page of notes is listed; the list, or nullptr.
+    QQuickItem *showList(ChatsViewState &state)
+    {
+        if (!show(state))
+            return nullptr;
+        if (!test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state.model()->isLoading(); }, 30000))
+            return nullptr;
+        return chatsItemNamed(root(), u"chatsList"_s);
+    }
+
     // Outlives the window, which binds to it.
     std::unique_ptr<ChatsViewState> shown;
     QTemporaryDir folder;
@@ -593,11 +604,9 @@ TEST_F(ChatsViewRenderTest, TheRowsDrawnFollowEachChipAndEachKeystrokeAtOnce)
 {
     shown = makeState({});
     ChatsViewState *state = shown.get();
-    QQuickWindow *window = show(*state);
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return chatsItemShown(root(), u"chatsList"_s) && !state->model()->isLoading(); }, 30000));
-    QQuickItem *list = chatsItemNamed(root(), u"chatsList"_s);
+    QQuickItem *list = showList(*state);
     ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
     ASSERT_EQ(notesDrawn(list).value(0, -1), 0);
     // The chips are placed by the row's layout at the next frame.
     ASSERT_TRUE(test::waitUntil(
@@ -718,7 +727,8 @@ TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
     QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
-    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 100; }, 30000));
+    // At the end the list reads on (how far is the next test's).
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() >= 100; }, 30000));
     ASSERT_TRUE(test::waitUntil([&] { return !state->model()->isLoadingMore(); }, 30000));
 
     // Voice notes are all on the first page: every later page adds no row, and the end stays in view.
@@ -728,6 +738,113 @@ TEST_F(ChatsViewRenderTest, ReachingTheEndOfTheListByAnyMeansLoadsTheRest)
     ASSERT_TRUE(test::waitUntil([&] { return !state->model()->hasMore(); }, 30000));
     EXPECT_EQ(state->model()->entries().size(), 210);
     EXPECT_EQ(state->visibleIds().size(), 30);
+}
+
+// The list keys move the selection, and so the open note, after a click on a row and after Tab from the
+// search field; End reads on at the end of the loaded pages.
+TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOnAtTheEnd)
+{
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickItem *list = showList(*state);
+    ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state->model()->entries().size(), 50);
+
+    const QList<QQuickItem *> shownRows = rowsInView(list);
+    ASSERT_GE(shownRows.size(), 3);
+    const QPointF second = shownRows.at(1)->mapToScene(QPointF(40, shownRows.at(1)->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, second.toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->selectedRow() == 1; }, 30000));
+
+    const int page = std::max(1, int(list->height() / shownRows.at(1)->height()));
+    struct Step
+    {
+        Qt::Key key;
+        std::function<bool(int)> lands;
+    };
+    const std::vector<Step> steps = {
+        {Qt::Key_Down, [](int row) { return row == 2; }},
+        {Qt::Key_Up, [](int row) { return row == 1; }},
+        {Qt::Key_PageDown, [page](int row) { return row == 1 + page; }},
+        {Qt::Key_PageUp, [](int row) { return row == 1; }},
+        {Qt::Key_End, [](int row) { return row == 49; }},
+        {Qt::Key_Home, [](int row) { return row == 0; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+        QTest::keyClick(window, step.key);
+        EXPECT_TRUE(step.lands(state->selectedRow())) << "at row " << state->selectedRow();
+        EXPECT_EQ(state->selectedEntryId(), QUuid::fromString(state->visibleIds().value(state->selectedRow())));
+    }
+    // End again, at the last loaded note: the next page is read and the list goes on to the last note.
+    QTest::keyClick(window, Qt::Key_End);
+    ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 60; }, 30000));
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_EQ(state->selectedRow(), 59);
+
+    // From the search field, Tab reaches the list and the keys work there too.
+    QQuickItem *field = chatsItemNamed(root(), u"chatsSearchField"_s);
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus(Qt::MouseFocusReason);
+    for (int press = 0; press < 12 && !list->hasActiveFocus(); ++press)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(list->hasActiveFocus()) << "Tab from the search field reaches the list";
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(state->selectedRow(), 58);
+}
+
+// The scroll bar's handle dragged to the bottom by the pointer, a note near the top selected: each page that
+// arrives leaves the list at its end (never back at the selected note), and being at the end reads on until
+// the end is the last note.
+TEST_F(ChatsViewRenderTest, ADraggedEndStaysTheEndWhilePagesArriveAndReadsOnToTheLastNote)
+{
+    for (int n = 60; n < 210; ++n)
+        pool.append(chatsStateRow(n));
+    shown = makeState({});
+    ChatsViewState *state = shown.get();
+    QQuickItem *list = showList(*state);
+    ASSERT_NE(list, nullptr);
+    QQuickWindow *window = harness.window();
+    QQuickItem *bar = chatsItemNamed(list, u"chatsScrollBar"_s);
+    ASSERT_NE(bar, nullptr);
+    QCoreApplication::processEvents();
+    const QList<QQuickItem *> shownRows = rowsInView(list);
+    ASSERT_GE(shownRows.size(), 3);
+    QTest::mouseClick(window, Qt::LeftButton, {}, shownRows.at(2)->mapToScene(QPointF(40, 20)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return state->selectedRow() == 2; }, 30000));
+
+    const QPointF handle = bar->mapToScene(QPointF(bar->width() / 2, bar->property("position").toDouble() * bar->height() + 5));
+    const QPointF bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() + 40));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle.toPoint());
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, (handle + (bottom - handle) * step / 10.0).toPoint());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom.toPoint());
+    const double released = list->property("contentY").toDouble();
+    ASSERT_GT(released, list->height()) << "the drag took the list down";
+
+    // While the pages come, the view never goes back up towards the selected note.
+    double lowest = released;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            lowest = std::min(lowest, list->property("contentY").toDouble());
+            return !state->model()->hasMore() && !state->model()->isLoadingMore();
+        },
+        30000))
+        << "read " << state->model()->entries().size() << " of 210";
+    EXPECT_GE(lowest, released - 1) << "the list stayed where the user put it";
+    EXPECT_EQ(state->model()->entries().size(), 210);
+    EXPECT_EQ(state->selectedRow(), 2) << "the selection stays";
+    QMetaObject::invokeMethod(list, "forceLayout");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->property("atYEnd").toBool()) << "the list stands at its end";
+    const QList<QQuickItem *> atEnd = rowsInView(list);
+    ASSERT_FALSE(atEnd.isEmpty());
+    bool lastShown = false;
+    for (QQuickItem *row : atEnd)
+        lastShown = lastShown || row->property("entryId").toString() == state->visibleIds().constLast();
+    EXPECT_TRUE(lastShown) << "the last note is in view";
 }
 
 } // namespace

@@ -119,10 +119,11 @@ TEST_F(SearchByMeaningRenderTest, ANoteThatSharesNoWordWithTheQueryIsFound)
     ASSERT_TRUE(test::waitUntil([&] { return palette->hits().size() == 1; }, 30000));
 
     EXPECT_EQ(palette->hits().first().id, meaningNoteId);
-    // The keyword pass asked and found nothing: the hit came by meaning alone.
+    // The keyword pass asked (for every word, then for any) and found nothing: the hit came by meaning alone.
     const QList<RecordedRequest> reads = backend.requestsTo("GET", "/rest/v1/journal_entries");
-    ASSERT_EQ(reads.size(), 2);
-    EXPECT_TRUE(QUrl::fromPercentEncoding(reads.first().rawQuery).contains(u"raw_content.ilike.*leave*"_s));
+    ASSERT_EQ(reads.size(), 3);
+    EXPECT_TRUE(QUrl::fromPercentEncoding(reads.at(0).rawQuery).contains(u"and=("_s));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(reads.at(1).rawQuery).contains(u"raw_content.ilike.*leave*"_s));
     EXPECT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/match_journal_entries").size(), 1);
     ASSERT_TRUE(test::waitUntil([&] { return meaningRenderShows(harness.window()->contentItem(), u"Spare house key"_s); },
                                 30000));

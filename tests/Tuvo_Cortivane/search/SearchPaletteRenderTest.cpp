@@ -92,6 +92,17 @@ protected:
     bool shown() const { return harness.window()->property("shown").toBool(); }
     QQuickItem *root() const { return harness.window()->contentItem(); }
     // Shown and faded in completely.
+    // The palette shown with 25 hits for "budget".
+    bool showTwentyFiveHits()
+    {
+        if (!show(true) || !test::waitUntil([&] { return cardSettled(); }, 30000))
+            return false;
+        for (int n = 1; n <= 25; ++n)
+            answer.append(paletteRenderHit(n, EntrySourceType::text, u"Budget note %1"_s.arg(n), u"Budget ideas."_s));
+        palette.setQuery(u"budget"_s);
+        clock.advance(SearchPaletteViewState::debounce);
+        return test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000);
+    }
     bool cardSettled() const
     {
         QQuickItem *card = paletteRenderItem(root(), u"searchPalette"_s);
@@ -165,13 +176,7 @@ TEST_F(SearchPaletteRenderTest, DrawsTheHintSearchingNoMatchAndHits)
 // Down from the field walks the hits, and the highlighted hit stays inside the list however far it goes.
 TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheList)
 {
-    ASSERT_NE(show(true), nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return cardSettled(); }, 30000));
-    for (int n = 1; n <= 25; ++n)
-        answer.append(paletteRenderHit(n, EntrySourceType::text, u"Budget note %1"_s.arg(n), u"Budget ideas."_s));
-    palette.setQuery(u"budget"_s);
-    clock.advance(SearchPaletteViewState::debounce);
-    ASSERT_TRUE(test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000));
+    ASSERT_TRUE(showTwentyFiveHits());
     QQuickItem *list = paletteRenderItem(root(), u"searchPaletteResults"_s);
     paletteRenderItem(root(), u"searchPaletteField"_s)->forceActiveFocus();
     QTest::keyClick(harness.window(), Qt::Key_Down);
@@ -185,6 +190,33 @@ TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheLis
     EXPECT_GE(inList.top(), 0);
     EXPECT_LE(inList.bottom(), list->height() + 0.5);
     EXPECT_FALSE(harness.saveGrab(u"search-palette-walked"_s).isEmpty());
+}
+
+// End and Home take the highlight to the last and first hit, Page Down and Up by a list's height of hits.
+TEST_F(SearchPaletteRenderTest, PageKeysAndTheEndsMoveTheHighlight)
+{
+    ASSERT_TRUE(showTwentyFiveHits());
+    paletteRenderItem(root(), u"searchPaletteField"_s)->forceActiveFocus();
+    QTest::keyClick(harness.window(), Qt::Key_Down);
+    const auto highlighted = [&] {
+        QCoreApplication::processEvents();
+        for (int at = 0; at < palette.hits().size(); ++at) {
+            if (upperText(palette.hits().at(at).id) == palette.highlightedId())
+                return at;
+        }
+        return -1;
+    };
+    const int start = highlighted();
+    QTest::keyClick(harness.window(), Qt::Key_End);
+    EXPECT_EQ(highlighted(), palette.hits().size() - 1);
+    QTest::keyClick(harness.window(), Qt::Key_Home);
+    EXPECT_EQ(highlighted(), 0);
+    QTest::keyClick(harness.window(), Qt::Key_PageDown);
+    const int paged = highlighted();
+    EXPECT_GT(paged, 1);
+    QTest::keyClick(harness.window(), Qt::Key_PageUp);
+    EXPECT_EQ(highlighted(), 0);
+    EXPECT_GE(start, 0);
 }
 
 TEST_F(SearchPaletteRenderTest, APressInTheCardStaysThereOneBesideItOrLeavingTheWindowClosesIt)
