@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "PulseServer.h"
 #include "VoiceCaptureCoordinatorFixture.h"
@@ -9,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -228,6 +230,42 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWith
     EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
     EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
     EXPECT_GE(capture.durationSeconds, 1.0) << "what was recorded before the server stopped";
+}
+
+// The disk fills a second into a voice note (a file-size limit stands in for it): the recording stops at
+// once and says why, and what reached the file is queued.
+TEST_F(VoiceCapturePulseTest, AVoiceNoteOnAFullDiskSaysSoAtOnceAndKeepsWhatWasWritten)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(1.0);
+    const qint64 written = QFileInfo(coordinator->recorder()->currentURL()).size();
+    ASSERT_GT(written, 0);
+
+    FileSizeLimit full(written + 4096);
+    ASSERT_TRUE(full.active());
+    const double filledAt = coordinator->recordingDuration();
+    // Virtual time keeps pace with the audio, as in recordFor().
+    QElapsedTimer wall;
+    wall.start();
+    qint64 followed = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 now = wall.elapsed();
+            clock.advance(std::chrono::milliseconds(std::max<qint64>(now - followed, 1)));
+            followed = now;
+            return phase() != PhaseState::recording && phase() != PhaseState::uploading;
+        },
+        30000));
+    full.lift();
+    ASSERT_EQ(phase(), PhaseState::error);
+    EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::diskFullSentence);
+    EXPECT_LT(coordinator->recordingDuration(), filledAt + 5.0) << "told at once, not at the user's stop";
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(capture.durationSeconds, 0.5) << "what was recorded before the disk filled";
 }
 
 } // namespace
