@@ -45,9 +45,16 @@ protected:
             int(seconds * 1000) + 10000));
     }
 
-    // The coordinator over this fixture's recorder, the backend double's transcription and a scripted insertion.
-    void wire()
+    // The coordinator over this fixture's recorder, the backend double's transcription (answering each upload
+    // with these words) and a scripted insertion.
+    void wire(const char *rawText, const char *text)
     {
+        backend.on("POST", transcribePath, [rawText, text](const RecordedRequest &request) {
+            // Warm-ups are JSON; the upload is the recording.
+            if (request.header("Content-Type").startsWith("application/json"))
+                return ScriptedReply::json(200, {{"ok", true}});
+            return ScriptedReply::json(200, {{"raw_text", rawText}, {"text", text}});
+        });
         services.recorder = &dictationRecorder;
         services.transcribe = [this](DictationService::Upload upload) { return dictations.transcribe(std::move(upload)); };
         services.warmUp = [this] { return dictations.warmUp(); };
@@ -86,13 +93,7 @@ protected:
 TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
 {
     signIn();
-    backend.on("POST", transcribePath, [](const RecordedRequest &request) {
-        // Warm-ups are JSON; the upload is the recording.
-        if (request.header("Content-Type").startsWith("application/json"))
-            return ScriptedReply::json(200, {{"ok", true}});
-        return ScriptedReply::json(200, {{"raw_text", "a tone"}, {"text", "A tone."}});
-    });
-    wire();
+    wire("a tone", "A tone.");
 
     coordinator.toggle();
     ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));
@@ -129,12 +130,7 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
 TEST_F(DictationPulseTest, ADictationOnAFullDiskSaysSoAtOnceAndItsWholeRecordingIsTranscribed)
 {
     signIn();
-    backend.on("POST", transcribePath, [](const RecordedRequest &request) {
-        if (request.header("Content-Type").startsWith("application/json"))
-            return ScriptedReply::json(200, {{"ok", true}});
-        return ScriptedReply::json(200, {{"raw_text", "every word"}, {"text", "Every word."}});
-    });
-    wire();
+    wire("every word", "Every word.");
 
     coordinator.toggle();
     ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));

@@ -12,6 +12,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 
+#include <functional>
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace std::chrono_literals;
@@ -48,16 +50,23 @@ protected:
     {
         QElapsedTimer wall;
         wall.start();
+        EXPECT_TRUE(followAudioUntil([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000));
+    }
+
+    // Turns the event loop until `done` (or `ceilingMs` pass) while virtual time keeps pace with real time.
+    bool followAudioUntil(const std::function<bool()> &done, int ceilingMs)
+    {
+        QElapsedTimer wall;
+        wall.start();
         qint64 followed = 0;
-        const bool done = test::waitUntil(
+        return test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));
                 followed = now;
-                return now >= qint64(seconds * 1000);
+                return done();
             },
-            int(seconds * 1000) + 5000);
-        EXPECT_TRUE(done);
+            ceilingMs);
     }
 
     // Stops the server for good; the engine's rebuilds or the recorder's re-kicks retry in virtual time until
@@ -246,18 +255,8 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteOnAFullDiskSaysSoAtOnceAndKeepsWhatWasWr
     FileSizeLimit full(written + 4096);
     ASSERT_TRUE(full.active());
     const double filledAt = coordinator->recordingDuration();
-    // Virtual time keeps pace with the audio, as in recordFor().
-    QElapsedTimer wall;
-    wall.start();
-    qint64 followed = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const qint64 now = wall.elapsed();
-            clock.advance(std::chrono::milliseconds(std::max<qint64>(now - followed, 1)));
-            followed = now;
-            return phase() != PhaseState::recording && phase() != PhaseState::uploading;
-        },
-        30000));
+    ASSERT_TRUE(followAudioUntil(
+        [this] { return phase() != PhaseState::recording && phase() != PhaseState::uploading; }, 30000));
     full.lift();
     ASSERT_EQ(phase(), PhaseState::error);
     EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::diskFullSentence);
