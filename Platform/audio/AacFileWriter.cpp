@@ -381,8 +381,10 @@ void AacFileWriter::finish()
     std::optional<QString> cutShort;
     if (!d->flushHeld()) {
         if (d->holdRefusedAudio) {
-            if (const std::optional<QByteArray> written = d->readWritten())
-                d->wholeRecording = *written + QByteArray(reinterpret_cast<const char *>(d->held.data()), qsizetype(d->held.size()));
+            if (const std::optional<QByteArray> written = d->readWritten()) {
+                const QByteArray waiting(reinterpret_cast<const char *>(d->held.data()), qsizetype(d->held.size()));
+                d->wholeRecording = *written + waiting;
+            }
         }
         // The disk never had room again: the file ends after its last whole fragment and stays readable.
         const qint64 cut = d->boxes.cutAtOrBefore(d->onDisk);

@@ -478,7 +478,8 @@ void DictationCoordinator::retain(const QString &file, const QByteArray &audio, 
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!audio.isEmpty())
         Logger(QStringLiteral("DictationCoordinator"))
-            .warning(u"⚠️", QStringLiteral("the disk is full: the failed dictation is kept in memory only, until the app quits"));
+            .warning(u"⚠️",
+                     QStringLiteral("the disk is full: the failed dictation is kept in memory only, until the app quits"));
     m_retained = RetainedFailure{.audioFile = kept,
                                  .audio = audio,
                                  .durationMs = durationMs,
