@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -192,16 +193,37 @@ struct AacFileWriter::Private
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
-                if (errno != ENOSPC && errno != EDQUOT)
+                // EFBIG: a file-size limit refuses the file further growth as a full disk does.
+                if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
                     hardError = errno;
+                else
+                    refused = true;
                 return false;
             }
-            if (written == 0)
+            if (written == 0) {
+                refused = true;
                 return false;
+            }
             held.erase(held.begin(), held.begin() + written);
             onDisk += written;
         }
         return true;
+    }
+
+    // What reached the file so far (reading needs no space; the file is opened for reading too).
+    std::optional<QByteArray> readWritten() const
+    {
+        QByteArray bytes(qsizetype(onDisk), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < onDisk) {
+            const ssize_t got = ::pread(fd, bytes.data() + done, size_t(onDisk - done), off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return std::nullopt;
+            done += got;
+        }
+        return bytes;
     }
 
     QString path;
@@ -211,6 +233,10 @@ struct AacFileWriter::Private
     std::vector<uint8_t> held;
     qint64 onDisk = 0;
     int hardError = 0;
+    // Set at the first write the disk refused; read from other threads.
+    std::atomic<bool> refused{false};
+    bool holdRefusedAudio = false;
+    QByteArray wholeRecording;
     BoxBoundaries boxes;
     AVIOContext *io = nullptr;
     std::unique_ptr<AVFormatContext, OutputCloser> output;
@@ -258,6 +284,7 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
 {
     d->path = path;
     d->heldLimit = heldBytesLimit;
+    d->holdRefusedAudio = settings.holdRefusedAudio;
     d->diskWrite = diskWrite ? std::move(diskWrite)
                              : DiskWrite([](int fd, const char *data, qint64 size) { return qint64(::write(fd, data, size_t(size))); });
     if (settings.channels != 1)
@@ -290,7 +317,7 @@ AacFileWriter::AacFileWriter(const QString &path, const AudioRecorderSettings &s
         throw AudioError(AudioErrorKind::encoderFailed, QStringLiteral("The audio track could not be made"));
     d->stream->time_base = encoder->time_base;
 
-    d->fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    d->fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (d->fd < 0)
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be created"), AVERROR(errno));
     // Our own byte channel, so that a full disk holds bytes back instead of ending the file for good.
@@ -353,6 +380,12 @@ void AacFileWriter::finish()
         fail(AudioErrorKind::fileFailed, QStringLiteral("The recording file could not be finished"), result);
     std::optional<QString> cutShort;
     if (!d->flushHeld()) {
+        if (d->holdRefusedAudio) {
+            if (const std::optional<QByteArray> written = d->readWritten()) {
+                const QByteArray waiting(reinterpret_cast<const char *>(d->held.data()), qsizetype(d->held.size()));
+                d->wholeRecording = *written + waiting;
+            }
+        }
         // The disk never had room again: the file ends after its last whole fragment and stays readable.
         const qint64 cut = d->boxes.cutAtOrBefore(d->onDisk);
         cutShort = ::ftruncate(d->fd, cut) == 0
@@ -380,6 +413,16 @@ void AacFileWriter::finish()
 bool AacFileWriter::isWaitingForSpace() const
 {
     return !d->held.empty();
+}
+
+bool AacFileWriter::diskRefusedAudio() const
+{
+    return d->refused.load();
+}
+
+QByteArray AacFileWriter::takeWholeRecording()
+{
+    return std::exchange(d->wholeRecording, QByteArray());
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "audio/AudioInput.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
@@ -18,7 +19,9 @@ namespace quorvel {
 // A full disk does not end the recording: bytes that do not fit wait in memory and go to the file as
 // soon as there is space again (the muxer writes through a byte channel of ours). Beyond `heldBytesLimit`
 // (32 MB, about an hour) new audio is dropped (nothing already encoded
-// is), and a file finished while bytes still wait is cut back to its last whole fragment.
+// is), and a file finished while bytes still wait is cut back to its last whole fragment; with
+// `holdRefusedAudio` set the whole recording is kept in memory then (takeWholeRecording()). A file-size
+// limit (EFBIG) counts as a full disk.
 class AacFileWriter
 {
 public:
@@ -44,6 +47,11 @@ public:
     void write(const float *samples, qsizetype count);
     // Whether encoded bytes wait for space on the disk.
     bool isWaitingForSpace() const;
+    // Whether the disk has refused any of this recording's bytes; any thread may ask.
+    bool diskRefusedAudio() const;
+    // After a finish() that had to cut the file: the whole recording as meant for the file (a fragmented
+    // MPEG-4 file), when `holdRefusedAudio` was set; empty otherwise. Hands it over once.
+    QByteArray takeWholeRecording();
     // Encodes what is held back, closes the file and rewrites it as a plain MPEG-4 file. A failed
     // rewrite keeps the fragmented file, which stays playable. Throws AudioError.
     void finish();

@@ -2,6 +2,7 @@
 
 #include "support/QuorvelError.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <functional>
@@ -29,6 +30,8 @@ struct AudioRecorderSettings
     int sampleRate = 44100;
     int channels = 1;
     int bitRate = 128000;
+    // A full disk keeps the whole recording in memory to the end (short recordings sent on from memory).
+    bool holdRefusedAudio = false;
 };
 
 // One recording into one file, started by record(). Methods may be called from any one thread at a
@@ -53,6 +56,11 @@ public:
     virtual float averagePower(int channel) const = 0;
     // The last record() found no sound server at all (stopped or crashed, not back yet).
     virtual bool soundServerGone() const { return false; }
+    // The disk has refused some of this recording's audio (full, or past a file-size limit).
+    virtual bool diskRefusedAudio() const { return false; }
+    // After stop(), when the disk refused audio and the settings asked to hold it: the whole recording's
+    // bytes, which the file lacks. Empty otherwise; handed over once.
+    virtual QByteArray takeRecordingHeldInMemory() { return {}; }
 
     // Called on the capture thread when encoding or writing fails; the recording goes on.
     void setEncodeErrorHandler(EncodeErrorHandler handler) { m_encodeErrorHandler = std::move(handler); }

@@ -5,6 +5,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 
+#include <utility>
+
 namespace quorvel {
 
 // A recorder driven by its test: the test sets the time it reports, the power it measures and
@@ -21,6 +23,8 @@ public:
     void updateMeters() override { ++meterUpdates; }
     float averagePower(int) const override { return power; }
     bool soundServerGone() const override { return serverGone; }
+    bool diskRefusedAudio() const override { return diskRefused; }
+    QByteArray takeRecordingHeldInMemory() override { return std::exchange(heldInMemory, QByteArray()); }
 
     void failEncoding(std::optional<QString> description) { reportEncodeError(std::move(description)); }
 
@@ -28,6 +32,9 @@ public:
     bool recordSucceeds = true;
     // The sound server went away: re-kicks fail and say so.
     bool serverGone = false;
+    // The disk refused audio; `heldInMemory` is what stop() then hands over in place of the file.
+    bool diskRefused = false;
+    QByteArray heldInMemory;
     bool recording = false;
     double time = 0;
     float power = -160.0f;

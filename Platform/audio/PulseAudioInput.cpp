@@ -90,6 +90,11 @@ public:
     }
 
     bool soundServerGone() const override { return m_serverGone; }
+    bool diskRefusedAudio() const override { return m_writer->diskRefusedAudio(); }
+    QByteArray takeRecordingHeldInMemory() override
+    {
+        return m_finished ? m_writer->takeWholeRecording() : QByteArray();
+    }
 
 private:
     // A sound server that restarted leaves the old connection dead: the capture goes on through a new

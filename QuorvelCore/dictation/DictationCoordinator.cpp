@@ -7,6 +7,7 @@
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/Logger.h"
 #include "support/UuidSource.h"
 
 #include <QtCore/QDir>
@@ -212,6 +213,8 @@ QCoro::Task<> DictationCoordinator::runStop(qint64 durationMs, quint64 generatio
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
+    // A full disk cut the file short: the words go from memory.
+    QByteArray heldAudio = failure ? QByteArray() : recorder->takeRecordingHeldInMemory();
     if (!self)
         co_return;
     if (generation != m_transcribeGeneration) {
@@ -224,17 +227,18 @@ QCoro::Task<> DictationCoordinator::runStop(qint64 durationMs, quint64 generatio
         finish(errorOutcome(Failure::server, *failure));
         co_return;
     }
-    co_await runTranscription(file, durationMs, m_currentDictationKey, generation, false);
+    co_await runTranscription(file, std::move(heldAudio), durationMs, m_currentDictationKey, generation, false);
 }
 
-QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation,
-                                                   bool isRetry)
+QCoro::Task<> DictationCoordinator::runTranscription(QString file, QByteArray audio, qint64 durationMs, QUuid key,
+                                                   quint64 generation, bool isRetry)
 {
     QPointer<DictationCoordinator> self(this);
     const bool smartFormatting = m_services.preferences
         ? m_services.preferences->boolValue(QString::fromUtf16(smartFormattingKey)).value_or(true)
         : true;
     DictationService::Upload upload{.audioFile = file,
+                                    .audio = audio,
                                     .durationMs = durationMs,
                                     .appBundleId = m_targetApp ? m_targetApp->bundleID : std::nullopt,
                                     .appName = m_targetApp ? m_targetApp->name : std::nullopt,
@@ -261,7 +265,7 @@ QCoro::Task<> DictationCoordinator::runTranscription(QString file, qint64 durati
             if (!m_retained || m_retained->audioFile != file)
                 removeFile(file);
         } else {
-            retain(file, durationMs, key, isRetry, keep == RetainedDictation::Keep::untilSignedIn);
+            retain(file, audio, durationMs, key, isRetry, keep == RetainedDictation::Keep::untilSignedIn);
         }
         const auto shownFor = std::chrono::milliseconds(10s);
         switch (error.kind()) {
@@ -452,7 +456,8 @@ void DictationCoordinator::bindCancelKey(bool bound)
         m_services.bindCancelKey(bound);
 }
 
-void DictationCoordinator::retain(const QString &file, qint64 durationMs, const QUuid &key, bool isRetry, bool awaitsSignIn)
+void DictationCoordinator::retain(const QString &file, const QByteArray &audio, qint64 durationMs, const QUuid &key,
+                                  bool isRetry, bool awaitsSignIn)
 {
     if (file.isEmpty())
         return; // no recording, nothing to keep
@@ -471,7 +476,12 @@ void DictationCoordinator::retain(const QString &file, qint64 durationMs, const 
     }
     // The user's own words: readable by the user alone.
     QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!audio.isEmpty())
+        Logger(QStringLiteral("DictationCoordinator"))
+            .warning(u"⚠️",
+                     QStringLiteral("the disk is full: the failed dictation is kept in memory only, until the app quits"));
     m_retained = RetainedFailure{.audioFile = kept,
+                                 .audio = audio,
                                  .durationMs = durationMs,
                                  .target = m_targetApp,
                                  .dictationKey = key,
@@ -493,7 +503,7 @@ bool DictationCoordinator::retainedFileExists()
 {
     if (!m_retained)
         return false;
-    if (QFile::exists(m_retained->audioFile))
+    if (retainedAudioExists())
         return true;
     // Nothing left to send: offering it would fail the same way every time.
     m_retained.reset();
@@ -503,7 +513,12 @@ bool DictationCoordinator::retainedFileExists()
 
 bool DictationCoordinator::offersRetry() const
 {
-    return m_retained && RetainedDictation::offersRetry(m_retained->awaitsSignIn) && QFile::exists(m_retained->audioFile);
+    return m_retained && RetainedDictation::offersRetry(m_retained->awaitsSignIn) && retainedAudioExists();
+}
+
+bool DictationCoordinator::retainedAudioExists() const
+{
+    return m_retained && (!m_retained->audio.isEmpty() || QFile::exists(m_retained->audioFile));
 }
 
 void DictationCoordinator::retry()
@@ -518,7 +533,8 @@ void DictationCoordinator::retry()
     if (!widgetIsHandlingDictationUI && m_services.presentHUD)
         m_services.presentHUD();
     const RetainedFailure retained = *m_retained;
-    fireAndForget(runTranscription(retained.audioFile, retained.durationMs, retained.dictationKey, ++m_transcribeGeneration, true),
+    fireAndForget(runTranscription(retained.audioFile, retained.audio, retained.durationMs, retained.dictationKey,
+                                   ++m_transcribeGeneration, true),
                   QStringLiteral("dictation retry"));
 }
 

@@ -3,6 +3,7 @@
 #include "dictation/DictationInsertPlan.h"
 #include "dictation/DictationService.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -37,6 +38,8 @@ public:
     virtual double recordingDuration() const = 0;
     // The file being written (or the last one); empty when there is none.
     virtual QString currentFile() const = 0;
+    // After a stop on a full disk: the whole recording, which the file lacks; empty otherwise.
+    virtual QByteArray takeRecordingHeldInMemory() { return {}; }
     // Whether a start failed because the microphone may not be used.
     virtual bool isPermissionDenied(std::exception_ptr error) const = 0;
 };
@@ -82,10 +85,12 @@ public:
     static constexpr std::chrono::seconds retryOfferShownFor{20};
 
     // The last dictation whose transcription failed in a way a later attempt can mend; kept in memory
-    // only, its recording as "last-failed.m4a" beside the dictation recordings (owner-only).
+    // only, its recording as "last-failed.m4a" beside the dictation recordings (owner-only), or, when the
+    // disk was full, in `audio` (the file then holds less).
     struct RetainedFailure
     {
         QString audioFile;
+        QByteArray audio;
         qint64 durationMs = 0;
         std::optional<TargetApp> target;
         // A retry sends the first attempt's key again.
@@ -217,8 +222,12 @@ private:
     void stopAndTranscribe();
     QCoro::Task<> runStart(std::shared_ptr<QCoro::Task<>> previous, quint64 generation);
     QCoro::Task<> runStop(qint64 durationMs, quint64 generation);
-    QCoro::Task<> runTranscription(QString file, qint64 durationMs, QUuid key, quint64 generation, bool isRetry);
-    void retain(const QString &file, qint64 durationMs, const QUuid &key, bool isRetry, bool awaitsSignIn);
+    // `audio`: the recording itself when the disk could not take it all; else it is read from `file`.
+    QCoro::Task<> runTranscription(QString file, QByteArray audio, qint64 durationMs, QUuid key, quint64 generation,
+                                   bool isRetry);
+    void retain(const QString &file, const QByteArray &audio, qint64 durationMs, const QUuid &key, bool isRetry,
+                bool awaitsSignIn);
+    bool retainedAudioExists() const;
     void discardRetained();
     // False (and the retained dictation dropped) when its recording is gone.
     bool retainedFileExists();

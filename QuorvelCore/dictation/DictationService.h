@@ -30,6 +30,8 @@ public:
     struct Upload
     {
         QString audioFile;
+        // The recording itself when the disk could not take it all (then sent in place of the file's bytes).
+        QByteArray audio;
         qint64 durationMs = 0;
         std::optional<QString> appBundleId;
         std::optional<QString> appName;
@@ -45,7 +47,7 @@ public:
 
     // Sends the recording with its context as one multipart upload. Throws DictationError only:
     // notAuthenticated before reading anything when signed out, server("The recording file is missing.")
-    // when the file cannot be read, network when 45 s pass.
+    // when the file cannot be read (and no audio came with the upload), network when 45 s pass.
     QCoro::Task<DictationResult> transcribe(Upload upload);
     // Wakes the function before a dictation needs it; never fails, sends nothing when signed out.
     QCoro::Task<> warmUp();

@@ -99,11 +99,13 @@ QCoro::Task<DictationResult> DictationService::transcribe(Upload upload)
 {
     if (!m_gateway || !m_gateway->currentUser())
         throw DictationError::notAuthenticated();
-    QFile file(upload.audioFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DictationError::server(QStringLiteral("The recording file is missing."));
-    const QByteArray audio = file.readAll();
-    file.close();
+    QByteArray audio = upload.audio;
+    if (audio.isEmpty()) {
+        QFile file(upload.audioFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DictationError::server(QStringLiteral("The recording file is missing."));
+        audio = file.readAll();
+    }
 
     const QString key = lowerText(upload.dictationKey);
     const QString timeZone = timeZoneId();

@@ -36,6 +36,7 @@ namespace quorvel {
 VoiceRecorderForDictation::VoiceRecorderForDictation(MacVoiceRecorder &recorder)
     : m_recorder(recorder)
 {
+    m_recorder.holdAudioWhenDiskRefuses();
 }
 
 QCoro::Task<> VoiceRecorderForDictation::startRecording()
@@ -62,6 +63,11 @@ double VoiceRecorderForDictation::recordingDuration() const
 QString VoiceRecorderForDictation::currentFile() const
 {
     return m_recorder.currentURL();
+}
+
+QByteArray VoiceRecorderForDictation::takeRecordingHeldInMemory()
+{
+    return m_recorder.takeRecordingHeldInMemory();
 }
 
 bool VoiceRecorderForDictation::isPermissionDenied(std::exception_ptr error) const

@@ -19,12 +19,14 @@ class DesktopAppLookup;
 class VoiceRecorderForDictation final : public DictationRecorder
 {
 public:
+    // A dictation's audio is held in memory on a full disk: the recorder is told so.
     explicit VoiceRecorderForDictation(MacVoiceRecorder &recorder);
     QCoro::Task<> startRecording() override;
     QCoro::Task<QString> stopRecording() override;
     void cancelRecording() override;
     double recordingDuration() const override;
     QString currentFile() const override;
+    QByteArray takeRecordingHeldInMemory() override;
     bool isPermissionDenied(std::exception_ptr error) const override;
 
 private:

@@ -23,6 +23,7 @@ DictationHUDController::DictationHUDController(Setup setup, QObject *parent)
     if (m_setup.recorder) {
         connect(m_setup.recorder, &MacVoiceRecorder::recordingDurationChanged, this, &DictationHUDController::recorderChanged);
         connect(m_setup.recorder, &MacVoiceRecorder::audioLevelChanged, this, &DictationHUDController::recorderChanged);
+        connect(m_setup.recorder, &MacVoiceRecorder::diskRefusedChanged, this, &DictationHUDController::hintChanged);
     }
     connect(m_setup.coordinator, &DictationCoordinator::phaseChanged, this, [this] {
         Q_EMIT coordinatorChanged();
@@ -74,6 +75,8 @@ double DictationHUDController::level() const
 
 QString DictationHUDController::hint() const
 {
+    if (m_setup.recorder && m_setup.recorder->diskRefused() && m_setup.recorder->isRecording())
+        return diskFullHint;
     const QString given = m_setup.coordinator->listeningHint();
     if (!given.isEmpty())
         return given;

@@ -40,6 +40,9 @@ class DictationHUDController : public QObject
     Q_PROPERTY(bool showsRetry READ showsRetry NOTIFY coordinatorChanged)
 
 public:
+    // Shown while listening once the disk refused the recording: the words are not lost.
+    static inline const QString diskFullHint =
+        QStringLiteral("This computer's disk is full: this dictation is held in memory and sent when you stop.");
     static constexpr int bottomOffset = BottomHudStack::base;
     static constexpr int bottomOffsetOverIsland = BottomHudStack::baseOverIsland;
 

@@ -170,6 +170,7 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     settings.sampleRate = 44100;
     settings.channels = 1;
     settings.bitRate = m_bitRate;
+    settings.holdRefusedAudio = m_holdRefusedAudio;
     // Opening the sound server and the file can block: never on the UI thread.
     QFuture<StartedRecorder> future = QtConcurrent::run(createAndRecord, &m_input, path, settings);
     StartedRecorder started = co_await future;
@@ -189,6 +190,8 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     setLevel(0);
     setStalled(false);
     setSilent(false);
+    setDiskRefused(false);
+    m_heldAudio.clear();
     m_silenceRule.reset();
     m_lastLivenessTime = 0;
     m_serverMissingAttempts = 0;
@@ -218,6 +221,17 @@ void MacVoiceRecorder::durationTick()
         ++m_durationTicks;
         setDuration(double(m_durationTicks) / 10.0);
     }
+    if (m_recorder && !m_diskRefused && m_recorder->diskRefusedAudio())
+        noticeDiskRefusal();
+}
+
+void MacVoiceRecorder::noticeDiskRefusal()
+{
+    log().warning(u"⚠️", m_holdRefusedAudio ? QStringLiteral("the disk is full; the recording goes on in memory")
+                                            : QStringLiteral("the disk is full; the recording stops"));
+    setDiskRefused(true);
+    if (!m_holdRefusedAudio)
+        giveUp(diskFullSentence);
 }
 
 void MacVoiceRecorder::levelTick()
@@ -272,11 +286,16 @@ void MacVoiceRecorder::giveUpOnServer()
                             + QStringLiteral(" attempts"));
     // The running time stops at the audio the file holds: the stop then keeps the file instead of
     // refusing it for the minute the server was away.
-    stopTimers();
     m_durationTicks = qint64(std::floor(m_recorder->currentTime() * 10.0));
     setDuration(double(m_durationTicks) / 10.0);
+    giveUp(serverLostSentence);
+}
+
+void MacVoiceRecorder::giveUp(const QString &sentence)
+{
+    stopTimers();
     setLevel(0);
-    Q_EMIT gaveUp(serverLostSentence);
+    Q_EMIT gaveUp(sentence);
 }
 
 double MacVoiceRecorder::monotonicSeconds() const
@@ -305,6 +324,11 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
     co_await finishing;
     if (!self)
         co_return path;
+    // The file is cut where the disk refused it: its length says nothing of the microphone.
+    if (m_diskRefused) {
+        m_heldAudio = recorder->takeRecordingHeldInMemory();
+        co_return path;
+    }
 
     // Wait up to a second for the movie header that tells the file's real length.
     std::optional<double> measured;
@@ -339,6 +363,7 @@ void MacVoiceRecorder::cancelRecording()
     if (!m_currentURL.isEmpty())
         QFile::remove(m_currentURL);
     m_currentURL.clear();
+    m_heldAudio.clear();
     setRecording(false);
     setPaused(false);
     m_durationTicks = 0;
@@ -381,6 +406,14 @@ void MacVoiceRecorder::setSilent(bool value)
 {
     m_isSilent = value;
     Q_EMIT isSilentChanged();
+}
+
+void MacVoiceRecorder::setDiskRefused(bool value)
+{
+    if (m_diskRefused == value)
+        return;
+    m_diskRefused = value;
+    Q_EMIT diskRefusedChanged();
 }
 
 } // namespace quorvel

@@ -3,12 +3,14 @@
 #include "capture/CaptureSilenceRule.h"
 #include "support/QuorvelError.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace quorvel {
 
@@ -35,7 +37,9 @@ public:
 // working folder's `subdirectory`, and publishes running time, input level, silence and stalls.
 // A watchdog re-kicks a capture that stops advancing, and gives up once the sound server has stayed
 // away for about a minute; a stop refuses a file holding far less audio than the time the recording
-// ran. Used from the UI thread only.
+// ran. The first tick after the disk refuses audio publishes `diskRefused`; then the recording gives up
+// with `diskFullSentence` (what reached the file is kept), or, when it holds refused audio, runs on in
+// memory and hands the whole recording over after the stop. Used from the UI thread only.
 class MacVoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -45,6 +49,7 @@ class MacVoiceRecorder : public QObject
     Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool captureStalled READ captureStalled NOTIFY captureStalledChanged)
     Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
+    Q_PROPERTY(bool diskRefused READ diskRefused NOTIFY diskRefusedChanged)
 
 public:
     // Re-kicks (one every 2 s) that find no sound server before the recording gives up.
@@ -54,6 +59,8 @@ public:
     static constexpr int voiceNoteBitRate = 128000;
     static inline const QString serverLostSentence = QStringLiteral(
         "The sound server stopped and didn't come back, so the recording ended. What was recorded is kept.");
+    static inline const QString diskFullSentence = QStringLiteral(
+        "This computer's disk is full, so the recording stopped. What was recorded until then is kept.");
 
     // `workingFolder` is the application's data folder ($XDG_DATA_HOME/Quorvel in the app).
     MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput &input, Clock &clock, QString workingFolder,
@@ -70,6 +77,13 @@ public:
     float audioLevel() const { return m_audioLevel; }
     bool captureStalled() const { return m_captureStalled; }
     bool isSilent() const { return m_isSilent; }
+    // The disk refused some of the current (or last) recording's audio.
+    bool diskRefused() const { return m_diskRefused; }
+    // A full disk does not end the recording: its audio is held in memory to the end (dictations, whose
+    // length is bounded).
+    void holdAudioWhenDiskRefuses() { m_holdRefusedAudio = true; }
+    // After a stop on a full disk: the whole recording, which the returned file lacks; empty otherwise.
+    QByteArray takeRecordingHeldInMemory() { return std::exchange(m_heldAudio, QByteArray()); }
     const QString &subdirectory() const { return m_subdirectory; }
     int bitRate() const { return m_bitRate; }
     // The current file; keeps the last file after a stop.
@@ -94,6 +108,7 @@ Q_SIGNALS:
     void audioLevelChanged();
     void captureStalledChanged();
     void isSilentChanged();
+    void diskRefusedChanged();
     void startSettled();
     // The capture cannot go on (the sound server is gone for good); the owner should stop the recording
     // and keep the file. `sentence` is for the user.
@@ -107,6 +122,8 @@ private:
     void levelTick();
     void livenessTick();
     void giveUpOnServer();
+    void noticeDiskRefusal();
+    void giveUp(const QString &sentence);
     double monotonicSeconds() const;
     void setRecording(bool value);
     void setPaused(bool value);
@@ -114,6 +131,7 @@ private:
     void setLevel(float value);
     void setStalled(bool value);
     void setSilent(bool value);
+    void setDiskRefused(bool value);
 
     QString m_subdirectory;
     int m_bitRate;
@@ -128,6 +146,9 @@ private:
     float m_audioLevel = 0;
     bool m_captureStalled = false;
     bool m_isSilent = false;
+    bool m_diskRefused = false;
+    bool m_holdRefusedAudio = false;
+    QByteArray m_heldAudio;
 
     std::shared_ptr<AudioRecorder> m_recorder;
     // A start in flight (from before the microphone check until the recorder runs or fails).

@@ -1,4 +1,5 @@
 #include "AudioSignals.h"
+#include "FileSizeLimit.h"
 #include "TempFolderTest.h"
 
 #include "audio/AacFileWriter.h"
@@ -7,6 +8,7 @@
 #include "capture/AudioContainerCheck.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <gtest/gtest.h>
 
@@ -130,4 +132,50 @@ TEST_F(AudioFilesTest, StreamCopyIntoM4aKeepsTheAudio)
     EXPECT_FALSE(QFile::exists(pathTo(QStringLiteral("meeting_10.m4a"))));
     EXPECT_THROW(AudioRemux::copyStream(original, pathTo(QStringLiteral("meeting_11.caf"))), AudioError);
     EXPECT_FALSE(QFile::exists(pathTo(QStringLiteral("meeting_11.caf"))));
+}
+
+// A file-size limit refuses the file further growth as a full disk does (EFBIG, with SIGXFSZ ignored): the
+// writer says so at once and goes on. Finished, the file ends at its last whole fragment; a writer that
+// holds refused audio hands over the whole recording, which plays to its end.
+TEST_F(AudioFilesTest, AFileSizeLimitIsToldAtOnceAndTheWholeRecordingCanBeHeldInMemory)
+{
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "holding the audio" : "cutting the file");
+        const QString path = pathTo(holds ? QStringLiteral("held.m4a") : QStringLiteral("cut.m4a"));
+        AudioRecorderSettings settings;
+        settings.bitRate = 48000;
+        settings.holdRefusedAudio = holds;
+        AacFileWriter writer(path, settings);
+        const QList<float> second = test::sine(440.0, 1.0);
+        writer.write(second.constData(), second.size());
+        writer.write(second.constData(), second.size());
+        EXPECT_FALSE(writer.diskRefusedAudio());
+        {
+            const test::FileSizeLimit full(QFileInfo(path).size() + 512);
+            ASSERT_TRUE(full.active());
+            for (int i = 0; i < 4 && !writer.diskRefusedAudio(); ++i)
+                writer.write(second.constData(), second.size());
+            EXPECT_TRUE(writer.diskRefusedAudio()) << "within the second after the limit";
+            for (int i = 0; i < 3; ++i)
+                writer.write(second.constData(), second.size());
+            EXPECT_THROW(writer.finish(), AudioError);
+        }
+        const std::optional<double> length = check::containerDuration(path);
+        ASSERT_TRUE(length);
+        EXPECT_LT(*length, 4.0) << "the file holds what fitted";
+        const QByteArray whole = writer.takeWholeRecording();
+        if (!holds) {
+            EXPECT_TRUE(whole.isEmpty());
+            continue;
+        }
+        QFile copy(pathTo(QStringLiteral("whole.m4a")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(whole);
+        copy.close();
+        const auto decoded = AudioFileReader::decode(copy.fileName());
+        ASSERT_TRUE(decoded);
+        EXPECT_GT(decoded->seconds(), 5.5) << "every second written, from memory";
+        EXPECT_NEAR(test::toneFrequency(decoded->samples, decoded->sampleRate), 440.0, 10.0);
+        EXPECT_TRUE(writer.takeWholeRecording().isEmpty()) << "handed over once";
+    }
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -92,6 +94,7 @@ public:
 
     double recordingDuration() const override { return duration; }
     QString currentFile() const override { return file; }
+    QByteArray takeRecordingHeldInMemory() override { return std::exchange(heldInMemory, QByteArray()); }
     bool isPermissionDenied(std::exception_ptr error) const override
     {
         try {
@@ -117,6 +120,8 @@ public:
     bool stopError = false;
     double duration = 0;
     QString file;
+    // What a stop on a full disk hands over in place of the file.
+    QByteArray heldInMemory;
     int starts = 0, stops = 0, cancels = 0, activeStarts = 0, maxActiveStarts = 0, startsEnded = 0;
     QList<std::shared_ptr<Pending<bool>>> startGates;
 
@@ -563,6 +568,39 @@ TEST_F(RetainedDictationTest, ANetworkFailureOffersRetryAtOnceAndARetrySendsTheS
     EXPECT_FALSE(coordinator.retainedFailure());
     EXPECT_FALSE(QFile::exists(keptFile()));
     EXPECT_EQ(inserts.last().text, u"Saved words"_s);
+}
+
+// The disk cut the file short: the whole recording goes from memory, and a failed upload keeps it there for
+// the retry (the full disk cannot take it as "last-failed.m4a").
+TEST_F(RetainedDictationTest, ARecordingTheDiskRefusedIsSentAndRetainedFromMemory)
+{
+    LogCapture log;
+    coordinator.toggle();
+    settle();
+    recorder.duration = 2.0;
+    recorder.heldInMemory = QByteArrayLiteral("the whole recording");
+    coordinator.toggle();
+    ASSERT_TRUE(waitFor([&] { return !replies.isEmpty(); }));
+    EXPECT_EQ(uploads[0].audio, QByteArrayLiteral("the whole recording"));
+    fail(0, std::make_exception_ptr(DictationError::network()));
+    ASSERT_TRUE(coordinator.retainedFailure());
+    EXPECT_EQ(coordinator.retainedFailure()->audio, QByteArrayLiteral("the whole recording"));
+    EXPECT_TRUE(log.contains(u"the failed dictation is kept in memory only"_s));
+    EXPECT_TRUE(coordinator.offersRetry());
+
+    QFile::remove(keptFile()); // what the disk held of it is no matter
+    EXPECT_TRUE(coordinator.offersRetry());
+    clock.advance(10s);
+    coordinator.retry();
+    ASSERT_TRUE(waitFor([&] { return replies.size() == 2; }));
+    EXPECT_EQ(uploads[1].audio, QByteArrayLiteral("the whole recording"));
+    reply(1, result(u"Words kept in memory"_s));
+    EXPECT_EQ(coordinator.phase(), Phase::success);
+    EXPECT_EQ(inserts.last().text, u"Words kept in memory"_s);
+    EXPECT_FALSE(coordinator.retainedFailure());
+
+    dictate(1.0);
+    EXPECT_TRUE(uploads[2].audio.isEmpty()) << "the next dictation's file had room";
 }
 
 TEST_F(RetainedDictationTest, AnExpiredSignInWaitsForItsOwner)

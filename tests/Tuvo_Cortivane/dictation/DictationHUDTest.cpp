@@ -3,6 +3,9 @@
 #include "WaylandSessionForTest.h"
 
 #include "DictationHUDController.h"
+#include "MacVoiceRecorder.h"
+#include "TaskRunner.h"
+#include "audio/InMemoryAudioInput.h"
 #include "FallbackReasonTexts.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationError.h"
@@ -14,6 +17,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickItem>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <qcoro/qcorotimer.h>
 
@@ -278,6 +282,32 @@ TEST_F(DictationHUDTest, WhereOnlyTheBoundCommandsReachTheAppTheListeningHintNam
     ASSERT_TRUE(panel());
     EXPECT_EQ(textOf("hint"), u"dictate inserts · cancel-dictation cancels"_s);
     harness.saveGrab(u"dictation-hud-listening-commands-only"_s);
+}
+
+// The disk refuses the dictation's audio: the listening hint says so at the recorder's next tick, and a
+// new recording starts with the usual hint.
+TEST_F(DictationHUDTest, AFullDiskIsSaidWhileListening)
+{
+    InMemoryAudioInput microphone;
+    QTemporaryDir work;
+    MacVoiceRecorder voice(u"dictations"_s, 48000, microphone, clock, work.path());
+    voice.holdAudioWhenDiskRefuses();
+    DictationHUDController bound{DictationHUDController::Setup{
+        .engine = &harness.engine(), .coordinator = &coordinator, .recorder = &voice,
+        .shortcutText = [] { return u"Meta+Shift+D"_s; }}};
+    QSignalSpy hintChanges(&bound, &DictationHUDController::hintChanged);
+    runTask(voice.startRecording());
+    clock.advance(1s);
+    EXPECT_EQ(bound.hint(), u"Meta+Shift+D insert · esc cancel"_s);
+    microphone.recorders.last()->diskRefused = true;
+    clock.advance(100ms);
+    EXPECT_EQ(bound.hint(), DictationHUDController::diskFullHint);
+    EXPECT_GE(hintChanges.count(), 1);
+    EXPECT_TRUE(voice.isRecording()) << "the dictation goes on";
+    voice.cancelRecording();
+    runTask(voice.startRecording());
+    EXPECT_EQ(bound.hint(), u"Meta+Shift+D insert · esc cancel"_s);
+    voice.cancelRecording();
 }
 
 // The HUD never asks for the keyboard, in each of its states: keys typed during a recording stay with the program

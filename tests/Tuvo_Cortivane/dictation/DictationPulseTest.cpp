@@ -1,7 +1,9 @@
+#include "FileSizeLimit.h"
 #include "PulseServer.h"
 #include "SignedInGatewayFixture.h"
 
 #include "AppDictation.h"
+#include "audio/AudioFileReader.h"
 #include "audio/PulseAudioInput.h"
 #include "recorder/voice/MacVoiceRecorder.h"
 #include "dictation/DictationCoordinator.h"
@@ -9,6 +11,7 @@
 #include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -42,37 +45,55 @@ protected:
             int(seconds * 1000) + 10000));
     }
 
+    // The coordinator over this fixture's recorder, the backend double's transcription (answering each upload
+    // with these words) and a scripted insertion.
+    void wire(const char *rawText, const char *text)
+    {
+        backend.on("POST", transcribePath, [rawText, text](const RecordedRequest &request) {
+            // Warm-ups are JSON; the upload is the recording.
+            if (request.header("Content-Type").startsWith("application/json"))
+                return ScriptedReply::json(200, {{"ok", true}});
+            return ScriptedReply::json(200, {{"raw_text", rawText}, {"text", text}});
+        });
+        services.recorder = &dictationRecorder;
+        services.transcribe = [this](DictationService::Upload upload) { return dictations.transcribe(std::move(upload)); };
+        services.warmUp = [this] { return dictations.warmUp(); };
+        services.insert = [this](QString text, std::optional<qint32> pid, bool) -> QCoro::Task<DictationInsertOutcome> {
+            inserted.append({text, pid});
+            co_return DictationInsertOutcome::paste();
+        };
+        services.isAuthenticated = [this] { return service.isAuthenticated(); };
+        services.frontmostApp = [] { return DictationCoordinator::TargetApp{31337, u"Gedit"_s, u"Text Editor"_s, {}}; };
+        services.clock = &clock;
+        coordinator.configure(std::move(services));
+    }
+
+    // The multipart uploads of the recording (warm-ups are JSON).
+    QList<RecordedRequest> uploads()
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : backend.requestsTo("POST", transcribePath)) {
+            if (request.header("Content-Type").startsWith("multipart/form-data"))
+                found.append(request);
+        }
+        return found;
+    }
+
+    const QByteArray transcribePath = "/functions/v1/transcribe-dictation";
     QTemporaryDir folder;
     PulseAudioInput microphone;
+    MacVoiceRecorder recorder{u"dictations"_s, 48000, microphone, clock, folder.path()};
+    VoiceRecorderForDictation dictationRecorder{recorder};
+    DictationService dictations{service};
+    QList<QPair<QString, std::optional<qint32>>> inserted;
+    DictationCoordinator::Services services;
+    DictationCoordinator coordinator;
 };
 
 TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
 {
     signIn();
-    const QByteArray path = "/functions/v1/transcribe-dictation";
-    backend.on("POST", path, [](const RecordedRequest &request) {
-        // Warm-ups are JSON; the upload is the recording.
-        if (request.header("Content-Type").startsWith("application/json"))
-            return ScriptedReply::json(200, {{"ok", true}});
-        return ScriptedReply::json(200, {{"raw_text", "a tone"}, {"text", "A tone."}});
-    });
-    MacVoiceRecorder recorder(u"dictations"_s, 48000, microphone, clock, folder.path());
-    VoiceRecorderForDictation dictationRecorder(recorder);
-    DictationService dictations(service);
-    QList<QPair<QString, std::optional<qint32>>> inserted;
-    DictationCoordinator coordinator;
-    DictationCoordinator::Services services;
-    services.recorder = &dictationRecorder;
-    services.transcribe = [&](DictationService::Upload upload) { return dictations.transcribe(std::move(upload)); };
-    services.warmUp = [&] { return dictations.warmUp(); };
-    services.insert = [&](QString text, std::optional<qint32> pid, bool) -> QCoro::Task<DictationInsertOutcome> {
-        inserted.append({text, pid});
-        co_return DictationInsertOutcome::paste();
-    };
-    services.isAuthenticated = [&] { return service.isAuthenticated(); };
-    services.frontmostApp = [] { return DictationCoordinator::TargetApp{31337, u"Gedit"_s, u"Text Editor"_s, {}}; };
-    services.clock = &clock;
-    coordinator.configure(std::move(services));
+    wire("a tone", "A tone.");
 
     coordinator.toggle();
     ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));
@@ -84,13 +105,9 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success || coordinator.phase() == Phase::error; }, 20000));
     ASSERT_EQ(coordinator.phase(), Phase::success) << coordinator.failureMessage().toStdString();
 
-    QList<RecordedRequest> uploads;
-    for (const RecordedRequest &request : backend.requestsTo("POST", path)) {
-        if (request.header("Content-Type").startsWith("multipart/form-data"))
-            uploads.append(request);
-    }
-    ASSERT_EQ(uploads.size(), 1);
-    const QByteArray &body = uploads[0].body;
+    const QList<RecordedRequest> sent = uploads();
+    ASSERT_EQ(sent.size(), 1);
+    const QByteArray &body = sent[0].body;
     const qsizetype audioStart = body.indexOf("Content-Type: audio/m4a\r\n\r\n");
     ASSERT_GE(audioStart, 0);
     EXPECT_GE(body.indexOf("ftyp", audioStart), 0) << "an MP4 container";
@@ -109,6 +126,64 @@ TEST_F(DictationPulseTest, ATwoSecondToneIsOneUploadAndItsReplyIsInserted)
     EXPECT_EQ(inserted[0].first, u"A tone."_s);
     EXPECT_EQ(inserted[0].second, 31337);
     EXPECT_TRUE(QDir(folder.filePath(u"dictations"_s)).entryList(QDir::Files).isEmpty()) << "the sent recording is deleted";
+}
+
+// The disk fills a second into a dictation (a file-size limit stands in for it): the recorder says so at its
+// next tick and the dictation runs on in memory; the whole recording is sent, not the second the file holds,
+// and its words are inserted.
+TEST_F(DictationPulseTest, ADictationOnAFullDiskSaysSoAtOnceAndItsWholeRecordingIsTranscribed)
+{
+    signIn();
+    wire("every word", "Every word.");
+
+    coordinator.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.isRecording(); }, 10000));
+    recordFor(1.0);
+    const QString file = recorder.currentURL();
+    const qint64 written = QFileInfo(file).size();
+    ASSERT_GT(written, 0);
+    FileSizeLimit full(written + 1024);
+    ASSERT_TRUE(full.active());
+    const double filledAt = recorder.recordingDuration();
+    QElapsedTimer told;
+    told.start();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            clock.advance(100ms);
+            return recorder.diskRefused();
+        },
+        10000));
+    EXPECT_LT(told.elapsed(), 5000) << "told within moments of the disk refusing";
+    EXPECT_TRUE(recorder.isRecording()) << "a dictation goes on in memory";
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    recordFor(2.0);
+    const double recorded = recorder.recordingDuration();
+    EXPECT_GT(recorded, filledAt + 1.5);
+
+    coordinator.toggle();
+    ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success || coordinator.phase() == Phase::error; }, 20000));
+    full.lift();
+    ASSERT_EQ(coordinator.phase(), Phase::success) << coordinator.failureMessage().toStdString();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0].first, u"Every word."_s);
+
+    const QList<RecordedRequest> sent = uploads();
+    ASSERT_EQ(sent.size(), 1);
+    const QByteArray &body = sent[0].body;
+    const QByteArray audioHeader = "Content-Type: audio/m4a\r\n\r\n";
+    const qsizetype audioStart = body.indexOf(audioHeader) + audioHeader.size();
+    ASSERT_GE(audioStart, audioHeader.size());
+    const qsizetype audioEnd = body.indexOf("\r\n--QuorvelDictation-", audioStart);
+    ASSERT_GT(audioEnd, audioStart);
+    EXPECT_GT(audioEnd - audioStart, written + 1024) << "more than the full disk could hold";
+    QFile copy(folder.filePath(u"sent.m4a"_s));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(body.mid(audioStart, audioEnd - audioStart));
+    copy.close();
+    const auto decoded = AudioFileReader::decode(copy.fileName());
+    ASSERT_TRUE(decoded);
+    EXPECT_GT(decoded->seconds(), filledAt + 1.5) << "the audio from after the disk filled";
+    EXPECT_FALSE(QFile::exists(file)) << "the sent recording is deleted";
 }
 
 } // namespace

@@ -316,6 +316,20 @@ TEST_F(MacNoteComposerTest, aSpokenTakeBecomesAnEditableDraftSentAsVoice)
     EXPECT_FALSE(added.last().isVoice);
 }
 
+// The disk refuses the take's audio: the take ends at once, what reached the file becomes the draft, and the
+// bar says why the recording stopped rather than leaving its clock standing.
+TEST_F(MacNoteComposerTest, aTakeTheDiskRefusesEndsAtOnceWithItsWordsAndTheReason)
+{
+    record();
+    clock.advance(std::chrono::seconds(3));
+    microphone.recorders.last()->diskRefused = true;
+    ASSERT_TRUE(waitFor([this] { return composer->phase() != Phase::recording; }));
+    ASSERT_TRUE(waitFor([this] { return composer->phase() != Phase::transcribing; }));
+    EXPECT_EQ(transcribed.size(), 1);
+    EXPECT_EQ(composer->draft(), u"Spoken words"_s);
+    EXPECT_EQ(composer->errorTextOrEmpty(), MacVoiceRecorder::diskFullSentence);
+}
+
 TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
 {
     // Cancelled.

@@ -370,6 +370,46 @@ TEST_F(MacVoiceRecorderTest, ASoundServerThatNeverReturnsEndsTheRecordingAndTheF
     EXPECT_EQ(stop(), path) << "not refused for the two minutes the server was away";
 }
 
+// The disk refuses the audio 20 s into a 40 s recording: the next tick says so. A voice note gives up with
+// the disk's sentence and keeps its file; a dictation runs on and gets its whole recording from memory. Neither
+// stop blames the microphone for the file the disk cut short.
+TEST_F(MacVoiceRecorderTest, AFullDiskIsToldAtTheNextTickAndNeverBlamedOnTheMicrophone)
+{
+    for (const bool holds : {false, true}) {
+        SCOPED_TRACE(holds ? "holding the audio in memory" : "giving up");
+        MacVoiceRecorder owner{QStringLiteral("recordings"), 128000, input, clock, folder()};
+        if (holds)
+            owner.holdAudioWhenDiskRefuses();
+        QSignalSpy gaveUp(&owner, &MacVoiceRecorder::gaveUp);
+        test::runTask(owner.startRecording());
+        const QString path = owner.currentURL();
+        EXPECT_EQ(input.settingsSeen.last().holdRefusedAudio, holds);
+        runFor(20);
+        EXPECT_FALSE(owner.diskRefused());
+        platform().diskRefused = true;
+        runFor(0.1);
+        EXPECT_TRUE(owner.diskRefused()) << "told at once";
+        EXPECT_EQ(gaveUp.count(), holds ? 0 : 1);
+        if (!holds)
+            EXPECT_EQ(gaveUp.first().first().toString(), MacVoiceRecorder::diskFullSentence);
+        runFor(20);
+        EXPECT_DOUBLE_EQ(owner.recordingDuration(), holds ? 40.1 : 20.1) << "a dictation goes on, a voice note stops";
+
+        // The file holds the 20 s before the disk filled.
+        platform().finishedBytes = test::Mp4Boxes::finishedRecording(20);
+        platform().heldInMemory = holds ? QByteArrayLiteral("the whole recording") : QByteArray();
+        std::optional<QString> stopped;
+        std::exception_ptr error;
+        bool done = false;
+        auto driver = settle(owner.stopRecording(), &stopped, &error, &done);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+        EXPECT_FALSE(error) << "no \"The microphone stopped supplying audio\"";
+        EXPECT_EQ(stopped, path);
+        EXPECT_EQ(owner.takeRecordingHeldInMemory(), holds ? QByteArrayLiteral("the whole recording") : QByteArray());
+        EXPECT_TRUE(owner.diskRefused()) << "kept for the owner until the next start";
+    }
+}
+
 TEST_F(MacVoiceRecorderTest, WatchdogReKicksAStalledCaptureUntilItMovesAgain)
 {
     test::LogCapture log;

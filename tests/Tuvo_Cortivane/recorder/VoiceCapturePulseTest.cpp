@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "LogCapture.h"
 #include "PulseServer.h"
 #include "VoiceCaptureCoordinatorFixture.h"
@@ -9,6 +10,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+
+#include <functional>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -46,16 +50,23 @@ protected:
     {
         QElapsedTimer wall;
         wall.start();
+        EXPECT_TRUE(followAudioUntil([&] { return wall.elapsed() >= qint64(seconds * 1000); }, int(seconds * 1000) + 5000));
+    }
+
+    // Turns the event loop until `done` (or `ceilingMs` pass) while virtual time keeps pace with real time.
+    bool followAudioUntil(const std::function<bool()> &done, int ceilingMs)
+    {
+        QElapsedTimer wall;
+        wall.start();
         qint64 followed = 0;
-        const bool done = test::waitUntil(
+        return test::waitUntil(
             [&] {
                 const qint64 now = wall.elapsed();
                 clock.advance(std::chrono::milliseconds(now - followed));
                 followed = now;
-                return now >= qint64(seconds * 1000);
+                return done();
             },
-            int(seconds * 1000) + 5000);
-        EXPECT_TRUE(done);
+            ceilingMs);
     }
 
     // Stops the server for good; the engine's rebuilds or the recorder's re-kicks retry in virtual time until
@@ -228,6 +239,32 @@ TEST_F(VoiceCapturePulseTest, AVoiceNoteWhoseSoundServerNeverReturnsIsQueuedWith
     EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
     EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
     EXPECT_GE(capture.durationSeconds, 1.0) << "what was recorded before the server stopped";
+}
+
+// The disk fills a second into a voice note (a file-size limit stands in for it): the recording stops at
+// once and says why, and what reached the file is queued.
+TEST_F(VoiceCapturePulseTest, AVoiceNoteOnAFullDiskSaysSoAtOnceAndKeepsWhatWasWritten)
+{
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([this] { return coordinator->engineLive() || phase() != PhaseState::recording; }, 15000));
+    ASSERT_TRUE(coordinator->engineLive()) << coordinator->errorMessage().toStdString();
+    recordFor(1.0);
+    const qint64 written = QFileInfo(coordinator->recorder()->currentURL()).size();
+    ASSERT_GT(written, 0);
+
+    FileSizeLimit full(written + 4096);
+    ASSERT_TRUE(full.active());
+    const double filledAt = coordinator->recordingDuration();
+    ASSERT_TRUE(followAudioUntil(
+        [this] { return phase() != PhaseState::recording && phase() != PhaseState::uploading; }, 30000));
+    full.lift();
+    ASSERT_EQ(phase(), PhaseState::error);
+    EXPECT_EQ(coordinator->errorMessage(), MacVoiceRecorder::diskFullSentence);
+    EXPECT_LT(coordinator->recordingDuration(), filledAt + 5.0) << "told at once, not at the user's stop";
+    const auto [capture, audio] = onlyStored();
+    EXPECT_EQ(capture.kind, PendingCapture::Kind::voiceNote);
+    EXPECT_EQ(AudioContainerCheck::inspectFile(audio), AudioContainerCheck::Verdict::ok);
+    EXPECT_GE(capture.durationSeconds, 0.5) << "what was recorded before the disk filled";
 }
 
 } // namespace

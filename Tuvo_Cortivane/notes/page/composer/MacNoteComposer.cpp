@@ -13,6 +13,8 @@
 
 #include <QtCore/QFile>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -64,6 +66,13 @@ MacNoteComposer::MacNoteComposer(ChatDetailViewModel &page, Collaborators collab
     connect(&page, &ChatDetailViewModel::entryChanged, this, &MacNoteComposer::pageChanged);
     connect(&page, &ChatDetailViewModel::composerStepChanged, this, &MacNoteComposer::pageChanged);
     connect(m_recorder.get(), &MacVoiceRecorder::recordingDurationChanged, this, &MacNoteComposer::recordingTextChanged);
+    // The recorder cannot go on: what reached the file is transcribed, and the reason shown beside it.
+    connect(m_recorder.get(), &MacVoiceRecorder::gaveUp, this, [this](const QString &sentence) {
+        if (m_phase != Phase::recording)
+            return;
+        m_takeEndedBecause = sentence;
+        stopAndTranscribe();
+    });
     // Text typed and not sent before the app ended is back in the field.
     if (const std::optional<QString> kept = m_keptDraft.restore()) {
         m_draft = *kept;
@@ -267,12 +276,15 @@ QCoro::Task<> MacNoteComposer::runTranscription(QUuid entryId)
     removeTake(take.isEmpty() ? attempted : take);
     if (!self)
         co_return;
+    const std::optional<QString> endedBecause = std::exchange(m_takeEndedBecause, std::nullopt);
     if (failure) {
         setPhase(Phase::idle);
         setErrorText(isEmptyTranscription(failure) ? u"Didn't catch anything. Try again."_s
                                                    : u"Couldn't transcribe that. Try again."_s);
         co_return;
     }
+    if (endedBecause)
+        setErrorText(endedBecause);
     setDraft(*transcript);
     setDraftCameFromVoice(true);
     setPhase(Phase::composing);

@@ -138,6 +138,8 @@ private:
     QString m_draft;
     bool m_draftCameFromVoice = false;
     std::optional<QString> m_errorText;
+    // Why the recorder ended the take by itself (a full disk, the sound server gone); said with its words.
+    std::optional<QString> m_takeEndedBecause;
     bool m_isGone = false;
     bool m_fieldFocused = false;
     int m_startsInFlight = 0;
