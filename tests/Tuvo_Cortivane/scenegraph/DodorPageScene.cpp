@@ -41,7 +41,9 @@ bool mapSettled(QQuickWindow &window)
     if (!map || !map->canvas() || map->vm().isLoading() || map->vm().isLoadingNetwork())
         return false;
     const DodorMapCanvasEngine &engine = *map->engine();
-    return !engine.graph.nodes.isEmpty() && !engine.positions.isEmpty() && !engine.isCameraAnimating();
+    // A still map draws only what changed: the picture is seen once the window shows the appearance's frame.
+    return !engine.graph.nodes.isEmpty() && !engine.positions.isEmpty() && !engine.isCameraAnimating()
+           && map->canvas()->renderInput().isDark == AppAppearance::shared().isDark() && map->canvas()->showsLatestInput();
 }
 
 } // namespace dodor_page_scene

@@ -68,6 +68,7 @@ void DodorMapCanvas::setEngine(std::shared_ptr<DodorMapCanvasEngine> engine)
 void DodorMapCanvas::setRenderInput(DodorNetworkRenderInput input)
 {
     m_input = std::move(input);
+    m_inputUndrawn = true;
     requestFrame();
 }
 
@@ -96,6 +97,7 @@ void DodorMapCanvas::drawFrame()
         return m_pictures.measure(title, font);
     });
     renderer.draw(size, m_frame);
+    m_inputUndrawn = false;
     // The scenes are filled in turn: the one the last sync showed is free, the node having copied it.
     const int filling = 1 - m_newest;
     DodorCanvasScene &scene = m_scenes[size_t(filling)];

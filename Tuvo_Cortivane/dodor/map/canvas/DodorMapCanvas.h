@@ -45,6 +45,9 @@ public:
     const DodorCanvasScene &lastScene() const { return m_scenes[size_t(m_newest)]; }
     // Runs the renderer and fills the scene at the item's size; what a polish does.
     void drawFrame();
+    // True once the last input handed over is drawn and the window has shown its scene (its picture can be
+    // drawn on a worker a frame later). Read on the UI thread, between frames.
+    bool showsLatestInput() const { return !m_inputUndrawn && !m_unshown[size_t(m_newest)]; }
     // A sync shows the newest scene once its picture is drawn; while it is still being drawn, the scene
     // before it if the window has yet to show that one, else nothing new until the picture is done. A
     // moving map's picture is then drawn while the window draws the frame before, not while the sync holds
@@ -69,6 +72,7 @@ private:
     std::array<DodorCanvasScene, 2> m_scenes;
     int m_newest = 0;
     std::array<bool, 2> m_unshown{};
+    bool m_inputUndrawn = false;
     std::atomic<bool> m_updateWhenDrawn{false};
     DodorMapCanvasPictures m_pictures;
     bool m_toldSoftware = false;
