@@ -8,7 +8,8 @@
 // kernel's run-queue wait), ui_stall_running_ms how long it ran: on a loaded machine a long gap that is
 // nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
 // less its run-queue wait: what the thread's own work and blocking cost, the stall a quiet machine shows. Run it in its own session (setsid), as a desktop app runs, so the kernel's
-// session groups do not share its CPU time with the shell's other jobs.
+// session groups do not share its CPU time with the shell's other jobs. A transcription that fails, or is not
+// over within kRunBound, ends the program with FAILED and what the sink received.
 
 #include "BudgetReporter.h"
 
@@ -29,6 +30,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -37,8 +39,10 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -49,8 +53,12 @@ namespace {
 constexpr double kRecordingSeconds = 3600;
 constexpr int kHeartbeatMs = 2;
 constexpr double kBudgetMs = 50;
+// The whole run's bound: five times a loaded machine's debug run. The sink answers at once, so a run past it
+// has a chunk that got no answer, which the product's own upload limit would let wait ten minutes.
+constexpr std::chrono::seconds kRunBound{300};
 
-// An AI proxy that reads each request to its end, drops the body and answers with a short transcript.
+// An AI proxy that reads each request to its end, drops the body and answers with a short transcript. It
+// counts what it saw, so a run that gets no answer says whether the upload reached it whole.
 class ProxySink : public QObject
 {
 public:
@@ -59,12 +67,23 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         port = m_server.serverPort();
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+                // A connection the client closed takes its half-read request with it.
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    m_requests.remove(socket);
+                    socket->deleteLater();
+                });
+            }
         });
     }
 
     std::atomic<quint16> port = 0;
+    std::atomic<int> requestsBegun = 0;
+    std::atomic<int> requestsAnswered = 0;
+    // Of the request being read: the body bytes announced and received so far.
+    std::atomic<qint64> lastExpected = 0;
+    std::atomic<qint64> lastReceived = 0;
 
 private:
     struct Request
@@ -89,14 +108,18 @@ private:
                     request.expected = line.mid(15).trimmed().toLongLong();
             }
             chunk = request.head.mid(end + 4);
+            ++requestsBegun;
+            lastExpected = request.expected;
         }
         request.received += chunk.size();
+        lastReceived = request.received;
         if (request.received < request.expected)
             return;
         m_requests.remove(socket);
         const QByteArray body = R"({"text":"A quarter of an hour of talk.","language":"english"})";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        ++requestsAnswered;
     }
 
     QTcpServer m_server{this};
@@ -166,6 +189,37 @@ struct Rig
 };
 
 Rig *g_rig = nullptr;
+bool g_failed = false;
+
+struct Outcome
+{
+    bool finished = false;
+    QString text;
+    QString failure;
+};
+
+// QCoro::waitFor never returns from a task that throws: the failure is caught and kept here instead.
+QCoro::Task<> transcribeInto(OpenAIService &ai, QString path, Outcome &outcome, QEventLoop &loop)
+{
+    try {
+        outcome.text = co_await ai.transcribe(std::move(path), std::nullopt);
+    } catch (const std::exception &error) {
+        outcome.failure = QString::fromUtf8(error.what());
+    }
+    outcome.finished = true;
+    loop.quit();
+}
+
+// Ends the program at once: the transcription still out cannot be cancelled, and must not outlive its service.
+[[noreturn]] void failUnanswered(const ProxySink &sink)
+{
+    std::printf("FAILED: the transcription did not end within %lld s; the proxy sink answered %d of the %d uploads it "
+                "began to read (the last: %lld of %lld body bytes received)\n",
+                qlonglong(kRunBound.count()), sink.requestsAnswered.load(), sink.requestsBegun.load(),
+                qlonglong(sink.lastReceived.load()), qlonglong(sink.lastExpected.load()));
+    std::fflush(stdout);
+    std::_Exit(2);
+}
 
 void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
 {
@@ -209,14 +263,29 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
         });
         sinceBeat.start();
         heartbeat.start();
-        const QString text = QCoro::waitFor(ai.transcribe(rig.recording, std::nullopt));
+        Outcome outcome;
+        QEventLoop loop;
+        QTimer::singleShot(kRunBound, &loop, &QEventLoop::quit);
+        QCoro::Task<> running = transcribeInto(ai, rig.recording, outcome, loop);
+        if (!outcome.finished)
+            loop.exec();
         heartbeat.stop();
-        benchmark::DoNotOptimize(text);
+        if (!outcome.finished)
+            failUnanswered(rig.sink);
+        if (!outcome.failure.isEmpty()) {
+            std::printf("FAILED: the transcription ended with an error: %s\n", qPrintable(outcome.failure));
+            state.SkipWithError("the transcription failed");
+            g_failed = true;
+            break;
+        }
+        benchmark::DoNotOptimize(outcome.text);
         if (longestGapMs - kHeartbeatMs > worstStallMs) {
             worstStallMs = longestGapMs - kHeartbeatMs;
             worstStallTimes = longestGapTimes;
         }
     }
+    if (g_failed)
+        return;
     state.counters["ui_stall_ms"] = worstStallMs;
     state.counters["ui_stall_waiting_ms"] = double(worstStallTimes.waitingNs) / 1e6;
     state.counters["ui_stall_running_ms"] = double(worstStallTimes.runningNs) / 1e6;
@@ -242,5 +311,5 @@ int main(int argc, char **argv)
     BudgetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

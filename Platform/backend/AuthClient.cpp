@@ -512,6 +512,21 @@ QCoro::Task<> AuthClient::signOut(SignOutScope scope)
     }
     if (!self)
         co_return;
+    // The account's reads and uploads still out end now: none reaches the server after the logout, and
+    // none holds the logout back in the connection queue.
+    struct SigningOut
+    {
+        QPointer<AuthClient> client;
+        ~SigningOut()
+        {
+            if (client)
+                client->m_signingOut = false;
+        }
+    } signingOut{self};
+    m_signingOut = true;
+    m_transport.abortSessionRequests();
+    if (!self)
+        co_return;
     const quint64 startGeneration = m_generation;
     if (m_session) {
         const quint64 generation = m_generation;

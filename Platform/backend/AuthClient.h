@@ -87,6 +87,8 @@ public:
     // Counts session replacements (sign-in, sign-out, account change); a reply started under an
     // older generation must not restore anything.
     quint64 sessionGeneration() const { return m_generation; }
+    // From the start of signOut() to its end: the leaving session lends its token to no new request.
+    bool signingOut() const { return m_signingOut; }
     // Why the session store could not be read, or could not keep the session; empty when it could.
     const QString &storeProblem() const { return m_storeProblem; }
     QString codeVerifierKey() const { return m_storageKey + QStringLiteral("-code-verifier"); }
@@ -126,6 +128,7 @@ private:
     bool m_loaded = false;
     bool m_loading = false;
     bool m_refreshing = false;
+    bool m_signingOut = false;
     std::exception_ptr m_refreshError;
     std::unique_ptr<ClockTimer> m_autoRefresh;
     std::unique_ptr<ClockTimer> m_refreshRetry;

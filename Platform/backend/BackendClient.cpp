@@ -118,18 +118,46 @@ FunctionsClient BackendClient::functions()
     return FunctionsClient(this);
 }
 
-QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request)
+quint64 BackendClient::sessionGeneration() const
 {
-    const QString bearer = co_await m_auth->bearerToken();
+    return m_auth->sessionGeneration();
+}
+
+QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request, std::optional<quint64> session)
+{
+    const quint64 generation = session.value_or(m_auth->sessionGeneration());
     QPointer<BackendClient> self(this);
     QPointer<AuthClient> auth(m_auth);
+    // Checked before each send and after an abort: sign-out ends what its account still has to send.
+    const auto sessionLeft = [self, auth, generation] {
+        return !self || !auth || auth->signingOut() || auth->sessionGeneration() != generation;
+    };
+    const auto refuseLeft = [self] {
+        if (!self)
+            throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+        throw BackendError(BackendErrorKind::noSession, u"The account of this request has signed out"_s);
+    };
+    if (sessionLeft())
+        refuseLeft();
+    const QString bearer = co_await m_auth->bearerToken();
+    if (sessionLeft())
+        refuseLeft();
     std::optional<BackendRequest> again;
     if (bearer != m_transport->anonKey())
         again = request;
-    BackendResponse response = co_await m_transport->send(std::move(request), bearer);
+    BackendResponse response;
+    try {
+        response = co_await m_transport->send(std::move(request), bearer);
+    } catch (const BackendError &error) {
+        if (error.kind() == BackendErrorKind::cancelled && sessionLeft())
+            refuseLeft();
+        throw;
+    }
     if (self && response.status == 401 && again) {
         const std::optional<QString> renewed = co_await renewedBearer(auth, bearer);
-        if (self && renewed && rewound(*again))
+        if (sessionLeft())
+            refuseLeft();
+        if (renewed && rewound(*again))
             response = co_await m_transport->send(std::move(*again), *renewed);
     }
     if (self && response.status < 500)

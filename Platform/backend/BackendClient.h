@@ -11,6 +11,7 @@
 #include <QtCore/QUrl>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -50,8 +51,13 @@ public:
     RealtimeClient &realtime() { return *m_realtime; }
 
     BackendTransport &transport() { return *m_transport; }
-    // Sends with the current bearer token (refreshing the session first when needed).
-    QCoro::Task<BackendResponse> perform(BackendRequest request);
+    // Sends with the current bearer token (refreshing the session first when needed). A request made under
+    // session generation `session` (by default the one current now) is never sent once that session has
+    // ended, nor while it is signing out, and one still out then is aborted: all fail with
+    // BackendErrorKind::noSession, so no request of an account that left reaches the server.
+    QCoro::Task<BackendResponse> perform(BackendRequest request, std::optional<quint64> session = std::nullopt);
+    // The auth client's session generation: what a multi-request job hands perform() to stay in its account.
+    quint64 sessionGeneration() const;
 
     static QString defaultStorageKey(const QUrl &projectUrl);
 

@@ -11,6 +11,7 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +88,10 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
                            : request.body           ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
                                                     : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (bearer != m_anonKey) {
+        m_sessionReplies.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
+        m_sessionReplies.append(reply);
+    }
 
     // Only a stalled transfer is cut off: a long upload that keeps sending runs as long as it needs.
     const auto watchdog = InactivityWatchdog::watch(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
@@ -103,6 +108,16 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     if (const auto range = response.header("Content-Range"))
         response.count = countFromContentRange(*range);
     co_return response;
+}
+
+void BackendTransport::abortSessionRequests()
+{
+    // Taken first: an abort resumes its sender here, and what it does next must not touch this list.
+    const QList<QPointer<QNetworkReply>> replies = std::exchange(m_sessionReplies, {});
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
 }
 
 std::optional<qint64> countFromContentRange(const QByteArray &header)

@@ -2,6 +2,7 @@
 
 #include "BackendRequest.h"
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace quorvel {
 
@@ -26,6 +28,9 @@ public:
 
     // Adds apikey and "Authorization: Bearer <bearer>" (unless the request sets its own Authorization).
     QCoro::Task<BackendResponse> send(BackendRequest request, QString bearer);
+    // Aborts every request still out that carries a session's token rather than the anon key: its account
+    // is leaving. Their senders get BackendErrorKind::cancelled at once.
+    void abortSessionRequests();
 
     QUrl urlFor(const BackendRequest &request) const;
     const QUrl &projectUrl() const { return m_projectUrl; }
@@ -39,6 +44,7 @@ private:
     Clock &m_clock;
     std::chrono::milliseconds m_inactivityTimeout;
     qint64 m_maxReplyBytes = 0; // for requests that limit their reply; 0: no limit
+    QList<QPointer<QNetworkReply>> m_sessionReplies; // finished ones are dropped as new ones come
 };
 
 // Total from a Content-Range header such as "0-9/42" or "*/0".

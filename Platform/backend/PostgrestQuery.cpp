@@ -70,6 +70,7 @@ QString returningText(Returning returning)
 
 PostgrestQuery::PostgrestQuery(QPointer<BackendClient> client, QString path)
     : m_client(std::move(client))
+    , m_session(m_client ? std::optional<quint64>(m_client->sessionGeneration()) : std::nullopt)
 {
     m_request.path = std::move(path);
     m_request.limitsReplySize = true;
@@ -264,7 +265,7 @@ PostgrestQuery &PostgrestQuery::maybeSingle()
 
 QCoro::Task<BackendResponse> PostgrestQuery::execute() const
 {
-    return run(m_client, m_request, m_maybeSingle);
+    return run(m_client, m_request, m_maybeSingle, m_session);
 }
 
 QCoro::Task<BackendResponse> PostgrestQuery::executeChangingRows() const
@@ -276,7 +277,7 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeChangingRows() const
         counted.setPrefer(u"count"_s, toString(CountOption::exact));
         request = counted.m_request;
     }
-    BackendResponse response = co_await run(m_client, std::move(request), m_maybeSingle);
+    BackendResponse response = co_await run(m_client, std::move(request), m_maybeSingle, m_session);
     if (changedRowCount(response) == 0)
         throw BackendError(BackendErrorKind::noRowChanged,
                            u"This item no longer exists or you can't change it."_s);
@@ -367,7 +368,7 @@ QCoro::Task<BackendResponse> PostgrestQuery::readAllPages(PostgrestQuery ordered
         page.range(read, read + pageRows - 1);
         if (read == 0 && !counts)
             page.setPrefer(u"count"_s, toString(CountOption::exact));
-        BackendResponse response = co_await run(page.m_client, page.m_request, false);
+        BackendResponse response = co_await run(page.m_client, page.m_request, false, page.m_session);
         const ArrayItems items = arrayItems(response.body);
         if (read == 0) {
             total = response.count;
@@ -409,11 +410,12 @@ constexpr qsizetype offThreadCheckBytes = 64 * 1024;
 
 } // namespace
 
-QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle)
+QCoro::Task<BackendResponse> PostgrestQuery::run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle,
+                                                 std::optional<quint64> session)
 {
     if (!client)
         throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
-    BackendResponse response = co_await client->perform(std::move(request));
+    BackendResponse response = co_await client->perform(std::move(request), session);
     const bool success = response.status >= 200 && response.status <= 299;
     if (maybeSingle || !success || response.body.size() < offThreadCheckBytes)
         co_return finish(std::move(response), maybeSingle);

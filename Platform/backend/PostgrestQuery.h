@@ -103,6 +103,14 @@ public:
     // At most one row: the reply is the object, or null when there is none.
     PostgrestQuery &maybeSingle();
 
+    // Binds the query to the session a job of several reads began under (BackendClient::sessionGeneration):
+    // it is not sent once that account has signed out. A query is bound to the one current when it was made.
+    PostgrestQuery &forSession(quint64 generation)
+    {
+        m_session = generation;
+        return *this;
+    }
+
     const BackendRequest &request() const { return m_request; }
     QCoro::Task<BackendResponse> execute() const;
     // A list read whole although the server caps every answer at its row limit: page after page of
@@ -125,10 +133,13 @@ public:
 
 private:
     void setPrefer(const QString &name, const QString &value);
-    static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle);
+    static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle,
+                                            std::optional<quint64> session);
     static QCoro::Task<BackendResponse> readAllPages(PostgrestQuery query, QString tieBreak);
 
     QPointer<BackendClient> m_client;
+    // The session the query was made under: it is sent for that account only (every page of it too).
+    std::optional<quint64> m_session;
     BackendRequest m_request;
     QStringList m_orders;
     bool m_maybeSingle = false;

@@ -75,6 +75,8 @@ QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString tab
                                      qint64 DataExportProgress::*counter)
 {
     QList<Row> rows;
+    // Every page is read for the account the export began under, none after it signed out.
+    const std::optional<quint64> session = client ? std::optional<quint64>(client->sessionGeneration()) : std::nullopt;
     for (qint64 offset = 0;; offset += pageSize) {
         if (run->cancelled)
             co_return rows; // nobody reads it any more
@@ -85,6 +87,8 @@ QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString tab
             .order(orderColumn, OrderOptions{.ascending = true, .nullsFirst = false})
             .order(u"id"_s)
             .range(offset, offset + pageSize - 1);
+        if (session)
+            query.forSession(*session);
         const BackendResponse response = co_await query.execute();
         const QList<Json> page = rowsOf(response);
         for (const Json &row : page)

@@ -162,8 +162,15 @@ void ClaudeCodeBridge::userChanged(std::optional<QUuid> userId)
 {
     if (m_userKnown && userId == m_userId)
         return;
+    const std::optional<QUuid> previous = m_userKnown ? m_userId : std::nullopt;
     m_userKnown = true;
     m_userId = userId;
+    // The account that left takes its running jobs with it: each stops now, and its report waits in the
+    // journal for that account's next sign-in.
+    if (previous)
+        for (const std::weak_ptr<ClaudeJobRunner> &weak : std::as_const(m_runners))
+            if (const std::shared_ptr<ClaudeJobRunner> runner = weak.lock())
+                runner->interruptForSignOut();
     m_lastPushed.clear();
     m_forcePush.clear();
     m_recovered = false;
@@ -499,7 +506,10 @@ QCoro::Task<> ClaudeCodeBridge::runClaimedJob(CCJob job, CCProject project, Clau
     if (!self)
         co_return;
     m_runners.remove(job.id);
-    const bool delivered = co_await deliver(finish);
+    // Nothing is sent for an account that has signed out meanwhile: its report is kept for its next sign-in.
+    bool delivered = false;
+    if (m_userId == user)
+        delivered = co_await deliver(finish);
     if (!self)
         co_return;
     awake->release();

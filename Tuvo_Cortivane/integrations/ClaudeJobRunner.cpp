@@ -128,13 +128,19 @@ void ClaudeJobRunner::interruptForExit()
         m_current->stop();
 }
 
-ClaudeJobRunner::Finish ClaudeJobRunner::interruptedByQuit(const CCJob &job, bool hadProgress)
+void ClaudeJobRunner::interruptForSignOut()
+{
+    m_bySignOut = true;
+    interruptForExit();
+}
+
+ClaudeJobRunner::Finish ClaudeJobRunner::interruptedByQuit(const CCJob &job, bool hadProgress, bool bySignOut)
 {
     Finish finish = Finish::init(job.id, u"failed"_s);
-    finish.error = quitWhileRunning;
+    finish.error = bySignOut ? signedOutWhileRunning : quitWhileRunning;
     if (job.mode == u"chat"_s) {
         if (!hadProgress) {
-            finish.error = quitBeforeChat;
+            finish.error = bySignOut ? signedOutBeforeChat : quitBeforeChat;
             finish.saveAsTask = true;
         }
         finish.spoken = finish.error;
@@ -347,7 +353,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
     auto state = std::make_shared<RunState>();
     m_runState = state;
     if (m_exiting) {
-        Finish finish = interruptedByQuit(job, false);
+        Finish finish = interruptedByQuit(job, false, m_bySignOut);
         finish.branch = branch ? branch : finish.branch;
         finish.worktreePath = worktreePath ? worktreePath : finish.worktreePath;
         finish.sessionId = sessionId ? sessionId : finish.sessionId;
@@ -435,7 +441,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
         co_return finish;
     }
     if (m_exiting) {
-        const Finish cut = interruptedByQuit(job, hadProgress);
+        const Finish cut = interruptedByQuit(job, hadProgress, m_bySignOut);
         finish.status = cut.status;
         finish.error = cut.error;
         finish.spoken = cut.spoken;

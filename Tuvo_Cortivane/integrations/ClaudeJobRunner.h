@@ -141,15 +141,21 @@ public:
     // The process ends (quit, logout): the run under way is stopped as its time limit stops it, and a run
     // not started yet never starts; either reports interruptedByQuit.
     void interruptForExit();
+    // The account that claimed the job signed out: the same stop, reported as cut short by the sign-out.
+    void interruptForSignOut();
     bool isInterruptedForExit() const { return m_exiting; }
     // The report of a job the app's end cut short (chat replies that never reached the chat are kept as a
     // task), with the job's chat, branch and worktree.
-    static Finish interruptedByQuit(const CCJob &job, bool hadProgress);
+    static Finish interruptedByQuit(const CCJob &job, bool hadProgress, bool bySignOut = false);
 
     static inline const QString quitWhileRunning = QStringLiteral(
         "The desktop app quit while this was running, so it was stopped. Its branch and chat are kept; ask again to continue.");
     static inline const QString quitBeforeChat =
         QStringLiteral("The desktop app quit before your message reached that chat, so it's saved as a task.");
+    static inline const QString signedOutWhileRunning = QStringLiteral(
+        "You signed out of Tuvo while this was running, so it was stopped. Its branch and chat are kept; ask again to continue.");
+    static inline const QString signedOutBeforeChat =
+        QStringLiteral("You signed out of Tuvo before your message reached that chat, so it's saved as a task.");
     static inline const QString branchRefused = QStringLiteral("Couldn't make the worktree: that branch name isn't allowed.");
     static inline const QString continueFolderGone =
         QStringLiteral("That chat's folder is gone, so it can't be continued. Start a new chat instead.");
@@ -173,6 +179,7 @@ private:
     std::weak_ptr<const void> m_cliLifetime;
     std::shared_ptr<RunState> m_runState;
     bool m_exiting = false;
+    bool m_bySignOut = false;
     // The claude run under way, while execute() follows it.
     ClaudeCLIRun *m_current = nullptr;
 };

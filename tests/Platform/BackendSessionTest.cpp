@@ -8,7 +8,9 @@
 #include <QtCore/QIODevice>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorvel::test {
 namespace {
@@ -383,6 +385,69 @@ TEST_F(BackendSessionTest, ATokenTheServerFindsExpiredIsRefreshedAndTheCallSentO
     EXPECT_EQ(errorOf(query.execute()).status(), 401);
     EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/entries").size(), 1);
     EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
+}
+
+// What the leaving account has out ends with its sign-out, at once: a paged read stops between its pages,
+// replies still out are dropped (so a logout queued behind a full pool of connections is not held back by
+// them), and a query made before the sign-out, or for the session a job began under, goes nowhere.
+TEST_F(BackendSessionTest, SignOutEndsEveryRequestOfTheAccountThatLeftAtOnce)
+{
+    signIn("access-a", 3600);
+    backend.on("POST", "/auth/v1/logout", ScriptedReply{.status = 204, .body = {}, .headers = {}});
+    backend.maxRows = 1000;
+    Json links = Json::array();
+    for (int i = 0; i < 2500; ++i)
+        links.push_back({{"id", i}});
+    // The first page comes back and the second is held: the read is between its pages.
+    backend.on("GET", "/rest/v1/links", ScriptedReply::json(200, links));
+    backend.on("GET", "/rest/v1/links", ScriptedReply::heldUntilReleased(ScriptedReply::json(200, links)));
+    backend.on("GET", "/rest/v1/notes", ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array())));
+    backend.on("GET", "/rest/v1/tasks", ScriptedReply::json(200, Json::array()));
+
+    std::vector<std::shared_ptr<TaskOutcome>> outcomes;
+    std::vector<QCoro::Task<>> running;
+    const auto start = [&](QCoro::Task<BackendResponse> task) {
+        outcomes.push_back(std::make_shared<TaskOutcome>());
+        running.push_back(trackOutcome(std::move(task), outcomes.back()));
+    };
+    start(client->from(QStringLiteral("links")).select().executeAllPages());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 1; }));
+    // Five more reads held: with the paged one they take every connection the client opens to the server.
+    for (int i = 0; i < 5; ++i)
+        start(client->from(QStringLiteral("notes")).select().execute());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 6; }));
+    PostgrestQuery madeBefore = client->from(QStringLiteral("tasks"));
+    madeBefore.select();
+    const quint64 jobsSession = client->sessionGeneration();
+
+    auto signedOut = std::make_shared<TaskOutcome>();
+    QCoro::Task<> signingOut = trackOutcome(client->auth().signOut(), signedOut);
+    ASSERT_TRUE(waitUntil([&] { return signedOut->done; }));
+    EXPECT_FALSE(signedOut->error);
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outcomes.cbegin(), outcomes.cend(), [](const auto &o) { return o->done; }); }));
+    for (const auto &outcome : outcomes) {
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const BackendError &error) {
+            EXPECT_EQ(error.kind(), BackendErrorKind::noSession);
+        } catch (...) {
+            ADD_FAILURE() << "a read of the account that left did not fail as signed out";
+        }
+    }
+    EXPECT_EQ(errorOf(madeBefore.execute()).kind(), BackendErrorKind::noSession);
+    // A job's next page, made after the sign-out for the session the job began under.
+    EXPECT_EQ(errorOf(client->from(QStringLiteral("tasks")).select().forSession(jobsSession).execute()).kind(),
+              BackendErrorKind::noSession);
+    backend.releaseHeldReplies();
+
+    // Nothing of the account reached the server after its logout.
+    const QList<RecordedRequest> &sent = backend.requests();
+    const auto logout = std::find_if(sent.cbegin(), sent.cend(), [](const RecordedRequest &r) { return r.path == "/auth/v1/logout"; });
+    ASSERT_NE(logout, sent.cend());
+    EXPECT_EQ(logout->header("Authorization"), "Bearer access-a");
+    EXPECT_EQ(std::next(logout), sent.cend());
+    EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/links").size(), 2);
+    EXPECT_TRUE(backend.requestsTo("GET", "/rest/v1/tasks").isEmpty());
 }
 
 } // namespace

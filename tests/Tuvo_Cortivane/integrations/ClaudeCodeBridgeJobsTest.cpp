@@ -160,6 +160,47 @@ protected:
     }
     QString journalPath() const { return pathTo(u"data/Quorvel/claude-code/jobs.json"_s); }
 
+    // A claude whose run goes on until it is stopped (also ignoring the interrupt and the terminate when
+    // `stubborn`), with a background tool of its own; its processes are recorded in `runFile`.
+    void useLongRunningClaude(bool stubborn)
+    {
+        writeScript(u".local/bin/claude"_s, QByteArray("case \"$1\" in\n"
+                                                       "  --version) echo '2.1.3 (Claude Code)'; exit 0 ;;\n"
+                                                       "  auth) echo '{\"loggedIn\": true}'; exit 0 ;;\n"
+                                                       "esac\n")
+                                                + (stubborn ? "trap '' INT TERM\n" : "")
+                                                + "(exec sleep 300) &\n"
+                                                  "touch \"$HOME/claude.started\"\n"
+                                                  "while true; do sleep 0.05; done\n");
+        QProcessEnvironment environment;
+        environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+        environment.insert(u"HOME"_s, folder());
+        runFile = std::make_unique<ChildRunFile>(pathTo(u"state/child-runs.json"_s));
+        cli = std::make_unique<ClaudeCLI>(
+            ClaudeCLI::Context{folder(), {}, environment, &secrets, &clock, u"/usr/bin/git"_s, runFile.get()});
+    }
+    nlohmann::ordered_json longJobProject() const
+    {
+        return {{"id", "6f1b2c3d-0000-4000-8000-00000000000a"}, {"name", "App"}, {"aliases", nlohmann::ordered_json::array()},
+                {"repo_path", folder().toStdString()}, {"default_branch", "main"}};
+    }
+    // A bridge over that claude with ask job 1 claimed and running: the record of its processes, none when
+    // it never started.
+    std::optional<ChildRun> startLongJob(std::unique_ptr<JobsBridge> &bridge, bool stubborn)
+    {
+        useLongRunningClaude(stubborn);
+        bridge = makeBridge();
+        runTask(bridge->refreshInfo());
+        if (!bridge->info().path)
+            return std::nullopt;
+        claimAnswers = {{{"job", jobsRow(1, "ask", "plan", std::nullopt, jobsChat)}, {"project", longJobProject()}}};
+        runTask(bridge->claim(u"ask"_s));
+        if (!test::waitUntil([&] { return QFile::exists(pathTo(u"claude.started"_s)); }, 10000)
+            || runFile->entries().size() != 1)
+            return std::nullopt;
+        return runFile->entries().first().run;
+    }
+
     // Runs a claimed ask job that fails before any process starts.
     QCoro::Task<> quickJob(JobsBridge &bridge, int n)
     {
@@ -170,6 +211,8 @@ protected:
     BackendServiceRig rig{u"anon-cc"_s};
     BackendDouble &backend = rig.backend;
     InMemoryPreferences preferences;
+    // Before the tool that writes to it: it outlives it.
+    std::unique_ptr<ChildRunFile> runFile;
     std::unique_ptr<ClaudeCLI> cli;
     QList<nlohmann::ordered_json> finishes;
     QList<QDateTime> finishedAt;
@@ -295,29 +338,10 @@ TEST_F(ClaudeCodeBridgeJobsTest, AJobWhoseProcessesThisStartEndedIsReportedAsCut
 // short; no claim is made meanwhile.
 TEST_F(ClaudeCodeBridgeJobsTest, QuittingStopsARunningJobWithAllItStartedAndReportsIt)
 {
-    writeScript(u".local/bin/claude"_s, "case \"$1\" in\n"
-                                        "  --version) echo '2.1.3 (Claude Code)'; exit 0 ;;\n"
-                                        "  auth) echo '{\"loggedIn\": true}'; exit 0 ;;\n"
-                                        "esac\n"
-                                        "trap '' INT TERM\n"
-                                        "(exec sleep 300) &\n"
-                                        "touch \"$HOME/claude.started\"\n"
-                                        "while true; do sleep 0.05; done\n");
-    QProcessEnvironment environment;
-    environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
-    environment.insert(u"HOME"_s, folder());
-    ChildRunFile runFile(pathTo(u"state/child-runs.json"_s));
-    cli = std::make_unique<ClaudeCLI>(ClaudeCLI::Context{folder(), {}, environment, &secrets, &clock, u"/usr/bin/git"_s, &runFile});
-    std::unique_ptr<JobsBridge> bridge = makeBridge();
-    runTask(bridge->refreshInfo());
-    ASSERT_TRUE(bridge->info().path);
-    nlohmann::ordered_json project{{"id", "6f1b2c3d-0000-4000-8000-00000000000a"}, {"name", "App"}, {"aliases", nlohmann::ordered_json::array()},
-                                   {"repo_path", folder().toStdString()}, {"default_branch", "main"}};
-    claimAnswers = {{{"job", jobsRow(1, "ask", "plan", std::nullopt, jobsChat)}, {"project", project}}};
-    runTask(bridge->claim(u"ask"_s));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(pathTo(u"claude.started"_s)); }, 10000));
-    ASSERT_EQ(runFile.entries().size(), 1);
-    const ChildRun run = runFile.entries().first().run;
+    std::unique_ptr<JobsBridge> bridge;
+    const std::optional<ChildRun> started = startLongJob(bridge, true);
+    ASSERT_TRUE(started);
+    const ChildRun run = *started;
     EXPECT_GE(run.livePids().size(), 2);
 
     bool ended = false;
@@ -326,7 +350,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, QuittingStopsARunningJobWithAllItStartedAndRepo
         done = true;
     };
     [[maybe_unused]] auto finishing = ending(exitWork, ended);
-    claimAnswers = {{{"job", jobsRow(2, "ask", "plan", std::nullopt, jobsChat)}, {"project", project}}};
+    claimAnswers = {{{"job", jobsRow(2, "ask", "plan", std::nullopt, jobsChat)}, {"project", longJobProject()}}};
     runTask(bridge->claim(u"ask"_s));
     // The stop's interrupt and terminate are ignored; the kill comes 15 s after the stop.
     EXPECT_TRUE(QTest::qWaitFor(
@@ -337,11 +361,40 @@ TEST_F(ClaudeCodeBridgeJobsTest, QuittingStopsARunningJobWithAllItStartedAndRepo
         },
         20000));
     EXPECT_TRUE(run.livePids().isEmpty());
-    EXPECT_TRUE(runFile.entries().isEmpty());
+    EXPECT_TRUE(runFile->entries().isEmpty());
     ASSERT_EQ(finishes.size(), 1) << "the second claim was never made";
     EXPECT_EQ(finishes.first().at("status"), "failed");
     EXPECT_EQ(finishes.first().at("error"), ClaudeJobRunner::quitWhileRunning.toStdString());
     EXPECT_TRUE(bridge->runningJobs().isEmpty());
+}
+
+// Signing out while a job runs stops it at once with all it started; nothing is sent for the account that
+// left, and the report, worded for the sign-out, reaches the backend at that account's next sign-in.
+TEST_F(ClaudeCodeBridgeJobsTest, SigningOutStopsTheAccountsRunningJobAndKeepsItsReportForItsNextSignIn)
+{
+    std::unique_ptr<JobsBridge> bridge;
+    const std::optional<ChildRun> started = startLongJob(bridge, false);
+    ASSERT_TRUE(started);
+    const ChildRun run = *started;
+    finishes.clear();
+
+    bridge->userChanged(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(100ms);
+            rig.clock.advance(100ms);
+            return bridge->runningJobs().isEmpty() && run.livePids().isEmpty();
+        },
+        10000));
+    EXPECT_TRUE(finishes.isEmpty()) << "a report was sent for the account that left";
+    ASSERT_EQ(bridge->unacknowledged().size(), 1);
+    EXPECT_EQ(bridge->unacknowledged().first().user, jobsUser);
+
+    bridge->userChanged(jobsUser);
+    runTask(bridge->retryFinishes());
+    ASSERT_EQ(finishes.size(), 1);
+    EXPECT_EQ(finishes.first().at("status"), "failed");
+    EXPECT_EQ(finishes.first().at("error"), ClaudeJobRunner::signedOutWhileRunning.toStdString());
 }
 
 TEST_F(ClaudeCodeBridgeJobsTest, AClaimWithAJobButNoProjectIsReportedFailedAtOnce)
