@@ -131,7 +131,7 @@ Window {
                             text: (panel.card ? panel.card.timingText : "")
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
-                            color: Palette.brand
+                            color: Palette.accent
                         }
                     }
                 }
