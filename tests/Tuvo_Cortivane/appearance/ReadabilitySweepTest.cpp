@@ -4,17 +4,25 @@
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
 #include "../onboarding/FirstRunWizardView.h"
+#include "../readaloud/ReadAloudPanelRig.h"
 #include "EventWait.h"
+#include "IdleFrames.h"
+#include "ManualClock.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
 #include "CompanionKeyPanel.h"
+#include "LinkSaveCoordinator.h"
+#include "LinkSaveHUDController.h"
+#include "PolishHUDController.h"
+#include "RecordingPanelController.h"
 #include "MeetingCompanionPanelController.h"
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/AppearancePreference.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/PolishCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
@@ -40,8 +48,121 @@ struct Scene
     QQuickWindow *window = nullptr;
     QStringList views{QString()};
     std::function<void(const QString &)> show = [](const QString &) {};
+    // A card made anew for each view (a HUD's): the window on screen once the view is shown.
+    std::function<QQuickWindow *()> current;
+    // Views that show work going on (a spinner turns while it lasts): not at rest.
+    QStringList working;
     bool resizable = false;
     std::shared_ptr<void> keep;
+
+    // Shows `view`, and follows the card to its window where each view makes one.
+    bool present(const QString &view)
+    {
+        show(view);
+        QCoreApplication::processEvents();
+        if (current) {
+            window = current();
+            if (!window || !QTest::qWaitForWindowExposed(window))
+                return false;
+            harness.adopt(window);
+        }
+        return window != nullptr;
+    }
+};
+
+// The polish card over its coordinator, each view one of the card's states as its demonstration shows it.
+struct PolishCard
+{
+    explicit PolishCard(QQmlEngine &engine)
+        : hud(PolishHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &polish,
+              .islandVisible = [] { return false; },
+              .dictationShowing = [] { return false; },
+              .openAccessibilitySettings = [] {},
+              .copiedPasteChord = [] { return std::optional<PasteChord>(PasteChord::ctrlV); },
+          })
+    {
+        PolishCoordinator::Services services;
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        services.clock = &clock;
+        services.isAuthenticated = [] { return true; };
+        services.isTrusted = [] { return false; };
+        services.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        polish.configure(std::move(services));
+    }
+    // The card goes while what it shows is still there.
+    ~PolishCard()
+    {
+        polish.dismiss();
+        hud.shutDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualClock clock;
+    PolishCoordinator polish;
+    PolishHUDController hud;
+};
+
+// The recording panel over a coordinator set by hand, each view a phase of a recording.
+struct RecordingCard
+{
+    explicit RecordingCard(QQmlEngine &engine)
+        : controller(&coordinator, engine)
+    {
+    }
+    ~RecordingCard()
+    {
+        controller.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        using Phase = StandInCaptureCoordinator::Phase;
+        coordinator.phase = view == u"saving" ? Phase::uploading : view == u"failed" ? Phase::error : Phase::recording;
+        coordinator.isMeeting = view == u"meeting";
+        coordinator.meetingTitle = coordinator.isMeeting ? u"Design sync"_s : QString();
+        coordinator.audioLevel = 0.4f;
+        coordinator.recordingDuration = 65;
+        coordinator.errorMessage = u"Tuvo couldn't open the microphone."_s;
+        coordinator.publish();
+        controller.show();
+    }
+
+    StandInCaptureCoordinator coordinator;
+    RecordingPanelController controller;
+};
+
+// The link-save card over its coordinator, likewise.
+struct LinkSaveCard
+{
+    explicit LinkSaveCard(QQmlEngine &engine)
+        : hud(LinkSaveHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &links,
+              .islandVisible = [] { return false; },
+              .dictationShowing = [] { return false; },
+              .polishShowing = [] { return false; },
+          })
+    {
+        LinkSaveCoordinator::Services services;
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        services.shortcutText = [] { return u"Meta+Shift+S"_s; };
+        services.clock = &clock;
+        links.configure(std::move(services));
+    }
+    ~LinkSaveCard()
+    {
+        links.dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualClock clock;
+    LinkSaveCoordinator links;
+    LinkSaveHUDController hud;
 };
 
 QQuickWindow *topLevel(const QString &objectName)
@@ -137,6 +258,59 @@ protected:
         scene.keep = controller;
     }
 
+    void openPolishCard(Scene &scene)
+    {
+        auto card = std::make_shared<PolishCard>(scene.harness.engine());
+        scene.views = {u"polishing"_s, u"inserting"_s, u"success"_s, u"clean"_s, u"copied"_s, u"error"_s};
+        scene.working = {u"polishing"_s, u"inserting"_s};
+        scene.show = [polish = &card->polish](const QString &state) { polish->runDemo({u"--demo-polish"_s, state}, {}); };
+        scene.current = [hud = &card->hud] { return hud->panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openLinkSaveCard(Scene &scene)
+    {
+        auto card = std::make_shared<LinkSaveCard>(scene.harness.engine());
+        scene.views = {u"saving"_s,    u"saved"_s,       u"already"_s,     u"error"_s,
+                       u"importing"_s, u"chatAdded"_s,   u"chatCreated"_s, u"chatUpToDate"_s};
+        scene.working = {u"saving"_s, u"importing"_s};
+        scene.show = [links = &card->links](const QString &state) {
+            links->runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, state}, {});
+        };
+        scene.current = [hud = &card->hud] { return hud->panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+
+    void openRecordingPanel(Scene &scene)
+    {
+        auto card = std::make_shared<RecordingCard>(scene.harness.engine());
+        scene.views = {u"quick-note"_s, u"meeting"_s, u"saving"_s, u"failed"_s};
+        // A recording's clock and level move while it records; an upload turns its spinner.
+        scene.working = {u"quick-note"_s, u"meeting"_s, u"saving"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->controller.panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openReadAloud(Scene &scene)
+    {
+        auto rig = std::make_shared<ReadAloudPanelRig>([engine = &scene.harness.engine()] { return engine; });
+        scene.views = {u"chooser"_s,     u"paste"_s,  u"reading"_s,  u"summarizing"_s, u"recognizing"_s,
+                       u"notext"_s,      u"blocked"_s, u"failed"_s,  u"readalong"_s};
+        // Reading plays its voice; summarizing and recognizing wait on a service; the draft's caret blinks in
+        // the field the user types into.
+        scene.working = {u"reading"_s, u"summarizing"_s, u"recognizing"_s, u"readalong"_s, u"paste"_s};
+        scene.show = [coordinator = rig->coordinator.get()](const QString &mode) {
+            coordinator->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, mode});
+        };
+        scene.current = [rig = rig.get()] { return rig->controller ? rig->controller->window() : nullptr; };
+        scene.keep = rig;
+        scene.present(scene.views.constFirst());
+    }
+
     // The table: each window the app shows, opened as the app opens it.
     struct Row
     {
@@ -150,6 +324,49 @@ protected:
         {"recording-consent", &ReadabilitySweepTest::openConsent},
         {"meeting-companion", &ReadabilitySweepTest::openCompanion},
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
+        {"polish-card", &ReadabilitySweepTest::openPolishCard},
+        {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
+        {"read-aloud-panel", &ReadabilitySweepTest::openReadAloud},
+        {"recording-panel", &ReadabilitySweepTest::openRecordingPanel},
+    };
+
+    // The stored appearance and Settings page, as they were before the test, are stored again after it.
+    class StoredChoices
+    {
+    public:
+        StoredChoices()
+            : m_forced(AppAppearance::shared().forced())
+            , m_page(SettingsPreferences::standard().stringValue(pageKey()))
+            , m_appearance(SettingsPreferences::standard().stringValue(appearanceKey()))
+        {
+        }
+        ~StoredChoices()
+        {
+            SettingsPreferences &standard = SettingsPreferences::standard();
+            for (const auto &[key, value] : {std::pair{pageKey(), m_page}, std::pair{appearanceKey(), m_appearance}}) {
+                if (value)
+                    standard.setString(key, *value);
+                else
+                    standard.remove(key);
+            }
+            AppAppearance::shared().setForced(m_forced);
+        }
+        // Windows made next start from `look`, as the app applies the stored choice (which the Appearance page
+        // applies again).
+        void apply(ColorAppearance look) const
+        {
+            SettingsPreferences &standard = SettingsPreferences::standard();
+            standard.setString(appearanceKey(), look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+            AppearancePreferences::applyStored(standard, {u"tuvo-cortivane"_s}, AppAppearance::shared());
+            QCoreApplication::processEvents();
+        }
+
+    private:
+        static QString pageKey() { return QString::fromUtf16(SettingsViewState::categoryKey); }
+        static QString appearanceKey() { return QString::fromUtf16(AppearancePreferences::storageKey); }
+        std::optional<ColorAppearance> m_forced;
+        std::optional<QString> m_page;
+        std::optional<QString> m_appearance;
     };
 
     DictationCoordinator dictation;
@@ -158,21 +375,11 @@ protected:
 
 TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
 {
-    AppAppearance &appearance = AppAppearance::shared();
-    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
-    SettingsPreferences &standard = SettingsPreferences::standard();
-    const QString pageKey = QString::fromUtf16(SettingsViewState::categoryKey);
-    const QString appearanceKey = QString::fromUtf16(AppearancePreferences::storageKey);
-    const std::optional<QString> pageBefore = standard.stringValue(pageKey);
-    const std::optional<QString> appearanceBefore = standard.stringValue(appearanceKey);
+    const StoredChoices kept;
     for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
         const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         for (const Row &row : rows) {
-            // Each window is made after the appearance was applied, as the app applies the stored choice (which
-            // the Appearance page applies again).
-            standard.setString(appearanceKey, lookName);
-            AppearancePreferences::applyStored(standard, {u"tuvo-cortivane"_s}, appearance);
-            QCoreApplication::processEvents();
+            kept.apply(look);
             Scene scene;
             row.open(*this, scene);
             ASSERT_NE(scene.window, nullptr) << row.name;
@@ -183,9 +390,8 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
                 scene.window->resize(size);
                 waitUntil([&] { return scene.window->size() == size; });
                 for (const QString &view : std::as_const(scene.views)) {
-                    scene.show(view);
-                    QCoreApplication::processEvents();
-                    ASSERT_EQ(appearance.effective(), look) << row.name << " " << view.toStdString();
+                    ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
+                    ASSERT_EQ(AppAppearance::shared().effective(), look) << row.name << " " << view.toStdString();
                     const QString what = QString::fromLatin1(row.name) + u'-' + lookName
                                          + u"-%1x%2"_s.arg(size.width()).arg(size.height()) + (view.isEmpty() ? u""_s : u'-' + view);
                     const QImage picture = scene.harness.grab();
@@ -202,13 +408,30 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             scene.window->close();
         }
     }
-    for (const auto &[key, value] : {std::pair{pageKey, pageBefore}, std::pair{appearanceKey, appearanceBefore}}) {
-        if (value)
-            standard.setString(key, *value);
-        else
-            standard.remove(key);
+}
+
+// The same windows at rest: once a view has settled and nothing moves on it (no work going on), it draws no
+// frame at all. A looping animation runs only while what it shows is being looked at.
+TEST_F(ReadabilitySweepTest, EveryWindowAtRestDrawsNoFrame)
+{
+    const StoredChoices kept;
+    for (const Row &row : rows) {
+        kept.apply(ColorAppearance::light);
+        Scene scene;
+        row.open(*this, scene);
+        ASSERT_NE(scene.window, nullptr) << row.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
+        for (const QString &view : std::as_const(scene.views)) {
+            if (scene.working.contains(view))
+                continue;
+            ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
+            const std::string what = std::string(row.name) + (view.isEmpty() ? "" : " " + view.toStdString());
+            const IdleFrames idle = framesWhileIdle(scene.window, 1000, 300, 10000);
+            EXPECT_TRUE(idle.settled) << what << " never stopped drawing: " << idle.running.join(u", "_s).toStdString();
+            EXPECT_EQ(idle.drawn, 0) << what << " kept drawing: " << idle.running.join(u", "_s).toStdString();
+        }
+        scene.window->close();
     }
-    appearance.setForced(forcedBefore);
 }
 
 // A settings page's question (Sign Out, Delete Account) keeps its title off the dialog's edge, as far in as
