@@ -11,7 +11,10 @@
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
+#include "CallAppIcons.h"
 #include "CompanionKeyPanel.h"
+#include "DetectedCallCardState.h"
+#include "DetectedCallPanelController.h"
 #include "LinkSaveCoordinator.h"
 #include "LinkSaveHUDController.h"
 #include "PolishHUDController.h"
@@ -21,6 +24,10 @@
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/AppearancePreference.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/CallDetectionSettingsStore.h"
+#include "meetings/DetectedCallCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
@@ -133,6 +140,50 @@ struct RecordingCard
 
     StandInCaptureCoordinator coordinator;
     RecordingPanelController controller;
+};
+
+// The card that asks whether to record a call it noticed, over the detection service with a scripted capture;
+// none of this computer's programs or icons.
+struct DetectedCallCard
+{
+    explicit DetectedCallCard(QQmlEngine &engine)
+    {
+        CallAppIcons::shared().reset(apps);
+        service.coordinator().setPanelFactory([this, &engine](DetectedCallCoordinator &) {
+            auto panel = std::make_unique<DetectedCallPanelController>(&engine, card);
+            controller = panel.get();
+            return panel;
+        });
+    }
+    ~DetectedCallCard()
+    {
+        // A lookup still running reads `apps`.
+        waitUntil([] { return CallAppIcons::shared().isIdle(); });
+        CallAppIcons::shared().reset(DesktopAppLookup::system());
+    }
+
+    void show(const QString &view)
+    {
+        if (view == u"call-ended")
+            service.coordinator().showCallEnded();
+        else
+            service.coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+        waitUntil([] { return CallAppIcons::shared().isIdle(); });
+    }
+
+    InMemoryDesktopAppLookup apps;
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    CallDetectionSettingsStore settings{preferences};
+    CallDetectionService service{{
+        .clock = &clock,
+        .settings = &settings,
+        .capturePhase = [] { return CallDetectionService::CapturePhase::idle; },
+        .startMeeting = [](MeetingCaptureContext) { return true; },
+        .toggleCapture = [] {},
+    }};
+    DetectedCallCardState card{service.coordinator(), [] {}};
+    DetectedCallPanelController *controller = nullptr;
 };
 
 // The link-save card over its coordinator, likewise.
@@ -293,6 +344,15 @@ protected:
         scene.keep = card;
         scene.present(scene.views.constFirst());
     }
+    void openDetectedCall(Scene &scene)
+    {
+        auto card = std::make_shared<DetectedCallCard>(scene.harness.engine());
+        scene.views = {u"prompt"_s, u"call-ended"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->controller ? card->controller->panel() : nullptr; };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
     void openReadAloud(Scene &scene)
     {
         auto rig = std::make_shared<ReadAloudPanelRig>([engine = &scene.harness.engine()] { return engine; });
@@ -328,6 +388,7 @@ protected:
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
         {"read-aloud-panel", &ReadabilitySweepTest::openReadAloud},
         {"recording-panel", &ReadabilitySweepTest::openRecordingPanel},
+        {"detected-call-card", &ReadabilitySweepTest::openDetectedCall},
     };
 
     // The stored appearance and Settings page, as they were before the test, are stored again after it.
