@@ -15,6 +15,7 @@
 #include "CompanionKeyPanel.h"
 #include "DetectedCallCardState.h"
 #include "DetectedCallPanelController.h"
+#include "DictationHUDController.h"
 #include "LinkSaveCoordinator.h"
 #include "LinkSaveHUDController.h"
 #include "PolishHUDController.h"
@@ -29,6 +30,7 @@
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/DetectedCallCoordinator.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/DictationError.h"
 #include "dictation/PolishCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
@@ -184,6 +186,83 @@ struct DetectedCallCard
     }};
     DetectedCallCardState card{service.coordinator(), [] {}};
     DetectedCallPanelController *controller = nullptr;
+};
+
+// The dictation card over a real coordinator whose recorder, transcription and typing are scripted: each view
+// is a dictation run to the phase it names.
+struct DictationCard
+{
+    class Recorder final : public DictationRecorder
+    {
+    public:
+        QCoro::Task<> startRecording() override { co_return; }
+        QCoro::Task<QString> stopRecording() override { co_return QString(); }
+        void cancelRecording() override {}
+        double recordingDuration() const override { return 12; }
+        QString currentFile() const override { return {}; }
+        bool isPermissionDenied(std::exception_ptr) const override { return false; }
+    };
+
+    explicit DictationCard(QQmlEngine &engine)
+        : hud(DictationHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &coordinator,
+              .shortcutText = [] { return u"Meta+Shift+D"_s; },
+              .systemWideKeys = [] { return true; },
+              .islandVisible = [] { return false; },
+              .openAccessibilitySettings = [] {},
+              .copiedPasteChord = [] { return std::optional<PasteChord>(PasteChord::ctrlV); },
+              .mappingTakesKeyboard = [] { return false; },
+          })
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &recorder;
+        services.clock = &clock;
+        services.isAuthenticated = [] { return true; };
+        services.transcribe = [this](DictationService::Upload) -> QCoro::Task<DictationResult> {
+            if (failing)
+                throw DictationError::network();
+            DictationResult result;
+            result.rawText = result.text = u"Meet me at the station at nine, and bring the printed tickets for everyone."_s;
+            co_return result;
+        };
+        services.insert = [this](QString, std::optional<qint32>, bool) -> QCoro::Task<DictationInsertOutcome> {
+            co_return copying ? DictationInsertOutcome::copyOnly(DictationFallbackReason::secureField)
+                              : DictationInsertOutcome::paste();
+        };
+        services.currentUserId = [] { return std::optional<QUuid>(QUuid::fromString(u"11111111-2222-4333-8444-555555555555")); };
+        services.sessionIsMissing = []() -> QCoro::Task<bool> { co_return false; };
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        coordinator.configure(std::move(services));
+    }
+    ~DictationCard()
+    {
+        coordinator.setPhase(DictationCoordinator::Phase::idle);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        using Phase = DictationCoordinator::Phase;
+        coordinator.setPhase(Phase::idle);
+        failing = view == u"error";
+        copying = view == u"copied";
+        coordinator.toggle();
+        waitUntil([&] { return coordinator.phase() == Phase::listening; });
+        if (view == u"listening")
+            return;
+        coordinator.toggle();
+        const Phase until = failing ? Phase::error : copying ? Phase::copiedFallback : Phase::success;
+        waitUntil([&] { return coordinator.phase() == until; });
+    }
+
+    ManualClock clock;
+    Recorder recorder;
+    DictationCoordinator coordinator;
+    DictationHUDController hud;
+    bool failing = false;
+    bool copying = false;
 };
 
 // The link-save card over its coordinator, likewise.
@@ -353,6 +432,17 @@ protected:
         scene.keep = card;
         scene.present(scene.views.constFirst());
     }
+    void openDictationCard(Scene &scene)
+    {
+        auto card = std::make_shared<DictationCard>(scene.harness.engine());
+        scene.views = {u"listening"_s, u"success"_s, u"copied"_s, u"error"_s};
+        // Listening follows the microphone's level and clock.
+        scene.working = {u"listening"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->hud.panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
     void openReadAloud(Scene &scene)
     {
         auto rig = std::make_shared<ReadAloudPanelRig>([engine = &scene.harness.engine()] { return engine; });
@@ -384,6 +474,7 @@ protected:
         {"recording-consent", &ReadabilitySweepTest::openConsent},
         {"meeting-companion", &ReadabilitySweepTest::openCompanion},
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
+        {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
         {"read-aloud-panel", &ReadabilitySweepTest::openReadAloud},
