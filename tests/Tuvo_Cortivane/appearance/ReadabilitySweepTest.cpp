@@ -24,6 +24,7 @@
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "meetings/CallDetectionService.h"
@@ -38,6 +39,7 @@
 #include "settingspages/SettingsCategory.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -265,6 +267,65 @@ struct DictationCard
     bool copying = false;
 };
 
+// The island's face over made-up inputs, docked under a desktop panel as the app shows it: always dark, in
+// either appearance. Each view is one of its states.
+struct IslandFace
+{
+    IslandFace()
+    {
+        IslandServices services;
+        services.clock = &clock;
+        services.shortcutText = [](GlobalShortcutName name) {
+            return name == GlobalShortcutName::startDictation ? u"Meta+Shift+D"_s : QString();
+        };
+        services.chordAvailable = [] { return true; };
+        services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
+        services.setIslandKeyFocus = [](bool) {};
+        state = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+            .services = services,
+            .dock = [this] { return dock; },
+            .onSurfaceFrameChange = [](QRectF) {},
+            .startExpanded = false,
+            .adjustInputs = [this](IslandInputs &in) { patch(in); },
+        });
+    }
+
+    void show(const QString &view)
+    {
+        using DictationPhase = DictationCoordinator::Phase;
+        const IslandGeometry::DockState shelf{std::nullopt, true};
+        const IslandGeometry::DockState welded{IslandGeometry::WeldGeometry{180, 24, 24, std::nullopt}, false};
+        dock = view == u"welded-hint" || view == u"dictating" || view == u"transcribing" ? welded : shelf;
+        patch = [view](IslandInputs &in) {
+            in.isHovering = view == u"expanded" || view == u"welded-hint";
+            if (view == u"welded-hint")
+                in.hoveredControl = IslandControl::memo;
+            if (view == u"dictating")
+                in.dictation = DictationPhase::listening;
+            if (view == u"transcribing")
+                in.dictation = DictationPhase::transcribing;
+            if (view == u"focus")
+                in.focus = FocusTimerService::State::running;
+        };
+        state->refresh();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // The face goes before the state it shows.
+    ~IslandFace()
+    {
+        delete window;
+        QCoreApplication::processEvents();
+    }
+
+    QPointer<QQuickWindow> window;
+    ManualClock clock;
+    IslandGeometry::DockState dock;
+    std::function<void(IslandInputs &)> patch = [](IslandInputs &) {};
+    std::unique_ptr<QuickActionsWidgetState> state;
+};
+
 // The link-save card over its coordinator, likewise.
 struct LinkSaveCard
 {
@@ -443,6 +504,42 @@ protected:
         scene.keep = card;
         scene.present(scene.views.constFirst());
     }
+    void openIsland(Scene &scene)
+    {
+        auto face = std::make_shared<IslandFace>();
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        scene.window = scene.harness.loadInline(R"(
+import TuvoCortivane
+import TuvoCortivane.Capture
+import QtQuick
+Window {
+    id: root
+    property QuickActionsWidgetState widgetState
+    width: 520
+    height: 300
+    visible: true
+    color: "#5d6b80"
+    // The desktop's top panel the island docks on.
+    Rectangle { width: parent.width; height: 24; color: "#2b2f36" }
+    Loader {
+        anchors.fill: parent
+        active: root.widgetState !== null
+        sourceComponent: QuickActionsWidget { animated: false; widgetState: root.widgetState }
+    }
+})");
+        // Types from the resources load asynchronously into an inline window.
+        if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
+            scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
+        if (!scene.window)
+            return;
+        face->window = scene.window;
+        scene.window->setProperty("widgetState", QVariant::fromValue(face->state.get()));
+        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        // What runs in the right ear: a dictation's level and clock, the focus timer's count.
+        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        scene.show = [face = face.get()](const QString &view) { face->show(view); };
+        scene.keep = face;
+    }
     void openReadAloud(Scene &scene)
     {
         auto rig = std::make_shared<ReadAloudPanelRig>([engine = &scene.harness.engine()] { return engine; });
@@ -474,6 +571,7 @@ protected:
         {"recording-consent", &ReadabilitySweepTest::openConsent},
         {"meeting-companion", &ReadabilitySweepTest::openCompanion},
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
+        {"island", &ReadabilitySweepTest::openIsland},
         {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
