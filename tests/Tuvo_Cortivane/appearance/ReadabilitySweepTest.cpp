@@ -3,6 +3,7 @@
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
+#include "../capture/IslandFaceHost.h"
 #include "../onboarding/FirstRunWizardView.h"
 #include "../readaloud/ReadAloudPanelRig.h"
 #include "EventWait.h"
@@ -508,25 +509,7 @@ protected:
     {
         auto face = std::make_shared<IslandFace>();
         scene.harness.engine().addImportPath(u"qrc:/"_s);
-        scene.window = scene.harness.loadInline(R"(
-import TuvoCortivane
-import TuvoCortivane.Capture
-import QtQuick
-Window {
-    id: root
-    property QuickActionsWidgetState widgetState
-    width: 520
-    height: 300
-    visible: true
-    color: "#5d6b80"
-    // The desktop's top panel the island docks on.
-    Rectangle { width: parent.width; height: 24; color: "#2b2f36" }
-    Loader {
-        anchors.fill: parent
-        active: root.widgetState !== null
-        sourceComponent: QuickActionsWidget { animated: false; widgetState: root.widgetState }
-    }
-})");
+        scene.window = scene.harness.loadInline(islandFaceHost);
         // Types from the resources load asynchronously into an inline window.
         if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
             scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
