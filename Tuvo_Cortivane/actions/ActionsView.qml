@@ -158,7 +158,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: mineOnly.text
                                 font: mineOnly.font
-                                color: mineOnly.checked ? Palette.brand : Palette.text
+                                color: mineOnly.checked ? Palette.accent : Palette.text
                             }
                         }
                         ToolTip.visible: hovered

@@ -57,7 +57,7 @@ Item {
         visible: chip.live
         hoverEnabled: true
         padding: 0
-        readonly property color tint: assignee.isMine ? Palette.secondaryText : Palette.brand
+        readonly property color tint: assignee.isMine ? Palette.secondaryText : Palette.accent
         contentItem: Rectangle {
             implicitWidth: face.implicitWidth + 10
             implicitHeight: face.implicitHeight + 2
@@ -80,7 +80,7 @@ Item {
                         text: assignee.initials
                         font.pixelSize: 8
                         font.weight: Font.DemiBold
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                     Symbol {
                         anchors.centerIn: parent

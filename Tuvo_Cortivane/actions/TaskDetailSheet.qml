@@ -309,7 +309,7 @@ Popup {
                         contentItem: Row {
                             spacing: 6
                             Symbol { name: "doc.text"; size: 13; color: Palette.brand; anchors.verticalCenter: parent.verticalCenter }
-                            Label { text: detail.sourceTitle; color: Palette.brand; elide: Text.ElideRight }
+                            Label { text: detail.sourceTitle; color: Palette.accent; elide: Text.ElideRight }
                             Symbol { name: "arrow.up.right"; size: 10; color: Palette.brand; anchors.verticalCenter: parent.verticalCenter }
                         }
                         ToolTip.visible: hovered

@@ -304,7 +304,7 @@ Item {
                         text: qsTr("Done by Tuvo · Undo")
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                 }
             }
@@ -345,7 +345,7 @@ Item {
                         visible: actionsToggle.roomy
                         text: row.onActions ? qsTr("On Actions") : qsTr("Add to Actions")
                         font.pixelSize: 12
-                        color: row.onActions ? Palette.secondaryText : Palette.brand
+                        color: row.onActions ? Palette.secondaryText : Palette.accent
                     }
                 }
             }

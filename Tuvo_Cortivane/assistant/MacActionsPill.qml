@@ -71,7 +71,7 @@ AbstractButton {
             Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            PillText { text: "✦"; color: Palette.brand }
+            PillText { text: "✦"; color: Palette.accent }
             PillText { objectName: "pillBadge"; visible: text.length > 0; text: root.pillState.badgeText; color: Palette.text }
             PillText { visible: root.pillState.badgeText.length > 0 && root.pillState.text.length > 0; text: "·"; color: Palette.secondaryText }
             Dot { visible: root.pillState.showsDot }
@@ -89,7 +89,7 @@ AbstractButton {
             Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            PillText { text: "✦"; color: Palette.brand }
+            PillText { text: "✦"; color: Palette.accent }
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 PillText { objectName: "pillCompactText"; text: root.pillState.compactHead; color: Palette.text }
@@ -103,7 +103,7 @@ AbstractButton {
             Accessible.ignored: opacity === 0
             anchors.verticalCenter: parent.verticalCenter
             spacing: 5
-            PillText { text: "✦"; color: Palette.brand }
+            PillText { text: "✦"; color: Palette.accent }
             Dot { visible: root.pillState.showsDot }
             PillText { objectName: "pillCountText"; visible: text.length > 0; text: root.pillState.countText; color: Palette.text }
         }

@@ -58,7 +58,7 @@ Item {
                 spacing: 6
                 Accessible.role: Accessible.Heading
                 Accessible.name: "Tuvo on this note"
-                Label { text: "✦"; color: Palette.brand; font.pixelSize: 15; font.weight: Font.DemiBold; Accessible.ignored: true }
+                Label { text: "✦"; color: Palette.accent; font.pixelSize: 15; font.weight: Font.DemiBold; Accessible.ignored: true }
                 Label { objectName: "popoverTitle"; text: "Tuvo on this note"; font.pixelSize: 15; font.weight: Font.DemiBold; color: Palette.text }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -258,7 +258,7 @@ Item {
                                         text: "Open"
                                         font.pixelSize: 13
                                         font.underline: true
-                                        color: Palette.brand
+                                        color: Palette.accent
                                         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: popover.openTask(line.modelData.taskId) }
                                     }
                                 }
@@ -281,7 +281,7 @@ Item {
                                         text: "Open"
                                         font.pixelSize: 13
                                         font.weight: Font.DemiBold
-                                        color: Palette.brand
+                                        color: Palette.accent
                                         Accessible.role: Accessible.Button
                                         Accessible.name: "Open the brief"
                                         HoverHandler { id: openHover }
@@ -304,7 +304,7 @@ Item {
                                         visible: line.modelData.showsUndo
                                         text: "Undo"
                                         font.pixelSize: 13
-                                        color: Palette.brand
+                                        color: Palette.accent
                                         Accessible.role: Accessible.Button
                                         Accessible.name: "Undo " + line.modelData.text
                                         HoverHandler { id: undoHover }

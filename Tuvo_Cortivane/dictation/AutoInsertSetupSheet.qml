@@ -58,7 +58,7 @@ Dialog {
                 text: step.number
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.brand
+                color: Palette.accent
             }
         }
         Label {
@@ -189,24 +189,18 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "autoInsertNotNow"
                 visible: !sheet.granted
                 text: "Not now"
-                highlighted: true
                 focusPolicy: Qt.NoFocus
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: sheet.sheetState.notNow()
             }
-            Button {
+            ProminentButton {
                 objectName: "autoInsertDone"
                 visible: sheet.granted
                 text: "Done"
-                highlighted: true
                 focusPolicy: Qt.NoFocus
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: sheet.sheetState.done()
             }
         }

@@ -194,7 +194,7 @@ Window {
                     color: Palette.secondaryText
                 }
             }
-            Button {
+            ProminentButton {
                 objectName: "enableAutoInsert"
                 visible: panel.hud.showsEnableButton
                 text: qsTr("Enable auto-insert")
@@ -202,8 +202,6 @@ Window {
                 leftPadding: 8
                 rightPadding: 8
                 focusPolicy: Qt.NoFocus
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: panel.hud.enableAutoInsert()
             }
         }

@@ -173,7 +173,7 @@ Item {
                 text: parent.parent.text
                 font.pixelSize: 9
                 font.bold: true
-                color: Palette.brand
+                color: Palette.accent
             }
         }
     }

@@ -171,7 +171,7 @@ Window {
                 Layout.fillWidth: true
                 color: Palette.secondaryText
             }
-            Button {
+            ProminentButton {
                 objectName: "enableAutoInsert"
                 visible: panel.coordinator.showsEnableButton
                 text: qsTr("Enable")
@@ -179,8 +179,6 @@ Window {
                 leftPadding: 8
                 rightPadding: 8
                 focusPolicy: Qt.NoFocus
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: panel.hud.enableAutoInsert()
             }
         }

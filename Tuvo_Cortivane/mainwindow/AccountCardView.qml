@@ -37,7 +37,7 @@ Rectangle {
                 text: cardView.card.initials
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.brand
+                color: Palette.accent
             }
         }
         ColumnLayout {

@@ -98,7 +98,7 @@ Window {
                     implicitWidth: 30
                     implicitHeight: 30
                     radius: 15
-                    color: panel.flavor === "callEnded" ? Palette.destructive
+                    color: panel.flavor === "callEnded" ? Palette.destructiveFill
                         : (panel.card ? panel.card.badgeColor : Palette.secondaryText)
                     Symbol {
                         objectName: "appBadgeSymbol"
@@ -160,7 +160,7 @@ Window {
                     objectName: "recordButton"
                     symbol: "record.circle"
                     label: "Record"
-                    fillColor: Palette.brand
+                    fillColor: Palette.prominentFill
                     help: "Record this call on this computer — your mic plus the computer's audio. Notes and attachments open alongside."
                     onClicked: panel.card.record()
                 }
@@ -201,7 +201,7 @@ Window {
                     objectName: "stopAndSaveButton"
                     symbol: "stop.fill"
                     label: "Stop & save"
-                    fillColor: Palette.destructive
+                    fillColor: Palette.destructiveFill
                     onClicked: panel.card.stopAndSave()
                 }
                 AbstractButton {

@@ -131,7 +131,7 @@ Window {
                             text: (panel.card ? panel.card.timingText : "")
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
-                            color: Palette.brand
+                            color: Palette.accent
                         }
                     }
                 }
@@ -159,7 +159,7 @@ Window {
                 CapsuleButton {
                     objectName: "recordButton"
                     help: "Record this meeting on this computer — your mic plus the computer's audio. Nothing joins the call."
-                    fillColor: Palette.brand
+                    fillColor: Palette.prominentFill
                     leftPadding: 14
                     rightPadding: 14
                     contentItem: RowLayout {

@@ -79,7 +79,7 @@ Dialog {
                     text: "Send Notetaker"
                     font.pixelSize: 22
                     font.weight: Font.Bold
-                    color: Palette.brand
+                    color: Palette.accent
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
@@ -151,13 +151,10 @@ Dialog {
                         color: Palette.secondaryText
                         wrapMode: Text.Wrap
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "doneButton"
                         Layout.alignment: Qt.AlignHCenter
                         text: "Done"
-                        highlighted: true
-                        palette.button: Palette.brand
-                        palette.buttonText: "white"
                         onClicked: sheet.close()
                     }
                 }

@@ -256,7 +256,7 @@ ColumnLayout {
                                 text: "Coming up"
                                 font.pixelSize: 10
                                 font.weight: Font.Bold
-                                color: Palette.brand
+                                color: Palette.accent
                                 leftPadding: 6
                                 rightPadding: 6
                                 topPadding: 2
@@ -281,7 +281,7 @@ ColumnLayout {
                                 objectName: "meetingRowTiming"
                                 text: row.modelData.timing
                                 font.pixelSize: 11
-                                color: row.isNext ? Palette.brand : Palette.secondaryText
+                                color: row.isNext ? Palette.accent : Palette.secondaryText
                             }
                         }
                     }

@@ -113,7 +113,7 @@ ColumnLayout {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 4
-                        readonly property color tint: root.composer.hasPickedFolder ? Palette.brand : Palette.secondaryText
+                        readonly property color tint: root.composer.hasPickedFolder ? Palette.accent : Palette.secondaryText
                         Symbol {
                             objectName: "composerFolderSymbol"
                             name: root.composer.hasPickedFolder ? "folder.fill" : "folder"

@@ -74,7 +74,7 @@ Popup {
                         text: sheet.editor.title
                         font.pixelSize: 22
                         font.bold: true
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                     Item { Layout.fillWidth: true }
                     AbstractButton {
@@ -381,7 +381,7 @@ Popup {
                                 Label {
                                     text: sheet.editor.isSuggesting ? qsTr("Generating…") : qsTr("Suggest from my entries")
                                     font.pixelSize: 12
-                                    color: Palette.brand
+                                    color: Palette.accent
                                 }
                             }
                         }

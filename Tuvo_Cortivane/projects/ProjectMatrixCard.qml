@@ -94,7 +94,7 @@ Item {
                 onClicked: card.setOnActions(!card.isOnActions)
                 readonly property color tint: card.isOnActions
                     ? Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.75)
-                    : Palette.brand
+                    : Palette.accent
                 contentItem: Row {
                     spacing: 3
                     Symbol {

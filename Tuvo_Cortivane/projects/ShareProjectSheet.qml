@@ -46,7 +46,7 @@ Dialog {
                 text: person.modelData.initials
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.brand
+                color: Palette.accent
             }
         }
         ColumnLayout {

@@ -8,8 +8,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The read-aloud card: its rows follow the coordinator's phase; while reading, the reader's progress,
-// transport and the optional read-along text. A 34 px transparent band around the card holds its shadow.
-Window {
+// transport and the optional read-along text. A 34 px transparent band around the card holds its shadow. An
+// AppWindow: its field, buttons and captions take the appearance's colours, not the style's light ones.
+AppWindow {
     id: panel
     objectName: "readAloudPanel"
 
@@ -241,14 +242,11 @@ Window {
                 Layout.fillWidth: true
                 ModeControl {}
                 Item { Layout.fillWidth: true }
-                Button {
+                ProminentButton {
                     id: readButton
                     objectName: "readButton"
                     text: qsTr("Read")
                     font.pixelSize: 11
-                    highlighted: true
-                    palette.button: Palette.brand
-                    palette.buttonText: "white"
                     enabled: panel.coordinator.draft.trim() !== ""
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Read (Ctrl+Return)")

@@ -122,7 +122,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                 }
             }

@@ -32,7 +32,7 @@ Item {
                 text: person.modelData.initials
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.brand
+                color: Palette.accent
             }
         }
         ColumnLayout {

@@ -59,7 +59,7 @@ Rectangle {
                     text: "NOTES"
                     font.pixelSize: 10
                     font.weight: Font.DemiBold
-                    color: Palette.brand
+                    color: Palette.accent
                 }
             }
             Item { Layout.fillWidth: true }

@@ -76,7 +76,7 @@ Item {
                 font.pixelSize: 11
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                color: row.statusTone === "brand" ? Palette.brand
+                color: row.statusTone === "brand" ? Palette.accent
                     : row.statusTone === "warning" ? Palette.warning : Palette.secondaryText
             }
         }
@@ -94,20 +94,17 @@ Item {
             }
             enabled: !row.isUploading
 
-            Button {
+            ProminentButton {
                 objectName: "pendingUpload"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.uploadTitle !== ""
                 text: row.uploadTitle
-                highlighted: true
                 font.pixelSize: 11
                 leftPadding: 10
                 rightPadding: 10
                 topPadding: 3
                 bottomPadding: 3
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: row.uploadClicked()
             }
             AbstractButton {

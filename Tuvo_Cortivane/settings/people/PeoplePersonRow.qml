@@ -25,7 +25,7 @@ RowLayout {
         Label {
             anchors.centerIn: parent
             text: row.initials
-            color: Palette.brand
+            color: Palette.accent
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }

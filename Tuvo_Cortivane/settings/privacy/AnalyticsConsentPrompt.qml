@@ -61,14 +61,11 @@ Dialog {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
-            Button {
+            ProminentButton {
                 id: allowButton
                 objectName: "analyticsConsentAllow"
                 Layout.fillWidth: true
                 text: "Allow analytics"
-                highlighted: true
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: sheet.promptState.answer(true)
             }
             LinkButton {

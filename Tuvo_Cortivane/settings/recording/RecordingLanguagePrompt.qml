@@ -136,14 +136,11 @@ Dialog {
                 text: "Close"
                 onClicked: sheet.close()
             }
-            Button {
+            ProminentButton {
                 id: saveButton
                 objectName: "recordingLanguageSave"
                 text: "Save"
-                highlighted: true
                 enabled: !sheet.promptState.isSaving
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: sheet.promptState.saveSelection()
             }
         }

@@ -3,24 +3,44 @@
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
+#include "../capture/IslandFaceHost.h"
 #include "../onboarding/FirstRunWizardView.h"
+#include "../readaloud/ReadAloudPanelRig.h"
 #include "EventWait.h"
+#include "IdleFrames.h"
+#include "ManualClock.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
+#include "CallAppIcons.h"
 #include "CompanionKeyPanel.h"
+#include "DetectedCallCardState.h"
+#include "DetectedCallPanelController.h"
+#include "DictationHUDController.h"
+#include "LinkSaveCoordinator.h"
+#include "LinkSaveHUDController.h"
+#include "PolishHUDController.h"
+#include "RecordingPanelController.h"
 #include "MeetingCompanionPanelController.h"
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
+#include "capture/island/QuickActionsWidgetState.h"
 #include "appearance/AppearancePreference.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "meetings/CallDetectionService.h"
+#include "meetings/CallDetectionSettingsStore.h"
+#include "meetings/DetectedCallCoordinator.h"
 #include "dictation/DictationCoordinator.h"
+#include "dictation/DictationError.h"
+#include "dictation/PolishCoordinator.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
 #include "settingspages/SettingsCategory.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -40,8 +60,301 @@ struct Scene
     QQuickWindow *window = nullptr;
     QStringList views{QString()};
     std::function<void(const QString &)> show = [](const QString &) {};
+    // A card made anew for each view (a HUD's): the window on screen once the view is shown.
+    std::function<QQuickWindow *()> current;
+    // Views that show work going on (a spinner turns while it lasts): not at rest.
+    QStringList working;
     bool resizable = false;
     std::shared_ptr<void> keep;
+
+    // Shows `view`, and follows the card to its window where each view makes one.
+    bool present(const QString &view)
+    {
+        show(view);
+        QCoreApplication::processEvents();
+        if (current) {
+            window = current();
+            if (!window || !QTest::qWaitForWindowExposed(window))
+                return false;
+            harness.adopt(window);
+        }
+        return window != nullptr;
+    }
+};
+
+// The polish card over its coordinator, each view one of the card's states as its demonstration shows it.
+struct PolishCard
+{
+    explicit PolishCard(QQmlEngine &engine)
+        : hud(PolishHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &polish,
+              .islandVisible = [] { return false; },
+              .dictationShowing = [] { return false; },
+              .openAccessibilitySettings = [] {},
+              .copiedPasteChord = [] { return std::optional<PasteChord>(PasteChord::ctrlV); },
+          })
+    {
+        PolishCoordinator::Services services;
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        services.clock = &clock;
+        services.isAuthenticated = [] { return true; };
+        services.isTrusted = [] { return false; };
+        services.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        polish.configure(std::move(services));
+    }
+    // The card goes while what it shows is still there.
+    ~PolishCard()
+    {
+        polish.dismiss();
+        hud.shutDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualClock clock;
+    PolishCoordinator polish;
+    PolishHUDController hud;
+};
+
+// The recording panel over a coordinator set by hand, each view a phase of a recording.
+struct RecordingCard
+{
+    explicit RecordingCard(QQmlEngine &engine)
+        : controller(&coordinator, engine)
+    {
+    }
+    ~RecordingCard()
+    {
+        controller.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        using Phase = StandInCaptureCoordinator::Phase;
+        coordinator.phase = view == u"saving" ? Phase::uploading : view == u"failed" ? Phase::error : Phase::recording;
+        coordinator.isMeeting = view == u"meeting";
+        coordinator.meetingTitle = coordinator.isMeeting ? u"Design sync"_s : QString();
+        coordinator.audioLevel = 0.4f;
+        coordinator.recordingDuration = 65;
+        coordinator.errorMessage = u"Tuvo couldn't open the microphone."_s;
+        coordinator.publish();
+        controller.show();
+    }
+
+    StandInCaptureCoordinator coordinator;
+    RecordingPanelController controller;
+};
+
+// The card that asks whether to record a call it noticed, over the detection service with a scripted capture;
+// none of this computer's programs or icons.
+struct DetectedCallCard
+{
+    explicit DetectedCallCard(QQmlEngine &engine)
+    {
+        CallAppIcons::shared().reset(apps);
+        service.coordinator().setPanelFactory([this, &engine](DetectedCallCoordinator &) {
+            auto panel = std::make_unique<DetectedCallPanelController>(&engine, card);
+            controller = panel.get();
+            return panel;
+        });
+    }
+    ~DetectedCallCard()
+    {
+        // A lookup still running reads `apps`.
+        waitUntil([] { return CallAppIcons::shared().isIdle(); });
+        CallAppIcons::shared().reset(DesktopAppLookup::system());
+    }
+
+    void show(const QString &view)
+    {
+        if (view == u"call-ended")
+            service.coordinator().showCallEnded();
+        else
+            service.coordinator().showPrompt(u"us.zoom.xos"_s, std::nullopt);
+        waitUntil([] { return CallAppIcons::shared().isIdle(); });
+    }
+
+    InMemoryDesktopAppLookup apps;
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    CallDetectionSettingsStore settings{preferences};
+    CallDetectionService service{{
+        .clock = &clock,
+        .settings = &settings,
+        .capturePhase = [] { return CallDetectionService::CapturePhase::idle; },
+        .startMeeting = [](MeetingCaptureContext) { return true; },
+        .toggleCapture = [] {},
+    }};
+    DetectedCallCardState card{service.coordinator(), [] {}};
+    DetectedCallPanelController *controller = nullptr;
+};
+
+// The dictation card over a real coordinator whose recorder, transcription and typing are scripted: each view
+// is a dictation run to the phase it names.
+struct DictationCard
+{
+    class Recorder final : public DictationRecorder
+    {
+    public:
+        QCoro::Task<> startRecording() override { co_return; }
+        QCoro::Task<QString> stopRecording() override { co_return QString(); }
+        void cancelRecording() override {}
+        double recordingDuration() const override { return 12; }
+        QString currentFile() const override { return {}; }
+        bool isPermissionDenied(std::exception_ptr) const override { return false; }
+    };
+
+    explicit DictationCard(QQmlEngine &engine)
+        : hud(DictationHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &coordinator,
+              .shortcutText = [] { return u"Meta+Shift+D"_s; },
+              .systemWideKeys = [] { return true; },
+              .islandVisible = [] { return false; },
+              .openAccessibilitySettings = [] {},
+              .copiedPasteChord = [] { return std::optional<PasteChord>(PasteChord::ctrlV); },
+              .mappingTakesKeyboard = [] { return false; },
+          })
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &recorder;
+        services.clock = &clock;
+        services.isAuthenticated = [] { return true; };
+        services.transcribe = [this](DictationService::Upload) -> QCoro::Task<DictationResult> {
+            if (failing)
+                throw DictationError::network();
+            DictationResult result;
+            result.rawText = result.text = u"Meet me at the station at nine, and bring the printed tickets for everyone."_s;
+            co_return result;
+        };
+        services.insert = [this](QString, std::optional<qint32>, bool) -> QCoro::Task<DictationInsertOutcome> {
+            co_return copying ? DictationInsertOutcome::copyOnly(DictationFallbackReason::secureField)
+                              : DictationInsertOutcome::paste();
+        };
+        services.currentUserId = [] { return std::optional<QUuid>(QUuid::fromString(u"11111111-2222-4333-8444-555555555555")); };
+        services.sessionIsMissing = []() -> QCoro::Task<bool> { co_return false; };
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        coordinator.configure(std::move(services));
+    }
+    ~DictationCard()
+    {
+        coordinator.setPhase(DictationCoordinator::Phase::idle);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        using Phase = DictationCoordinator::Phase;
+        coordinator.setPhase(Phase::idle);
+        failing = view == u"error";
+        copying = view == u"copied";
+        coordinator.toggle();
+        waitUntil([&] { return coordinator.phase() == Phase::listening; });
+        if (view == u"listening")
+            return;
+        coordinator.toggle();
+        const Phase until = failing ? Phase::error : copying ? Phase::copiedFallback : Phase::success;
+        waitUntil([&] { return coordinator.phase() == until; });
+    }
+
+    ManualClock clock;
+    Recorder recorder;
+    DictationCoordinator coordinator;
+    DictationHUDController hud;
+    bool failing = false;
+    bool copying = false;
+};
+
+// The island's face over made-up inputs, docked under a desktop panel as the app shows it: always dark, in
+// either appearance. Each view is one of its states.
+struct IslandFace
+{
+    IslandFace()
+    {
+        IslandServices services;
+        services.clock = &clock;
+        services.shortcutText = [](GlobalShortcutName name) {
+            return name == GlobalShortcutName::startDictation ? u"Meta+Shift+D"_s : QString();
+        };
+        services.chordAvailable = [] { return true; };
+        services.createNote = [](QString, QString) -> QCoro::Task<> { co_return; };
+        services.setIslandKeyFocus = [](bool) {};
+        state = std::make_unique<QuickActionsWidgetState>(QuickActionsWidgetState::Setup{
+            .services = services,
+            .dock = [this] { return dock; },
+            .onSurfaceFrameChange = [](QRectF) {},
+            .startExpanded = false,
+            .adjustInputs = [this](IslandInputs &in) { patch(in); },
+        });
+    }
+
+    void show(const QString &view)
+    {
+        using DictationPhase = DictationCoordinator::Phase;
+        const IslandGeometry::DockState shelf{std::nullopt, true};
+        const IslandGeometry::DockState welded{IslandGeometry::WeldGeometry{180, 24, 24, std::nullopt}, false};
+        dock = view == u"welded-hint" || view == u"dictating" || view == u"transcribing" ? welded : shelf;
+        patch = [view](IslandInputs &in) {
+            in.isHovering = view == u"expanded" || view == u"welded-hint";
+            if (view == u"welded-hint")
+                in.hoveredControl = IslandControl::memo;
+            if (view == u"dictating")
+                in.dictation = DictationPhase::listening;
+            if (view == u"transcribing")
+                in.dictation = DictationPhase::transcribing;
+            if (view == u"focus")
+                in.focus = FocusTimerService::State::running;
+        };
+        state->refresh();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // The face goes before the state it shows.
+    ~IslandFace()
+    {
+        delete window;
+        QCoreApplication::processEvents();
+    }
+
+    QPointer<QQuickWindow> window;
+    ManualClock clock;
+    IslandGeometry::DockState dock;
+    std::function<void(IslandInputs &)> patch = [](IslandInputs &) {};
+    std::unique_ptr<QuickActionsWidgetState> state;
+};
+
+// The link-save card over its coordinator, likewise.
+struct LinkSaveCard
+{
+    explicit LinkSaveCard(QQmlEngine &engine)
+        : hud(LinkSaveHUDController::Setup{
+              .engine = &engine,
+              .coordinator = &links,
+              .islandVisible = [] { return false; },
+              .dictationShowing = [] { return false; },
+              .polishShowing = [] { return false; },
+          })
+    {
+        LinkSaveCoordinator::Services services;
+        services.presentHUD = [this] { hud.show(); };
+        services.hideHUD = [this] { hud.hide(); };
+        services.shortcutText = [] { return u"Meta+Shift+S"_s; };
+        services.clock = &clock;
+        links.configure(std::move(services));
+    }
+    ~LinkSaveCard()
+    {
+        links.dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ManualClock clock;
+    LinkSaveCoordinator links;
+    LinkSaveHUDController hud;
 };
 
 QQuickWindow *topLevel(const QString &objectName)
@@ -137,6 +450,97 @@ protected:
         scene.keep = controller;
     }
 
+    void openPolishCard(Scene &scene)
+    {
+        auto card = std::make_shared<PolishCard>(scene.harness.engine());
+        scene.views = {u"polishing"_s, u"inserting"_s, u"success"_s, u"clean"_s, u"copied"_s, u"error"_s};
+        scene.working = {u"polishing"_s, u"inserting"_s};
+        scene.show = [polish = &card->polish](const QString &state) { polish->runDemo({u"--demo-polish"_s, state}, {}); };
+        scene.current = [hud = &card->hud] { return hud->panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openLinkSaveCard(Scene &scene)
+    {
+        auto card = std::make_shared<LinkSaveCard>(scene.harness.engine());
+        scene.views = {u"saving"_s,    u"saved"_s,       u"already"_s,     u"error"_s,
+                       u"importing"_s, u"chatAdded"_s,   u"chatCreated"_s, u"chatUpToDate"_s};
+        scene.working = {u"saving"_s, u"importing"_s};
+        scene.show = [links = &card->links](const QString &state) {
+            links->runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, state}, {});
+        };
+        scene.current = [hud = &card->hud] { return hud->panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+
+    void openRecordingPanel(Scene &scene)
+    {
+        auto card = std::make_shared<RecordingCard>(scene.harness.engine());
+        scene.views = {u"quick-note"_s, u"meeting"_s, u"saving"_s, u"failed"_s};
+        // A recording's clock and level move while it records; an upload turns its spinner.
+        scene.working = {u"quick-note"_s, u"meeting"_s, u"saving"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->controller.panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openDetectedCall(Scene &scene)
+    {
+        auto card = std::make_shared<DetectedCallCard>(scene.harness.engine());
+        scene.views = {u"prompt"_s, u"call-ended"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->controller ? card->controller->panel() : nullptr; };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openDictationCard(Scene &scene)
+    {
+        auto card = std::make_shared<DictationCard>(scene.harness.engine());
+        scene.views = {u"listening"_s, u"success"_s, u"copied"_s, u"error"_s};
+        // Listening follows the microphone's level and clock.
+        scene.working = {u"listening"_s};
+        scene.show = [card = card.get()](const QString &view) { card->show(view); };
+        scene.current = [card = card.get()] { return card->hud.panel(); };
+        scene.keep = card;
+        scene.present(scene.views.constFirst());
+    }
+    void openIsland(Scene &scene)
+    {
+        auto face = std::make_shared<IslandFace>();
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        scene.window = scene.harness.loadInline(islandFaceHost);
+        // Types from the resources load asynchronously into an inline window.
+        if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
+            scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
+        if (!scene.window)
+            return;
+        face->window = scene.window;
+        scene.window->setProperty("widgetState", QVariant::fromValue(face->state.get()));
+        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        // What runs in the right ear: a dictation's level and clock, the focus timer's count.
+        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        scene.show = [face = face.get()](const QString &view) { face->show(view); };
+        scene.keep = face;
+    }
+    void openReadAloud(Scene &scene)
+    {
+        auto rig = std::make_shared<ReadAloudPanelRig>([engine = &scene.harness.engine()] { return engine; });
+        scene.views = {u"chooser"_s,     u"paste"_s,  u"reading"_s,  u"summarizing"_s, u"recognizing"_s,
+                       u"notext"_s,      u"blocked"_s, u"failed"_s,  u"readalong"_s};
+        // Reading plays its voice; summarizing and recognizing wait on a service; the draft's caret blinks in
+        // the field the user types into.
+        scene.working = {u"reading"_s, u"summarizing"_s, u"recognizing"_s, u"readalong"_s, u"paste"_s};
+        scene.show = [coordinator = rig->coordinator.get()](const QString &mode) {
+            coordinator->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            coordinator->runDemo({u"tuvo-cortivane"_s, u"--demo-read-aloud"_s, mode});
+        };
+        scene.current = [rig = rig.get()] { return rig->controller ? rig->controller->window() : nullptr; };
+        scene.keep = rig;
+        scene.present(scene.views.constFirst());
+    }
+
     // The table: each window the app shows, opened as the app opens it.
     struct Row
     {
@@ -150,6 +554,52 @@ protected:
         {"recording-consent", &ReadabilitySweepTest::openConsent},
         {"meeting-companion", &ReadabilitySweepTest::openCompanion},
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
+        {"island", &ReadabilitySweepTest::openIsland},
+        {"dictation-card", &ReadabilitySweepTest::openDictationCard},
+        {"polish-card", &ReadabilitySweepTest::openPolishCard},
+        {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
+        {"read-aloud-panel", &ReadabilitySweepTest::openReadAloud},
+        {"recording-panel", &ReadabilitySweepTest::openRecordingPanel},
+        {"detected-call-card", &ReadabilitySweepTest::openDetectedCall},
+    };
+
+    // The stored appearance and Settings page, as they were before the test, are stored again after it.
+    class StoredChoices
+    {
+    public:
+        StoredChoices()
+            : m_forced(AppAppearance::shared().forced())
+            , m_page(SettingsPreferences::standard().stringValue(pageKey()))
+            , m_appearance(SettingsPreferences::standard().stringValue(appearanceKey()))
+        {
+        }
+        ~StoredChoices()
+        {
+            SettingsPreferences &standard = SettingsPreferences::standard();
+            for (const auto &[key, value] : {std::pair{pageKey(), m_page}, std::pair{appearanceKey(), m_appearance}}) {
+                if (value)
+                    standard.setString(key, *value);
+                else
+                    standard.remove(key);
+            }
+            AppAppearance::shared().setForced(m_forced);
+        }
+        // Windows made next start from `look`, as the app applies the stored choice (which the Appearance page
+        // applies again).
+        void apply(ColorAppearance look) const
+        {
+            SettingsPreferences &standard = SettingsPreferences::standard();
+            standard.setString(appearanceKey(), look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+            AppearancePreferences::applyStored(standard, {u"tuvo-cortivane"_s}, AppAppearance::shared());
+            QCoreApplication::processEvents();
+        }
+
+    private:
+        static QString pageKey() { return QString::fromUtf16(SettingsViewState::categoryKey); }
+        static QString appearanceKey() { return QString::fromUtf16(AppearancePreferences::storageKey); }
+        std::optional<ColorAppearance> m_forced;
+        std::optional<QString> m_page;
+        std::optional<QString> m_appearance;
     };
 
     DictationCoordinator dictation;
@@ -158,21 +608,11 @@ protected:
 
 TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
 {
-    AppAppearance &appearance = AppAppearance::shared();
-    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
-    SettingsPreferences &standard = SettingsPreferences::standard();
-    const QString pageKey = QString::fromUtf16(SettingsViewState::categoryKey);
-    const QString appearanceKey = QString::fromUtf16(AppearancePreferences::storageKey);
-    const std::optional<QString> pageBefore = standard.stringValue(pageKey);
-    const std::optional<QString> appearanceBefore = standard.stringValue(appearanceKey);
+    const StoredChoices kept;
     for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
         const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         for (const Row &row : rows) {
-            // Each window is made after the appearance was applied, as the app applies the stored choice (which
-            // the Appearance page applies again).
-            standard.setString(appearanceKey, lookName);
-            AppearancePreferences::applyStored(standard, {u"tuvo-cortivane"_s}, appearance);
-            QCoreApplication::processEvents();
+            kept.apply(look);
             Scene scene;
             row.open(*this, scene);
             ASSERT_NE(scene.window, nullptr) << row.name;
@@ -183,9 +623,8 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
                 scene.window->resize(size);
                 waitUntil([&] { return scene.window->size() == size; });
                 for (const QString &view : std::as_const(scene.views)) {
-                    scene.show(view);
-                    QCoreApplication::processEvents();
-                    ASSERT_EQ(appearance.effective(), look) << row.name << " " << view.toStdString();
+                    ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
+                    ASSERT_EQ(AppAppearance::shared().effective(), look) << row.name << " " << view.toStdString();
                     const QString what = QString::fromLatin1(row.name) + u'-' + lookName
                                          + u"-%1x%2"_s.arg(size.width()).arg(size.height()) + (view.isEmpty() ? u""_s : u'-' + view);
                     const QImage picture = scene.harness.grab();
@@ -202,13 +641,30 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             scene.window->close();
         }
     }
-    for (const auto &[key, value] : {std::pair{pageKey, pageBefore}, std::pair{appearanceKey, appearanceBefore}}) {
-        if (value)
-            standard.setString(key, *value);
-        else
-            standard.remove(key);
+}
+
+// The same windows at rest: once a view has settled and nothing moves on it (no work going on), it draws no
+// frame at all. A looping animation runs only while what it shows is being looked at.
+TEST_F(ReadabilitySweepTest, EveryWindowAtRestDrawsNoFrame)
+{
+    const StoredChoices kept;
+    for (const Row &row : rows) {
+        kept.apply(ColorAppearance::light);
+        Scene scene;
+        row.open(*this, scene);
+        ASSERT_NE(scene.window, nullptr) << row.name;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
+        for (const QString &view : std::as_const(scene.views)) {
+            if (scene.working.contains(view))
+                continue;
+            ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
+            const std::string what = std::string(row.name) + (view.isEmpty() ? "" : " " + view.toStdString());
+            const IdleFrames idle = framesWhileIdle(scene.window, 1000, 300, 10000);
+            EXPECT_TRUE(idle.settled) << what << " never stopped drawing: " << idle.running.join(u", "_s).toStdString();
+            EXPECT_EQ(idle.drawn, 0) << what << " kept drawing: " << idle.running.join(u", "_s).toStdString();
+        }
+        scene.window->close();
     }
-    appearance.setForced(forcedBefore);
 }
 
 // A settings page's question (Sign Out, Delete Account) keeps its title off the dialog's edge, as far in as

@@ -8,6 +8,7 @@
 #include "dictation/FallbackReasonTexts.h"
 
 #include "EventWait.h"
+#include "IslandFaceHost.h"
 #include "Gate.h"
 #include "WaylandSessionForTest.h"
 #include "ManualClock.h"
@@ -56,26 +57,7 @@ protected:
             .startExpanded = false,
             .adjustInputs = [this](IslandInputs &in) { patch(in); },
         });
-        window = harness.loadInline(R"(
-import TuvoCortivane
-import TuvoCortivane.Capture
-import QtQuick
-Window {
-    id: root
-    property QuickActionsWidgetState widgetState
-    width: 520
-    height: 300
-    visible: true
-    color: "#5d6b80"
-    // The desktop's top panel the island docks on.
-    Rectangle { width: parent.width; height: 24; color: "#2b2f36" }
-    Loader {
-        anchors.fill: parent
-        active: root.widgetState !== null
-        sourceComponent: QuickActionsWidget { animated: false; widgetState: root.widgetState }
-    }
-}
-)");
+        window = harness.loadInline(islandFaceHost);
         // The module's types may load on a later turn.
         if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));

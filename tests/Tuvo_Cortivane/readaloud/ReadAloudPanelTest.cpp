@@ -1,5 +1,4 @@
-#include "FakeSpeech.h"
-#include "ManualClock.h"
+#include "ReadAloudPanelRig.h"
 #include "EventWait.h"
 #include "QmlHarness.h"
 
@@ -101,53 +100,16 @@ TEST(ReadAloudPanelTexts, LabelsFollowTheReader)
 }
 
 // The panel's window over a coordinator in every phase, rendered offscreen under test-output/.
-class ReadAloudPanelRenderTest : public ::testing::Test
+class ReadAloudPanelRenderTest : public ::testing::Test, public ReadAloudPanelRig
 {
 protected:
     ReadAloudPanelRenderTest()
+        : ReadAloudPanelRig([this] { return panelEngineFromApp ? nullptr : &harness.engine(); })
     {
-        players.duration = 10.0;
-        reader = new SpeechReader(SpeechReader::Setup{
-            .preferences = &preferences,
-            .makeNatural =
-                [this] {
-                    return std::make_unique<NaturalSpeechEngine>(NaturalSpeechEngine::Setup{
-                        .synthesize = speech.function(),
-                        .players = &players,
-                        .clock = &clock,
-                        .voiceProvider = [] { return u"nova"_s; },
-                        .scratchRoot = root.path(),
-                    });
-                },
-            // A system voice that says nothing: the panel tests stay off the desktop's speech service.
-            .makeSystem =
-                [] {
-                    return std::make_unique<SystemSpeechEngine>(
-                        SystemSpeechEngine::Setup{.synthesizer = std::make_shared<InMemorySpeechSynthesizer>()});
-                },
-        });
-        ReadAloudCoordinator::Services services;
-        services.shortcuts = &shortcuts;
-        services.preferences = &preferences;
-        services.clock = &clock;
-        services.reader = reader;
-        services.capture = &capture;
-        services.clipboardText = [] { return QString(); };
-        services.makePanel = [this](ReadAloudCoordinator &owner) -> std::unique_ptr<ReadAloudPanelHost> {
-            auto panel = std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
-                .engine = panelEngineFromApp ? nullptr : &harness.engine(),
-                .coordinator = &owner,
-                .islandVisible = [] { return false; }});
-            controller = panel.get();
-            return panel;
-        };
-        coordinator = std::make_unique<ReadAloudCoordinator>(std::move(services));
-        reader->setParent(coordinator.get());
     }
-
+    // The window goes before the engine it was made in.
     ~ReadAloudPanelRenderTest() override
     {
-        // The window goes before the coordinator it shows.
         coordinator->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -220,18 +182,8 @@ protected:
         coordinator->readText(sentences.join(u' '));
     }
 
-    QTemporaryDir root;
-    InMemoryPreferences preferences;
-    InMemoryShortcutRegistry shortcuts{preferences};
-    ManualClock clock;
-    FakeSpeech speech;
-    ScriptedAudioPlayerFactory players;
-    UnavailableScreenTextCapture capture;
     QmlHarness harness;
     bool panelEngineFromApp = false;
-    SpeechReader *reader = nullptr;
-    ReadAloudPanelController *controller = nullptr;
-    std::unique_ptr<ReadAloudCoordinator> coordinator;
 };
 
 TEST_F(ReadAloudPanelRenderTest, TheChooserShowsTheHintOnlyFromTheToolbar)

@@ -72,7 +72,8 @@ QColor green() { return QColor(0x30, 0xD1, 0x58); }
 QColor orange() { return QColor(0xFF, 0x9F, 0x0A); }
 QColor primary() { return QColor(0xFF, 0xFF, 0xFF); }
 QColor secondary() { return QColor(0xEB, 0xEB, 0xF5, 0x99); }
-QColor tertiary() { return QColor(0xEB, 0xEB, 0xF5, 0x4D); }
+// The faintest words on the black face ("esc", counts) still read at 4.5:1.
+QColor tertiary() { return QColor(0xEB, 0xEB, 0xF5, 0x8C); }
 } // namespace IslandColors
 
 IslandControlsState::IslandControlsState(IslandServices services, IslandQuickNoteComposerState &composer, QObject *parent)

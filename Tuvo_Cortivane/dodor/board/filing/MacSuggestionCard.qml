@@ -49,7 +49,7 @@ Rectangle {
                 text: card.projectName
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: Palette.brand
+                color: Palette.accent
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.maximumWidth: column.width - 120

@@ -143,11 +143,9 @@ Item {
         Row {
             visible: inspectorRoot.content.showsOpenRecord
             spacing: 8
-            Button {
+            ProminentButton {
                 objectName: "openRecordButton"
                 text: "Open record"
-                palette.button: Palette.brand
-                palette.buttonText: "white"
                 onClicked: inspectorState.openRecord()
             }
             Button {

@@ -108,7 +108,7 @@ Rectangle {
                             objectName: "askSuggestion" + index
                             text: modelData
                             font.pixelSize: 13
-                            color: Palette.brand
+                            color: Palette.accent
                             Accessible.role: Accessible.Button
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ask.send(parent.modelData) }
                         }

@@ -37,7 +37,7 @@ AbstractButton {
             text: qsTr("Bold")
             font.pixelSize: 13
             font.weight: button.active ? Font.DemiBold : Font.Normal
-            color: button.active ? Palette.brand : Palette.secondaryText
+            color: button.active ? Palette.accent : Palette.secondaryText
         }
     }
     background: Rectangle {

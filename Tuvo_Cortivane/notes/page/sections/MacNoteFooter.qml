@@ -65,7 +65,7 @@ Column {
                     text: link.modelData.title
                     textFormat: Text.PlainText
                     font.pixelSize: 13
-                    color: Palette.brand
+                    color: Palette.accent
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft

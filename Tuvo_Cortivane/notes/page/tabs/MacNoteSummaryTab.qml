@@ -116,7 +116,7 @@ Column {
                 Label {
                     Layout.alignment: Qt.AlignTop
                     text: "•"
-                    color: Palette.brand
+                    color: Palette.accent
                     font.pixelSize: 14
                 }
                 Label {
