@@ -6,7 +6,7 @@ class QScreen;
 
 namespace quorvel::DesktopWorkArea {
 
-// The part of a screen the desktop leaves to windows: Qt's available geometry, which on X11 follows the
+// The area of a screen the desktop leaves to windows: Qt's available geometry, which on X11 follows the
 // window manager's _NET_WORKAREA (the panels' struts). A Wayland session's X server (weston's XWayland) reports
 // no work area, though its desktop draws a bar over the top of the screen and gives the pointer there to it:
 // there the top `waylandBarHeight` px are kept clear. Everything the app floats at a screen's edge (the island
