@@ -34,8 +34,8 @@ AppWindow {
             Layout.margins: visible ? 12 : 0
             implicitHeight: problemText.implicitHeight + 24
             radius: 8
-            color: "#FFF4E5"
-            border.color: "#F0B45B"
+            color: Palette.raisedSurface
+            border.color: Palette.warning
 
             Label {
                 id: problemText
@@ -43,7 +43,7 @@ AppWindow {
                 anchors.fill: parent
                 anchors.margins: 12
                 wrapMode: Text.WordWrap
-                color: "#5C3B00"
+                color: Palette.text
                 text: AppConfiguration.backendProblem
             }
         }
@@ -103,8 +103,8 @@ AppWindow {
             objectName: "appNoticeBanner"
             implicitHeight: noticeRow.implicitHeight + 24
             radius: 8
-            color: "#FFF4E5"
-            border.color: "#F0B45B"
+            color: Palette.raisedSurface
+            border.color: Palette.warning
 
             RowLayout {
                 id: noticeRow
@@ -116,7 +116,7 @@ AppWindow {
                     objectName: "appNoticeText"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: "#5C3B00"
+                    color: Palette.text
                     text: AppNotices.text
                 }
                 Button {
