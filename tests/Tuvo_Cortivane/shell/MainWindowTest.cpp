@@ -8,6 +8,8 @@
 #include "preferences/SettingsPreferences.h"
 #include "app/MainWindowLoader.h"
 #include "EventWait.h"
+#include "WindowReadability.h"
+#include "appearance/AppAppearance.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -156,4 +158,33 @@ TEST(MainWindowNoticeTest, WhatAFullDiskKeepsOffItIsSaidOnce)
     disk.kept(DiskWriteNotices::unsavedEdits);
     disk.notKept(DiskWriteNotices::unsavedEdits);
     EXPECT_FALSE(banner->isVisible()) << "said once a run";
+}
+
+// The backend banner and the one-time notice read in both appearances: their words against what is drawn behind.
+TEST(MainWindowNoticeTest, TheBannerAndTheNoticeReadInLightAndDark)
+{
+    AppConfiguration configuration(BackendSettings{});
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    AppNotices &notices = AppNotices::shared();
+    while (!notices.text().isEmpty())
+        notices.dismiss();
+    notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (readability test)"));
+    QQuickItem *banner = harness.findItem(QStringLiteral("backendMissingBanner"));
+    QQuickItem *notice = harness.findItem(QStringLiteral("appNoticeBanner"));
+    ASSERT_TRUE(banner && notice);
+    ASSERT_TRUE(banner->isVisible() && notice->isVisible());
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        const QString shot = QStringLiteral("main-window-notices-")
+                             + (look == ColorAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        harness.saveGrab(shot);
+        const QImage picture = harness.grab();
+        EXPECT_EQ(test::WindowReadability::belowTextContrast(banner, picture), QStringList()) << shot.toStdString();
+        EXPECT_EQ(test::WindowReadability::belowTextContrast(notice, picture), QStringList()) << shot.toStdString();
+    }
+    AppAppearance::shared().setForced(std::nullopt);
+    while (!notices.text().isEmpty())
+        notices.dismiss();
 }
