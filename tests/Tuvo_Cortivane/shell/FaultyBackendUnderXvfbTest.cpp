@@ -393,9 +393,19 @@ TEST(FaultyBackendUnderXvfbTest, ADamagedPreferencesFileIsSetAsideAndSaidAndTheW
     ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
     User user(launch.display());
     const QRect frame = screen.frameOf(screen.windowTitled("Tuvo Cortivane"));
-    // The window's notice banner (its own colour) above the sign-in, once drawn.
-    const QPoint banner = frame.topLeft() + QPoint(20, 52);
-    EXPECT_TRUE(waitUntil([&] { return screen.pixels(QRect(banner, QSize(1, 1))).pixel(0, 0) == qRgb(0xff, 0xf4, 0xe5); }, 60000))
+    // The window's notice banner above the sign-in, once drawn: its warning outline (an amber, whatever the
+    // appearance) crosses the row just inside the window's left edge.
+    const QRect bannerEdge(frame.topLeft() + QPoint(4, 52), QSize(20, 1));
+    const auto outlineDrawn = [&] {
+        const QImage row = screen.pixels(bannerEdge);
+        for (int x = 0; x < row.width(); ++x) {
+            const QColor c = row.pixelColor(x, 0);
+            if (c.red() - c.blue() > 60 && c.green() > c.blue() && c.red() > c.green())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(outlineDrawn, 60000))
         << "no notice over the window: " << user.look(u"damaged-1-started"_s).toStdString();
     user.look(u"damaged-1-started"_s);
     QFile aside(preferences + u".damaged"_s);
