@@ -147,7 +147,8 @@ Item {
                     contentWidth: width
                     contentHeight: column.implicitHeight + 20 + 120
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // A long list in the page scrolls it and shows its own bar instead (`NotePageList`).
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: flick.interactive }
 
                     // Scrolling down hides the actions pill.
                     MacPillScrollTracker {
@@ -243,6 +244,8 @@ Item {
                         Loader {
                             objectName: "pageBody"
                             Layout.fillWidth: true
+                            // Under the header, whose controls take their own clicks over a long list of the body.
+                            z: -1
                             sourceComponent: !root.viewState ? null
                                              : !root.viewState.hasTabs ? plainSections
                                              : root.viewState.isFailedWithoutContent ? captureAndAttachments : tabbed
@@ -383,6 +386,7 @@ Item {
             Loader {
                 objectName: "tabContent"
                 Layout.fillWidth: true
+                z: -1
                 readonly property string key: root.viewState.selectedTabKey
                 sourceComponent: key === "summary" ? summaryTab
                                  : key === "tasks" ? (root.viewState.isMeeting ? meetingActionsTab : tasksTab)
@@ -395,7 +399,7 @@ Item {
     }
     Component {
         id: summaryTab
-        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting }
+        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting; viewport: flick }
     }
     Component {
         id: meetingActionsTab
@@ -453,6 +457,7 @@ Item {
             Item { implicitHeight: 0 }
             Loader {
                 Layout.fillWidth: true
+                z: -1
                 sourceComponent: root.page.canEditBody ? bodyEditor : pageText
             }
             ManualVoiceTranscriptsSection {

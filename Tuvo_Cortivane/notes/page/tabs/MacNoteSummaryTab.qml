@@ -13,6 +13,8 @@ Column {
     id: root
     property var page
     property MacMeetingModel meeting: null
+    // The page's scroll view, which a long text of the note scrolls.
+    property Flickable viewport: null
     readonly property MacNoteSummaryTabState tabState: summaryTab
 
     MacNoteSummaryTabState {
@@ -95,6 +97,9 @@ Column {
         width: root.width
         text: visible ? summaryTab.rawText : ""
         reflow: false
+        viewport: root.viewport
+        // Under the tab's other parts, which take their own clicks over the list.
+        z: -1
     }
 
     Column {
