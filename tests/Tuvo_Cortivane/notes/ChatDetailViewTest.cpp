@@ -981,13 +981,33 @@ QRectF inWindow(QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// A long text in lines that each make a paragraph of their own.
-QString longLines(const QString &line, int count)
+// Words of a length that differs from turn to turn, as people speak: from a few words to a long paragraph.
+QString spokenWords(int n)
 {
-    QStringList lines;
-    for (int n = 0; n < count; ++n)
-        lines.append(line.arg(n));
-    return lines.join(u"\n\n"_s);
+    const QString sentence = u"we keep the budget where it is and Dana follows up with the vendor before the review. "_s;
+    return u"Turn %1: "_s.arg(n) + sentence.repeated(1 + (n * 7) % 9).left(12 + (n * 37) % 600).trimmed();
+}
+
+// A meeting of 1,200 turns whose lengths differ, so the list's height is known only as its rows are built.
+MeetingMetadata unevenMeeting()
+{
+    MeetingMetadata metadata;
+    QList<SpeakerSegment> turns;
+    for (int n = 0; n < 1200; ++n)
+        turns.append(SpeakerSegment{n % 3 ? u"Sam"_s : u"Dana"_s, n * 6'000, n * 6'000 + 5'500, spokenWords(n)});
+    metadata.speakerSegments = turns;
+    metadata.recordingURL = u"user/meeting.m4a"_s;
+    metadata.durationSeconds = 7200;
+    return metadata;
+}
+
+// A long text of 900 paragraphs of such lengths.
+QString unevenText()
+{
+    QStringList paragraphs;
+    for (int n = 0; n < 900; ++n)
+        paragraphs.append(spokenWords(n));
+    return paragraphs.join(u"\n\n"_s);
 }
 
 // The meeting's transcript inside the page's scroll view builds the turns in and near the page's view, scrolls
@@ -1074,8 +1094,6 @@ TEST_F(ChatDetailViewTest, theSpokenTurnOfALongMeetingComesIntoThePagesView)
 // goes round in a loop, and the page's title and tabs come back at the top.
 TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhilePlaying)
 {
-    const QString line = u"Line %1: we keep the budget where it is and Dana follows up with the vendor before the review, "
-                         "then we look at the venue, the dates and who writes the brief."_s;
     const auto withText = [](JournalEntry note, EntrySourceType source, QString text, bool summary) {
         note.sourceType = source;
         note.audioURL = u"user/take.m4a"_s;
@@ -1086,7 +1104,7 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
             note.aiSummary.reset();
         return JournalEntry::make(note);
     };
-    JournalEntry othersNote = withText(fixtureNote(), EntrySourceType::text, longLines(line, 900), false);
+    JournalEntry othersNote = withText(fixtureNote(), EntrySourceType::text, unevenText(), false);
     othersNote.userId = lowerText(fixtureReader);
     const struct
     {
@@ -1098,12 +1116,12 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
         QString list;
         QString row;
     } cases[] = {
-        {"a meeting's transcript", longMeetingNote(), longMeeting(), MacNoteTab::source(), u"transcriptMeeting"_s, u"transcriptRow"_s},
-        {"a voice note's transcript", withText(fixtureNote(), EntrySourceType::voice, longLines(line, 900), true), std::nullopt,
+        {"a meeting's transcript", longMeetingNote(), unevenMeeting(), MacNoteTab::source(), u"transcriptMeeting"_s, u"transcriptRow"_s},
+        {"a voice note's transcript", withText(fixtureNote(), EntrySourceType::voice, unevenText(), true), std::nullopt,
          MacNoteTab::source(), u"transcriptText"_s, u"pageTextParagraph"_s},
-        {"an assistant note's conversation", withText(fixtureNote(), EntrySourceType::ixa, longLines(line, 900), true),
+        {"an assistant note's conversation", withText(fixtureNote(), EntrySourceType::ixa, unevenText(), true),
          std::nullopt, MacNoteTab::source(), u"transcriptText"_s, u"pageTextParagraph"_s},
-        {"the summary tab's text of a note without summary", withText(fixtureNote(), EntrySourceType::voice, longLines(line, 900), false),
+        {"the summary tab's text of a note without summary", withText(fixtureNote(), EntrySourceType::voice, unevenText(), false),
          std::nullopt, MacNoteTab::summary(), u"summaryRawText"_s, u"pageTextParagraph"_s},
         {"the text of a note someone else owns", othersNote, std::nullopt, std::nullopt, u"pageText"_s, u"pageTextParagraph"_s},
     };
