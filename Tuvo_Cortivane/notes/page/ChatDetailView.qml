@@ -19,6 +19,8 @@ Item {
     readonly property var page: viewState ? viewState.page : null
     readonly property bool reduceMotion: ReduceMotion.reduceMotion
     readonly property bool demoRunning: viewState !== null && viewState.demoRunning
+    // What scrolls the page: a long list of its body while one shows (`NotePageList`), else the page's own view.
+    readonly property Flickable pageScroller: pageBody.item && pageBody.item.scroller ? pageBody.item.scroller : flick
 
     // Reports its parent's frame to a running note-page demonstration; nothing otherwise.
     component EntryPageFrame: Loader {
@@ -152,7 +154,7 @@ Item {
 
                     // Scrolling down hides the actions pill.
                     MacPillScrollTracker {
-                        flickable: flick
+                        flickable: root.pageScroller
                         onHiddenChanged: if (root.viewState) root.viewState.isScrollingDown = hidden
                     }
                     // A click on the page's free space leaves any field, so Space and the arrows reach the player.
@@ -242,6 +244,7 @@ Item {
 
                         // Tabs, the failure's attachments, or a typed note's plain sections.
                         Loader {
+                            id: pageBody
                             objectName: "pageBody"
                             Layout.fillWidth: true
                             // Under the header, whose controls take their own clicks over a long list of the body.
@@ -371,6 +374,7 @@ Item {
     Component {
         id: tabbed
         ColumnLayout {
+            readonly property Flickable scroller: tabContent.item && tabContent.item.scroller ? tabContent.item.scroller : null
             spacing: 0
             MacNoteTabStrip {
                 objectName: "tabStrip"
@@ -384,6 +388,7 @@ Item {
                 }
             }
             Loader {
+                id: tabContent
                 objectName: "tabContent"
                 Layout.fillWidth: true
                 z: -1
@@ -453,9 +458,11 @@ Item {
         id: plainSections
         ColumnLayout {
             objectName: "plainSections"
+            readonly property Flickable scroller: bodyText.item && bodyText.item.scroller ? bodyText.item.scroller : null
             spacing: 24
             Item { implicitHeight: 0 }
             Loader {
+                id: bodyText
                 Layout.fillWidth: true
                 z: -1
                 sourceComponent: root.page.canEditBody ? bodyEditor : pageText

@@ -14,6 +14,7 @@ Item {
     // The page that scrolls this text; without one the text scrolls itself.
     property Flickable viewport: null
     readonly property alias count: list.count
+    readonly property alias scroller: list.scroller
     readonly property int pixelSize: 14
 
     implicitHeight: list.placeHeight
@@ -51,7 +52,8 @@ Item {
             required property string paragraphText
             required property int index
             objectName: "pageTextParagraph" + index
-            width: ListView.view.width
+            x: list.inset
+            width: list.rowWidth
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true

@@ -1,18 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 
-// A lazily built list that scrolls the note page it stands in (`page`). The list is as tall as the page's
+// A lazily built list that scrolls the note page it stands in (`page`). The list is as large as the page's
 // view and stays over it; its top margin is the part of the page above its place and its bottom margin the
 // part below, and the page's own position follows the list's. So the list alone owns the scroll position,
 // no height of the page depends on where the list is, and its end is the end of its last row. The page is
-// still; its header's controls take their own clicks, and wheel and drags everywhere else move the list.
-// Without a page the list scrolls itself in the space its parent gives it.
+// still; its header's controls take their own clicks, and wheel and drags everywhere else in the view move
+// the list. Its rows stand in their place's column (`inset`, `rowWidth`). Without a page the list scrolls
+// itself in the space its parent gives it.
 ListView {
     id: list
     // The page's scroll view; the list's parent holds the list's place in it.
     property Flickable page: null
     readonly property Item place: parent
     readonly property bool scrollsPage: page !== null && place !== null && visible
+    // This list while it scrolls the page: what the page's scroll-driven controls follow.
+    readonly property Flickable scroller: scrollsPage ? list : null
 
     // The page above this list's place (the place's top in the page's content); re-read whenever anything
     // above it moves.
@@ -22,6 +25,16 @@ ListView {
             top += item.y
         return top
     }
+    // How far the place stands from the page's left edge.
+    readonly property real besides: {
+        let from = 0
+        for (let item = place; item && page && item !== page.contentItem; item = item.parent)
+            from += item.x
+        return from
+    }
+    // Where the rows stand in the list, and their width: their place's column.
+    readonly property real inset: scrollsPage ? besides : 0
+    readonly property real rowWidth: place ? place.width : 0
     // The page below this list's place: the page's foot, the room under its floating controls.
     readonly property real below: scrollsPage ? Math.max(0, page.contentHeight - above - place.height) : 0
     // The height the place takes in the page: the view, or less for rows that fill less; without a page,
@@ -34,7 +47,8 @@ ListView {
     // still page, and past the last row the page below comes up.
     readonly property real pagePosition: Math.max(Math.min(scrolled, above), scrolled + placeHeight - contentHeight)
 
-    width: place ? place.width : 0
+    x: -inset
+    width: scrollsPage ? page.width : rowWidth
     height: scrollsPage ? page.height : (place ? place.height : 0)
     y: scrollsPage ? page.contentY - above : 0
     topMargin: scrollsPage ? above : 0

@@ -1212,6 +1212,24 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
         QQuickItem *first = findVisualItem(window, c.row + u"0"_s);
         ASSERT_NE(first, nullptr);
         EXPECT_GE(inWindow(first).top(), inWindow(title).bottom()) << "the first row follows the header";
+
+        // A drag anywhere in the page's view, its side margin too, scrolls it, and going down hides the actions pill.
+        const double firstTop = inWindow(first).top();
+        pointer = QPoint(int(shown.left()) + 10, int(shown.bottom()) - 60);
+        QTest::mousePress(window, Qt::LeftButton, {}, pointer);
+        bool pillHidden = false;
+        for (int step = 0; step < 12; ++step) {
+            pointer.setY(pointer.y() - 25);
+            QTest::mouseMove(window, pointer);
+            settle();
+            pillHidden = pillHidden || view->isScrollingDown();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pointer);
+        settle();
+        (void)harness.grab();
+        EXPECT_TRUE(pillHidden) << "scrolling down hides the pill";
+        if (QQuickItem *moved = findVisualItem(window, c.row + u"0"_s))
+            EXPECT_LT(inWindow(moved).top(), firstTop - 100) << "the drag moved the rows";
         for (const QString &message : test::QmlWarningGuard::unexpected())
             EXPECT_FALSE(message.contains(u"Binding loop"_s)) << message.toStdString();
     }

@@ -15,6 +15,7 @@ Item {
     // The page that scrolls these turns; without one the list scrolls itself.
     property Flickable viewport: null
     readonly property alias count: list.count
+    readonly property alias scroller: list.scroller
 
     implicitHeight: list.placeHeight
     // Set once the window has drawn these turns: the first frame builds only the rows in view.
@@ -71,7 +72,8 @@ Item {
             required property string words
             required property string tip
             objectName: "transcriptRow" + index
-            width: list.width
+            x: list.inset
+            width: list.rowWidth
             hoverEnabled: true
             ToolTip.visible: hovered && tip.length > 0
             ToolTip.text: tip

@@ -16,6 +16,8 @@ Column {
     // The page's scroll view, which a long text of the note scrolls.
     property Flickable viewport: null
     readonly property MacNoteSummaryTabState tabState: summaryTab
+    // The long text that scrolls the page, while it shows.
+    readonly property alias scroller: rawText.scroller
 
     MacNoteSummaryTabState {
         id: summaryTab
@@ -92,6 +94,7 @@ Column {
     }
 
     MacNotePageText {
+        id: rawText
         objectName: "summaryRawText"
         visible: summaryTab.content === "rawText"
         width: root.width
