@@ -149,6 +149,14 @@ Item {
                     contentWidth: width
                     contentHeight: column.implicitHeight + 20 + 120
                     boundsBehavior: Flickable.StopAtBounds
+                    // A long list of the body owns the scrolling; the page follows it.
+                    interactive: root.pageScroller === flick
+                    Binding on contentY {
+                        when: root.pageScroller !== flick
+                        value: root.pageScroller !== flick ? Math.max(0, root.pageScroller.pagePosition) : 0
+                        // The page keeps its place when the list goes, as it does when any tab goes.
+                        restoreMode: Binding.RestoreNone
+                    }
                     // A long list in the page scrolls it and shows its own bar instead (`NotePageList`).
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: flick.interactive }
 

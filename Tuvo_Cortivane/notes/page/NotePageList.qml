@@ -3,19 +3,21 @@ import QtQuick.Controls
 
 // A lazily built list that scrolls the note page it stands in (`page`). The list is as large as the page's
 // view and stays over it; its top margin is the part of the page above its place and its bottom margin the
-// part below, and the page's own position follows the list's. So the list alone owns the scroll position,
-// no height of the page depends on where the list is, and its end is the end of its last row. The page is
-// still; its header's controls take their own clicks, and wheel and drags everywhere else in the view move
-// the list. Its rows stand in their place's column (`inset`, `rowWidth`). Without a page the list scrolls
-// itself in the space its parent gives it.
+// part below. So the list alone owns the scroll position, no height of the page depends on where the list
+// is, and its end is the end of its last row. The page follows it while it is the page's `scroller`: the
+// page stands still for input (not interactive) and takes `pagePosition` as its own; its header's controls
+// take their own clicks, and wheel and drags everywhere else in the view move the list. Its rows stand in
+// their place's column (`inset`, `rowWidth`). Without a page the list scrolls itself in the space its
+// parent gives it.
 ListView {
     id: list
     // The page's scroll view; the list's parent holds the list's place in it.
     property Flickable page: null
     readonly property Item place: parent
     readonly property bool scrollsPage: page !== null && place !== null && visible
-    // This list while it scrolls the page: what the page's scroll-driven controls follow.
-    readonly property Flickable scroller: scrollsPage ? list : null
+    // This list while it scrolls the page, once it has taken the page's position as it found it: what the
+    // page and its scroll-driven controls follow.
+    readonly property Flickable scroller: scrollsPage && placed ? list : null
 
     // The page above this list's place (the place's top in the page's content); re-read whenever anything
     // above it moves.
@@ -64,22 +66,7 @@ ListView {
         policy: ScrollBar.AsNeeded
     }
 
-    // Set once the list has taken the page's position as it found it.
     property bool placed: false
-    Binding {
-        target: list.page
-        property: "interactive"
-        value: false
-        when: list.scrollsPage && list.placed
-    }
-    Binding {
-        target: list.page
-        property: "contentY"
-        value: Math.max(0, list.pagePosition)
-        when: list.scrollsPage && list.placed
-        // The page keeps its place when the list goes, as it does when any tab goes.
-        restoreMode: Binding.RestoreNone
-    }
 
     // The top margin the list's position was last set for, and the page position it still means to keep
     // (the page's when the list came, until the page above is laid out that far or the user scrolls).

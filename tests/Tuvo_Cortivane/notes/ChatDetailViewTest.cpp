@@ -1232,6 +1232,13 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
             EXPECT_LT(inWindow(moved).top(), firstTop - 100) << "the drag moved the rows";
         for (const QString &message : test::QmlWarningGuard::unexpected())
             EXPECT_FALSE(message.contains(u"Binding loop"_s)) << message.toStdString();
+
+        // Another tab gives the page its own scrolling back.
+        if (c.tab) {
+            model->setSelectedTab(MacNoteTab::tasks());
+            settle();
+            EXPECT_TRUE(scroll->property("interactive").toBool());
+        }
     }
 }
 

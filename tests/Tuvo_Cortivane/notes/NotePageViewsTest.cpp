@@ -98,11 +98,15 @@ ApplicationWindow {
         objectName: "page"
         anchors.fill: parent
         contentHeight: column.height
+        // The page follows its text's list, as the note page does.
+        interactive: !pageText.scroller
+        Binding on contentY { when: !!pageText.scroller; value: pageText.scroller ? Math.max(0, pageText.scroller.pagePosition) : 0 }
         Column {
             id: column
             width: page.width
             Rectangle { width: page.width; height: 200; color: "#EEE" }
             MacNotePageText {
+                id: pageText
                 objectName: "pageText"
                 width: parent.width
                 height: implicitHeight
@@ -199,11 +203,15 @@ ApplicationWindow {
         objectName: "page"
         anchors.fill: parent
         contentHeight: column.height
+        readonly property Flickable scroller: textLoader.item ? textLoader.item.scroller : null
+        interactive: !scroller
+        Binding on contentY { when: !!page.scroller; value: page.scroller ? Math.max(0, page.scroller.pagePosition) : 0 }
         Column {
             id: column
             width: page.width
             Rectangle { width: page.width; height: 100; color: "#EEE" }
             Loader {
+                id: textLoader
                 width: parent.width
                 active: shown
                 sourceComponent: MacNotePageText {
