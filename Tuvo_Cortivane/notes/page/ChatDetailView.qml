@@ -46,7 +46,12 @@ Item {
 
     Connections {
         target: root.viewState
-        function onScrollToBottomRequested() { flick.contentY = Math.max(0, flick.contentHeight - flick.height) }
+        function onScrollToBottomRequested() {
+            if (root.pageScroller !== flick)
+                root.pageScroller.positionViewAtEnd()
+            else
+                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        }
         // Centres the task's row when the tasks tab shows it; nothing when no row has that id.
         function onScrollToTaskRequested(taskId) {
             const row = findRow(column, taskId.toLowerCase())

@@ -1187,6 +1187,7 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
         if (QQuickItem *composer = findVisualItem(window, u"composer"_s); composer && composer->isVisible())
             EXPECT_LE(lastRow.bottom(), inWindow(composer).top() + 0.5) << "above the composer";
         EXPECT_LE(builtRows(window->contentItem(), c.row).size(), 60) << "only the rows near the view are built";
+        EXPECT_FALSE(harness.saveGrab(u"note-page-long-list-end-%1"_s.arg(&c - cases)).isEmpty());
 
         // Back at the top, the page's title and tabs are where they were.
         pointer = QPoint(int(track.center().x()), int(track.bottom()) - 2);
