@@ -66,12 +66,20 @@ ListView {
         policy: ScrollBar.AsNeeded
     }
 
+    // Set once the list has taken the page's position as it found it.
     property bool placed: false
 
     // The top margin the list's position was last set for, and the page position it still means to keep
-    // (the page's when the list came, until the page above is laid out that far or the user scrolls).
+    // (the page's when the list came, until the page above is laid out that far or the list is moved).
     property real placedMargin: 0
     property real keeping: -1
+    property bool settingPosition: false
+    function setPosition(y) {
+        settingPosition = true
+        contentY = y
+        settingPosition = false
+    }
+    onContentYChanged: if (placed && !settingPosition) keeping = -1
     onTopMarginChanged: {
         const change = topMargin - placedMargin
         const before = scrolled - change
@@ -80,20 +88,19 @@ ListView {
         if (!placed)
             return
         if (keeping >= 0) {
-            contentY = originY - topMargin + Math.min(keeping, topMargin)
+            setPosition(originY - topMargin + Math.min(keeping, topMargin))
             if (topMargin >= keeping)
                 keeping = -1
         } else if (headerShown) {
             // The page above was in view: it stays where it was, and the rows under it move with it.
-            contentY -= change
+            setPosition(contentY - change)
         }
     }
-    onMovementStarted: keeping = -1
     Component.onCompleted: {
         placedMargin = topMargin
         if (scrollsPage) {
             keeping = page.contentY
-            contentY = originY - topMargin + Math.min(keeping, topMargin)
+            setPosition(originY - topMargin + Math.min(keeping, topMargin))
             if (topMargin >= keeping)
                 keeping = -1
         }

@@ -1153,6 +1153,14 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
         QQuickItem *playerBar = findVisualItem(window, u"playerBar"_s);
         ASSERT_TRUE(scroll && playerBar);
         ASSERT_TRUE(playerBar->isVisible());
+        // Shown, the list starts under the page's header, which is laid out after it came.
+        QQuickItem *title = findVisualItem(window, u"titleLoader"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(inWindow(title).top(), inWindow(scroll).top()) << "the title is in view";
+        if (QQuickItem *first = findVisualItem(window, c.row + u"0"_s))
+            EXPECT_GE(inWindow(first).top(), inWindow(title).bottom()) << "the first row follows the header";
+        else
+            ADD_FAILURE() << "the first row is built";
 
         // The bar dragged from the middle to the foot of the page and held there while the rows near the end are
         // built and the recording plays on (within its first turn, so the spoken turn stays where it is).
@@ -1201,9 +1209,7 @@ TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhi
         QTest::mouseRelease(window, Qt::LeftButton, {}, pointer);
         settle();
         (void)harness.grab();
-        QQuickItem *title = findVisualItem(window, u"titleLoader"_s);
-        ASSERT_NE(title, nullptr);
-        EXPECT_GE(inWindow(title).top(), shown.top()) << "the title is in view";
+        EXPECT_GE(inWindow(title).top(), shown.top()) << "the title is in view again";
         if (c.tab) {
             QQuickItem *strip = findVisualItem(window, u"tabStrip"_s);
             ASSERT_NE(strip, nullptr);
