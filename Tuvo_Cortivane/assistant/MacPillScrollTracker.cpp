@@ -43,7 +43,7 @@ void MacPillScrollTracker::setFlickable(QObject *flickable)
                 connect(flickable, property.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot(slot)));
         };
         follow("moving", "readMoving()");
-        for (const char *name : {"contentY", "contentHeight", "height", "bottomMargin"})
+        for (const char *name : {"contentY", "originY", "contentHeight", "height", "bottomMargin"})
             follow(name, "readGeometry()");
         m_position = readPosition();
     }
@@ -80,7 +80,8 @@ MacPillScrollTracker::Position MacPillScrollTracker::readPosition() const
     if (!m_flickable)
         return {};
     const double contentY = m_flickable->property("contentY").toDouble();
-    const double toBottom = m_flickable->property("contentHeight").toDouble()
+    // A list's content starts at its origin, which moves as the heights of rows not built yet are estimated.
+    const double toBottom = m_flickable->property("originY").toDouble() + m_flickable->property("contentHeight").toDouble()
                             + m_flickable->property("bottomMargin").toDouble()
                             - m_flickable->property("height").toDouble() - contentY;
     return {contentY, toBottom};

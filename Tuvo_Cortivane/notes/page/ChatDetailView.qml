@@ -19,6 +19,8 @@ Item {
     readonly property var page: viewState ? viewState.page : null
     readonly property bool reduceMotion: ReduceMotion.reduceMotion
     readonly property bool demoRunning: viewState !== null && viewState.demoRunning
+    // What scrolls the page: a long list of its body while one shows (`NotePageList`), else the page's own view.
+    readonly property Flickable pageScroller: pageBody.item && pageBody.item.scroller ? pageBody.item.scroller : flick
 
     // Reports its parent's frame to a running note-page demonstration; nothing otherwise.
     component EntryPageFrame: Loader {
@@ -44,7 +46,12 @@ Item {
 
     Connections {
         target: root.viewState
-        function onScrollToBottomRequested() { flick.contentY = Math.max(0, flick.contentHeight - flick.height) }
+        function onScrollToBottomRequested() {
+            if (root.pageScroller !== flick)
+                root.pageScroller.positionViewAtEnd()
+            else
+                flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        }
         // Centres the task's row when the tasks tab shows it; nothing when no row has that id.
         function onScrollToTaskRequested(taskId) {
             const row = findRow(column, taskId.toLowerCase())
@@ -147,11 +154,20 @@ Item {
                     contentWidth: width
                     contentHeight: column.implicitHeight + 20 + 120
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                    // A long list of the body owns the scrolling; the page follows it.
+                    interactive: root.pageScroller === flick
+                    Binding on contentY {
+                        when: root.pageScroller !== flick
+                        value: root.pageScroller !== flick ? Math.max(0, root.pageScroller.pagePosition) : 0
+                        // The page keeps its place when the list goes, as it does when any tab goes.
+                        restoreMode: Binding.RestoreNone
+                    }
+                    // A long list in the page scrolls it and shows its own bar instead (`NotePageList`).
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: flick.interactive }
 
                     // Scrolling down hides the actions pill.
                     MacPillScrollTracker {
-                        flickable: flick
+                        flickable: root.pageScroller
                         onHiddenChanged: if (root.viewState) root.viewState.isScrollingDown = hidden
                     }
                     // A click on the page's free space leaves any field, so Space and the arrows reach the player.
@@ -241,8 +257,11 @@ Item {
 
                         // Tabs, the failure's attachments, or a typed note's plain sections.
                         Loader {
+                            id: pageBody
                             objectName: "pageBody"
                             Layout.fillWidth: true
+                            // Under the header, whose controls take their own clicks over a long list of the body.
+                            z: -1
                             sourceComponent: !root.viewState ? null
                                              : !root.viewState.hasTabs ? plainSections
                                              : root.viewState.isFailedWithoutContent ? captureAndAttachments : tabbed
@@ -368,6 +387,7 @@ Item {
     Component {
         id: tabbed
         ColumnLayout {
+            readonly property Flickable scroller: tabContent.item && tabContent.item.scroller ? tabContent.item.scroller : null
             spacing: 0
             MacNoteTabStrip {
                 objectName: "tabStrip"
@@ -381,8 +401,10 @@ Item {
                 }
             }
             Loader {
+                id: tabContent
                 objectName: "tabContent"
                 Layout.fillWidth: true
+                z: -1
                 readonly property string key: root.viewState.selectedTabKey
                 sourceComponent: key === "summary" ? summaryTab
                                  : key === "tasks" ? (root.viewState.isMeeting ? meetingActionsTab : tasksTab)
@@ -395,7 +417,7 @@ Item {
     }
     Component {
         id: summaryTab
-        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting }
+        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting; viewport: flick }
     }
     Component {
         id: meetingActionsTab
@@ -449,10 +471,13 @@ Item {
         id: plainSections
         ColumnLayout {
             objectName: "plainSections"
+            readonly property Flickable scroller: bodyText.item && bodyText.item.scroller ? bodyText.item.scroller : null
             spacing: 24
             Item { implicitHeight: 0 }
             Loader {
+                id: bodyText
                 Layout.fillWidth: true
+                z: -1
                 sourceComponent: root.page.canEditBody ? bodyEditor : pageText
             }
             ManualVoiceTranscriptsSection {

@@ -3,8 +3,8 @@ import TuvoCortivane.Notes
 
 // A long text (a note's own text, a transcript) as selectable paragraphs 12 px apart, optionally cut
 // at sentence boundaries. Only the paragraphs in view are built: the text scrolls itself, or, inside a
-// page that scrolls (`viewport`), it is as tall as its content and its list follows the page's visible
-// area, so a two-hour transcript opens as fast as a short one. A long text not cut before shows its
+// page that scrolls (`viewport`), it is the page's scroller, as tall as the page's view, so a two-hour
+// transcript opens as fast as a short one. A long text not cut before shows its
 // beginning first; its other paragraphs follow once cut away from the window's thread. The first frame
 // lays out only the paragraphs in view; those of the next screen are built after it.
 Item {
@@ -14,9 +14,10 @@ Item {
     // The page that scrolls this text; without one the text scrolls itself.
     property Flickable viewport: null
     readonly property alias count: list.count
+    readonly property alias scroller: list.scroller
     readonly property int pixelSize: 14
 
-    implicitHeight: list.contentHeight
+    implicitHeight: list.placeHeight
     // The height of a screen of this text: the page's view, or the window's.
     readonly property real screen: root.viewport ? root.viewport.height : root.Window.height
     // Set once the window has drawn this text.
@@ -24,25 +25,9 @@ Item {
 
     SystemPalette { id: systemPalette }
 
-    // Where this text's top sits in the page's content; read again whenever the page scrolls.
-    function topInPage() {
-        return root.viewport && root.viewport.contentItem ? root.mapToItem(root.viewport.contentItem, 0, 0).y : 0
-    }
-
-    ListView {
+    NotePageList {
         id: list
-        readonly property real shown: root.viewport
-            ? Math.max(0, Math.min(root.height, root.viewport.height)) : root.height
-        // Only the paragraphs in view are built: the list stands there and scrolls to the same place.
-        readonly property real offset: root.viewport
-            ? Math.max(0, Math.min(root.height - shown, root.viewport.contentY - root.topInPage())) : 0
-
-        width: root.width
-        height: shown
-        y: offset
-        interactive: root.viewport === null
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
+        page: root.viewport
         // Nothing beyond the view before the first frame, a screen beyond it after.
         cacheBuffer: root.drawn ? Math.max(1, Math.ceil(root.screen)) : 0
         model: NotePageParagraphModel {
@@ -62,17 +47,13 @@ Item {
         }
         spacing: 12
 
-        Binding on contentY {
-            when: root.viewport !== null
-            value: list.originY + list.offset
-        }
-
         delegate: TextEdit {
             id: paragraph
             required property string paragraphText
             required property int index
             objectName: "pageTextParagraph" + index
-            width: ListView.view.width
+            x: list.inset
+            width: list.rowWidth
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true

@@ -21,6 +21,7 @@
 #include "support/ExitWork.h"
 #include "support/FireAndForget.h"
 #include "EventWait.h"
+#include "QmlWarningGuard.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
@@ -954,8 +955,63 @@ QList<int> builtRows(QQuickItem *item, const QString &prefix)
     return rows;
 }
 
-// The meeting's transcript inside the page's scroll view builds the turns in and near the page's view, follows
-// the page as it scrolls, and gives its rows back when the tab goes: showing it again and again costs no more.
+// The items under `item` whose class is `className` (or derives from it), shown or not.
+QList<QQuickItem *> itemsOfClass(QQuickItem *item, const char *className)
+{
+    QList<QQuickItem *> found;
+    if (item->inherits(className))
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        found.append(itemsOfClass(child, className));
+    return found;
+}
+
+// The vertical scroll bar the user drags on the page: the one shown with something to scroll.
+QQuickItem *pageScrollBar(QQuickWindow *window)
+{
+    for (QQuickItem *bar : itemsOfClass(window->contentItem(), "QQuickScrollBar"))
+        if (bar->isVisible() && bar->property("orientation").toInt() == Qt::Vertical && bar->property("size").toDouble() < 1)
+            return bar;
+    return nullptr;
+}
+
+// Where `item`'s edges lie in the window.
+QRectF inWindow(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// Words of a length that differs from turn to turn, as people speak: from a few words to a long paragraph.
+QString spokenWords(int n)
+{
+    const QString sentence = u"we keep the budget where it is and Dana follows up with the vendor before the review. "_s;
+    return u"Turn %1: "_s.arg(n) + sentence.repeated(1 + (n * 7) % 9).left(12 + (n * 37) % 600).trimmed();
+}
+
+// A meeting of 1,200 turns whose lengths differ, so the list's height is known only as its rows are built.
+MeetingMetadata unevenMeeting()
+{
+    MeetingMetadata metadata;
+    QList<SpeakerSegment> turns;
+    for (int n = 0; n < 1200; ++n)
+        turns.append(SpeakerSegment{n % 3 ? u"Sam"_s : u"Dana"_s, n * 6'000, n * 6'000 + 5'500, spokenWords(n)});
+    metadata.speakerSegments = turns;
+    metadata.recordingURL = u"user/meeting.m4a"_s;
+    metadata.durationSeconds = 7200;
+    return metadata;
+}
+
+// A long text of 900 paragraphs of such lengths.
+QString unevenText()
+{
+    QStringList paragraphs;
+    for (int n = 0; n < 900; ++n)
+        paragraphs.append(spokenWords(n));
+    return paragraphs.join(u"\n\n"_s);
+}
+
+// The meeting's transcript inside the page's scroll view builds the turns in and near the page's view, scrolls
+// the page, and gives its rows back when the tab goes: showing it again and again costs no more.
 TEST_F(ChatDetailViewTest, aLongMeetingsTranscriptBuildsOnlyTheTurnsNearTheView)
 {
     page(longMeetingNote(), longMeeting());
@@ -972,8 +1028,11 @@ TEST_F(ChatDetailViewTest, aLongMeetingsTranscriptBuildsOnlyTheTurnsNearTheView)
         (void)harness.grab();
         EXPECT_LE(rows().size(), 40) << "showing " << showing << " built " << rows().size() << " of 1,166 turns";
         if (showing == 0) {
-            // Half-way down the page: the turns there are built, those at the top given back.
-            scroll->setProperty("contentY", scroll->property("contentHeight").toDouble() / 2);
+            // Half-way down the list, which scrolls the page: the turns there are built, those at the top given back.
+            const QList<QQuickItem *> lists = itemsOfClass(findVisualItem(window, u"transcriptMeeting"_s), "QQuickListView");
+            ASSERT_EQ(lists.size(), 1);
+            QQuickItem *list = lists.first();
+            list->setProperty("contentY", list->property("contentHeight").toDouble() / 2);
             settle();
             (void)harness.grab();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -987,7 +1046,7 @@ TEST_F(ChatDetailViewTest, aLongMeetingsTranscriptBuildsOnlyTheTurnsNearTheView)
             const double rowTop = shownRow->mapToItem(scroll, QPointF(0, 0)).y();
             EXPECT_GT(rowTop, -shownRow->height()) << "a built row in the middle of the list is where the page shows";
             EXPECT_LT(rowTop, scroll->height() * 1.5);
-            scroll->setProperty("contentY", 0);
+            list->setProperty("contentY", list->property("originY").toDouble() - list->property("topMargin").toDouble());
         }
         model->setSelectedTab(MacNoteTab::summary());
         settle();
@@ -1028,6 +1087,166 @@ TEST_F(ChatDetailViewTest, theSpokenTurnOfALongMeetingComesIntoThePagesView)
     };
     EXPECT_TRUE(waitUntil([&] { (void)harness.grab(); return centred(); }, 10000));
     EXPECT_LE(builtRows(window->contentItem(), u"transcriptRow"_s).size(), 40);
+}
+
+// Every long list of a note page ends whole above the page's foot when the user drags the page's scroll bar
+// to the end while the recording plays: the page's height never follows the list's position, so no binding
+// goes round in a loop, and the page's title and tabs come back at the top.
+TEST_F(ChatDetailViewTest, everyLongListOfThePageEndsWholeWhenDraggedToTheEndWhilePlaying)
+{
+    const auto withText = [](JournalEntry note, EntrySourceType source, QString text, bool summary) {
+        note.sourceType = source;
+        note.audioURL = u"user/take.m4a"_s;
+        note.audioDuration = 7000;
+        note.rawContent = text;
+        note.allRawContent = {text};
+        if (!summary)
+            note.aiSummary.reset();
+        return JournalEntry::make(note);
+    };
+    JournalEntry othersNote = withText(fixtureNote(), EntrySourceType::text, unevenText(), false);
+    othersNote.userId = lowerText(fixtureReader);
+    const struct
+    {
+        const char *name;
+        JournalEntry note;
+        std::optional<MeetingMetadata> meeting;
+        std::optional<MacNoteTab> tab;
+        // The list (its `count` gives the rows) and the name of its rows before their index.
+        QString list;
+        QString row;
+    } cases[] = {
+        {"a meeting's transcript", longMeetingNote(), unevenMeeting(), MacNoteTab::source(), u"transcriptMeeting"_s, u"transcriptRow"_s},
+        {"a voice note's transcript", withText(fixtureNote(), EntrySourceType::voice, unevenText(), true), std::nullopt,
+         MacNoteTab::source(), u"transcriptText"_s, u"pageTextParagraph"_s},
+        {"an assistant note's conversation", withText(fixtureNote(), EntrySourceType::ixa, unevenText(), true),
+         std::nullopt, MacNoteTab::source(), u"transcriptText"_s, u"pageTextParagraph"_s},
+        {"the summary tab's text of a note without summary", withText(fixtureNote(), EntrySourceType::voice, unevenText(), false),
+         std::nullopt, MacNoteTab::summary(), u"summaryRawText"_s, u"pageTextParagraph"_s},
+        {"the text of a note someone else owns", othersNote, std::nullopt, std::nullopt, u"pageText"_s, u"pageTextParagraph"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window;
+        window = nullptr;
+        view.reset();
+        settle();
+        page(c.note, c.meeting);
+        ASSERT_NE(showPage(760, 640), nullptr);
+        if (c.meeting)
+            ASSERT_TRUE(waitUntil([&] { return view->meeting()->metadata().has_value(); }, 10000));
+        if (c.tab)
+            model->setSelectedTab(*c.tab);
+        view->playRecording();
+        settle();
+        ASSERT_TRUE(model->player().isPlaying());
+        auto *platform = qobject_cast<ScriptedAudioPlayer *>(model->player().platformPlayer());
+        ASSERT_NE(platform, nullptr);
+        QQuickItem *list = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            (void)harness.grab();
+            list = findVisualItem(window, c.list);
+            return list && list->property("count").toInt() > 100 && !builtRows(list, c.row).isEmpty();
+        }, 20000));
+        const int rows = list->property("count").toInt();
+        QQuickItem *scroll = findVisualItem(window, u"pageScroll"_s);
+        QQuickItem *playerBar = findVisualItem(window, u"playerBar"_s);
+        ASSERT_TRUE(scroll && playerBar);
+        ASSERT_TRUE(playerBar->isVisible());
+        // Shown, the list starts under the page's header, which is laid out after it came.
+        QQuickItem *title = findVisualItem(window, u"titleLoader"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_GE(inWindow(title).top(), inWindow(scroll).top()) << "the title is in view";
+        if (QQuickItem *first = findVisualItem(window, c.row + u"0"_s))
+            EXPECT_GE(inWindow(first).top(), inWindow(title).bottom()) << "the first row follows the header";
+        else
+            ADD_FAILURE() << "the first row is built";
+
+        // The bar dragged from the middle to the foot of the page and held there while the rows near the end are
+        // built and the recording plays on (within its first turn, so the spoken turn stays where it is).
+        QQuickItem *bar = pageScrollBar(window);
+        ASSERT_NE(bar, nullptr);
+        const QRectF track = inWindow(bar);
+        QPoint pointer(int(track.center().x()), int(track.center().y()));
+        QTest::mousePress(window, Qt::LeftButton, {}, pointer);
+        for (int step = 0; step < 30; ++step) {
+            pointer.setY(std::min(std::min(int(track.bottom()) + 40, window->height() - 1), pointer.y() + 30));
+            QTest::mouseMove(window, pointer);
+            platform->tick(0.1 * step);
+            settle();
+            (void)harness.grab();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pointer);
+        for (int frame = 0; frame < 5; ++frame) {
+            settle();
+            (void)harness.grab();
+        }
+        ASSERT_TRUE(model->player().isPlaying());
+
+        QQuickItem *last = findVisualItem(window, c.row + QString::number(rows - 1));
+        ASSERT_NE(last, nullptr) << "the last of " << rows << " rows is built";
+        const QRectF shown = inWindow(scroll);
+        const QRectF lastRow = inWindow(last);
+        EXPECT_TRUE(last->isVisible());
+        EXPECT_GE(lastRow.top(), shown.top()) << "the last row begins in the page's view";
+        EXPECT_LE(lastRow.bottom(), shown.bottom()) << "and ends in it, whole";
+        EXPECT_GE(lastRow.top(), inWindow(playerBar).bottom()) << "below the player bar";
+        // The floating composer and pill stand over the page's foot: the last row ends above them.
+        if (QQuickItem *composer = findVisualItem(window, u"composer"_s); composer && composer->isVisible())
+            EXPECT_LE(lastRow.bottom(), inWindow(composer).top() + 0.5) << "above the composer";
+        EXPECT_LE(builtRows(window->contentItem(), c.row).size(), 60) << "only the rows near the view are built";
+        EXPECT_FALSE(harness.saveGrab(u"note-page-long-list-end-%1"_s.arg(&c - cases)).isEmpty());
+
+        // Back at the top, the page's title and tabs are where they were.
+        pointer = QPoint(int(track.center().x()), int(track.bottom()) - 2);
+        QTest::mousePress(window, Qt::LeftButton, {}, pointer);
+        for (int step = 0; step < 30; ++step) {
+            pointer.setY(std::max(std::max(int(track.top()) - 40, 0), pointer.y() - 30));
+            QTest::mouseMove(window, pointer);
+            settle();
+            (void)harness.grab();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pointer);
+        settle();
+        (void)harness.grab();
+        EXPECT_GE(inWindow(title).top(), shown.top()) << "the title is in view again";
+        if (c.tab) {
+            QQuickItem *strip = findVisualItem(window, u"tabStrip"_s);
+            ASSERT_NE(strip, nullptr);
+            EXPECT_TRUE(strip->isVisible());
+            EXPECT_LE(inWindow(strip).bottom(), shown.bottom()) << "the tabs are in view";
+        }
+        QQuickItem *first = findVisualItem(window, c.row + u"0"_s);
+        ASSERT_NE(first, nullptr);
+        EXPECT_GE(inWindow(first).top(), inWindow(title).bottom()) << "the first row follows the header";
+
+        // A drag anywhere in the page's view, its side margin too, scrolls it, and going down hides the actions pill.
+        const double firstTop = inWindow(first).top();
+        pointer = QPoint(int(shown.left()) + 10, int(shown.bottom()) - 60);
+        QTest::mousePress(window, Qt::LeftButton, {}, pointer);
+        bool pillHidden = false;
+        for (int step = 0; step < 12; ++step) {
+            pointer.setY(pointer.y() - 25);
+            QTest::mouseMove(window, pointer);
+            settle();
+            pillHidden = pillHidden || view->isScrollingDown();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pointer);
+        settle();
+        (void)harness.grab();
+        EXPECT_TRUE(pillHidden) << "scrolling down hides the pill";
+        if (QQuickItem *moved = findVisualItem(window, c.row + u"0"_s))
+            EXPECT_LT(inWindow(moved).top(), firstTop - 100) << "the drag moved the rows";
+        for (const QString &message : test::QmlWarningGuard::unexpected())
+            EXPECT_FALSE(message.contains(u"Binding loop"_s)) << message.toStdString();
+
+        // Another tab gives the page its own scrolling back.
+        if (c.tab) {
+            model->setSelectedTab(MacNoteTab::tasks());
+            settle();
+            EXPECT_TRUE(scroll->property("interactive").toBool());
+        }
+    }
 }
 
 // A long voice note's transcript builds its text alone: the hidden parts of the other cases (a link note's own

@@ -98,11 +98,15 @@ ApplicationWindow {
         objectName: "page"
         anchors.fill: parent
         contentHeight: column.height
+        // The page follows its text's list, as the note page does.
+        interactive: !pageText.scroller
+        Binding on contentY { when: !!pageText.scroller; value: pageText.scroller ? Math.max(0, pageText.scroller.pagePosition) : 0 }
         Column {
             id: column
             width: page.width
             Rectangle { width: page.width; height: 200; color: "#EEE" }
             MacNotePageText {
+                id: pageText
                 objectName: "pageText"
                 width: parent.width
                 height: implicitHeight
@@ -135,34 +139,45 @@ TEST(NotePageViews, aLongTextInAScrollingPageBuildsOnlyTheParagraphsInView)
     QObject *text = harness.find(QStringLiteral("pageText"));
     ASSERT_NE(text, nullptr);
     text->setProperty("text", paragraphs.join(QStringLiteral("\n\n")));
-    // The beginning shows first; the whole text follows once that is drawn, and the page grows at its
-    // next frame.
+    // The beginning shows first; the whole text follows once that is drawn. The page stays as tall as its
+    // header and its view: the text's list scrolls it.
     auto *page = qobject_cast<QQuickItem *>(harness.find(QStringLiteral("page")));
     ASSERT_NE(page, nullptr);
+    QQuickItem *list = nullptr;
+    for (QQuickItem *child : qobject_cast<QQuickItem *>(text)->childItems())
+        if (child->inherits("QQuickListView"))
+            list = child;
+    ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::waitUntil(
-        [&] { return text->property("count").toInt() == 3000 && page->property("contentHeight").toDouble() > 3000 * 20.0; },
+        [&] { return text->property("count").toInt() == 3000 && list->property("contentHeight").toDouble() > 3000 * 20.0; },
         10000))
-        << "the page is as tall as the whole text: " << page->property("contentHeight").toDouble();
+        << "the list holds the whole text: " << list->property("contentHeight").toDouble();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LE(page->property("contentHeight").toDouble(), 200 + page->height()) << "the page does not grow with the text";
 
     EXPECT_LT(builtParagraphs(window->contentItem()), 60) << "only the rows in view";
     EXPECT_NE(test::findVisualItem(window, QStringLiteral("pageTextParagraph0")), nullptr);
 
-    // Scrolled to the end, the last paragraph is built and on screen.
-    page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+    // Scrolled to the end, the last paragraph is built and on screen, and the page's header has gone up.
+    const auto listEnd = [&] {
+        return list->property("originY").toDouble() + list->property("contentHeight").toDouble()
+               + list->property("bottomMargin").toDouble() - list->height();
+    };
     QQuickItem *last = nullptr;
     ASSERT_TRUE(test::waitUntil(
         [&] {
             // The height of rows not built yet is estimated: the end moves as they are built.
-            page->setProperty("contentY", page->property("contentHeight").toDouble() - page->height());
+            list->setProperty("contentY", listEnd());
             last = test::findVisualItem(window, QStringLiteral("pageTextParagraph2999"));
             return last && last->isVisible();
         },
         10000));
-    const QPointF onScreen = last->mapToScene(QPointF(0, 0));
-    EXPECT_GE(onScreen.y(), 0);
-    EXPECT_LT(onScreen.y(), window->height());
+    QCoreApplication::processEvents();
+    const QRectF onScreen = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(onScreen.top(), 0);
+    EXPECT_LE(onScreen.bottom(), window->height());
+    EXPECT_DOUBLE_EQ(page->property("contentY").toDouble(), 200) << "the header is scrolled away";
     EXPECT_LT(builtParagraphs(window->contentItem()), 60);
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("note-page-long-text-end")).isEmpty());
 }
@@ -188,11 +203,15 @@ ApplicationWindow {
         objectName: "page"
         anchors.fill: parent
         contentHeight: column.height
+        readonly property Flickable scroller: textLoader.item ? textLoader.item.scroller : null
+        interactive: !scroller
+        Binding on contentY { when: !!page.scroller; value: page.scroller ? Math.max(0, page.scroller.pagePosition) : 0 }
         Column {
             id: column
             width: page.width
             Rectangle { width: page.width; height: 100; color: "#EEE" }
             Loader {
+                id: textLoader
                 width: parent.width
                 active: shown
                 sourceComponent: MacNotePageText {

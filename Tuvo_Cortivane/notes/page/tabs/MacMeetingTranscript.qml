@@ -7,42 +7,25 @@ import TuvoCortivane.Appearance
 // A click plays the recording from the turn; while it plays here, the spoken turn stays at full
 // strength, the others are dimmed, and the list keeps the spoken turn in the middle.
 // Only the turns in and near view are built: the list scrolls itself, or, inside a page that scrolls
-// (`viewport`), it is as tall as its turns and follows the page's visible area, so a two-hour meeting
-// builds a screen of rows, not a thousand, and gives them back when the tab goes.
+// (`viewport`), it is the page's scroller, as tall as the page's view, so a two-hour meeting builds a
+// screen of rows, not a thousand, and gives them back when the tab goes.
 Item {
     id: root
     property MacMeetingTranscriptState transcript: null
     // The page that scrolls these turns; without one the list scrolls itself.
     property Flickable viewport: null
     readonly property alias count: list.count
+    readonly property alias scroller: list.scroller
 
-    implicitHeight: list.contentHeight
+    implicitHeight: list.placeHeight
     // Set once the window has drawn these turns: the first frame builds only the rows in view.
     property bool drawn: false
 
     SystemPalette { id: systemPalette }
 
-    // Where this list's top sits in the page's content; read again whenever the page scrolls.
-    function topInPage() {
-        return root.viewport && root.viewport.contentItem ? root.mapToItem(root.viewport.contentItem, 0, 0).y : 0
-    }
-    // The page's scroll position that puts `row` in the middle of the page's view.
-    function pageCentreOf(row) {
-        list.positionViewAtIndex(row, ListView.Center)
-        const item = list.itemAtIndex(row)
-        if (!item) {
-            list.contentY = list.originY + list.offset
-            return root.viewport.contentY
-        }
-        const centre = root.topInPage() + item.y - list.originY + item.height / 2
-        // Back to where the page's view has it.
-        list.contentY = list.originY + list.offset
-        return Math.max(0, Math.min(root.viewport.contentHeight - root.viewport.height, centre - root.viewport.height / 2))
-    }
-
     NumberAnimation {
         id: centring
-        target: root.viewport ? root.viewport : list
+        target: list
         property: "contentY"
         duration: 300
         easing.type: Easing.OutCubic
@@ -51,58 +34,33 @@ Item {
         target: root.transcript
         function onCentreOnRow(row) {
             centring.stop()
-            const scroller = root.viewport ? root.viewport : list
-            const from = scroller.contentY
-            let to
-            if (root.viewport) {
-                to = root.pageCentreOf(row)
-            } else {
-                list.positionViewAtIndex(row, ListView.Center)
-                to = list.contentY
-            }
+            const from = list.contentY
+            list.positionViewAtIndex(row, ListView.Center)
+            const to = list.contentY
             // Less motion: the spoken turn is simply placed in the middle.
-            if (ReduceMotion.reduceMotion) {
-                scroller.contentY = to
+            if (ReduceMotion.reduceMotion)
                 return
-            }
-            scroller.contentY = from
+            list.contentY = from
             centring.from = from
             centring.to = to
             centring.restart()
         }
     }
 
-    ListView {
+    NotePageList {
         id: list
-        readonly property real shown: root.viewport
-            ? Math.max(0, Math.min(root.height, root.viewport.height)) : root.height
-        // Only the rows in view are built: the list stands there and scrolls to the same place.
-        readonly property real offset: root.viewport
-            ? Math.max(0, Math.min(root.height - shown, root.viewport.contentY - root.topInPage())) : 0
-
-        width: root.width
-        height: shown
-        y: offset
-        interactive: root.viewport === null
+        page: root.viewport
         model: root.transcript ? root.transcript.turns : null
         spacing: 14
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
         // No current row: a current one would stay built wherever the page is.
         currentIndex: -1
-        // Nothing beyond the view before the first frame, half a screen either way after it (of the page's view:
-        // a buffer that followed this list's own height would build rows again while the height is worked out).
+        // Nothing beyond the view before the first frame, half a screen either way after it.
         cacheBuffer: root.drawn ? Math.max(1, Math.ceil((root.viewport ? root.viewport.height : root.Window.height) / 2)) : 0
 
         Connections {
             target: root.drawn ? null : root.Window.window
             // After the frame's own work, not inside it.
             function onFrameSwapped() { Qt.callLater(() => root.drawn = true) }
-        }
-
-        Binding on contentY {
-            when: root.viewport !== null
-            value: list.originY + list.offset
         }
 
         delegate: AbstractButton {
@@ -114,7 +72,8 @@ Item {
             required property string words
             required property string tip
             objectName: "transcriptRow" + index
-            width: list.width
+            x: list.inset
+            width: list.rowWidth
             hoverEnabled: true
             ToolTip.visible: hovered && tip.length > 0
             ToolTip.text: tip

@@ -13,7 +13,11 @@ Column {
     id: root
     property var page
     property MacMeetingModel meeting: null
+    // The page's scroll view, which a long text of the note scrolls.
+    property Flickable viewport: null
     readonly property MacNoteSummaryTabState tabState: summaryTab
+    // The long text that scrolls the page, while it shows.
+    readonly property alias scroller: rawText.scroller
 
     MacNoteSummaryTabState {
         id: summaryTab
@@ -90,11 +94,15 @@ Column {
     }
 
     MacNotePageText {
+        id: rawText
         objectName: "summaryRawText"
         visible: summaryTab.content === "rawText"
         width: root.width
         text: visible ? summaryTab.rawText : ""
         reflow: false
+        viewport: root.viewport
+        // Under the tab's other parts, which take their own clicks over the list.
+        z: -1
     }
 
     Column {

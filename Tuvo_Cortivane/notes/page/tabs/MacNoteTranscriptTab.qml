@@ -14,6 +14,9 @@ Column {
     // The page's scroll view, which the long texts follow.
     property Flickable viewport: null
     readonly property MacNoteTranscriptTabState tabState: transcriptTab
+    // The long list that scrolls the page, while one shows.
+    readonly property Flickable scroller: meetingCase.item ? meetingCase.item.scroller
+                                        : textCase.item ? textCase.item.scroller : null
 
     MacNoteTranscriptTabState {
         id: transcriptTab
@@ -90,6 +93,7 @@ Column {
 
     // A meeting with speaker turns.
     Loader {
+        id: meetingCase
         width: root.width
         active: transcriptTab.content === "meeting"
         visible: active
@@ -127,6 +131,7 @@ Column {
     }
 
     Loader {
+        id: textCase
         width: root.width
         active: transcriptTab.content === "text"
         visible: active
