@@ -103,10 +103,11 @@ bool ListKeyMove::moveCurrent(QObject *view, int key, int modifiers, const QJSVa
     const int to = targetIn(view, key, modifiers, selectable);
     if (to < 0)
         return false;
-    view->setProperty("currentIndex", to);
-    // The row is made at once and laid out in its place, wherever the list was scrolled.
+    // The row is made and laid out in its place first, wherever the list was scrolled, and then made current:
+    // made current first, a row far off is begun and then dropped by the scroll.
     constexpr int contain = 4; // ListView.Contain, GridView.Contain
     QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, to), Q_ARG(int, contain));
+    view->setProperty("currentIndex", to);
     return true;
 }
 
