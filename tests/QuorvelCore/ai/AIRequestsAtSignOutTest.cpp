@@ -88,9 +88,10 @@ TEST_F(AIRequestsAtSignOutTest, SignOutEndsEachRequestAndItsLateAnswerReachesNob
             backend.sendStreamChunk("event: delta\ndata: {\"text\":\"late\"}\n\n");
             backend.endStreams();
         }
-        QTest::qWait(20);
+        ASSERT_TRUE(waitUntil([&] { return backend.heldReplyCount() == 0 && backend.openStreamCount() == 0; }));
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
         EXPECT_TRUE(backend.requestsTo("POST", row.path).isEmpty()) << "nothing sent after sign-out";
-        EXPECT_EQ(backend.heldReplyCount(), 0);
         backend.clearRequests();
     }
 }
