@@ -51,8 +51,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: panel.resultsState.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: list.contentHeight > list.height }
-            // The list keys move the current hit and the keyboard with it; Space or Return on it centres the map.
-            activeFocusOnTab: true
+            // The list keys move the current hit and the keyboard with it (Tab reaches the rows themselves);
+            // Space on it centres the map.
             keyNavigationEnabled: false
             currentIndex: -1
             highlightMoveDuration: 0
