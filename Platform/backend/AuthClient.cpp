@@ -140,13 +140,35 @@ bool isAuthRefusal(const BackendError &error)
     return false;
 }
 
+namespace {
+
+QByteArray tokenDigest(const QString &token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
 void AuthClient::setSession(std::optional<BackendSession> session)
 {
     const QString before = m_session ? m_session->accessToken : QString();
     m_session = std::move(session);
     const QString after = m_session ? m_session->accessToken : QString();
+    // Another session (a sign-in, a sign-out) starts a new set; a refresh adds to the one there is.
+    if (m_tokensGeneration != m_generation) {
+        m_sessionTokens.clear();
+        m_tokensGeneration = m_generation;
+    }
+    if (m_session)
+        m_sessionTokens.insert(tokenDigest(after));
     if (before != after)
         Q_EMIT accessTokenChanged(m_session ? after : m_transport.anonKey());
+}
+
+bool AuthClient::holdsAccessToken(const QString &accessToken) const
+{
+    return m_session && !m_signingOut && m_tokensGeneration == m_generation
+           && m_sessionTokens.contains(tokenDigest(accessToken));
 }
 
 QCoro::Task<BackendResponse> AuthClient::post(QString path, QueryItems query, Json body, QString bearer)

@@ -7,6 +7,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
@@ -89,6 +90,9 @@ public:
     quint64 sessionGeneration() const { return m_generation; }
     // From the start of signOut() to its end: the leaving session lends its token to no new request.
     bool signingOut() const { return m_signingOut; }
+    // Whether `accessToken` was given to the signed-in session (before or after a refresh) and it is not
+    // signing out: a request sent outside this client with it belongs to the account still here.
+    bool holdsAccessToken(const QString &accessToken) const;
     // Why the session store could not be read, or could not keep the session; empty when it could.
     const QString &storeProblem() const { return m_storeProblem; }
     QString codeVerifierKey() const { return m_storageKey + QStringLiteral("-code-verifier"); }
@@ -134,6 +138,9 @@ private:
     std::unique_ptr<ClockTimer> m_refreshRetry;
     int m_refreshRetryAttempts = 0;
     quint64 m_generation = 0;
+    // Digests of the access tokens the session of `m_tokensGeneration` was given.
+    QSet<QByteArray> m_sessionTokens;
+    quint64 m_tokensGeneration = 0;
     // Counts the sessions handed to the store: a retry for an older one stops.
     quint64 m_storeSerial = 0;
     QString m_storeProblem;

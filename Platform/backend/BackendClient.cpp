@@ -55,6 +55,13 @@ QCoro::Task<std::optional<QString>> renewedBearer(QPointer<AuthClient> auth, QSt
     co_return std::nullopt;
 }
 
+[[noreturn]] void refuseLeftSession(bool clientGone)
+{
+    if (clientGone)
+        throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    throw BackendError(BackendErrorKind::noSession, u"The account of this request has signed out"_s);
+}
+
 // A streamed body can be sent again only from its start.
 bool rewound(const BackendRequest &request)
 {
@@ -123,6 +130,48 @@ quint64 BackendClient::sessionGeneration() const
     return m_auth->sessionGeneration();
 }
 
+void BackendClient::throwIfSessionLeft(const QString &bearer) const
+{
+    if (!m_auth->holdsAccessToken(bearer))
+        refuseLeftSession(false);
+}
+
+void BackendClient::followSessionReply(QNetworkReply *reply, const QString &bearer)
+{
+    throwIfSessionLeft(bearer);
+    m_transport->followSessionReply(reply);
+}
+
+QCoro::Task<BackendResponse> BackendClient::sendPlainAsSession(QNetworkAccessManager *network, Clock *clock, QUrl url,
+                                                               QByteArray method, HeaderList headers, QByteArray body,
+                                                               RequestTimeLimit timeLimit)
+{
+    QString bearer;
+    for (const auto &[name, value] : std::as_const(headers)) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && value.startsWith("Bearer "))
+            bearer = QString::fromUtf8(value.mid(7));
+    }
+    throwIfSessionLeft(bearer);
+    QPointer<BackendClient> self(this);
+    BackendResponse response;
+    try {
+        response = co_await sendPlainRequest(network, clock, std::move(url), std::move(method),
+                                             std::move(headers), std::move(body), timeLimit,
+                                             [this](QNetworkReply *reply) { m_transport->followSessionReply(reply); });
+    } catch (const BackendError &error) {
+        if (!self)
+            refuseLeftSession(true);
+        if (error.kind() == BackendErrorKind::cancelled)
+            self->throwIfSessionLeft(bearer);
+        throw;
+    }
+    // An answer for an account that left belongs to nobody here.
+    if (!self)
+        refuseLeftSession(true);
+    self->throwIfSessionLeft(bearer);
+    co_return response;
+}
+
 QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request, std::optional<quint64> session)
 {
     const quint64 generation = session.value_or(m_auth->sessionGeneration());
@@ -132,11 +181,7 @@ QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request, std:
     const auto sessionLeft = [self, auth, generation] {
         return !self || !auth || auth->signingOut() || auth->sessionGeneration() != generation;
     };
-    const auto refuseLeft = [self] {
-        if (!self)
-            throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
-        throw BackendError(BackendErrorKind::noSession, u"The account of this request has signed out"_s);
-    };
+    const auto refuseLeft = [self] { refuseLeftSession(!self); };
     if (sessionLeft())
         refuseLeft();
     const QString bearer = co_await m_auth->bearerToken();

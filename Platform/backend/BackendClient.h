@@ -3,6 +3,7 @@
 #include "AuthClient.h"
 #include "BackendTransport.h"
 #include "FunctionsClient.h"
+#include "PlainHttpRequest.h"
 #include "PostgrestQuery.h"
 #include "RealtimeClient.h"
 #include "StorageBucket.h"
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace quorvel {
 
@@ -58,6 +60,18 @@ public:
     QCoro::Task<BackendResponse> perform(BackendRequest request, std::optional<quint64> session = std::nullopt);
     // The auth client's session generation: what a multi-request job hands perform() to stay in its account.
     quint64 sessionGeneration() const;
+    // A plain request (sendPlainRequest) to an address outside the project's API, such as the AI proxy, with
+    // the session's access token in its Authorization header: sent only while that token is the signed-in
+    // session's, ended with the account's other requests at sign-out, and its answer dropped once the account
+    // has left. All three fail with BackendErrorKind::noSession.
+    QCoro::Task<BackendResponse> sendPlainAsSession(QNetworkAccessManager *network, Clock *clock, QUrl url,
+                                                    QByteArray method, HeaderList headers, QByteArray body,
+                                                    RequestTimeLimit timeLimit);
+    // The same for a reply sent and read elsewhere (a stream) with the token `bearer`: throws noSession when
+    // it is no longer the session's, else counts `reply` among the requests sign-out ends.
+    void followSessionReply(QNetworkReply *reply, const QString &bearer);
+    // Throws noSession when `bearer` is no longer the signed-in session's token.
+    void throwIfSessionLeft(const QString &bearer) const;
 
     static QString defaultStorageKey(const QUrl &projectUrl);
 

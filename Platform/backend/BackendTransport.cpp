@@ -88,10 +88,8 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
                            : request.body           ? m_network->sendCustomRequest(networkRequest, request.method, *request.body)
                                                     : m_network->sendCustomRequest(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    if (bearer != m_anonKey) {
-        m_sessionReplies.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
-        m_sessionReplies.append(reply);
-    }
+    if (bearer != m_anonKey)
+        followSessionReply(reply);
 
     // Only a stalled transfer is cut off: a long upload that keeps sending runs as long as it needs.
     const auto watchdog = InactivityWatchdog::watch(m_clock, m_inactivityTimeout, reply, request.bodyDevice.get());
@@ -108,6 +106,12 @@ QCoro::Task<BackendResponse> BackendTransport::send(BackendRequest request, QStr
     if (const auto range = response.header("Content-Range"))
         response.count = countFromContentRange(*range);
     co_return response;
+}
+
+void BackendTransport::followSessionReply(QNetworkReply *reply)
+{
+    m_sessionReplies.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
+    m_sessionReplies.append(reply);
 }
 
 void BackendTransport::abortSessionRequests()

@@ -31,6 +31,9 @@ public:
     // Aborts every request still out that carries a session's token rather than the anon key: its account
     // is leaving. Their senders get BackendErrorKind::cancelled at once.
     void abortSessionRequests();
+    // Counts `reply`, sent past this transport with a session's token (the AI proxy), among the requests
+    // abortSessionRequests() ends.
+    void followSessionReply(QNetworkReply *reply);
 
     QUrl urlFor(const BackendRequest &request) const;
     const QUrl &projectUrl() const { return m_projectUrl; }

@@ -62,7 +62,7 @@ BackendResponse responseOfFinishedReply(QNetworkReply &reply, bool timedOut)
 
 QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Clock *clock, QUrl url,
                                               QByteArray method, HeaderList headers, QByteArray body,
-                                              RequestTimeLimit timeLimit)
+                                              RequestTimeLimit timeLimit, std::function<void(QNetworkReply *)> sent)
 {
     if (!url.isValid() || url.host().isEmpty())
         throw BackendError(BackendErrorKind::invalidRequest, u"No backend is configured."_s);
@@ -73,6 +73,8 @@ QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Cl
         request.setRawHeader(name, value);
     QNetworkReply *reply = network->sendCustomRequest(request, method, body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (sent)
+        sent(reply);
 
     if (timeLimit.counts == RequestTimeLimit::Counts::silence) {
         const auto watchdog = InactivityWatchdog::watch(*clock, timeLimit.limit, reply);

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -33,10 +34,12 @@ struct RequestTimeLimit
 // One plain HTTP request to a full address outside the backend client (the AI proxy, a server function
 // called with only the session's bearer): exactly the headers given, the whole reply read, a time limit
 // on the clock. Error statuses come back as responses; transport failures throw BackendError with a
-// transport kind (timeout, unreachable, connectionLost, cancelled).
+// transport kind (timeout, unreachable, connectionLost, cancelled). `sent` is handed the reply as soon as
+// the request goes out (and before the first wait).
 QCoro::Task<BackendResponse> sendPlainRequest(QNetworkAccessManager *network, Clock *clock, QUrl url,
                                               QByteArray method, HeaderList headers, QByteArray body,
-                                              RequestTimeLimit timeLimit);
+                                              RequestTimeLimit timeLimit,
+                                              std::function<void(QNetworkReply *)> sent = {});
 
 // The transport kind of a Qt network error; nullopt for errors that still carry the server's reply.
 std::optional<BackendErrorKind> transportErrorKind(QNetworkReply::NetworkError error);

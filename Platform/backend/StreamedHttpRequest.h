@@ -46,6 +46,8 @@ public:
     QCoro::Task<QByteArray> readAll();
     // Ends the request now; a waiting or later read throws `cancelled`.
     void abort();
+    // The request on the wire, for those that must end it from elsewhere (null once it is gone).
+    QNetworkReply *networkReply() const { return m_reply; }
 
 Q_SIGNALS:
     void changed();

@@ -6,6 +6,7 @@
 
 #include "backend/BackendError.h"
 #include "backend/BackendRequest.h"
+#include "backend/BackendClient.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/Json.h"
 #include "support/TextRules.h"
@@ -108,7 +109,7 @@ QCoro::Task<QByteArray> ElevenLabsTTSService::synthesize(QString text, QString v
     try {
         QList<QPair<QByteArray, QByteArray>> headers = bearerJsonHeaders(token);
         headers.insert(1, {QByteArrayLiteral("Accept"), QByteArrayLiteral("audio/mpeg")});
-        response = co_await sendPlainRequest(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), std::move(headers),
+        response = co_await m_supabase.client().sendPlainAsSession(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), std::move(headers),
                                              QByteArray::fromStdString(body.dump()),
                                              RequestTimeLimit::inactivity(requestTimeout));
     } catch (const std::exception &error) {

@@ -7,6 +7,7 @@
 #include "audio/AudioFileReader.h"
 #include "audio/AudioRangeExport.h"
 #include "backend/BackendError.h"
+#include "backend/BackendClient.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/TextRules.h"
 #include "support/WithTimeout.h"
@@ -108,7 +109,7 @@ QCoro::Task<QString> OpenAIService::fetchAPIKey()
 QCoro::Task<BackendResponse> OpenAIService::post(QString url, QList<QPair<QByteArray, QByteArray>> headers,
                                                  QByteArray body, RequestTimeLimit timeLimit)
 {
-    co_return co_await sendPlainRequest(m_network.get(), &m_clock, QUrl(url), QByteArrayLiteral("POST"), std::move(headers),
+    co_return co_await m_supabase.client().sendPlainAsSession(m_network.get(), &m_clock, QUrl(url), QByteArrayLiteral("POST"), std::move(headers),
                                         std::move(body), timeLimit);
 }
 

@@ -4,6 +4,7 @@
 #include "ai/ProxyWire.h"
 #include "gateway/SupabaseService.h"
 
+#include "backend/BackendClient.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/Json.h"
 
@@ -103,7 +104,7 @@ QCoro::Task<QByteArray> OpenAISpeechService::send(QString text, QString voice, s
     QList<QPair<QByteArray, QByteArray>> headers = bearerJsonHeaders(token);
     headers.append({QByteArrayLiteral("apikey"), m_supabase.config().anonKey.toUtf8()});
     const BackendResponse response =
-        co_await sendPlainRequest(m_session.get(), &m_clock, QUrl(m_supabase.config().aiProxyURL() + u"/audio/speech"_s),
+        co_await m_supabase.client().sendPlainAsSession(m_session.get(), &m_clock, QUrl(m_supabase.config().aiProxyURL() + u"/audio/speech"_s),
                                   QByteArrayLiteral("POST"), std::move(headers), QByteArray::fromStdString(body.dump()),
                                   RequestTimeLimit::inactivity(requestTimeout));
     if (response.status != 200)

@@ -3,6 +3,7 @@
 #include "assistant/DodorAgentSSEParser.h"
 #include "assistant/DodorChatError.h"
 #include "assistant/DodorChatRequest.h"
+#include "backend/BackendClient.h"
 #include "backend/BackendError.h"
 #include "backend/StreamedHttpRequest.h"
 #include "gateway/SupabaseService.h"
@@ -64,13 +65,17 @@ QCoro::Task<DodorChatReply> DodorChatService::stream(QString question, QList<Cha
 
     std::unique_ptr<StreamedHttpReply> reply;
     try {
+        // A token read while its account signed out is sent nowhere; one sent ends with that account's requests.
+        m_supabase.client().throwIfSessionLeft(token);
         reply = StreamedHttpReply::send(m_network.get(), &m_supabase.clock(), url, "POST", headers, request.body(),
                                         silenceLimit);
+        m_supabase.client().followSessionReply(reply->networkReply(), token);
         if (owner)
             QObject::connect(owner.data(), &QObject::destroyed, reply.get(), [stream = reply.get()] { stream->abort(); });
         co_await reply->head();
     } catch (...) {
         clearStatus();
+        m_supabase.client().throwIfSessionLeft(token);
         throw;
     }
     dodorChatLog().info(u"🤖", u"[app ← backend] dodor-agent status %1"_s.arg(reply->status()));
@@ -141,6 +146,7 @@ QCoro::Task<DodorChatReply> DodorChatService::stream(QString question, QList<Cha
         }
     } catch (const std::exception &) {
         clearStatus();
+        m_supabase.client().throwIfSessionLeft(token);
         if (writeToolSeen)
             throw DodorChatError::server(DodorChatError::interruptedSentence, false);
         throw;

@@ -9,28 +9,52 @@ WelcomeCopy::TaskCopy task(const QString &title, const QString &description, boo
     return WelcomeCopy::TaskCopy{title, description, done};
 }
 
-WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut)
+// The ways in, said for keys (hold the dictation key, press the note shortcut) or for commands (run each; a
+// dictation runs until its command runs again).
+struct Ways
 {
+    QString dictate;     // "Hold <key>" / "Run <command>"
+    QString note;        // "Press <shortcut>" / "Run <command>"
+    QString dictateHow;  // the dictation's sentence after "… in any app and speak"
+    QString dictateTask; // the dictation task's description
+    QString dictateSummary;
+};
+
+Ways waysFor(const QString &dictationKey, const QString &noteShortcut, bool commands)
+{
+    if (commands)
+        return Ways{QStringLiteral("Run ") + dictationKey,
+                    QStringLiteral("Run ") + noteShortcut,
+                    QStringLiteral(" and speak, and run it again when you're done: your words come punctuated and spelled your way, and nothing is saved."),
+                    QStringLiteral("Run it, talk, and run it again when you're done."),
+                    QStringLiteral(" to dictate (not saved). ")};
+    return Ways{QStringLiteral("Hold ") + dictationKey,
+                QStringLiteral("Press ") + noteShortcut,
+                QStringLiteral(" in any app and speak: the words land at your cursor, punctuated and spelled your way, and nothing is saved."),
+                QStringLiteral("Click into Mail, Slack or a doc, hold the key, talk, let go. The words land at your cursor."),
+                QStringLiteral(" to dictate into any app (typed at your cursor, not saved). ")};
+}
+
+WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut, bool commands)
+{
+    const Ways ways = waysFor(dictationKey, noteShortcut, commands);
     WelcomeCopy copy;
-    copy.message = QStringLiteral("Welcome to Tuvo Cortivane on this computer. This is where you offload your head, so nothing important gets lost.\n\nThere are three ways to talk to me. Hold ")
-            + dictationKey
-            + QStringLiteral(" in any app and speak: the words land at your cursor, punctuated and spelled your way, and nothing is saved. Press ")
-            + noteShortcut
-            + QStringLiteral(" anywhere and tell me a thought: I transcribe it, write the summary, pull out the tasks and file it into a project. And when a call starts in Zoom, Meet or Teams, a card appears: click Record and I capture both sides here on this computer, with nothing joining the call.\n\nEverything lands in projects, so your work, your ideas and your personal notes stay separate, and searchable.\n\nNeed to pass something on? Share any entry as a link. You can also connect me to Claude, so your AI assistant can read your notes.\n\nThat's it. Press ")
-            + noteShortcut
+    copy.message = QStringLiteral("Welcome to Tuvo Cortivane on this computer. This is where you offload your head, so nothing important gets lost.\n\nThere are three ways to talk to me. ")
+            + ways.dictate + ways.dictateHow + u' '
+            + ways.note
+            + QStringLiteral(" anywhere and tell me a thought: I transcribe it, write the summary, pull out the tasks and file it into a project. And when a call starts in Zoom, Meet or Teams, a card appears: click Record and I capture both sides here on this computer, with nothing joining the call.\n\nEverything lands in projects, so your work, your ideas and your personal notes stay separate, and searchable.\n\nNeed to pass something on? Share any entry as a link. You can also connect me to Claude, so your AI assistant can read your notes.\n\nThat's it. ")
+            + ways.note
             + QStringLiteral(" and tell me what's on your mind.");
-    copy.summary = QStringLiteral("## What Tuvo Cortivane is\nYour space to offload your dodor: capture thoughts by voice, hold on to your ideas, and make sure nothing important gets lost.\n\n## Three ways to talk to Tuvo on this computer\nHold ")
-            + dictationKey
-            + QStringLiteral(" to dictate into any app (typed at your cursor, not saved). Press ")
-            + noteShortcut
-            + QStringLiteral(" to capture a quick note (transcribed, summarized, tasks pulled out, filed into a project). Record a meeting from the card that appears when a call starts, or send the notetaker from your calendar.\n\n## Get started\nPress ")
-            + noteShortcut
+    copy.summary = QStringLiteral("## What Tuvo Cortivane is\nYour space to offload your dodor: capture thoughts by voice, hold on to your ideas, and make sure nothing important gets lost.\n\n## Three ways to talk to Tuvo on this computer\n")
+            + ways.dictate + ways.dictateSummary
+            + ways.note
+            + QStringLiteral(" to capture a quick note (transcribed, summarized, tasks pulled out, filed into a project). Record a meeting from the card that appears when a call starts, or send the notetaker from your calendar.\n\n## Get started\n")
+            + ways.note
             + QStringLiteral(" and say what's on your mind. Find every shortcut again under Settings, Help.");
     copy.tasks = {
         task(QStringLiteral("Install Tuvo Cortivane"), QStringLiteral("Done. The four steps below take about two minutes and cover everything."), true),
-        task(QStringLiteral("Hold ") + dictationKey + QStringLiteral(" and dictate into any app"),
-             QStringLiteral("Click into Mail, Slack or a doc, hold the key, talk, let go. The words land at your cursor.")),
-        task(QStringLiteral("Press ") + noteShortcut + QStringLiteral(" and capture a thought"),
+        task(ways.dictate + (commands ? QStringLiteral(" and dictate") : QStringLiteral(" and dictate into any app")), ways.dictateTask),
+        task(ways.note + QStringLiteral(" and capture a thought"),
              QStringLiteral("Say what you're working on. Tuvo writes the title and summary and pulls out the tasks.")),
         task(QStringLiteral("Record your next call"), QStringLiteral("A card appears when a call starts in Zoom, Meet or Teams. Click Record. Nothing joins the call.")),
         task(QStringLiteral("Connect your Google Calendar"), QStringLiteral("Settings, Notetaker. Tuvo then shows up five minutes before each meeting with Record or Notetaker.")),
@@ -59,7 +83,7 @@ WelcomeCopy phoneCopy()
 WelcomeCopy WelcomeCopy::make(const WelcomePlatform &platform)
 {
     switch (platform.kind) {
-    case WelcomePlatform::Kind::mac: return desktopCopy(platform.dictationKey, platform.noteShortcut);
+    case WelcomePlatform::Kind::mac: return desktopCopy(platform.dictationKey, platform.noteShortcut, platform.commands);
     case WelcomePlatform::Kind::iPhone: return phoneCopy();
     }
     return phoneCopy();

@@ -7,21 +7,29 @@
 
 namespace quorvel {
 
-// Where the welcome copy is shown; on the desktop it names the user's own two keys.
+// Where the welcome copy is shown; on the desktop it names the user's own two keys, or, where no key reaches
+// the app, the two commands the user runs instead.
 struct WelcomePlatform
 {
     enum class Kind { mac, iPhone };
 
     Kind kind = Kind::mac;
-    // Display labels of the dictation key and the quick-capture shortcut (desktop only).
+    // Display labels of the dictation key and the quick-capture shortcut (desktop only), or their commands.
     QString dictationKey;
     QString noteShortcut;
+    // The labels are commands to run, not keys to hold or press.
+    bool commands = false;
 
     static WelcomePlatform mac(QString dictationKey, QString noteShortcut)
     {
-        return WelcomePlatform{Kind::mac, std::move(dictationKey), std::move(noteShortcut)};
+        return WelcomePlatform{Kind::mac, std::move(dictationKey), std::move(noteShortcut), false};
     }
-    static WelcomePlatform iPhone() { return WelcomePlatform{Kind::iPhone, {}, {}}; }
+    // The desktop where keys do not reach the app: the commands that start a dictation and a quick note.
+    static WelcomePlatform commandsOnly(QString dictationCommand, QString noteCommand)
+    {
+        return WelcomePlatform{Kind::mac, std::move(dictationCommand), std::move(noteCommand), true};
+    }
+    static WelcomePlatform iPhone() { return WelcomePlatform{Kind::iPhone, {}, {}, false}; }
 
     friend bool operator==(const WelcomePlatform &, const WelcomePlatform &) = default;
 };

@@ -4,6 +4,7 @@
 #include "gateway/SupabaseService.h"
 #include "semantic/EmbeddingService.h"
 
+#include "backend/BackendClient.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -309,7 +310,7 @@ QCoro::Task<QStringList> ContextualInsightsService::requestInsights(QString prom
     const QUrl url(m_supabase.config().aiProxyURL() + u"/chat/completions"_s);
     QByteArray encoded = QByteArray::fromStdString(body.dump());
     const BackendResponse response =
-        co_await sendPlainRequest(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), bearerJsonHeaders(token),
+        co_await m_supabase.client().sendPlainAsSession(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), bearerJsonHeaders(token),
                                   std::move(encoded), RequestTimeLimit::whole(requestTimeout));
     if (response.status != 200)
         throw ContextualInsightsError(ContextualInsightsErrorKind::apiError);

@@ -4,6 +4,7 @@
 #include "gateway/SupabaseService.h"
 #include "semantic/CosineSimilarity.h"
 
+#include "backend/BackendClient.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
@@ -132,7 +133,7 @@ QCoro::Task<EmbeddingResponse> EmbeddingService::exchange(EmbeddingRequest body,
     const QUrl url(m_supabase.config().aiProxyURL() + u"/embeddings"_s);
     QByteArray encoded = QByteArray::fromStdString(body.toJson().dump());
     const BackendResponse response =
-        co_await sendPlainRequest(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), bearerJsonHeaders(token),
+        co_await m_supabase.client().sendPlainAsSession(m_network.get(), &m_clock, url, QByteArrayLiteral("POST"), bearerJsonHeaders(token),
                                   std::move(encoded), RequestTimeLimit::whole(requestTimeout));
     if (response.status != 200)
         co_return failAnswer(response.status, response.body, shape);

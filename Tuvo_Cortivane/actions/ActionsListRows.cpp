@@ -85,6 +85,11 @@ int ActionsListModel::rowOfTask(const QString &taskId) const
     return m_taskRows.value(taskId.toUpper(), -1);
 }
 
+bool ActionsListModel::isTaskRow(int row) const
+{
+    return row >= 0 && row < m_rows.size() && m_rows.at(row).kind == ActionsListRow::Kind::task;
+}
+
 namespace {
 
 // The rows' keys, each once: a key that comes again is told apart by how often it came before, so the

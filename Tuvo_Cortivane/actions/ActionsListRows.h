@@ -80,6 +80,8 @@ public:
     void setRows(QList<ActionsListRow> rows);
     // The row of a task, or -1.
     Q_INVOKABLE int rowOfTask(const QString &taskId) const;
+    // Whether `row` is a task's (not a heading or a note): what the list keys select.
+    Q_INVOKABLE bool isTaskRow(int row) const;
 
 private:
     // Past this many moves in one change the rows between the unchanged head and tail are replaced instead.

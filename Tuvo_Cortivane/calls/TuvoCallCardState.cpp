@@ -1,7 +1,7 @@
 #include "TuvoCallCardState.h"
 
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "TuvoCallBoardModel.h"
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallPanelState.h"
@@ -219,10 +219,8 @@ QVariantList TuvoCallCardState::endActions() const
 
 QString TuvoCallCardState::endTooltip() const
 {
-    QString keys;
-    if (m_setup.shortcuts)
-        keys = ShortcutText::displayText(m_setup.shortcuts->shortcut(GlobalShortcutName::callTuvo));
-    return u"End the call ("_s + (keys.isEmpty() ? noShortcutText : keys) + u")"_s;
+    return u"End the call"_s
+           + (m_setup.shortcuts ? DesktopOffers::shortcutSuffix(*m_setup.shortcuts, GlobalShortcutName::callTuvo) : QString());
 }
 
 bool TuvoCallCardState::showsChatsSection() const

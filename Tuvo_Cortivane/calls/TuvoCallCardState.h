@@ -52,7 +52,6 @@ public:
     // A bridge heard from within this many seconds is online.
     static constexpr qint64 onlineSeconds = 180;
     static constexpr int rowsPerGroup = 3;
-    static inline const QString noShortcutText = QStringLiteral("\u2014");
 
     struct Setup
     {

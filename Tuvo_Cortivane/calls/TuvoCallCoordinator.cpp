@@ -2,7 +2,7 @@
 
 #include "GlobalShortcutRegistry.h"
 #include "IslandPresence.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
 #include "TuvoCallSession.h"
@@ -108,10 +108,8 @@ QString TuvoCallCoordinator::toolbarHelpText() const
         return u"End the call with Tuvo"_s;
     QString text = m_hasBridge ? u"Talk to Tuvo about your notes and Claude Code chats"_s
                                : u"Talk to Tuvo about your notes, meetings and tasks"_s;
-    if (m_services.shortcuts) {
-        if (const std::optional<QKeySequence> shortcut = m_services.shortcuts->shortcut(GlobalShortcutName::callTuvo))
-            text += u" ("_s + ShortcutText::displayText(shortcut) + u")"_s;
-    }
+    if (m_services.shortcuts)
+        text += DesktopOffers::shortcutSuffix(*m_services.shortcuts, GlobalShortcutName::callTuvo);
     return text;
 }
 

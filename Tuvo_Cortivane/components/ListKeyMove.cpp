@@ -1,6 +1,7 @@
 #include "ListKeyMove.h"
 
 #include <QtCore/QtGlobal>
+#include <QtQuick/QQuickItem>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,61 @@ int ListKeyMove::rowsPerPage(qreal viewHeight, qreal rowHeight)
     if (!(rowHeight > 0) || !(viewHeight > 0))
         return 1;
     return std::max(1, int(std::floor(viewHeight / rowHeight)));
+}
+
+int ListKeyMove::targetIn(QObject *view, int key, int modifiers, const QJSValue &selectable)
+{
+    if (!view)
+        return -1;
+    const int count = view->property("count").toInt();
+    const int current = view->property("currentIndex").toInt();
+    const qreal width = view->property("width").toReal();
+    const qreal height = view->property("height").toReal();
+    const qreal cellWidth = view->property("cellWidth").toReal();
+    const int columns = cellWidth > 0 ? std::max(1, int(std::floor(width / cellWidth))) : 1;
+    qreal rowHeight = view->property("cellHeight").toReal();
+    if (!(rowHeight > 0)) {
+        const auto *item = view->property("currentItem").value<QQuickItem *>();
+        rowHeight = item && item->height() > 0 ? item->height()
+                    : count > 0              ? view->property("contentHeight").toReal() / count
+                                             : 0;
+    }
+    const int step = stepOf(key, modifiers, rowsPerPage(height, rowHeight));
+    if (step == 0 || count <= 0)
+        return -1;
+
+    int to = 0;
+    if (current < 0 || current >= count)
+        to = step == toTheEnd ? count - 1 : 0;
+    else
+        to = int(std::clamp<qint64>(qint64(current) + qint64(step) * columns, 0, count - 1));
+    if (!selectable.isCallable())
+        return to;
+    const auto canSelect = [&selectable](int row) { return selectable.call({QJSValue(row)}).toBool(); };
+    const int direction = step > 0 ? 1 : -1;
+    for (int row = to; row >= 0 && row < count; row += direction) {
+        if (canSelect(row))
+            return row;
+    }
+    // Past the end: the nearest row back towards where the move began.
+    for (int row = to - direction; row >= 0 && row < count && row != current; row -= direction) {
+        if (canSelect(row))
+            return row;
+    }
+    return current >= 0 && current < count && canSelect(current) ? current : -1;
+}
+
+bool ListKeyMove::moveCurrent(QObject *view, int key, int modifiers, const QJSValue &selectable)
+{
+    const int to = targetIn(view, key, modifiers, selectable);
+    if (to < 0)
+        return false;
+    // The row is made and laid out in its place first, wherever the list was scrolled, and then made current:
+    // made current first, a row far off is begun and then dropped by the scroll.
+    constexpr int contain = 4; // ListView.Contain, GridView.Contain
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, to), Q_ARG(int, contain));
+    view->setProperty("currentIndex", to);
+    return true;
 }
 
 } // namespace quorvel

@@ -81,6 +81,20 @@ Item {
                 visible: !inbox.bellState.isEmpty
                 model: inbox.bellState.rows
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // The list keys move the current notification, Return opens it as a click does.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                currentIndex: -1
+                highlightMoveDuration: 0
+                highlight: ListKeyRing { visible: list.activeFocus; radius: 6 }
+                Keys.onPressed: event => {
+                    if (ListKeyMove.moveCurrent(list, event.key, event.modifiers)) {
+                        event.accepted = true
+                    } else if (list.currentIndex >= 0 && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                        inbox.bellState.tapRow(list.currentIndex)
+                        event.accepted = true
+                    }
+                }
                 delegate: Column {
                     id: entry
                     required property int index

@@ -168,6 +168,7 @@ Item {
             }
 
             ListView {
+                id: dictationList
                 objectName: "dictationList"
                 anchors.fill: parent
                 anchors.leftMargin: 16
@@ -178,6 +179,13 @@ Item {
                 // Rows are made as they come into view, each at once. Rows made ahead of the view take later frames,
                 // and those half made when a load replaced the list or the page went stayed alive outside any page.
                 cacheBuffer: 0
+                // The list keys move the current dictation; Tab from the search field comes here.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                currentIndex: -1
+                highlightMoveDuration: 0
+                highlight: ListKeyRing { visible: dictationList.activeFocus; radius: 8 }
+                Keys.onPressed: event => event.accepted = ListKeyMove.moveCurrent(dictationList, event.key, event.modifiers)
                 delegate: DictationRecordRow {
                     width: ListView.view.width
                     page: root.page

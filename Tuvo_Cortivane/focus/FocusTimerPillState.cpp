@@ -3,7 +3,7 @@
 #include "FocusAudioService.h"
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 
 #include <QtCore/QVariantMap>
 
@@ -81,7 +81,7 @@ QString FocusTimerPillState::status() const
 {
     switch (m_timer.state()) {
     case State::idle: {
-        const QString shortcut = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::toggleFocusTimer));
+        const QString shortcut = DesktopOffers::reachableShortcut(m_shortcuts, GlobalShortcutName::toggleFocusTimer);
         const QString minutes = QString::number(m_timer.selectedDurationMinutes()) + QStringLiteral("m");
         return shortcut.isEmpty() ? minutes : minutes + QStringLiteral(" · ") + shortcut;
     }
@@ -170,8 +170,7 @@ void FocusTimerPillState::chooseMusic(const QString &raw)
 
 QString FocusTimerPillState::shortcutSuffix() const
 {
-    const QString shortcut = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::toggleFocusTimer));
-    return shortcut.isEmpty() ? QString() : QStringLiteral(" (") + shortcut + QStringLiteral(")");
+    return DesktopOffers::shortcutSuffix(m_shortcuts, GlobalShortcutName::toggleFocusTimer);
 }
 
 } // namespace quorvel

@@ -4,7 +4,7 @@
 
 #include "FocusTimerService.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 
 #include "meetings/UpcomingMeetingService.h"
 #include "support/Clock.h"
@@ -85,8 +85,7 @@ QString MainToolbarState::focusSymbol() const
 
 QString MainToolbarState::focusHelp() const
 {
-    const QString shortcut = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::toggleFocusTimer));
-    const QString suffix = shortcut.isEmpty() ? QString() : QStringLiteral(" (") + shortcut + QStringLiteral(")");
+    const QString suffix = DesktopOffers::shortcutSuffix(m_shortcuts, GlobalShortcutName::toggleFocusTimer);
     switch (m_focusTimer.state()) {
     case FocusTimerService::State::running:
         return QStringLiteral("Pause focus timer") + suffix;

@@ -1,7 +1,7 @@
 #include "RecordToolbarButtonState.h"
 
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
+#include "DesktopOffers.h"
 #include "VoiceCaptureCoordinator.h"
 
 namespace quorvel {
@@ -45,10 +45,7 @@ QString RecordToolbarButtonState::helpText() const
         return QStringLiteral("Stop the current recording");
     // The quick-note chord's "fn⌃" never applies here: no Linux program sees the fn key, so without a
     // combination the text reads as with the chord off.
-    const QString shortcut = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::startRecording));
-    if (shortcut.isEmpty())
-        return QStringLiteral("Start a voice entry");
-    return QStringLiteral("Start a voice entry (") + shortcut + QStringLiteral(")");
+    return QStringLiteral("Start a voice entry") + DesktopOffers::shortcutSuffix(m_shortcuts, GlobalShortcutName::startRecording);
 }
 
 void RecordToolbarButtonState::press()

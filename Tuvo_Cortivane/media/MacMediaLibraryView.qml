@@ -140,14 +140,34 @@ Item {
                 cellWidth: cardWidth + 18
                 cellHeight: Math.round(cardWidth / 0.8) + 8 + 38 + 8 + 16 + 24
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                // The list keys move the current card by rows of the grid, Return opens it; at the end the next
+                // page is read as the grid scrolls there.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                currentIndex: -1
+                highlightMoveDuration: 0
+                highlight: ListKeyRing { visible: grid.activeFocus; radius: 12 }
+                Keys.onPressed: event => {
+                    if (ListKeyMove.moveCurrent(grid, event.key, event.modifiers)) {
+                        event.accepted = true
+                    } else if (grid.currentItem && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                        root.page.select(grid.currentItem.entryId)
+                        event.accepted = true
+                    }
+                }
                 delegate: MacMediaCard {
                     id: card
+                    required property int index
                     objectName: "mediaCard_" + entryId
                     width: grid.cardWidth
                     readonly property string previewKey: entryId + ":" + root.page.previewRevision
                     onPreviewKeyChanged: root.page.requestPreview(entryId)
                     Component.onCompleted: root.page.requestPreview(entryId)
-                    onClicked: root.page.select(entryId)
+                    onClicked: {
+                        grid.currentIndex = index
+                        grid.forceActiveFocus(Qt.MouseFocusReason)
+                        root.page.select(entryId)
+                    }
                     onContextMenuRequested: (x, y) => {
                         cardMenu.entryId = entryId
                         cardMenu.link = link

@@ -153,6 +153,7 @@ Rectangle {
             }
 
             ListView {
+                id: entriesList
                 objectName: "projectEntriesList"
                 anchors.fill: parent
                 visible: root.column.listState === "list"
@@ -165,6 +166,17 @@ Rectangle {
                 highlightMoveDuration: 0
                 highlight: Rectangle { color: Palette.selection; radius: 6 }
                 ScrollBar.vertical: ScrollBar {}
+                // The list keys move the selection (and so the open note); Tab from the search field comes here.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                Keys.onPressed: event => {
+                    const to = ListKeyMove.targetIn(entriesList, event.key, event.modifiers)
+                    if (to < 0)
+                        return
+                    event.accepted = true
+                    root.page.selectedEntryId = root.column.visibleIds[to]
+                    entriesList.positionViewAtIndex(to, ListView.Contain)
+                }
                 delegate: EntryListRow {
                     required property string modelData
                     width: ListView.view.width - 16
@@ -175,10 +187,11 @@ Rectangle {
                         showsProjectChip: false
                         Component.onCompleted: root.page.prepareRow(this)
                     }
-                    // A click on a row takes the keyboard out of any field, so the page's keys reach the note.
+                    // A click on a row takes the keyboard out of any field to the list, so the page's keys and
+                    // the list keys work.
                     TapHandler {
                         onTapped: {
-                            root.forceActiveFocus(Qt.MouseFocusReason)
+                            entriesList.forceActiveFocus(Qt.MouseFocusReason)
                             root.page.selectedEntryId = modelData
                         }
                     }

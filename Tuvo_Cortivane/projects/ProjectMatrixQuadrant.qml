@@ -123,6 +123,24 @@ Rectangle {
             interactive: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // The list keys move the current card, Return opens it and Space ticks it.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlight: ListKeyRing { visible: cardList.activeFocus; radius: 12 }
+            Keys.onPressed: event => {
+                if (ListKeyMove.moveCurrent(cardList, event.key, event.modifiers)) {
+                    event.accepted = true
+                } else if (cardList.currentItem && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                                                    || event.key === Qt.Key_Space)) {
+                    if (event.key === Qt.Key_Space)
+                        cell.toggle(cardList.currentItem.taskId)
+                    else
+                        cell.open(cardList.currentItem.taskId)
+                    event.accepted = true
+                }
+            }
             WheelHandler {
                 enabled: cardList.contentHeight > cardList.height
                 onWheel: event => {

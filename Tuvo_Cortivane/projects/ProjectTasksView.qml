@@ -27,6 +27,26 @@ Item {
         currentIndex: -1
         readonly property real columnWidth: Math.min(820, width - 48)
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // The list keys move the current task over the headings, Return opens it and Space ticks it; the add
+        // field keeps the keys it types with.
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        highlightMoveDuration: 0
+        highlight: ListKeyRing { visible: list.activeFocus }
+        Keys.onPressed: event => {
+            if (list.Window.activeFocusItem instanceof TextInput)
+                return
+            if (ListKeyMove.moveCurrent(list, event.key, event.modifiers, row => root.tasksState.rows.isTaskRow(row))) {
+                event.accepted = true
+            } else if (list.currentItem && root.tasksState.rows.isTaskRow(list.currentIndex)
+                       && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+                if (event.key === Qt.Key_Space)
+                    root.tasksState.toggle(list.currentItem.taskId)
+                else
+                    root.tasksState.openDetail(list.currentItem.taskId)
+                event.accepted = true
+            }
+        }
 
         header: Item {
             width: list.width

@@ -37,6 +37,18 @@ QString reachableShortcut(const GlobalShortcutRegistry &registry, GlobalShortcut
     return systemWideKeys(registry) ? ShortcutText::displayText(registry.shortcut(name)) : QString();
 }
 
+QString shortcutSuffix(const GlobalShortcutRegistry &registry, GlobalShortcutName name)
+{
+    return shortcutSuffix(reachableShortcut(registry, name));
+}
+
+QString shortcutSuffix(const QString &shortcutText)
+{
+    if (shortcutText.isEmpty() || shortcutText == u"\u2014")
+        return QString();
+    return QStringLiteral(" (") + shortcutText + u')';
+}
+
 bool otherProgramsClipboard()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));

@@ -26,6 +26,11 @@ QString shortcutOrCommand(const GlobalShortcutRegistry &registry, GlobalShortcut
 // The bound combination's display text where keys reach the app; empty where they do not (a hint beside a
 // control names nothing then).
 QString reachableShortcut(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
+// What a tooltip or help text puts after its words for `name`: " (<combination>)" where a bound combination
+// reaches the app, and nothing at all where none is bound or keys do not reach it.
+QString shortcutSuffix(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
+// The same for a combination's display text already read: nothing for an empty one or the "—" of none.
+QString shortcutSuffix(const QString &shortcutText);
 // The capture island and the cards hanging under it can be placed: Qt's X11 platform (XWayland too).
 bool island();
 // Typing into other programs is a permission the app can point to (an X display's XTEST). On a Wayland session

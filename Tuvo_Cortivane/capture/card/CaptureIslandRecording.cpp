@@ -96,7 +96,7 @@ QString CaptureIslandState::micHelp() const
 {
     if (m_dictation.phase() != DictationCoordinator::Phase::idle)
         return QStringLiteral("Finish the dictation first");
-    return QStringLiteral("Record a voice note (") + shortcutText() + u')';
+    return QStringLiteral("Record a voice note") + DesktopOffers::shortcutSuffix(shortcutText());
 }
 
 QString CaptureIslandState::shortcutText() const

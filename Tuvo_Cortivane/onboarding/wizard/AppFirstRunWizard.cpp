@@ -18,6 +18,7 @@
 #include "IslandOnboardingCoordinator.h"
 #include "onboarding/OnboardingContentService.h"
 #include "OnboardingTrials.h"
+#include "OnboardingViewServices.h"
 #include "QuickNoteTrial.h"
 #include "SetupPermissionsStatus.h"
 #include "SystemAudioProbe.h"
@@ -129,7 +130,7 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
                 OnboardingContentService &content = OnboardingContentService::shared();
                 content.onContentCreated = std::move(announce);
                 return content.createWelcomeContentIfNeeded(
-                    WelcomePlatform::mac(std::move(dictationKey), std::move(quickNoteKey)));
+                    welcomePlatform(GlobalShortcutRegistry::shared(), std::move(dictationKey), std::move(quickNoteKey)));
             },
         .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },
         .islandPlacement = [] { return IslandOnboardingCoordinator::shared().placement(); },

@@ -1,9 +1,10 @@
 #include "FirstRunWizardState.h"
 
+#include "OnboardingViewServices.h"
+
 #include "analytics/AnalyticsService.h"
 #include "analytics/OnboardingAnalytics.h"
 #include "backend/AuthSession.h"
-#include "QuickNoteChordTrigger.h"
 #include "FirstRunPromptKeys.h"
 #include "MainWindowRequests.h"
 #include "meetings/UpcomingMeetingService.h"
@@ -17,7 +18,6 @@
 #include "preferences/Preferences.h"
 #include "EntryOpenRequest.h"
 #include "GlobalShortcutRegistry.h"
-#include "ShortcutText.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
@@ -339,11 +339,8 @@ void FirstRunWizardState::receiveOpenEntry(const QVariant &object)
 
 QString FirstRunWizardState::quickNoteLabel() const
 {
-    const QString shortcut = ShortcutText::displayText(m_services.shortcuts.shortcut(GlobalShortcutName::startRecording));
-    if (!shortcut.isEmpty())
-        return shortcut;
-    return QuickNoteChordTrigger::isEnabled(m_services.preferences) ? QString::fromUtf16(QuickNoteChordTrigger::chordText)
-                                                                     : u"—"_s;
+    // Where no key reaches the app, the command, as the dictation's label is.
+    return quickNoteShortcutLabel(m_services.preferences, m_services.shortcuts);
 }
 
 QVariantMap FirstRunWizardState::completedProperties(bool completed) const

@@ -65,4 +65,11 @@ QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts)
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
+WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel)
+{
+    if (!DesktopOffers::systemWideKeys(shortcuts))
+        return WelcomePlatform::commandsOnly(std::move(dictationLabel), std::move(quickNoteLabel));
+    return WelcomePlatform::mac(std::move(dictationLabel), std::move(quickNoteLabel));
+}
+
 } // namespace quorvel

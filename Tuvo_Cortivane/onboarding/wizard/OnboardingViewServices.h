@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/RecordingLanguage.h"
+#include "onboarding/WelcomeCopy.h"
 
 #include <QtCore/QList>
 #include <QtGui/QImage>
@@ -47,5 +48,8 @@ void setAppOnboardingViews(OnboardingViewServices *services);
 QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
 // The meeting-recording shortcut, else "—".
 QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts);
+// Where the welcome note is written, with the labels the wizard names its two ways in by: keys where they reach
+// the app, the commands (which its sentences say to run) where they do not.
+WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel);
 
 } // namespace quorvel

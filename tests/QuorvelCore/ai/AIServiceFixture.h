@@ -11,6 +11,9 @@ namespace quorvel::test {
 class AIServiceTest : public SignedInGatewayTest
 {
 public:
+    // The signed-in session's access token, as the operations read it.
+    static inline const QString sessionToken = QStringLiteral("access-secret-1");
+
     // A status-200 chat completion whose first choice says `content`.
     static ScriptedReply chatAnswer(const std::string &content)
     {

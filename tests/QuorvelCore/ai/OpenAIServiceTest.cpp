@@ -24,11 +24,11 @@ ChatRequest smallRequest()
 TEST_F(AIServiceTest, ChatRequestWireForm)
 {
     backend.on("POST", chatPath, chatAnswer("  Hi there \n"));
-    EXPECT_EQ(runTask(ai.sendChatRequest(smallRequest(), u"token-abc"_s)), u"  Hi there \n"_s) << "content untrimmed";
+    EXPECT_EQ(runTask(ai.sendChatRequest(smallRequest(), sessionToken)), u"  Hi there \n"_s) << "content untrimmed";
 
     ASSERT_EQ(chatRequests().size(), 1);
     const RecordedRequest request = chatRequests().first();
-    EXPECT_EQ(request.header("Authorization"), "Bearer token-abc");
+    EXPECT_EQ(request.header("Authorization"), "Bearer access-secret-1");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_TRUE(request.header("apikey").isEmpty()) << "the AI proxy gets the session token only";
     EXPECT_EQ(request.json(), Json::parse(R"({"model":"gpt-5-mini","messages":[{"role":"user","content":"Hello"}],
@@ -41,7 +41,7 @@ TEST_F(AIServiceTest, AChatRequestGetsSixtySecondsOfClockTime)
 {
     backend.on("POST", chatPath, ScriptedReply{.silent = true});
     LogCapture log;
-    auto task = ai.sendChatRequest(smallRequest(), u"t"_s);
+    auto task = ai.sendChatRequest(smallRequest(), sessionToken);
     ASSERT_TRUE(test::waitUntil([&] { return !chatRequests().isEmpty(); }, 5000));
     clock.advance(std::chrono::milliseconds(59999));
     QCoreApplication::processEvents();
@@ -57,7 +57,7 @@ TEST_F(AIServiceTest, ATransportFailureIsANetworkError)
 {
     backend.on("POST", chatPath, ScriptedReply{200, "{\"choices\":[", {{"Content-Type", "application/json"}}, true});
     LogCapture log;
-    const auto error = errorOf<OpenAIError>(ai.sendChatRequest(smallRequest(), u"t"_s));
+    const auto error = errorOf<OpenAIError>(ai.sendChatRequest(smallRequest(), sessionToken));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), OpenAIErrorKind::networkError);
     EXPECT_TRUE(log.contains(u"❌ Network error: "_s));
@@ -82,11 +82,11 @@ TEST_P(ChatStatusTable, MapsTheAnswer)
     backend.on("POST", chatPath, c.reply);
     LogCapture log;
     if (!c.error) {
-        const QString content = runTask(ai.sendChatRequest(smallRequest(), u"t"_s));
+        const QString content = runTask(ai.sendChatRequest(smallRequest(), sessionToken));
         EXPECT_EQ(content, u"word"_s) << c.name;
         return;
     }
-    const auto error = errorOf<OpenAIError>(ai.sendChatRequest(smallRequest(), u"t"_s));
+    const auto error = errorOf<OpenAIError>(ai.sendChatRequest(smallRequest(), sessionToken));
     ASSERT_TRUE(error) << c.name;
     EXPECT_EQ(error->kind(), *c.error) << c.name;
     EXPECT_EQ(error->message(), c.message) << c.name;
@@ -154,11 +154,11 @@ TEST_F(AIServiceTest, TokenFetchReadsTheSessionOrFailsWithFourLines)
         EXPECT_FALSE(line.contains(u"secret"_s)) << line.toStdString();
 }
 
-// The session read is held open by a gate the test never releases.
+// The session read is held open by a gate until the test releases it.
 QCoro::Task<QString> hangingSession(Gate gate)
 {
     co_await gate;
-    co_return u"late-token"_s;
+    co_return AIServiceTest::sessionToken;
 }
 
 TEST_F(AIServiceTest, ASessionReadHangingPastFifteenSecondsSendsNothing)

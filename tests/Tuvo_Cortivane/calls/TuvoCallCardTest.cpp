@@ -351,8 +351,8 @@ TEST_F(TuvoCallCardTest, DarkAndLightAndTheEndTooltip)
 {
     liveCall();
     registry.setShortcut(GlobalShortcutName::callTuvo, std::nullopt);
-    EXPECT_EQ(card().endTooltip(), u"End the call (\u2014)"_s);
-    EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call (\u2014)"_s);
+    EXPECT_EQ(card().endTooltip(), u"End the call"_s);
+    EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call"_s);
     registry.setShortcut(GlobalShortcutName::callTuvo, QKeySequence(u"Meta+Shift+T"_s));
     EXPECT_EQ(item(u"callEnd"_s)->property("help").toString(), u"End the call (Super+Shift+T)"_s);
     render(u"call-card-light"_s);

@@ -92,7 +92,7 @@ TEST_F(CaptureIslandViewTest, EachStateShowsItsTexts)
     EXPECT_EQ(find(u"captureField"_s)->property("placeholderText").toString(), u"Write a note…"_s);
     EXPECT_TRUE(shows(u"micButton"_s));
     EXPECT_FALSE(shows(u"sendButton"_s));
-    EXPECT_EQ(find(u"micButton"_s)->property("help").toString(), u"Record a voice note (—)"_s);
+    EXPECT_EQ(find(u"micButton"_s)->property("help").toString(), u"Record a voice note"_s);
     EXPECT_FALSE(shows(u"attachBadge"_s));
     EXPECT_EQ(voice->inlineHandling, QList<bool>{true}) << "the card shows recordings itself while on screen";
     render(u"idle"_s);
@@ -334,9 +334,9 @@ TEST_F(CaptureIslandViewTest, TheMicrophoneWaitsForADictationAndNamesTheShortcut
     showCard();
     shortcuts.setShortcut(GlobalShortcutName::startRecording, QKeySequence(u"Ctrl+Alt+R"_s));
     EXPECT_TRUE(island->micHelp().startsWith(u"Record a voice note ("_s));
-    EXPECT_NE(island->micHelp(), u"Record a voice note (—)"_s);
+    EXPECT_NE(island->micHelp(), u"Record a voice note"_s);
     shortcuts.setShortcut(GlobalShortcutName::startRecording, std::nullopt);
-    EXPECT_EQ(island->micHelp(), u"Record a voice note (—)"_s) << "no chord on this desktop";
+    EXPECT_EQ(island->micHelp(), u"Record a voice note"_s) << "no chord on this desktop";
 
     for (const auto phase : {DictationCoordinator::Phase::listening, DictationCoordinator::Phase::transcribing,
                              DictationCoordinator::Phase::inserting, DictationCoordinator::Phase::success,

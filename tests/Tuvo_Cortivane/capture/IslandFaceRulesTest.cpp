@@ -213,20 +213,20 @@ TEST(IslandFaceRulesTest, TooltipsAndHintsCarryTheRegistryTextOrTheChord)
     chord.chordAvailable = true;
     const IslandInputs idle = make(floating());
 
-    EXPECT_EQ(IslandControlsState::tooltip(IslandControl::dictate, idle, none), u"Dictate into the app you're using (—)"_s);
+    EXPECT_EQ(IslandControlsState::tooltip(IslandControl::dictate, idle, none), u"Dictate into the app you're using"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::dictate, idle, none), u"Dictate into any app"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::dictate, idle, some), u"Dictate into any app  ·  Meta+Shift+D"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::memo, idle, chord),
               u"Capture a quick note — transcribed, summarized and filed into Notes (Super+Ctrl)"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::memo, idle, chord), u"Capture a quick note  ·  Super+Ctrl"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::memo, idle, none),
-              u"Capture a quick note — transcribed, summarized and filed into Notes (—)"_s)
+              u"Capture a quick note — transcribed, summarized and filed into Notes"_s)
         << "the chord off reads as no shortcut";
     EXPECT_EQ(IslandControlsState::hint(IslandControl::memo, idle, none), u"Capture a quick note"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::meeting, idle, none),
-              u"Record a meeting — mic + system audio, with notes and attachments (—)"_s);
+              u"Record a meeting — mic + system audio, with notes and attachments"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::meeting, idle, none), u"Record meeting"_s);
-    EXPECT_EQ(IslandControlsState::tooltip(IslandControl::call, idle, none), u"Talk to Tuvo (—)"_s);
+    EXPECT_EQ(IslandControlsState::tooltip(IslandControl::call, idle, none), u"Talk to Tuvo"_s);
     EXPECT_EQ(IslandControlsState::hint(IslandControl::call, idle, none), u"Call Tuvo"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::note, idle, none), u"Quick text note"_s);
     EXPECT_EQ(IslandControlsState::tooltip(IslandControl::note, make(floating(), [](IslandInputs &in) { in.noteMode = true; }), none),
@@ -246,8 +246,8 @@ TEST(IslandFaceRulesTest, TooltipsAndHintsCarryTheRegistryTextOrTheChord)
     // The whole surface's tooltip; the chord never stands in here.
     const auto surface = [&](const IslandInputs &in) { return IslandControlsState::islandTooltip(in, IslandConditions::of(in), chord); };
     EXPECT_EQ(surface(idle), u"Open Tuvo"_s);
-    EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.voice = VoicePhase::recording; })), u"Stop recording (—)"_s);
-    EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.dictation = DictationPhase::inserting; })), u"Stop dictating (—)"_s);
+    EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.voice = VoicePhase::recording; })), u"Stop recording"_s);
+    EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.dictation = DictationPhase::inserting; })), u"Stop dictating"_s);
     EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.callInIsland = true; in.hasCallSession = true; in.isCallCompact = true; })),
               u"Open the call with Tuvo"_s);
     EXPECT_EQ(surface(make(floating(), [](IslandInputs &in) { in.callInIsland = true; in.hasCallSession = true; })), u"Call with Tuvo"_s);

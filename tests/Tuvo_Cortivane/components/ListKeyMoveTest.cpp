@@ -1,7 +1,11 @@
 // What the list keys move by, the same in every list.
 #include "ListKeyMove.h"
 
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace quorvel::test {
 namespace {
@@ -47,6 +51,59 @@ TEST(ListKeyMoveTest, APageIsTheWholeRowsTheViewShowsAndAtLeastOne)
     EXPECT_EQ(ListKeyMove::rowsPerPage(40, 56), 1);
     EXPECT_EQ(ListKeyMove::rowsPerPage(300, 0), 1);
     EXPECT_EQ(ListKeyMove::stepOf(Qt::Key_PageUp, 0, 0), -1) << "a page of no rows is still a row";
+}
+
+// A list of ten rows of 20 in a view of 100 (pages of 5), its rows 0, 4 and 9 headings that are passed over; a
+// grid of 20 cells four to a row, two rows to a page.
+TEST(ListKeyMoveTest, HeadingsArePassedOverAndAGridMovesByItsRowsOfCells)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Item { width: 200; height: 100\n"
+                      " ListView { objectName: 'list'; anchors.fill: parent; model: 10\n"
+                      "  delegate: Item { width: 200; height: 20 } }\n"
+                      " GridView { objectName: 'grid'; anchors.fill: parent; cellWidth: 50; cellHeight: 50; model: 20\n"
+                      "  delegate: Item { width: 50; height: 50 } } }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    QObject *list = root->findChild<QObject *>(QStringLiteral("list"));
+    QObject *grid = root->findChild<QObject *>(QStringLiteral("grid"));
+    const QJSValue notAHeading = engine.evaluate(QStringLiteral("(row => row !== 0 && row !== 4 && row !== 9)"));
+    ASSERT_TRUE(notAHeading.isCallable());
+
+    const struct
+    {
+        const char *what;
+        QObject *view;
+        bool headings;
+        int key;
+        int current;
+        int expected;
+    } cases[] = {
+        {"down passes over a heading", list, true, Qt::Key_Down, 3, 5},
+        {"up passes over a heading", list, true, Qt::Key_Up, 5, 3},
+        {"up at the first row under a heading stays", list, true, Qt::Key_Up, 1, 1},
+        {"home goes to the first row under the heading", list, true, Qt::Key_Home, 6, 1},
+        {"end comes back from a heading at the end", list, true, Qt::Key_End, 2, 8},
+        {"nothing selected: down takes the first row", list, true, Qt::Key_Down, -1, 1},
+        {"a page down lands past a heading", list, true, Qt::Key_PageDown, 2, 7},
+        {"without headings a page is five rows", list, false, Qt::Key_PageDown, 2, 7},
+        {"a grid moves down a row of cells", grid, false, Qt::Key_Down, 1, 5},
+        {"a grid's page is two rows", grid, false, Qt::Key_PageDown, 1, 9},
+        {"a grid's first row stays at the top", grid, false, Qt::Key_Up, 2, 0},
+        {"a grid's end is its last cell", grid, false, Qt::Key_End, 1, 19},
+        {"no list key", grid, false, Qt::Key_A, 1, -1},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NE(c.view, nullptr) << c.what;
+        c.view->setProperty("currentIndex", c.current);
+        EXPECT_EQ(ListKeyMove::targetIn(c.view, c.key, 0, c.headings ? notAHeading : QJSValue()), c.expected) << c.what;
+    }
+    EXPECT_TRUE(ListKeyMove::moveCurrent(list, Qt::Key_Down, 0, notAHeading));
+    EXPECT_EQ(list->property("currentIndex").toInt(), 3) << "one on from the row set last";
+    EXPECT_FALSE(ListKeyMove::moveCurrent(list, Qt::Key_Down, Qt::ControlModifier)) << "a shortcut is the page's";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ProjectDetailViewState.h"
 
+#include "../components/ListKeysCheck.h"
+
 #include "ChatsViewModel.h"
 #include "EntryDeleteConfirmation.h"
 #include "ProjectCaptureVoice.h"
@@ -933,6 +935,36 @@ TEST_F(ProjectDetailViewStateTest, TheBarsUnsentTextIsBackAfterAKillAndAFailedSe
     runTask(bar->submitDraft());
     EXPECT_TRUE(bar->draftText().isEmpty());
     EXPECT_TRUE(makeBar(*drafts)->draftText().isEmpty()) << "a sent note is not put back";
+}
+
+// A project of thousands of notes: the column builds the rows in and near its view, not the list, also once the
+// list keys have walked it to its end; the keys move the selection, and so the open note.
+TEST_F(ProjectDetailViewRenderTest, ALongProjectBuildsOnlyTheRowsInViewAndTheListKeysWalkIt)
+{
+    pageRowsUpTo = 5000;
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    const QStringList ids = page->entriesColumn()->visibleIds();
+    ASSERT_EQ(ids.size(), 4999) << "every note of the project but the one of another project";
+    const auto built = [&] {
+        int rows = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            rows += at->objectName() == u"entryRowIcon";
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return rows;
+    };
+    QCoreApplication::processEvents();
+    EXPECT_GT(built(), 3);
+    EXPECT_LT(built(), 40) << "the rows in view, not the list";
+
+    test::expectListKeysMoveTheSelection(window, harness.findItem(u"projectEntriesList"_s), 4998,
+                                         [&] { return ids.indexOf(page->selectedEntryIdText()); });
+    EXPECT_LT(built(), 80) << "the ends are reached without building what lies between";
 }
 
 } // namespace

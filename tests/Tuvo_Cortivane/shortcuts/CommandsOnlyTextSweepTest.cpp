@@ -6,17 +6,22 @@
 // the island promise neither.
 #include "CommandsOnlyRegistry.h"
 #include "../settings/InlineWindow.h"
+#include "ManualClock.h"
 #include "QmlHarness.h"
 
 #include "capture/island/face/IslandControlsState.h"
 #include "TextInsertionService.h"
 #include "TrayPresence.h"
+#include "FocusTimerService.h"
+#include "MainToolbarState.h"
+#include "MainWindowMeetings.h"
 #include "dictation/LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 #include "dictation/RecentDictationsBubbleState.h"
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "onboarding/trials/QuickNoteStepState.h"
+#include "onboarding/trials/OnboardingTrials.h"
 #include "onboarding/wizard/OnboardingViewServices.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/DesktopOffers.h"
@@ -47,6 +52,7 @@ const QList<std::pair<QRegularExpression, const char *>> &keyPromises()
         {QRegularExpression(u"\\b[Hh]old (it|the key)\\b|\\bLet go\\b|\\blet go\\b"_s), "a key to hold"},
         {QRegularExpression(u"Nothing happened\\? Try once more"_s), "a press the app could have heard"},
         {QRegularExpression(u"Copied only|[Pp]aste (them )?with|lands? (wherever|at) your cursor"_s), "a copy or typing"},
+        {QRegularExpression(u"\\(\\s*(\u2014\\s*)?\\)"_s), "a shortcut that is not there"},
     };
     return promises;
 }
@@ -114,6 +120,23 @@ QStringList islandControls(Desktop &desktop)
     return texts;
 }
 
+class NoMeetings final : public MainWindowMeetings
+{
+public:
+    std::optional<CalendarMeetingPreview> imminent() const override { return std::nullopt; }
+    QList<CalendarMeetingPreview> upcomingMeetings() const override { return {}; }
+    QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
+};
+
+QStringList toolbar(Desktop &desktop)
+{
+    ManualClock clock;
+    FocusTimerService focus(clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; });
+    NoMeetings meetings;
+    MainToolbarState toolbarState(focus, desktop.shortcuts, meetings);
+    return {toolbarState.focusHelp()};
+}
+
 QStringList polish(Desktop &desktop)
 {
     PolishCoordinator coordinator;
@@ -158,6 +181,18 @@ QStringList quickNoteTryOut(Desktop &desktop)
     return {QuickNoteStepState::instruction(command), QuickNoteStepState::prompt(QuickNoteTrialPhase::recording(3), command)};
 }
 
+QStringList welcomeNote(Desktop &desktop)
+{
+    // As the wizard seeds it at its end.
+    const WelcomeCopy copy = WelcomeCopy::make(welcomePlatform(desktop.shortcuts,
+                                                               dictationTriggerLabel(desktop.preferences, desktop.shortcuts),
+                                                               quickNoteShortcutLabel(desktop.preferences, desktop.shortcuts)));
+    QStringList texts{copy.message, copy.summary};
+    for (const WelcomeCopy::TaskCopy &task : copy.tasks)
+        texts << task.title << task.description;
+    return texts;
+}
+
 QStringList otherAppsNatively(Desktop &)
 {
     // Natively on Wayland a dictation made with another program in front is not copied.
@@ -171,10 +206,12 @@ QStringList otherAppsNatively(Desktop &)
 const Row rows[] = {
     {"the island's coach card", coachCard},
     {"the island's controls", islandControls},
+    {"the main toolbar's help", toolbar},
     {"the polish HUD", polish},
     {"the link saver's HUD", linkSaver},
     {"the recent-dictations bubble", recentDictations},
     {"the quick-note try-out", quickNoteTryOut},
+    {"the welcome note", welcomeNote},
     {"Settings → Dictation's other apps, natively", otherAppsNatively},
 };
 
@@ -202,6 +239,10 @@ TEST(CommandsOnlyTextSweepTest, TheSentencesNameTheCommandToRun)
     EXPECT_EQ(labels.startDictation, ShortcutActions::switchText(GlobalShortcutName::startDictation));
     EXPECT_EQ(IslandOnboardingCopy::line(KeyCoachBeat::dictate(false), KeyCoachStage::waiting(), true),
               u"Run it and speak. Run it again when you're done."_s);
+    const QStringList welcome = welcomeNote(desktop);
+    ASSERT_GE(welcome.size(), 7);
+    EXPECT_EQ(welcome.at(4), u"Run "_s + ShortcutActions::switchText(GlobalShortcutName::startDictation) + u" and dictate"_s);
+    EXPECT_EQ(welcome.at(6), u"Run "_s + ShortcutActions::switchText(GlobalShortcutName::startRecording) + u" and capture a thought"_s);
 }
 
 // Every text an item of the window shows.

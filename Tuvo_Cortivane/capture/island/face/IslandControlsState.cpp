@@ -1,5 +1,7 @@
 #include "IslandControlsState.h"
 
+#include "DesktopOffers.h"
+
 #include "IslandQuickNoteComposerState.h"
 #include "Palette.h"
 #include "TuvoCallCoordinator.h"
@@ -181,7 +183,8 @@ QString IslandControlsState::memoShortcutText(const TextInputs &texts)
 
 QString IslandControlsState::tooltip(IslandControl control, const IslandInputs &in, const TextInputs &texts)
 {
-    const auto inParentheses = [](const QString &text) { return QStringLiteral(" (") + text + u')'; };
+    // An unbound shortcut is no part of a tooltip: never " (—)".
+    const auto inParentheses = [](const QString &text) { return DesktopOffers::shortcutSuffix(text); };
     switch (control) {
     case IslandControl::dictate:
         return QStringLiteral("Dictate into the app you're using") + inParentheses(texts.shortcut(GlobalShortcutName::startDictation));
@@ -232,10 +235,10 @@ QString IslandControlsState::islandTooltip(const IslandInputs &in, const IslandC
     if (c.showsCallInIsland)
         return in.isCallCompact ? QStringLiteral("Open the call with Tuvo") : QStringLiteral("Call with Tuvo");
     if (in.dictation != DictationPhase::idle)
-        return QStringLiteral("Stop dictating (") + texts.shortcut(GlobalShortcutName::startDictation) + u')';
+        return QStringLiteral("Stop dictating") + DesktopOffers::shortcutSuffix(texts.shortcut(GlobalShortcutName::startDictation));
     if (in.voice == VoicePhase::recording || in.voice == VoicePhase::uploading) {
         const GlobalShortcutName name = in.isMeeting ? GlobalShortcutName::startMeetingRecording : GlobalShortcutName::startRecording;
-        return QStringLiteral("Stop recording (") + texts.shortcut(name) + u')';
+        return QStringLiteral("Stop recording") + DesktopOffers::shortcutSuffix(texts.shortcut(name));
     }
     return QStringLiteral("Open Tuvo");
 }

@@ -51,6 +51,18 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             model: panel.resultsState.rows
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: list.contentHeight > list.height }
+            // The list keys move the current hit and the keyboard with it (Tab reaches the rows themselves);
+            // Space on it centres the map.
+            keyNavigationEnabled: false
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlight: ListKeyRing { visible: list.activeFocus; radius: 6 }
+            Keys.onPressed: event => {
+                if (!ListKeyMove.moveCurrent(list, event.key, event.modifiers))
+                    return
+                event.accepted = true
+                list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            }
             delegate: AbstractButton {
                 id: resultRow
                 required property var modelData
@@ -58,8 +70,11 @@ Item {
                 objectName: "searchResult_" + index
                 width: list.width
                 hoverEnabled: true
-                // A row reached by Tab shows whole.
-                onActiveFocusChanged: if (activeFocus) ScrollIntoView.reveal(list, resultRow, 4)
+                // A row reached by Tab shows whole, and is the one the list keys move from.
+                onActiveFocusChanged: if (activeFocus) {
+                    list.currentIndex = index
+                    ScrollIntoView.reveal(list, resultRow, 4)
+                }
                 // Rows come and go as the list scrolls; the keys step in the rows' own order.
                 Keys.onTabPressed: event => event.accepted = ListTabOrder.step(list, resultRow, index, true)
                 Keys.onBacktabPressed: event => event.accepted = ListTabOrder.step(list, resultRow, index, false)
