@@ -1,4 +1,5 @@
 #include "RootViewFixture.h"
+#include "MainWindowPages.h"
 #include "../media/MediaLibraryFakes.h"
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
@@ -57,6 +58,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace account_rows;
 
 const QString signedInUser = u"2B5A1C9E-0000-4000-8000-0000000000A1"_s;
 constexpr int noteCount = 40;
@@ -90,50 +92,6 @@ Window {
     }
 }
 )";
-
-QString rowId(const char *kind, int n)
-{
-    return u"00000000-%1-4000-8000-%2"_s.arg(QString::fromLatin1(kind)).arg(n, 12, 10, QLatin1Char('0'));
-}
-
-// The signed-in user's n-th note as the backend lists it, a minute older per step; some failed, some recorded.
-Json noteRow(int n, const QDateTime &newest)
-{
-    Json row{{"id", rowId("5555", n).toStdString()},
-             {"user_id", signedInUser.toLower().toStdString()},
-             {"title", "Meeting notes " + std::to_string(n)},
-             {"timestamp", newest.addSecs(-60 * n).toString(Qt::ISODate).toStdString()},
-             {"raw_content", "What we said in meeting " + std::to_string(n) + ", and what comes next."},
-             {"processing_status", n % 9 == 0 ? "failed" : "completed"},
-             {"source_type", n % 3 == 0 ? "voice" : "text"},
-             {"created_at", "2026-12-01T10:00:00+00:00"},
-             {"updated_at", "2026-12-01T10:05:00+00:00"}};
-    return row;
-}
-
-Json dictationRow(int n, const QDateTime &newest)
-{
-    return {{"id", rowId("6666", n).toStdString()},
-            {"cleaned_text", "Dictated reply number " + std::to_string(n) + " to the team."},
-            {"raw_text", "dictated reply number " + std::to_string(n)},
-            {"app_name", "Mail"},
-            {"language", "en"},
-            {"created_at", newest.addSecs(-90 * n).toString(Qt::ISODateWithMs).toStdString()}};
-}
-
-ScriptedReply picture(QColor colour)
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ScriptedReply reply;
-    reply.body = bytes;
-    reply.headers = {{"Content-Type", "image/png"}};
-    return reply;
-}
 
 // What the process holds in memory now, in MiB; -1 when unreadable.
 double residentMiB()
