@@ -670,7 +670,7 @@ protected:
             return;
         scene.views = pages->views();
         scene.show = [pages = pages.get()](const QString &view) { pages->show(view); };
-        // Ask's question field holds the keyboard, and its caret blinks.
+        // Ask's question field holds the keyboard, and its caret blinks until the app rests it (CaretBlinkRest).
         scene.working = {u"ask"_s};
         scene.resizable = true;
         scene.keep = pages;

@@ -63,14 +63,17 @@ void serveIdleAccount(BackendDouble &backend)
     quorvel::test::dodor_account::serve(backend, quorvel::test::dodor_account::Tasks::kitchen);
 }
 
-// The sidebar's rows below those SignedInAppOnScreen names, 31 px apart from the window's top-left corner.
+// Where each page is reached, from the window's top-left corner: the sidebar's rows (31 px apart) and, on the
+// map, its "Whole dodor" step back from the project it opens on (a centred project holds the drift anyway).
+const QPoint mapRow(54, 248);
+const QPoint wholeDodor(631, 165);
 const struct
 {
     const char *name;
-    QPoint row;
-} pages[] = {{"dashboard", sidebar::dashboard}, {"notes", sidebar::notes},    {"media", QPoint(54, 155)},
-             {"actions", sidebar::actions},     {"ask", QPoint(54, 217)},     {"map", QPoint(54, 248)},
-             {"dictation", QPoint(54, 279)}};
+    QPoint click;
+} pages[] = {{"dashboard", sidebar::dashboard}, {"notes", sidebar::notes}, {"media", QPoint(54, 155)},
+             {"actions", sidebar::actions},     {"ask", QPoint(54, 217)},  {"map", mapRow},
+             {"whole map", wholeDodor},         {"dictation", QPoint(54, 279)}};
 
 // One run of the app on its own display, the pointer parked outside its window.
 struct IdleRun
@@ -88,13 +91,31 @@ struct IdleRun
         }
     }
 
-    // Shows the page and waits until its picture holds still for a second (what it loads is in, what moves
-    // has stopped); false when it never does.
-    bool showAndSettle(Session &app, QPoint row)
+    // Shows the page (a click the window was not ready for is made again, until the picture changes) and
+    // waits until its picture holds still for a second (what it loads is in, what moves has stopped); false
+    // when it never does.
+    bool showAndSettle(Session &app, QPoint click)
     {
-        if (!app.clickDrawn(row))
+        const QImage before = app.whole();
+        bool changed = false;
+        for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+            if (!app.waitForDrawn(click))
+                return false;
+            // As a hand does: onto the row first (the row shows it is under the pointer), then the click.
+            const QRect spot(click - QPoint(40, 8), QSize(80, 16));
+            const QImage resting = app.area(spot);
+            app.user.pointer.moveTo(app.frame.topLeft() + click);
+            waitUntil([&] { return app.area(spot) != resting; }, 2000);
+            app.user.pointer.press();
+            const QImage hovered = app.area(spot);
+            waitUntil([&] { return app.area(spot) != hovered; }, 1000);
+            app.user.pointer.release();
+            // Parked on the window manager's title bar: off the app, where nothing of it hovers.
+            app.user.pointer.moveTo(app.frame.topLeft() + QPoint(app.frame.width() / 2, -8));
+            changed = waitUntil([&] { return User::changedPixels(before, app.whole()) > 20000; }, 5000);
+        }
+        if (!changed)
             return false;
-        app.user.pointer.moveTo(QPoint(1435, 895));
         QImage last = app.whole();
         QElapsedTimer still;
         still.start();
@@ -139,10 +160,10 @@ TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
         ASSERT_TRUE(app.waitForWindow("Dashboard")) << run.launch.output().toStdString();
         for (const auto &page : pages) {
             // The paused run looks at the map alone.
-            if (mapPaused && qstrcmp(page.name, "map") != 0)
+            if (mapPaused && page.click != mapRow && page.click != wholeDodor)
                 continue;
             const std::string what = std::string(page.name) + (mapPaused ? " (paused)" : "");
-            const bool settled = run.showAndSettle(app, page.row);
+            const bool settled = run.showAndSettle(app, page.click);
             const QString picture = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
             EXPECT_TRUE(settled) << what << " never held still: " << picture.toStdString();
             const double share = run.idleShareNow();
@@ -151,6 +172,8 @@ TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
             EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << picture.toStdString();
         }
         EXPECT_EQ(run.launch.app().state(), QProcess::Running) << run.launch.output().toStdString();
+        if (::testing::Test::HasFailure())
+            std::printf("%s\n", qPrintable(run.launch.output()));
         run.launch.stop();
     }
 }
