@@ -23,6 +23,14 @@ using namespace Qt::StringLiterals;
 
 namespace dodor_map_frames {
 
+// The frames the map handed its canvas over `time` of its clock.
+quint64 framesDrawnOver(DodorMapScreenFixture &s, const DodorMapViewState &state, std::chrono::milliseconds time)
+{
+    const quint64 before = state.drawnFrameCount();
+    s.f.clock.advance(time);
+    return state.drawnFrameCount() - before;
+}
+
 TEST(DodorMapFrames, RunThirtyASecondFifteenWithReduceMotionAndNoneWhileInactive)
 {
     struct Case
@@ -62,11 +70,7 @@ TEST(DodorMapFrames, AStillMapDrawsNoFrameAndEachChangeDrawsAgain)
     DodorMapViewState &state = s.show({900, 800});
     s.load();
     s.settle();
-    const auto drawnOver = [&](std::chrono::milliseconds time) {
-        const quint64 before = state.drawnFrameCount();
-        s.f.clock.advance(time);
-        return state.drawnFrameCount() - before;
-    };
+    const auto drawnOver = [&](std::chrono::milliseconds time) { return framesDrawnOver(s, state, time); };
     EXPECT_GT(drawnOver(1000ms), 20u) << "the network moves";
 
     // Lets flights and emphasis end: at most a few seconds of virtual time.
@@ -117,11 +121,7 @@ TEST(DodorMapFrames, AMovingMapComesToRestWithoutInputAndDriftsAgainOnTheNext)
     state.setCanvas(canvas);
     s.load();
     s.settle();
-    const auto drawnOver = [&](std::chrono::milliseconds time) {
-        const quint64 before = state.drawnFrameCount();
-        s.f.clock.advance(time);
-        return state.drawnFrameCount() - before;
-    };
+    const auto drawnOver = [&](std::chrono::milliseconds time) { return framesDrawnOver(s, state, time); };
     EXPECT_GT(drawnOver(1000ms), 20u) << "the network drifts";
     drawnOver(DodorMapViewState::restAfterInput);
     for (int i = 0; i < 100 && (s.engine().isCameraAnimating() || s.engine().emphasisAnimating); ++i)

@@ -17,7 +17,11 @@
 #include "MainWindowMeetings.h"
 #include "MediaImageCache.h"
 #include "RecordToolbarButtonState.h"
+#include "DodorMapViewModel.h"
+#include "DodorMapViewState.h"
 #include "ask/AskSessionStore.h"
+#include "gateway/SupabaseService.h"
+#include "preferences/Preferences.h"
 #include "support/UuidText.h"
 
 #include <nlohmann/json.hpp>
@@ -109,35 +113,6 @@ NoMeetings &noMeetings()
     return meetings;
 }
 
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Window
-import TuvoCortivane
-import TuvoCortivane.Appearance
-import TuvoCortivane.MainWindow
-
-AppWindow {
-    id: window
-    width: 1100
-    height: 720
-    visible: true
-    title: "Tuvo Cortivane"
-    property RootViewState rootState: null
-    property MainToolbarState toolbarState: null
-    property RecordToolbarButtonState recordState: null
-    property QtObject updater: null
-    Loader {
-        anchors.fill: parent
-        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
-        sourceComponent: RootView {
-            rootState: window.rootState
-            toolbarState: window.toolbarState
-            recordState: window.recordState
-            updater: window.updater
-        }
-    }
-}
-)";
 
 QQuickItem *findShown(QQuickItem *root, const QString &name)
 {
@@ -174,7 +149,7 @@ MainWindowPages::MainWindowPages()
     setAppTaskViews(&taskViews);
     fillAskConversation();
     fillBackend();
-    root = rig.makeRoot();
+    m_root = rig.makeRoot();
 }
 
 MainWindowPages::~MainWindowPages()
@@ -183,9 +158,16 @@ MainWindowPages::~MainWindowPages()
     delete m_window.data();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_motionBefore) {
+        Preferences &stored = SupabaseService::shared().standardPreferences();
+        if (*m_motionBefore)
+            stored.setBool(DodorMapViewState::motionEnabledKey, **m_motionBefore);
+        else
+            stored.remove(DodorMapViewState::motionEnabledKey);
+    }
     // The chat store outlives the window: later windows find the all-notes chat empty again.
     AskSessionStore::shared().model(std::nullopt, std::nullopt, {})->clear();
-    root.reset();
+    m_root.reset();
     setAppTaskViews(nullptr);
     ChatsViewState::replaceAppCollaborators(std::nullopt);
     DictationHistoryViewModel::replaceAppCollaborators(std::nullopt);
@@ -282,13 +264,13 @@ void MainWindowPages::fillBackend()
 QQuickWindow *MainWindowPages::open(QmlHarness &harness)
 {
     m_harness = &harness;
-    m_window = loadNoteViewHost(harness, folder, main_window_pages::host);
+    m_window = loadNoteViewHost(harness, folder, QByteArray(rootViewHost()).replace("\nWindow {", "\nAppWindow {"));
     if (!m_window)
         return nullptr;
     m_window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
     m_window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
     m_window->setProperty("recordState", QVariant::fromValue(record.get()));
-    m_window->setProperty("rootState", QVariant::fromValue(root.get()));
+    m_window->setProperty("rootState", QVariant::fromValue(m_root.get()));
     settle();
     rig.signIn();
     settle();
@@ -318,7 +300,7 @@ void MainWindowPages::settle()
 
 bool MainWindowPages::showRoute(const QString &route, const QString &screen)
 {
-    root->selectFixed(route);
+    m_root->selectFixed(route);
     settle();
     return waitUntil([&] { return item(screen) != nullptr; }, 10000);
 }
@@ -354,12 +336,15 @@ void MainWindowPages::show(const QString &view)
         showRoute(view, u"actionsView"_s);
         waitUntil([&] { return item(u"taskRowTitle"_s) != nullptr; }, 10000);
     } else if (view == u"project") {
-        root->selectProject(upperText(main_window_pages::atlas.id));
+        m_root->selectProject(upperText(main_window_pages::atlas.id));
         settle();
         waitUntil([&] { return item(u"projectDetailView"_s) != nullptr; }, 10000);
     } else if (view == u"ask") {
         showRoute(view, u"askDodorView"_s);
     } else if (view == u"map" || view == u"map-paused") {
+        // The map's motion switch is a stored choice: it is given back when the window goes.
+        if (!m_motionBefore)
+            m_motionBefore = SupabaseService::shared().standardPreferences().boolValue(DodorMapViewState::motionEnabledKey);
         showRoute(u"dodorGraph"_s, u"dodorBoardView"_s);
         waitUntil([&] { return item(u"dodorMapView"_s) != nullptr; }, 10000);
         if (QQuickItem *map = item(u"dodorMapView"_s))

@@ -76,6 +76,9 @@ public:
     void show(const QString &view);
 
     QQuickItem *item(const QString &name) const;
+    RootViewState &root() const { return *m_root; }
+    ManualClock &clock() { return rig.clock; }
+    NotificationCenter &notifications() { return rig.notifications; }
 
 private:
     void fillBackend();
@@ -110,11 +113,13 @@ private:
     RecentDictationsStore recentDictations{{rig.service, dictations, dictationHistory}};
     InMemoryDesktopAppLookup apps;
     DictationHistoryViewModel::KeptRecords keptDictations;
-    std::unique_ptr<RootViewState> root;
+    std::unique_ptr<RootViewState> m_root;
     QTemporaryDir folder;
     QmlHarness *m_harness = nullptr;
     QPointer<QQuickWindow> m_window;
     QStringList m_views;
+    // The map's stored motion switch before the window changed it (outer: whether it did).
+    std::optional<std::optional<bool>> m_motionBefore;
 };
 
 } // namespace quorvel::test

@@ -2,7 +2,9 @@
 // and a dodor: each page of the main window, the map moving and paused, left alone with the pointer still and
 // once it has settled, takes under 1 % of a core, read from the process's own counters in /proc. In the suite it
 // measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's tuvo-cortivane> measures the app a user
-// runs (build/release/Tuvo_Cortivane/tuvo-cortivane after `cmake --preset release && cmake --build build/release`).
+// runs: `cmake --preset app && cmake --build build/app`, then
+// `TUVO_APP_UNDER_TEST=$PWD/build/app/Tuvo_Cortivane/tuvo-cortivane build/ci/tests/Tuvo_Cortivane/TuvoCortivaneTests
+// --gtest_filter=IdlePagesUnderXvfbTest.*`.
 #include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
 #include "DodorAccountBackend.h"
