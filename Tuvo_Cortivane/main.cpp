@@ -29,6 +29,8 @@
 #include "shell/MainWindowActivator.h"
 #include "settingspages/SettingsCategory.h"
 #include "shell/HiddenFocusGuard.h"
+#include "shell/CaretBlinkRest.h"
+#include "support/Clock.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
 #include "startup/LoginItemService.h"
@@ -72,6 +74,8 @@ int main(int argc, char *argv[])
     quorvel::AppFonts::install();
     // No window's keys land in a field that is not shown.
     quorvel::HiddenFocusGuard::install();
+    // A focused field left alone stops blinking its caret: the window draws nothing at rest.
+    const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
     // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);

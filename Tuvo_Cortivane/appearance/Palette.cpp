@@ -25,31 +25,32 @@ Palette::Palette(AppAppearance &appearance, QObject *parent)
 const Palette::Colors &Palette::colors(ColorAppearance appearance)
 {
     static const Colors light{
-        // The brand deepened, for words and marks on white at 4.5:1.
-        .accent = paletteHex(u"c80e80"),
+        // The brand deepened, for words and marks at 4.5:1 on white and on the brand's own faint tints.
+        .accent = paletteHex(u"b00c70"),
         .window = paletteHex(u"ffffff"),
         .sidebar = paletteHex(u"f4f4f6"),
         .surface = paletteHex(u"f7f7f8"),
         .raisedSurface = paletteHex(u"ffffff"),
         .text = paletteHex(u"1d1d1f"),
         .secondaryText = paletteHex(u"5e5e63"),
-        .tertiaryText = paletteHex(u"6b6b70"),
+        .tertiaryText = paletteHex(u"616166"),
         .separator = paletteHex(u"dcdce0"),
         .selection = Color::brandPink().withOpacity(0.14),
         .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
         .destructive = paletteHex(u"c4261b"),
         .success = paletteHex(u"15803d"),
-        .warning = paletteHex(u"a35f00"),
+        .warning = paletteHex(u"8e5000"),
     };
     static const Colors dark{
-        .accent = paletteHex(u"f0469f"),
+        // Light enough for 4.5:1 on every dark surface and on the brand's tints over them.
+        .accent = paletteHex(u"ff7ab8"),
         .window = paletteHex(u"1e1e20"),
         .sidebar = paletteHex(u"252528"),
         .surface = paletteHex(u"2a2a2d"),
         .raisedSurface = paletteHex(u"323236"),
         .text = paletteHex(u"f2f2f4"),
-        .secondaryText = paletteHex(u"a7a7ad"),
-        .tertiaryText = paletteHex(u"9c9ca2"),
+        .secondaryText = paletteHex(u"b4b4ba"),
+        .tertiaryText = paletteHex(u"aaaab0"),
         .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
         .fill = paletteHex(u"ffffff").withOpacity(0.07),

@@ -2,11 +2,12 @@ import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
-// A small bordered button tinted with the brand colour; `busy` shows a spinner in place of its title.
+// A small bordered button tinted with the brand colour; `busy` shows a spinner in place of its title. The tint is
+// the brand as words take it in this appearance: its title reads over its own faint fill.
 AbstractButton {
     id: button
     property bool busy: false
-    property color tint: Palette.brand
+    property color tint: Palette.accent
 
     leftPadding: 10
     rightPadding: 10

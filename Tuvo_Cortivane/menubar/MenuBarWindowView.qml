@@ -245,7 +245,7 @@ Rectangle {
                             objectName: "featuredTiming"
                             text: card.meeting.timing !== undefined ? card.meeting.timing : ""
                             font.pixelSize: 11
-                            color: card.highlighted ? root.brand : root.secondaryText
+                            color: card.highlighted ? Palette.accent : root.secondaryText
                         }
                     }
                 }
@@ -259,7 +259,7 @@ Rectangle {
                         Layout.preferredWidth: 1
                         implicitHeight: 26
                         font.pixelSize: 11
-                        palette.button: root.brand
+                        palette.button: Palette.prominentFill
                         palette.buttonText: "white"
                         contentItem: RowLayout {
                             spacing: 4
@@ -268,7 +268,7 @@ Rectangle {
                             Label { text: "Join"; color: "white"; font.pixelSize: 11 }
                             Item { Layout.fillWidth: true }
                         }
-                        background: Rectangle { radius: 6; color: root.brand }
+                        background: Rectangle { radius: 6; color: Palette.prominentFill }
                         onClicked: root.view.joinFeatured()
                     }
                     Item {

@@ -44,7 +44,7 @@ AbstractButton {
         width: Math.max(15, badgeText.implicitWidth + 6)
         height: 15
         radius: 7.5
-        color: Palette.brand
+        color: Palette.prominentFill
         Label {
             id: badgeText
             objectName: "attachBadgeText"

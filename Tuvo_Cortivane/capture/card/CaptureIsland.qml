@@ -149,7 +149,7 @@ Item {
                             onClicked: island.islandState.selectMode(modelData.mode)
                             background: Rectangle {
                                 radius: height / 2
-                                color: chip.modelData.selected ? island.brand
+                                color: chip.modelData.selected ? Palette.prominentFill
                                                                : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)
                             }
                             contentItem: Item {

@@ -81,7 +81,7 @@ RowLayout {
         text: bar.islandState.stopLabel
         enabled: !bar.islandState.isUploading
         highlighted: true
-        palette.button: Palette.brand
+        palette.button: Palette.prominentFill
         palette.buttonText: "white"
         icon.width: 0
         onClicked: bar.islandState.stopCapture()
@@ -103,7 +103,7 @@ RowLayout {
             implicitWidth: 80
             implicitHeight: 32
             radius: 8
-            color: Palette.brand
+            color: Palette.prominentFill
             opacity: stop.enabled ? 1 : 0.5
         }
     }

@@ -12,6 +12,9 @@
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "support/Clock.h"
 
+#include <QtCore/QEvent>
+#include <QtQuick/QQuickWindow>
+
 #include <chrono>
 
 namespace quorvel {
@@ -21,11 +24,52 @@ bool DodorMapViewState::isFrameLoopRunning() const
     return m_frameTimer && m_frameTimer->isActive();
 }
 
-// A centred record, a hover, a drag or a pinch holds the network still.
+// A centred record, a hover, a drag or a pinch holds the network still; so does a while without input.
 bool DodorMapViewState::isMotionPaused() const
 {
     return m_vm->centerId() || m_inspectorHoveredNodeId || m_canvasHoveredNodeId || !m_dragMode.isNone()
-           || m_magnifyBase;
+           || m_magnifyBase || isResting();
+}
+
+bool DodorMapViewState::isResting() const
+{
+    return m_clock.monotonic() - m_lastInput >= restAfterInput;
+}
+
+void DodorMapViewState::userActed()
+{
+    m_lastInput = m_clock.monotonic();
+}
+
+// Input anywhere in the window counts: the user is at the map, not away from it.
+bool DodorMapViewState::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::NativeGesture:
+        userActed();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DodorMapViewState::watchWindow(QQuickWindow *window)
+{
+    if (window == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (m_watchedWindow)
+        m_watchedWindow->installEventFilter(this);
 }
 
 void DodorMapViewState::restartFrameLoop()

@@ -113,8 +113,11 @@ void DodorMapViewState::setCanvas(DodorMapCanvas *canvas)
         m_canvas->disconnect(this);
     m_canvas = canvas;
     m_frameGate.reset();
+    watchWindow(nullptr);
     if (m_canvas) {
         m_canvas->setEngine(m_engine);
+        watchWindow(m_canvas->window());
+        connect(m_canvas, &QQuickItem::windowChanged, this, [this](QQuickWindow *window) { watchWindow(window); });
         const auto resized = [this] {
             if (m_canvas)
                 canvasResized(QSizeF(m_canvas->width(), m_canvas->height()));
@@ -392,6 +395,7 @@ void DodorMapViewState::appear()
     if (m_shown)
         return;
     m_shown = true;
+    userActed();
     m_lastCentre = m_vm->centerId();
     m_lastExplorationRevision = m_vm->explorationRevision();
     m_vm->onFocusRequest = m_actions.focusProject;
@@ -568,6 +572,8 @@ void DodorMapViewState::applicationStateChanged(Qt::ApplicationState state)
     if (active == m_windowActive)
         return;
     m_windowActive = active;
+    if (active)
+        userActed();
     restartFrameLoop();
     // Every return to the app refreshes the map quietly; the task outlives the screen.
     if (active)

@@ -22,10 +22,12 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QQuickWindow;
 class QWheelEvent;
 
 namespace quorvel {
@@ -99,6 +101,9 @@ public:
     static constexpr double pinchThreshold = 0.01;
     static constexpr int frameIntervalMs = 33;
     static constexpr int reducedFrameIntervalMs = 66;
+    // How long the network drifts on after the last input in the window: then it rests, and a map nobody
+    // moves over draws no frame, until the next input.
+    static constexpr std::chrono::milliseconds restAfterInput{5000};
 
     // The host's actions; a missing one is an action the host does not offer.
     struct HostActions
@@ -220,6 +225,9 @@ public:
     // ---- frame loop ----
     bool isFrameLoopRunning() const;
     bool isMotionPaused() const;
+    // The pointer, a key or a wheel moved in the map's window: the network drifts again.
+    void userActed();
+    bool isResting() const;
     // One tick: engine flags, step, input, and a draw when the frame shows something new.
     void renderFrame();
     GalaxyRenderInput frameInput() const;
@@ -256,7 +264,11 @@ Q_SIGNALS:
     // The pointer should show a pointing hand over a node, else the arrow.
     void cursorChanged(bool pointingHand);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchWindow(QQuickWindow *window);
     void followDesktop();
     void wireModel();
     void scheduleReactions();
@@ -328,6 +340,9 @@ private:
     bool m_windowActive = true;
     bool m_wasDocked = false;
     std::optional<QString> m_lastCentre;
+    // The monotonic time of the last input in the map's window (or of the map's appearing).
+    std::chrono::milliseconds m_lastInput{0};
+    QPointer<QQuickWindow> m_watchedWindow;
     quint64 m_lastExplorationRevision = 0;
     // The centre was framed before any of its records had a place; they are framed when they arrive.
     bool m_awaitingCentreRecords = false;

@@ -45,7 +45,6 @@ AbstractButton {
 
     background: GlassChipBackground {
         selected: chip.isSelected
-        tint: Palette.brand
     }
 
     // Over the capsule: the hover outline, never on a chosen chip.

@@ -3,6 +3,7 @@
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
+#include "../mainwindow/MainWindowPages.h"
 #include "../capture/IslandFaceHost.h"
 #include "../onboarding/FirstRunWizardView.h"
 #include "../readaloud/ReadAloudPanelRig.h"
@@ -10,6 +11,7 @@
 #include "IdleFrames.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "UpcomingMeetingsFixture.h"
 #include "WindowReadability.h"
 
 #include "CallAppIcons.h"
@@ -21,6 +23,8 @@
 #include "LinkSaveHUDController.h"
 #include "PolishHUDController.h"
 #include "RecordingPanelController.h"
+#include "MeetingAlertCardState.h"
+#include "MeetingAlertPanelController.h"
 #include "MeetingCompanionPanelController.h"
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
@@ -31,6 +35,9 @@
 #include "meetings/CallDetectionService.h"
 #include "meetings/CallDetectionSettingsStore.h"
 #include "meetings/DetectedCallCoordinator.h"
+#include "capture/RecordingConsentGate.h"
+#include "meetings/MeetingAlertCoordinator.h"
+#include "menubar/MenuBarWindowState.h"
 #include "dictation/DictationCoordinator.h"
 #include "dictation/DictationError.h"
 #include "dictation/PolishCoordinator.h"
@@ -41,6 +48,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -357,6 +365,118 @@ struct LinkSaveCard
     LinkSaveHUDController hud;
 };
 
+// The card that tells of a meeting about to start, over the meetings service with a scripted backend; each
+// view a state of the card's notetaker request.
+struct MeetingAlert
+{
+    explicit MeetingAlert(QQmlEngine &engine)
+    {
+        consentPreferences.setBool(RecordingConsentGate::acknowledgedKey, true);
+        consent.installPresenter([](RecordingConsentGate::Action, RecordingConsentGate::Action) {});
+        meetings.events = {calendarEvent("m1", startIn(meetings.clock, 290), "Design review with the platform and payments teams")};
+        meetings.refresh();
+        alerts = std::make_unique<MeetingAlertCoordinator>(meetings.service, meetings.settings, meetings.clock, QStringList());
+        card = std::make_unique<MeetingAlertCardState>(MeetingAlertCardState::Collaborators{
+            .coordinator = *alerts,
+            .service = meetings.service,
+            .consent = consent,
+            .captureBusy = [] { return false; },
+            .beep = [] {},
+            .startMeeting = [](MeetingCaptureContext) {},
+        });
+        alerts->setPanelFactory([this, &engine](MeetingAlertCoordinator &) {
+            auto panel = std::make_unique<MeetingAlertPanelController>(&engine, *card);
+            controller = panel.get();
+            return panel;
+        });
+        alerts->start();
+    }
+    ~MeetingAlert()
+    {
+        alerts.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        if (view == u"dispatching") {
+            meetings.botGate.emplace();
+            card->sendNotetaker();
+        } else if (view == u"failed") {
+            meetings.botError = UpcomingMeetingsFixture::functionError(500, R"({"error":"The meeting has not started yet"})");
+            if (meetings.botGate)
+                meetings.botGate->release();
+            else
+                card->sendNotetaker();
+            waitUntil([&] { return card->dispatch() == u"failed"; });
+        } else if (view == u"sent") {
+            meetings.botError = nullptr;
+            meetings.botGate.reset();
+            card->sendNotetaker();
+            waitUntil([&] { return card->dispatch() == u"sent"; });
+        }
+        QCoreApplication::processEvents();
+    }
+
+    UpcomingMeetingsFixture meetings;
+    InMemoryPreferences consentPreferences;
+    RecordingConsentGate consent{consentPreferences};
+    // The card outlives the coordinator, which owns the panel that shows it.
+    std::unique_ptr<MeetingAlertCardState> card;
+    std::unique_ptr<MeetingAlertCoordinator> alerts;
+    MeetingAlertPanelController *controller = nullptr;
+};
+
+// The tray's window over the meetings service, as the tray icon opens it; each view what runs at the time.
+struct TrayWindow
+{
+    TrayWindow()
+    {
+        meetings.clock.advanceTo(QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC));
+        meetings.events = {calendarEvent("m1", startIn(meetings.clock, 240), "Quarterly planning with the product and design leads"),
+                           calendarEvent("m2", startIn(meetings.clock, 5400), "1:1 Zoë", "zoom"),
+                           calendarEvent("m3", startIn(meetings.clock, 86400), "Customer call — Acme GmbH", "teams")};
+        meetings.refresh();
+    }
+    // The window goes before the state it shows.
+    ~TrayWindow()
+    {
+        delete window;
+        QCoreApplication::processEvents();
+    }
+
+    QQuickWindow *open(QQmlEngine &engine)
+    {
+        QQmlComponent component(&engine, QUrl(u"qrc:/TuvoCortivane/MenuBar/MenuBarWindow.qml"_s));
+        QObject *made = component.createWithInitialProperties({{u"view"_s, QVariant::fromValue(&state)}});
+        window = qobject_cast<QQuickWindow *>(made);
+        if (!window) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            delete made;
+            return nullptr;
+        }
+        QJSEngine::setObjectOwnership(window, QJSEngine::CppOwnership);
+        window->show();
+        state.appeared();
+        return window;
+    }
+    void show(const QString &view)
+    {
+        MenuBarWindowState::CaptureState capture{.signedIn = view != u"signed-out"};
+        capture.islandVisible = view == u"island";
+        capture.callAvailable = view == u"island";
+        state.setCaptureState(capture);
+        QCoreApplication::processEvents();
+        if (window)
+            window->setHeight(std::max(1, int(window->contentItem()->childItems().value(0)->implicitHeight())));
+        QCoreApplication::processEvents();
+    }
+
+    UpcomingMeetingsFixture meetings;
+    MenuBarWindowState state{meetings.service, meetings.clock, {}};
+    QPointer<QQuickWindow> window;
+};
+
 QQuickWindow *topLevel(const QString &objectName)
 {
     QQuickWindow *found = nullptr;
@@ -541,6 +661,42 @@ protected:
         scene.present(scene.views.constFirst());
     }
 
+    // The main window's pages, one view each, as the sidebar shows them.
+    void openMainWindow(Scene &scene)
+    {
+        auto pages = std::make_shared<MainWindowPages>();
+        scene.window = pages->open(scene.harness);
+        if (!scene.window)
+            return;
+        scene.views = pages->views();
+        scene.show = [pages = pages.get()](const QString &view) { pages->show(view); };
+        // Ask's question field holds the keyboard, and its caret blinks until the app rests it (CaretBlinkRest).
+        scene.working = {u"ask"_s};
+        scene.resizable = true;
+        scene.keep = pages;
+    }
+    void openMeetingAlert(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        auto alert = std::make_shared<MeetingAlert>(scene.harness.engine());
+        scene.views = {u"upcoming"_s, u"dispatching"_s, u"failed"_s, u"sent"_s};
+        // The notetaker's request is on its way.
+        scene.working = {u"dispatching"_s};
+        scene.show = [alert = alert.get()](const QString &view) { alert->show(view); };
+        scene.current = [alert = alert.get()] { return alert->controller ? alert->controller->panel() : nullptr; };
+        scene.keep = alert;
+        scene.present(scene.views.constFirst());
+    }
+    void openTrayWindow(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        auto tray = std::make_shared<TrayWindow>();
+        scene.window = scene.harness.adopt(tray->open(scene.harness.engine()));
+        scene.views = {u"signed-out"_s, u"signed-in"_s, u"island"_s};
+        scene.show = [tray = tray.get()](const QString &view) { tray->show(view); };
+        scene.keep = tray;
+    }
+
     // The table: each window the app shows, opened as the app opens it.
     struct Row
     {
@@ -561,6 +717,9 @@ protected:
         {"read-aloud-panel", &ReadabilitySweepTest::openReadAloud},
         {"recording-panel", &ReadabilitySweepTest::openRecordingPanel},
         {"detected-call-card", &ReadabilitySweepTest::openDetectedCall},
+        {"meeting-alert-card", &ReadabilitySweepTest::openMeetingAlert},
+        {"tray-window", &ReadabilitySweepTest::openTrayWindow},
+        {"main-window", &ReadabilitySweepTest::openMainWindow},
     };
 
     // The stored appearance and Settings page, as they were before the test, are stored again after it.
@@ -643,9 +802,14 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
     }
 }
 
+// The same table at rest, in a process of its own (each sweep takes about a minute).
+class WindowsAtRestSweepTest : public ReadabilitySweepTest
+{
+};
+
 // The same windows at rest: once a view has settled and nothing moves on it (no work going on), it draws no
 // frame at all. A looping animation runs only while what it shows is being looked at.
-TEST_F(ReadabilitySweepTest, EveryWindowAtRestDrawsNoFrame)
+TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
 {
     const StoredChoices kept;
     for (const Row &row : rows) {

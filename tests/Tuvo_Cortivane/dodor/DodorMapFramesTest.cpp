@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAccessible>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtQuick/QQuickWindow>
 
 #include <chrono>
 #include <functional>
@@ -19,6 +22,14 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace dodor_map_frames {
+
+// The frames the map handed its canvas over `time` of its clock.
+quint64 framesDrawnOver(DodorMapScreenFixture &s, const DodorMapViewState &state, std::chrono::milliseconds time)
+{
+    const quint64 before = state.drawnFrameCount();
+    s.f.clock.advance(time);
+    return state.drawnFrameCount() - before;
+}
 
 TEST(DodorMapFrames, RunThirtyASecondFifteenWithReduceMotionAndNoneWhileInactive)
 {
@@ -59,11 +70,7 @@ TEST(DodorMapFrames, AStillMapDrawsNoFrameAndEachChangeDrawsAgain)
     DodorMapViewState &state = s.show({900, 800});
     s.load();
     s.settle();
-    const auto drawnOver = [&](std::chrono::milliseconds time) {
-        const quint64 before = state.drawnFrameCount();
-        s.f.clock.advance(time);
-        return state.drawnFrameCount() - before;
-    };
+    const auto drawnOver = [&](std::chrono::milliseconds time) { return framesDrawnOver(s, state, time); };
     EXPECT_GT(drawnOver(1000ms), 20u) << "the network moves";
 
     // Lets flights and emphasis end: at most a few seconds of virtual time.
@@ -100,6 +107,38 @@ TEST(DodorMapFrames, AStillMapDrawsNoFrameAndEachChangeDrawsAgain)
         settleSprings();
         EXPECT_EQ(drawnOver(1000ms), 0u) << "settled after " << change.name;
     }
+}
+
+// The network drifts while someone is at the window; after a while without input it rests and draws nothing
+// (the motion switch stays on), and the next input in the window sets it drifting again.
+TEST(DodorMapFrames, AMovingMapComesToRestWithoutInputAndDriftsAgainOnTheNext)
+{
+    DodorMapScreenFixture s;
+    QQuickWindow window;
+    auto *canvas = new DodorMapCanvas(window.contentItem());
+    canvas->setSize({900, 800});
+    DodorMapViewState &state = s.show({900, 800});
+    state.setCanvas(canvas);
+    s.load();
+    s.settle();
+    const auto drawnOver = [&](std::chrono::milliseconds time) { return framesDrawnOver(s, state, time); };
+    EXPECT_GT(drawnOver(1000ms), 20u) << "the network drifts";
+    drawnOver(DodorMapViewState::restAfterInput);
+    for (int i = 0; i < 100 && (s.engine().isCameraAnimating() || s.engine().emphasisAnimating); ++i)
+        s.f.clock.advance(100ms);
+    EXPECT_EQ(drawnOver(3000ms), 0u) << "at rest";
+    EXPECT_TRUE(state.motionEnabled());
+    EXPECT_TRUE(state.isFrameLoopRunning()) << "the loop still ticks, to see an input at once";
+
+    QMouseEvent moved(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &moved);
+    EXPECT_GT(drawnOver(1000ms), 20u) << "the pointer moved over the window";
+    drawnOver(DodorMapViewState::restAfterInput);
+    EXPECT_EQ(drawnOver(1000ms), 0u) << "at rest again";
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QCoreApplication::sendEvent(&window, &typed);
+    EXPECT_GT(drawnOver(1000ms), 20u) << "a key";
+    state.setCanvas(nullptr);
 }
 
 TEST(DodorMapFrames, MotionPausesWhileCentredHoveredDraggedOrPinched)

@@ -42,6 +42,40 @@ void ScriptedProjects::publish(QList<Project> projects)
     Q_EMIT projectsChanged();
 }
 
+const QByteArray &rootViewHost()
+{
+    static const QByteArray host = R"(
+import QtQuick
+import QtQuick.Window
+import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.MainWindow
+
+Window {
+    id: window
+    width: 1100
+    height: 720
+    visible: true
+    title: "Tuvo Cortivane"
+    property RootViewState rootState: null
+    property MainToolbarState toolbarState: null
+    property RecordToolbarButtonState recordState: null
+    property QtObject updater: null
+    Loader {
+        anchors.fill: parent
+        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
+        sourceComponent: RootView {
+            rootState: window.rootState
+            toolbarState: window.toolbarState
+            recordState: window.recordState
+            updater: window.updater
+        }
+    }
+}
+)";
+    return host;
+}
+
 Project makeProject(const QString &name, const QString &emoji, const char *uuid)
 {
     Project project;

@@ -46,6 +46,10 @@ public:
     Gate deleteGate;
 };
 
+// A window holding the whole root view once its three states are set (an "AppWindow" in place of "Window" takes
+// the appearance's colours, as the app's own window does).
+const QByteArray &rootViewHost();
+
 Project makeProject(const QString &name, const QString &emoji, const char *uuid);
 ThemeSummary makeFolder(const QString &name, const std::optional<QString> &emoji, const char *uuid, const QUuid &project);
 

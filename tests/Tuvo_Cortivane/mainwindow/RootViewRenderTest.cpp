@@ -63,35 +63,7 @@ const ThemeSummary renderFolderA = makeFolder(u"Supplier calls and the follow-up
 const ThemeSummary renderFolderB = makeFolder(u"Site visits"_s, std::nullopt, "AAAAAAAA-0000-4000-8000-00000000000B",
                                               renderLong.id);
 
-const QByteArray rootHost = R"(
-import QtQuick
-import QtQuick.Window
-import TuvoCortivane
-import TuvoCortivane.Appearance
-import TuvoCortivane.MainWindow
-
-Window {
-    id: window
-    width: 1100
-    height: 720
-    visible: true
-    title: "Tuvo Cortivane"
-    property RootViewState rootState: null
-    property MainToolbarState toolbarState: null
-    property RecordToolbarButtonState recordState: null
-    property QtObject updater: null
-    Loader {
-        anchors.fill: parent
-        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
-        sourceComponent: RootView {
-            rootState: window.rootState
-            toolbarState: window.toolbarState
-            recordState: window.recordState
-            updater: window.updater
-        }
-    }
-}
-)";
+const QByteArray &rootHost = rootViewHost();
 
 class ScriptedMeetings final : public MainWindowMeetings
 {

@@ -1,4 +1,5 @@
 #include "RootViewFixture.h"
+#include "MainWindowPages.h"
 #include "../media/MediaLibraryFakes.h"
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
@@ -56,85 +57,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-const QString signedInUser = u"2B5A1C9E-0000-4000-8000-0000000000A1"_s;
-constexpr int noteCount = 40;
-constexpr int mediaCount = 12;
-constexpr int dictationCount = 24;
-
-const QByteArray rootHost = R"(
-import QtQuick
-import QtQuick.Window
-import TuvoCortivane
-import TuvoCortivane.MainWindow
-
-Window {
-    id: window
-    width: 1100
-    height: 720
-    visible: true
-    property RootViewState rootState: null
-    property MainToolbarState toolbarState: null
-    property RecordToolbarButtonState recordState: null
-    property QtObject updater: null
-    Loader {
-        anchors.fill: parent
-        active: window.rootState !== null && window.toolbarState !== null && window.recordState !== null
-        sourceComponent: RootView {
-            rootState: window.rootState
-            toolbarState: window.toolbarState
-            recordState: window.recordState
-            updater: window.updater
-        }
-    }
-}
-)";
-
-QString rowId(const char *kind, int n)
-{
-    return u"00000000-%1-4000-8000-%2"_s.arg(QString::fromLatin1(kind)).arg(n, 12, 10, QLatin1Char('0'));
-}
-
-// The signed-in user's n-th note as the backend lists it, a minute older per step; some failed, some recorded.
-Json noteRow(int n, const QDateTime &newest)
-{
-    Json row{{"id", rowId("5555", n).toStdString()},
-             {"user_id", signedInUser.toLower().toStdString()},
-             {"title", "Meeting notes " + std::to_string(n)},
-             {"timestamp", newest.addSecs(-60 * n).toString(Qt::ISODate).toStdString()},
-             {"raw_content", "What we said in meeting " + std::to_string(n) + ", and what comes next."},
-             {"processing_status", n % 9 == 0 ? "failed" : "completed"},
-             {"source_type", n % 3 == 0 ? "voice" : "text"},
-             {"created_at", "2026-12-01T10:00:00+00:00"},
-             {"updated_at", "2026-12-01T10:05:00+00:00"}};
-    return row;
-}
-
-Json dictationRow(int n, const QDateTime &newest)
-{
-    return {{"id", rowId("6666", n).toStdString()},
-            {"cleaned_text", "Dictated reply number " + std::to_string(n) + " to the team."},
-            {"raw_text", "dictated reply number " + std::to_string(n)},
-            {"app_name", "Mail"},
-            {"language", "en"},
-            {"created_at", newest.addSecs(-90 * n).toString(Qt::ISODateWithMs).toStdString()}};
-}
-
-ScriptedReply picture(QColor colour)
-{
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    ScriptedReply reply;
-    reply.body = bytes;
-    reply.headers = {{"Content-Type", "image/png"}};
-    return reply;
-}
-
 // What the process holds in memory now, in MiB; -1 when unreadable.
 double residentMiB()
 {
@@ -145,147 +67,16 @@ double residentMiB()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
 }
 
-class NoMeetings final : public MainWindowMeetings
-{
-public:
-    std::optional<CalendarMeetingPreview> imminent() const override { return std::nullopt; }
-    QList<CalendarMeetingPreview> upcomingMeetings() const override { return {}; }
-    QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
-};
-
 // The main window's whole content offscreen, signed in with notes, media, dictations, tasks and a chat to
 // show, as the user switches its pages all day.
-class RouteSwitchMemoryTest : public VoiceCaptureCoordinatorTest
+class RouteSwitchMemoryTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        VoiceCaptureCoordinatorTest::SetUp();
-        rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
-        rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
-        rig.standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
-        shortcuts = std::make_unique<InMemoryShortcutRegistry>(rig.standard);
-        focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; });
-        toolbar = std::make_unique<MainToolbarState>(*focus, *shortcuts, meetings);
-        record = std::make_unique<RecordToolbarButtonState>(*coordinator, *shortcuts);
-        // The Actions page and the dashboard's card list tasks of the user's own.
-        taskData.userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s);
-        for (int n = 1; n <= 40; ++n) {
-            JournalTask made;
-            made.id = QUuid::fromString(u"00000000-2222-4222-8222-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
-            made.title = u"Task %1 of a long day"_s.arg(n);
-            made.addedToTodoList = n % 4 != 0;
-            made.isCompleted = n % 5 == 0;
-            made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
-            taskData.tasks << made;
-        }
-        setAppTaskViews(&taskViews);
-        fillAskConversation();
-        fillBackend();
-        root = rig.makeRoot();
-        harness = std::make_unique<QmlHarness>();
-        window = loadNoteViewHost(*harness, folder, rootHost);
+        window = pages.open(*harness);
         ASSERT_NE(window, nullptr);
-        window->setProperty("updater", QVariant::fromValue<QObject *>(&updater));
-        window->setProperty("toolbarState", QVariant::fromValue(toolbar.get()));
-        window->setProperty("recordState", QVariant::fromValue(record.get()));
-        window->setProperty("rootState", QVariant::fromValue(root.get()));
         settle();
-        rig.signIn();
-        settle();
-    }
-
-    void TearDown() override
-    {
-        // The chat store outlives the test: later tests find the all-notes chat empty again.
-        AskSessionStore::shared().model(std::nullopt, std::nullopt, {})->clear();
-        harness.reset();
-        root.reset();
-        setAppTaskViews(nullptr);
-        ChatsViewState::replaceAppCollaborators(std::nullopt);
-        DictationHistoryViewModel::replaceAppCollaborators(std::nullopt);
-        MacMediaLibraryViewState::replaceAppCollaborators(std::nullopt);
-        MacMediaImageState::replaceAppCollaborators(std::nullopt);
-        MacMediaImageState::imageCache().clear();
-        VoiceCaptureCoordinatorTest::TearDown();
-    }
-
-    // The all-notes Ask chat holds a conversation with cited notes, as a chat kept from earlier does, so its
-    // page lays out messages, their markdown and their sources each time it is shown.
-    static void fillAskConversation()
-    {
-        AskDodorViewModel *chat = AskSessionStore::shared().model(std::nullopt, std::nullopt, {});
-        QList<ChatMessage> messages;
-        QHash<QUuid, QList<DodorChatSource>> sources;
-        const QDateTime start(QDate(2026, 12, 1), QTime(10, 0), QTimeZone::utc());
-        for (int n = 1; n <= 12; ++n) {
-            ChatMessage message;
-            message.id = QUuid::fromString(u"00000000-3333-4333-8333-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
-            message.role = n % 2 ? u"user"_s : u"assistant"_s;
-            message.content = n % 2 ? u"What did I decide about the launch, part %1?"_s.arg(n)
-                                    : u"**Decided** on the *second* week:\n\n- move the launch\n- tell the team\n\n"
-                                      "See [the notes](https://example.com/%1)."_s.arg(n);
-            message.timestamp = start.addSecs(n * 60);
-            if (n % 2 == 0)
-                sources.insert(message.id, {DodorChatSource{QUuid::fromString(u"00000000-4444-4444-8444-%1"_s.arg(
-                                                                n, 12, 10, QLatin1Char('0'))),
-                                                            u"Launch notes %1"_s.arg(n), message.timestamp, u"voice"_s}});
-            messages << message;
-        }
-        chat->restore(messages, sources);
-    }
-
-    // The rig's gateway signed in over its backend double, which lists the user's notes and dictations and
-    // serves the media cards' pictures; the notes, media and dictation pages are built over it.
-    void fillBackend()
-    {
-        const QDateTime now = rig.clock.now();
-        const Json session{{"access_token", "access-route-1"},
-                           {"token_type", "bearer"},
-                           {"expires_in", 3600},
-                           {"expires_at", now.toSecsSinceEpoch() + 24 * 3600},
-                           {"refresh_token", "refresh-route-1"},
-                           {"user", {{"id", signedInUser.toLower().toStdString()},
-                                     {"email", "mara@example.com"},
-                                     {"created_at", "2026-01-01T00:00:00Z"}}}};
-        rig.backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, session));
-        runTask(rig.client.auth().signInWithPassword(u"mara@example.com"_s, u"pw-secret"_s));
-        // Reads of a list get its rows a page at a time, as the backend answers them.
-        rig.backend.maxRows = 1000;
-        Json notes = Json::array();
-        for (int n = 1; n <= noteCount; ++n)
-            notes.push_back(noteRow(n, now));
-        rig.backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
-        Json dictated = Json::array();
-        for (int n = 1; n <= dictationCount; ++n)
-            dictated.push_back(dictationRow(n, now));
-        rig.backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, dictated));
-        for (int n = 0; n < 3; ++n)
-            rig.backend.on("GET", "/img/" + QByteArray::number(n) + ".png",
-                           picture(QColor::fromHsv(n * 110, 160, 220)));
-
-        ChatsViewState::replaceAppCollaborators(ChatsViewModel::Collaborators{
-            rig.service, &collaboration, &manualEdits, &rig.notifications, &rig.clock, &uuids, nullptr, &keptNotes});
-        DictationHistoryViewModel::replaceAppCollaborators(DictationHistoryViewModel::Collaborators{
-            rig.service, dictations, dictationHistory, recentDictations, apps, rig.clock, &keptDictations});
-        MacMediaLibraryViewState::replaceAppCollaborators(MacMediaLibraryViewState::Collaborators{
-            [this]() -> std::optional<QString> {
-                const std::optional<QUuid> user = rig.service.currentUserId();
-                return user ? std::optional<QString>(upperText(*user)) : std::nullopt;
-            },
-            [](MediaLibraryQuery, qint64 offset) -> QCoro::Task<MediaLibraryPage> {
-                co_return offset == 0 ? mediaPage(1, mediaCount, false) : MediaLibraryPage{};
-            },
-            [](QUuid, bool) -> QCoro::Task<MediaPreview> { co_return MediaPreview(); },
-            &rig.clock,
-            {},
-            &keptMedia});
-        MacMediaImageState::replaceAppCollaborators(MacMediaImageState::Collaborators{
-            [this](QString reference) -> QCoro::Task<QUrl> {
-                co_return rig.backend.url().resolved(QUrl(u"/img/%1.png"_s.arg(qHash(reference) % 3)));
-            },
-            [this] { return rig.service.currentUserId(); },
-            rig.backend.url()});
     }
 
     // Lets the pages' queued work, their deferred deletions and a drawn frame run.
@@ -330,14 +121,14 @@ protected:
     void switchRound()
     {
         for (const char *route : {"dashboard", "chats", "media", "actions", "ask", "dodorGraph", "dictation"}) {
-            root->selectFixed(QString::fromLatin1(route));
+            pages.root().selectFixed(QString::fromLatin1(route));
             settle();
             const auto atLeast = [](int &most, int now) { most = std::max(most, now); };
             if (qstrcmp(route, "chats") == 0)
                 atLeast(noteRowsShown, shown(u"entryRowIcon"_s));
             if (qstrcmp(route, "media") == 0) {
                 // Its search has held still long enough: the page loads.
-                rig.clock.advance(MacMediaLibraryViewState::searchDebounce);
+                pages.clock().advance(MacMediaLibraryViewState::searchDebounce);
                 settle();
                 if (picturesShown == 0)
                     QTest::qWaitFor([] { return MacMediaImageState::imageCache().count() > 0; }, 5000);
@@ -351,38 +142,13 @@ protected:
             if (qstrcmp(route, "dictation") == 0)
                 atLeast(dictationRowsShown, shown(u"dictationRow\\d+Text"_s));
         }
-        root->selectFixed(u"dashboard"_s);
+        pages.root().selectFixed(u"dashboard"_s);
         settle();
     }
 
-    RootViewRig rig;
-    NoMeetings meetings;
-    ScriptedUpdateChecker updateChecker;
-    UpdaterService updater{updateChecker, rig.clock};
-    std::unique_ptr<InMemoryShortcutRegistry> shortcuts;
-    std::unique_ptr<FocusTimerService> focus;
-    std::unique_ptr<MainToolbarState> toolbar;
-    std::unique_ptr<RecordToolbarButtonState> record;
-    SequentialUuidSource uuids;
-    InMemoryTaskDataStore taskData{rig.clock};
-    TaskStore taskStore{TaskStore::Collaborators{taskData, rig.clock, uuids, analytics, QTimeZone::utc()}};
-    CollaborationService collaboration{rig.service};
-    TaskViewServices taskViews{taskStore, collaboration, rig.clock, rig.notifications,
-                               [] { return QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s); },
-                               [] { return std::optional<SharedUserInfo>(); }, QTimeZone::utc()};
-    InMemoryEntryDataStore entryData{rig.clock, uuids};
-    EntryManualEditService manualEdits{EntryManualEditService::Collaborators{entryData, rig.clock, uuids}};
-    ChatsViewModel::KeptLists keptNotes;
-    MediaLibraryViewModel::KeptPages keptMedia;
-    QTemporaryDir dictationFolder;
-    LocalDictationHistoryStore dictationHistory{dictationFolder.path() + u"/Quorvel"_s, rig.clock};
-    DictationService dictations{rig.service};
-    RecentDictationsStore recentDictations{{rig.service, dictations, dictationHistory}};
-    InMemoryDesktopAppLookup apps;
-    DictationHistoryViewModel::KeptRecords keptDictations;
-    std::unique_ptr<RootViewState> root;
-    std::unique_ptr<QmlHarness> harness;
-    QTemporaryDir folder;
+    // Outlives the pages, which take their window with them first.
+    std::unique_ptr<QmlHarness> harness = std::make_unique<QmlHarness>();
+    MainWindowPages pages;
     QQuickWindow *window = nullptr;
     int noteRowsShown = 0;
     int mediaCardsShown = 0;
@@ -403,7 +169,7 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     switchRound();
     switchRound();
     collect();
-    const qsizetype observersBefore = NotificationCenter::shared().observerCount() + rig.notifications.observerCount();
+    const qsizetype observersBefore = NotificationCenter::shared().observerCount() + pages.notifications().observerCount();
     const QMap<QString, int> before = census.count();
     const int totalBefore = census.total();
     const double residentBefore = residentMiB();
@@ -418,7 +184,7 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
     EXPECT_GT(dictationRowsShown, 5) << "the dictation page showed its history";
     EXPECT_GT(taskRowsShown, 5) << "the Actions page showed its rows";
     EXPECT_GT(askMessagesShown, 3) << "the Ask page showed its conversation";
-    EXPECT_LE(NotificationCenter::shared().observerCount() + rig.notifications.observerCount(), observersBefore + 2)
+    EXPECT_LE(NotificationCenter::shared().observerCount() + pages.notifications().observerCount(), observersBefore + 2)
         << "observers of the notification centres stayed after their pages went";
     const QMap<QString, int> after = census.count();
     // Each network manager keeps up to six connections to the one backend open between requests, more of them

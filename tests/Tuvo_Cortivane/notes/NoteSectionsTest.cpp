@@ -11,6 +11,8 @@
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -111,6 +113,7 @@ struct ScriptedSigning
     std::optional<QUuid> user = QUuid::createUuid();
     QList<test::Gate> gates;
     bool cancelOnAccountChange = false;
+    bool refuse = false;
 
     SignedImageState::Collaborators collaborators()
     {
@@ -124,6 +127,8 @@ struct ScriptedSigning
         co_await gate;
         if (script->cancelOnAccountChange && script->user != asked)
             throw CancellationError();
+        if (script->refuse)
+            throw std::runtime_error("refused");
         co_return QUrl(u"https://media.example.com/signed/"_s + path);
     }
 };
@@ -169,6 +174,32 @@ TEST(SignedImage, anAddressForAnotherAccountOrAnOlderPathIsDropped)
     script.gates[3].release();
     settle();
     EXPECT_EQ(image.url(), QUrl(u"https://media.example.com/signed/u/1/c.jpg"_s));
+}
+
+// A picture whose address is refused (not stored, offline) says it failed: its view stops its spinner.
+TEST(SignedImage, aRefusedAddressEndsTheSigningAsAFailureAndTheNextLoadStartsAgain)
+{
+    ScriptedSigning script;
+    SignedImageState image(script.collaborators());
+    script.refuse = true;
+    image.setPath(u"u/1/a.jpg"_s);
+    EXPECT_TRUE(image.signing());
+    EXPECT_FALSE(image.failed());
+    script.gates[0].release();
+    settle();
+    EXPECT_FALSE(image.signing()) << "nothing is on its way";
+    EXPECT_TRUE(image.failed());
+    EXPECT_TRUE(image.url().isEmpty());
+
+    script.refuse = false;
+    image.load();
+    EXPECT_TRUE(image.signing());
+    EXPECT_FALSE(image.failed()) << "a new load starts afresh";
+    script.gates[1].release();
+    settle();
+    EXPECT_FALSE(image.signing());
+    EXPECT_FALSE(image.failed());
+    EXPECT_EQ(image.url(), QUrl(u"https://media.example.com/signed/u/1/a.jpg"_s));
 }
 
 TEST(SignedImage, lightboxStartsClampedAndWrapsBothWays)

@@ -69,14 +69,14 @@ Dialog {
             }
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: picture.status === Image.Error
+                visible: image.failed || picture.status === Image.Error
                 spacing: 8
                 Symbol { Layout.alignment: Qt.AlignHCenter; name: "photo"; size: 34; color: Palette.secondaryText }
                 Label { text: qsTr("Couldn't load the image"); color: Palette.secondaryText; font.pixelSize: 14 }
             }
             BusyIndicator {
                 anchors.centerIn: parent
-                running: picture.status !== Image.Ready && picture.status !== Image.Error
+                running: image.signing || picture.status === Image.Loading
             }
             Repeater {
                 model: pager.paths.length > 1 ? [-1, 1] : []

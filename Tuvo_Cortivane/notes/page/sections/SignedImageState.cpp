@@ -70,11 +70,23 @@ void SignedImageState::setUrl(const QUrl &url)
     Q_EMIT urlChanged();
 }
 
+void SignedImageState::setSigning(bool signing, bool failed)
+{
+    if (m_signing == signing && m_failed == failed)
+        return;
+    m_signing = signing;
+    m_failed = failed;
+    Q_EMIT signingChanged();
+}
+
 void SignedImageState::load()
 {
     setUrl({});
-    if (m_path.isEmpty() || !m_collaborators.mediaSource)
+    if (m_path.isEmpty() || !m_collaborators.mediaSource) {
+        setSigning(false, false);
         return;
+    }
+    setSigning(true, false);
     fireAndForget(run(++m_generation, m_path), QStringLiteral("signed image"));
 }
 
@@ -83,6 +95,7 @@ void SignedImageState::accountChanged()
     ++m_generation;
     m_lastUser = m_collaborators.currentUserId ? m_collaborators.currentUserId() : std::nullopt;
     setUrl({});
+    setSigning(false, false);
     Q_EMIT accountLeft();
 }
 
@@ -95,14 +108,19 @@ QCoro::Task<> SignedImageState::run(quint64 generation, QString path)
         QCoro::Task<QUrl> signing = m_collaborators.mediaSource(path);
         signedUrl = co_await std::move(signing);
     } catch (...) {
-        // Signed out, refused, offline or the account changed meanwhile: nothing to show.
+        // Signed out, refused, offline or the account changed meanwhile: nothing to show, and nothing coming.
+        if (self && self->m_generation == generation)
+            self->setSigning(false, true);
         co_return;
     }
     if (!self || self->m_generation != generation)
         co_return;
-    if (self->m_collaborators.currentUserId() != user)
+    if (self->m_collaborators.currentUserId() != user) {
+        self->setSigning(false, false);
         co_return;
+    }
     self->setUrl(signedUrl);
+    self->setSigning(false, false);
 }
 
 ImageLightboxState::ImageLightboxState(QObject *parent)

@@ -21,6 +21,10 @@ class SignedImageState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    // An address is being asked for; once it is refused the picture failed: a view shows its failure, not a
+    // spinner that turns for good.
+    Q_PROPERTY(bool signing READ signing NOTIFY signingChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY signingChanged)
 
 public:
     struct Collaborators
@@ -38,6 +42,8 @@ public:
     const QString &path() const { return m_path; }
     void setPath(const QString &path);
     const QUrl &url() const { return m_url; }
+    bool signing() const { return m_signing; }
+    bool failed() const { return m_failed; }
 
     // Starts signing the current path; a load already running is superseded.
     Q_INVOKABLE void load();
@@ -47,16 +53,20 @@ public:
 Q_SIGNALS:
     void pathChanged();
     void urlChanged();
+    void signingChanged();
     void accountLeft();
 
 private:
     QCoro::Task<> run(quint64 generation, QString path);
     void setUrl(const QUrl &url);
+    void setSigning(bool signing, bool failed);
 
     Collaborators m_collaborators;
     QString m_path;
     QUrl m_url;
     quint64 m_generation = 0;
+    bool m_signing = false;
+    bool m_failed = false;
     std::optional<QUuid> m_lastUser;
 };
 

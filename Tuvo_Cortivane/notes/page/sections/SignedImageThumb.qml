@@ -34,14 +34,14 @@ AbstractButton {
         }
         Symbol {
             anchors.centerIn: parent
-            visible: picture.status === Image.Error
+            visible: image.failed || picture.status === Image.Error
             name: "photo"
             size: 20
             color: Palette.tertiaryText
         }
         SmallSpinner {
             anchors.centerIn: parent
-            visible: picture.status !== Image.Ready && picture.status !== Image.Error
+            visible: image.signing || picture.status === Image.Loading
         }
     }
     ToolTip.visible: hovered

@@ -1,0 +1,66 @@
+#include "CaretBlinkRest.h"
+
+#include "IdleFrames.h"
+#include "ManualClock.h"
+#include "QmlHarness.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QStyleHints>
+#include <QtQuick/QQuickItem>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+// A window with a focused field: its caret blinks while someone types, then holds still and the window draws
+// no frame; the next key sets it blinking again, and the caret keeps its blink once the watch goes.
+TEST(CaretBlinkRestTest, AFocusedFieldLeftAloneStopsBlinkingUntilTheNextKey)
+{
+    QStyleHints &hints = *QGuiApplication::styleHints();
+    const int blink = hints.cursorFlashTime();
+    ASSERT_GT(blink, 0) << "the platform blinks the caret";
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QFile host(folder.filePath(QStringLiteral("Field.qml")));
+    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+    host.write("import QtQuick\nWindow { width: 320; height: 80; visible: true\n"
+               " TextInput { objectName: \"field\"; anchors.fill: parent; text: \"Ask anything\"; focus: true } }");
+    host.close();
+    QQuickWindow *window = harness.load(QUrl::fromLocalFile(host.fileName()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    QQuickItem *field = harness.findItem(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
+    {
+        ManualClock clock;
+        CaretBlinkRest rest(*qGuiApp, clock);
+        EXPECT_GT(framesWhileIdle(window, 1500, 300, 3000).drawn, 0) << "the caret blinks";
+
+        clock.advance(CaretBlinkRest::restAfter - std::chrono::milliseconds(1));
+        QTest::keyClick(window, Qt::Key_End);
+        clock.advance(std::chrono::milliseconds(2));
+        EXPECT_FALSE(rest.isResting()) << "a key just now";
+        clock.advance(CaretBlinkRest::restAfter);
+        EXPECT_TRUE(rest.isResting());
+        EXPECT_EQ(hints.cursorFlashTime(), 0);
+        const IdleFrames idle = framesWhileIdle(window, 1500, 300, 5000);
+        EXPECT_TRUE(idle.settled);
+        EXPECT_EQ(idle.drawn, 0) << "at rest the caret draws nothing";
+        EXPECT_TRUE(field->property("cursorVisible").toBool()) << "the caret is still there";
+
+        QTest::keyClick(window, Qt::Key_Home);
+        EXPECT_FALSE(rest.isResting());
+        EXPECT_EQ(hints.cursorFlashTime(), blink);
+        clock.advance(CaretBlinkRest::restAfter);
+        EXPECT_TRUE(rest.isResting());
+    }
+    EXPECT_EQ(hints.cursorFlashTime(), blink) << "the watch gave the blink back";
+}
