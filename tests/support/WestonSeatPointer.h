@@ -31,6 +31,8 @@ public:
     // Sends weston's pointer to `target` (XWayland's coordinates); false if it never got there.
     bool moveTo(QPoint target)
     {
+        if (!m_screen.contains(target))
+            return false;
         for (int step = 0; step < 20; ++step) {
             const QPoint now = whereXWaylandHasIt();
             if (now == target)

@@ -143,14 +143,19 @@ int main(int argc, char *argv[])
     quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"),
                                              app.nativeInterface<QNativeInterface::QX11Application>()->connection());
     // Clicks what `where` says, aimed again while it moves (the island opens under the pointer and carries the
-    // card down with it).
+    // card down with it); a point off the screen is a button not laid out yet.
     const auto click = [&](const std::function<QPoint()> &where) {
-        QPoint at = where();
+        const auto aim = [&] {
+            QPoint at;
+            waitUntil([&] { return (at = where()).x() >= 0; }, 5000);
+            return at;
+        };
+        QPoint at = aim();
         for (int attempt = 0; attempt < 5; ++attempt) {
             pointer.moveTo(at);
             if (!waitUntil([&] { return where() != at; }, 500))
                 break;
-            at = where();
+            at = aim();
         }
         pointer.press();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
