@@ -68,22 +68,23 @@ int underMaximisedWindow(quorvel::test::ChildIsland &shown, QQuickWindow &island
     const QRect surface = shown.controller.surfaceFrame().toAlignedRect().translated(serverPosition(island));
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("screen.png"));
-    // Green where the island is drawn: the other window covers it.
-    const auto coveredShare = [&] {
+    // The share of the island's surface the screen shows in its own dark colours (the other window's frame and
+    // inside are light; the island's symbols and words are too, so most of it, never all, is dark).
+    const auto islandShare = [&] {
         QImage screen;
         if (!quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture)
             || !screen.load(picture))
             return -1.0;
         const QRect inside = surface.adjusted(surface.width() / 4, surface.height() / 4, -surface.width() / 4, -surface.height() / 4);
-        int greens = 0;
+        int dark = 0;
         int all = 0;
         for (int y = inside.top(); y <= inside.bottom(); y += 2) {
             for (int x = inside.left(); x <= inside.right(); x += 2) {
                 ++all;
-                greens += (screen.pixel(x, y) & 0xffffff) == green;
+                dark += qGray(screen.pixel(x, y)) < 60;
             }
         }
-        return all ? double(greens) / all : -1.0;
+        return all ? double(dark) / all : -1.0;
     };
     // Seen once the other window is drawn somewhere (weston maximises it as it maps), and clicked there, as the
     // user works in it (weston raises it then).
@@ -101,11 +102,11 @@ int underMaximisedWindow(quorvel::test::ChildIsland &shown, QQuickWindow &island
     pointer.moveTo(elsewhere);
     pointer.press();
     pointer.release();
-    double covered = 1;
+    double drawn = 0;
     // The island rises again as the window manager reports the other window's maximised frame.
-    const bool seen = waitUntil([&] { return (covered = coveredShare()) == 0; }, 5000);
+    const bool seen = waitUntil([&] { return (drawn = islandShare()) > 0.5; }, 5000);
     print("island", seen ? "drawn over the maximised window"
-                         : QByteArray("covered at " + QByteArray::number(int(covered * 100)) + "% of its surface").constData());
+                         : QByteArray("seen on " + QByteArray::number(int(drawn * 100)) + "% of its surface").constData());
     return 0;
 }
 
