@@ -83,6 +83,22 @@ private:
     X11Stacking::Coverers m_coverers;
 };
 
+// Whether a panel of `layer` shown now bypasses the window manager.
+bool bypassesWindowManager(Layer layer)
+{
+    if (!x11Connection())
+        return false;
+    switch (layer) {
+    case Layer::aboveOthers:
+        return false;
+    case Layer::overTheApp:
+        return DesktopSession::isWayland();
+    case Layer::overFullScreen:
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QPoint bottomCentre(const QRect &available, const QSize &size, int bottomOffset)
@@ -120,21 +136,6 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
     // Found by name: the keeper has no meta-object of its own to be told apart by.
     if (bypass && !window->findChild<QObject *>(AboveKeeper::name, Qt::FindDirectChildrenOnly))
         (new AboveKeeper(window))->keepAbove();
-}
-
-bool bypassesWindowManager(Layer layer)
-{
-    if (!x11Connection())
-        return false;
-    switch (layer) {
-    case Layer::aboveOthers:
-        return false;
-    case Layer::overTheApp:
-        return DesktopSession::isWayland();
-    case Layer::overFullScreen:
-        return true;
-    }
-    return false;
 }
 
 bool mappingTakesKeyboard()

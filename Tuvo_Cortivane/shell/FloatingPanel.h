@@ -41,9 +41,6 @@ void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
 // redrawn and keeps nothing from anyone.
 bool mappingTakesKeyboard();
 
-// Whether a panel of `layer` shown now bypasses the window manager (X11 only).
-bool bypassesWindowManager(Layer layer);
-
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);
 
