@@ -26,6 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
 void print(const char *name, const char *value)
@@ -41,16 +42,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0xc0)); }
 };
 
-QPoint serverPosition(QWindow &window)
-{
-    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr);
-    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
-    std::free(reply);
-    return at;
-}
 
 QByteArray text(QPointF point)
 {

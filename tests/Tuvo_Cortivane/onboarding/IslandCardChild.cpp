@@ -18,6 +18,7 @@
 #include "shell/X11WindowShape.h"
 
 #include "IslandPressReady.h"
+#include "ChildIslandCoach.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -214,40 +215,13 @@ int main(int argc, char *argv[])
         return 3;
     }
 
-    QQmlEngine engine;
-    quorvel::InMemoryPreferences preferences;
-    quorvel::test::ManualClock clock;
-    quorvel::DictationCoordinator dictation;
-    quorvel::DictationTrial trial(dictation, clock);
-    quorvel::SystemAudioProbe probe(
-        quorvel::SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
-    quorvel::QuickActionsCoordinator island(nullptr);
-    std::unique_ptr<quorvel::IslandOnboardingCoordinator> coach;
-    coach = std::make_unique<quorvel::IslandOnboardingCoordinator>(quorvel::IslandOnboardingCoordinator::Services{
-        .arguments = {QStringLiteral("child")},
-        .preferences = preferences,
-        .island = &island,
-        .coach = quorvel::KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, &island},
-        .engine = &engine,
-        .screens = {},
-        .labels = [] { return quorvel::IslandOnboardingCardState::Labels{}; },
-        .setKeyFocus = [](QWindow *card, bool focus) { quorvel::QuickActionsPanelController::setIslandKeyFocus(focus, card); },
-    });
-    island.setServices({.makeController =
-                            [&] {
-                                quorvel::IslandServices services;
-                                services.clock = &clock;
-                                services.onboarding = coach.get();
-                                return std::make_unique<quorvel::QuickActionsPanelController>(
-                                    quorvel::QuickActionsPanelController::Setup{.engine = &engine,
-                                                                                .preferences = &preferences,
-                                                                                .clock = &clock,
-                                                                                .screens = {},
-                                                                                .services = services,
-                                                                                .endOnboarding = [&] { coach->end(); }});
-                            },
-                        .setWidgetHandling = {},
-                        .startOnboarding = {}});
+    quorvel::test::ChildIslandCoach shown;
+    quorvel::QuickActionsCoordinator &island = shown.island;
+    std::unique_ptr<quorvel::IslandOnboardingCoordinator> &coach = shown.coach;
+    quorvel::DictationTrial &trial = shown.trial;
+    quorvel::SystemAudioProbe &probe = shown.probe;
+    quorvel::test::ManualClock &clock = shown.clock;
+    QQmlEngine &engine = shown.engine;
     island.show();
     quorvel::QuickActionsPanelController &controller = *island.panelController();
     QQuickWindow *islandWindow = controller.panel();

@@ -3,22 +3,15 @@
 // moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY): weston raises a window it is clicked in, and
 // the clicks then go where the X server has the windows stacked.
 #include "capture/island/IslandHangingPanel.h"
-#include "capture/island/QuickActionsCoordinator.h"
-#include "capture/island/QuickActionsPanelController.h"
-#include "dictation/DictationCoordinator.h"
-#include "onboarding/island/IslandOnboardingCoordinator.h"
-#include "onboarding/steps/SystemAudioProbe.h"
-#include "onboarding/trials/DictationTrial.h"
-#include "preferences/InMemoryPreferences.h"
 
+#include "ChildIsland.h"
 #include "EventWait.h"
-#include "ManualClock.h"
+#include "ChildIslandCoach.h"
 #include "WestonSeatPointer.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
-#include <QtQml/QQmlEngine>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -32,6 +25,7 @@
 
 namespace {
 
+using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
 void print(const char *name, const QByteArray &value)
@@ -40,16 +34,6 @@ void print(const char *name, const QByteArray &value)
     std::fflush(stdout);
 }
 
-QPoint serverPosition(QWindow &window)
-{
-    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr);
-    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
-    std::free(reply);
-    return at;
-}
 
 QByteArray text(QPoint point)
 {
@@ -98,40 +82,11 @@ int main(int argc, char *argv[])
         return 3;
     }
 
-    QQmlEngine engine;
-    quorvel::InMemoryPreferences preferences;
-    quorvel::test::ManualClock clock;
-    quorvel::DictationCoordinator dictation;
-    quorvel::DictationTrial trial(dictation, clock);
-    quorvel::SystemAudioProbe probe(
-        quorvel::SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
-    quorvel::QuickActionsCoordinator island(nullptr);
-    std::unique_ptr<quorvel::IslandOnboardingCoordinator> coach;
-    coach = std::make_unique<quorvel::IslandOnboardingCoordinator>(quorvel::IslandOnboardingCoordinator::Services{
-        .arguments = {QStringLiteral("child")},
-        .preferences = preferences,
-        .island = &island,
-        .coach = quorvel::KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, &island},
-        .engine = &engine,
-        .screens = {},
-        .labels = [] { return quorvel::IslandOnboardingCardState::Labels{}; },
-        .setKeyFocus = [](QWindow *card, bool focus) { quorvel::QuickActionsPanelController::setIslandKeyFocus(focus, card); },
-    });
-    island.setServices({.makeController =
-                            [&] {
-                                quorvel::IslandServices services;
-                                services.clock = &clock;
-                                services.onboarding = coach.get();
-                                return std::make_unique<quorvel::QuickActionsPanelController>(
-                                    quorvel::QuickActionsPanelController::Setup{.engine = &engine,
-                                                                                .preferences = &preferences,
-                                                                                .clock = &clock,
-                                                                                .screens = {},
-                                                                                .services = services,
-                                                                                .endOnboarding = [&] { coach->end(); }});
-                            },
-                        .setWidgetHandling = {},
-                        .startOnboarding = {}});
+    quorvel::test::ChildIslandCoach shown;
+    quorvel::QuickActionsCoordinator &island = shown.island;
+    std::unique_ptr<quorvel::IslandOnboardingCoordinator> &coach = shown.coach;
+    quorvel::DictationTrial &trial = shown.trial;
+    quorvel::SystemAudioProbe &probe = shown.probe;
     island.show();
     quorvel::QuickActionsPanelController &controller = *island.panelController();
     QQuickWindow *islandWindow = controller.panel();
