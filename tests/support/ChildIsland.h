@@ -9,6 +9,7 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
@@ -16,6 +17,20 @@
 #include <cstdlib>
 
 namespace quorvel::test {
+
+// The item named `name` at or under `item`. Items a Loader made are visual children only: the item tree is walked.
+inline QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 // Where the X server has the window's top left corner, asked on the application's own connection.
 inline QPoint serverPosition(QWindow &window)

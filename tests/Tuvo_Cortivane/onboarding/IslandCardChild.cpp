@@ -19,6 +19,7 @@
 
 #include "IslandPressReady.h"
 #include "ChildIslandCoach.h"
+#include "ChildIsland.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -42,6 +43,7 @@
 
 namespace {
 
+using quorvel::test::findItem;
 using namespace std::chrono_literals;
 
 xcb_connection_t *qtConnection()
@@ -152,20 +154,6 @@ void reportStacking(const char *what, const QList<std::pair<const char *, QWindo
                      quorvel::X11Stacking::visibleRegion(window, whole) == QRegion(whole));
     }
     std::fprintf(stderr, "\n");
-}
-
-// Items a Loader made are visual children only: walk the item tree.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 void print(const char *name, const QString &value)

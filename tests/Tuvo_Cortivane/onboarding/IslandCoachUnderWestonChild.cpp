@@ -25,6 +25,7 @@
 
 namespace {
 
+using quorvel::test::findItem;
 using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
@@ -50,19 +51,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0xe0, 0xe0, 0xe0)); }
     void mousePressEvent(QMouseEvent *) override { ++presses; }
 };
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
