@@ -4,6 +4,7 @@
 #include "X11Connection.h"
 #include "X11Stacking.h"
 #include "X11Withdrawal.h"
+#include "session/DesktopSession.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
@@ -50,19 +51,22 @@ void putOnAllDesktops(QWindow *window)
     xcb_flush(connection);
 }
 
-// Raises its window again whenever another program's window covers part of it. Menus, tooltips and
-// screen lockers (windows that bypass the manager themselves) are left above.
-class OverFullScreenKeeper final : public QObject
+// Raises its window again whenever another program's window covers part of it (under a Wayland
+// compositor's X window manager, any managed window, the app's own too). Menus, tooltips and screen lockers
+// (windows that bypass the manager themselves) are left above.
+class AboveKeeper final : public QObject
 {
 public:
-    static inline const QString name = QStringLiteral("overFullScreenKeeper");
+    static inline const QString name = QStringLiteral("aboveKeeper");
 
-    explicit OverFullScreenKeeper(QWindow *window)
+    explicit AboveKeeper(QWindow *window)
         : QObject(window)
         , m_window(window)
+        , m_coverers(DesktopSession::isWayland() ? X11Stacking::Coverers::managedWindows
+                                                 : X11Stacking::Coverers::otherProgramsNotOverlays)
     {
         setObjectName(name);
-        connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this, &OverFullScreenKeeper::keepAbove);
+        connect(&X11Stacking::shared(), &X11Stacking::stackingChanged, this, &AboveKeeper::keepAbove);
     }
 
     void keepAbove()
@@ -70,13 +74,30 @@ public:
         if (!m_window->isVisible() || !m_window->handle())
             return;
         const QRect whole(QPoint(), m_window->size());
-        if (X11Stacking::visibleRegion(m_window, whole, X11Stacking::Coverers::otherProgramsNotOverlays) != QRegion(whole))
+        if (X11Stacking::visibleRegion(m_window, whole, m_coverers) != QRegion(whole))
             X11Stacking::raise(m_window);
     }
 
 private:
     QWindow *m_window;
+    X11Stacking::Coverers m_coverers;
 };
+
+// Whether a panel of `layer` shown now bypasses the window manager.
+bool bypassesWindowManager(Layer layer)
+{
+    if (!x11Connection())
+        return false;
+    switch (layer) {
+    case Layer::aboveOthers:
+        return false;
+    case Layer::overTheApp:
+        return DesktopSession::isWayland();
+    case Layer::overFullScreen:
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -98,8 +119,8 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         return;
     Qt::WindowFlags flags = window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus;
-    const bool overFullScreen = layer == Layer::overFullScreen && x11Connection();
-    if (overFullScreen)
+    const bool bypass = bypassesWindowManager(layer);
+    if (bypass)
         flags |= Qt::BypassWindowManagerHint;
     window->setFlags(flags);
     window->setPosition(position);
@@ -110,11 +131,11 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         beforeMapping();
     window->show();
     window->raise();
-    if (!overFullScreen)
+    if (!bypass)
         X11Withdrawal::watchShow(window);
     // Found by name: the keeper has no meta-object of its own to be told apart by.
-    if (overFullScreen && !window->findChild<QObject *>(OverFullScreenKeeper::name, Qt::FindDirectChildrenOnly))
-        (new OverFullScreenKeeper(window))->keepAbove();
+    if (bypass && !window->findChild<QObject *>(AboveKeeper::name, Qt::FindDirectChildrenOnly))
+        (new AboveKeeper(window))->keepAbove();
 }
 
 bool mappingTakesKeyboard()

@@ -23,9 +23,15 @@ QPoint topRight(const QRect &available, const QSize &size, int margin);
 // `overFullScreen` is for the panels that say a recording runs when nothing else on screen does: on X11
 // they bypass the window manager (no manager stacks a window of its own above a full-screen one; openbox
 // keeps even "above" windows under it) and rise again over another program's window that covers them.
+// `overTheApp` is for the capture island and the cards hanging from it, which stay above the app's own windows
+// too and take the clicks where they are drawn. A Wayland compositor's X window manager (weston's) keeps no
+// window above, places and moves them as it likes, and raises a clicked window in X's stacking while still
+// drawing the island over it, so the clicks meant for the island reach the window under it: there they
+// bypass the manager, stand where the app puts them and rise again over any managed window that covers them,
+// the app's own included.
 // `beforeMapping` runs once the native window exists and before it maps: what a window manager reads only
 // at map time (the window's type, for one) is written there.
-enum class Layer { aboveOthers, overFullScreen };
+enum class Layer { aboveOthers, overTheApp, overFullScreen };
 void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
           const std::function<void()> &beforeMapping = {});
 

@@ -195,7 +195,7 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
     if (own < 0)
         return QRegion(area);
     QList<xcb_window_t> ignored;
-    if (coverers != Coverers::anyWindow) {
+    if (coverers == Coverers::otherPrograms || coverers == Coverers::otherProgramsNotOverlays) {
         for (QWindow *mine : QGuiApplication::topLevelWindows()) {
             if (mine->handle() && mine->isVisible())
                 ignored.append(topLevelOf(connection, xcb_window_t(mine->winId())));
@@ -226,7 +226,8 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
         // A window that lets every click through is a compositing manager's overlay (it shows what lies
         // below), not a program's window in front.
         const bool passesClicks = input && xcb_shape_get_rectangles_rectangles_length(input) == 0;
-        const bool overlay = coverers == Coverers::otherProgramsNotOverlays && attributes && attributes->override_redirect;
+        const bool overlay = (coverers == Coverers::otherProgramsNotOverlays || coverers == Coverers::managedWindows)
+            && attributes && attributes->override_redirect;
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !passesClicks && !overlay) {
             const QPoint at(geometry->x + geometry->border_width, geometry->y + geometry->border_width);

@@ -28,10 +28,12 @@ public:
 
     // A window manager keeps stacking (and keeps "above" windows above). Without one nobody does.
     static bool windowManagerPresent();
-    enum class Coverers { anyWindow, otherPrograms, otherProgramsNotOverlays };
+    enum class Coverers { anyWindow, otherPrograms, otherProgramsNotOverlays, managedWindows };
     // What of `area` (window coordinates) no window stacked above `window` covers; `otherPrograms`
     // leaves this application's own windows out (two of our panels must not keep raising over each other);
-    // `otherProgramsNotOverlays` also leaves out windows that bypass the manager (menus, tooltips, lockers).
+    // `otherProgramsNotOverlays` also leaves out windows that bypass the manager (menus, tooltips, lockers);
+    // `managedWindows` counts only the windows the manager holds, this application's own among them (its
+    // panels that bypass the manager are left out, so they never raise over each other).
     static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow);
     // Top of the stack, the keyboard staying where it is.
     static void raise(QWindow *window);

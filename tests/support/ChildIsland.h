@@ -7,10 +7,42 @@
 #include "capture/island/QuickActionsPanelController.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQml/QQmlEngine>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace quorvel::test {
+
+// The item named `name` at or under `item`. Items a Loader made are visual children only: the item tree is walked.
+inline QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Where the X server has the window's top left corner, asked on the application's own connection.
+inline QPoint serverPosition(QWindow &window)
+{
+    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0), nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-100000, -100000);
+    std::free(reply);
+    return at;
+}
 
 // The island as the tests' child programs show it on a real display: the app's screens, in-memory preferences, a
 // manual clock, and services that save nothing.

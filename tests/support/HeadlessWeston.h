@@ -112,11 +112,14 @@ public:
     }
 
     // The compositor's whole screen, as the user sees it, saved to `path`.
-    bool grab(const QString &path)
+    bool grab(const QString &path) { return grabCompositorScreen(clientEnvironment(), path); }
+
+    // The same from a client of the compositor (a child the test started with `clientEnvironment`).
+    static bool grabCompositorScreen(const QProcessEnvironment &client, const QString &path)
     {
         QTemporaryDir folder;
         QProcess shooter;
-        shooter.setProcessEnvironment(clientEnvironment());
+        shooter.setProcessEnvironment(client);
         shooter.setWorkingDirectory(folder.path());
         shooter.start(u"weston-screenshooter"_s, {});
         if (!shooter.waitForFinished(20000) || shooter.exitCode() != 0)

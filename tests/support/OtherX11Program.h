@@ -36,10 +36,18 @@ public:
     // Full screen at each mapping, as a terminal started full screen asks (the manager drops the state
     // of a window that is unmapped).
     void fullScreen() { m_fullScreen = true; }
+    // Maximised at each mapping, as a terminal started maximised asks.
+    void maximised() { m_maximised = true; }
     void map()
     {
         if (m_fullScreen)
             setAtom("_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+        if (m_maximised) {
+            const xcb_atom_t states[] = {x11Atom(m_connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                                         x11Atom(m_connection, "_NET_WM_STATE_MAXIMIZED_HORZ")};
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, x11Atom(m_connection, "_NET_WM_STATE"),
+                                XCB_ATOM_ATOM, 32, 2, states);
+        }
         xcb_map_window(m_connection, m_window);
         sync();
     }
@@ -105,6 +113,7 @@ private:
     xcb_connection_t *m_connection;
     xcb_window_t m_window = 0;
     bool m_fullScreen = false;
+    bool m_maximised = false;
 };
 
 } // namespace quorvel::test

@@ -121,7 +121,7 @@ void IslandHangingPanel::updatePresentation()
     // Fresh content each time, so its entrance plays again.
     m_panel->setProperty("content", QVariant());
     m_panel->setProperty("content", QVariant::fromValue<QQmlComponent *>(m_content.data()));
-    FloatingPanel::show(m_panel.get(), m_panel->position());
+    FloatingPanel::show(m_panel.get(), m_panel->position(), FloatingPanel::Layer::overTheApp);
     m_restackChecksLeft = restackChecks;
     m_restackCheck.start();
     keepAboveIsland();

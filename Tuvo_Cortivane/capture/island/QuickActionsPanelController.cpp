@@ -220,9 +220,9 @@ void QuickActionsPanelController::show()
         m_workAreaWatches.append(
             connect(screen, &QScreen::availableGeometryChanged, this, &QuickActionsPanelController::followWorkArea));
     positionPanel();
-    // The type goes on before the map: weston's X window manager reads it only then, and frames and
-    // places a window it took for a normal one.
-    FloatingPanel::show(panel, panel->position(), FloatingPanel::Layer::aboveOthers, [this] {
+    // The type goes on before the map: a window manager may read it only then, and frame and place a window
+    // it took for a normal one.
+    FloatingPanel::show(panel, panel->position(), FloatingPanel::Layer::overTheApp, [this] {
         m_appliedDocked.reset();
         applyLevel();
     });
@@ -432,6 +432,10 @@ void QuickActionsPanelController::handlePanelMoved()
     if (!m_panel || m_programmaticMoveDepth > 0)
         return;
     Q_EMIT panelMoved();
+    if (m_unconfirmedDrop && !m_userDragging && m_panel->position() == *m_unconfirmedDrop) {
+        saveDrop(*std::exchange(m_unconfirmedDrop, std::nullopt));
+        settleAfterMove();
+    }
 }
 
 void QuickActionsPanelController::dragPanelTo(QPointF origin)
@@ -440,16 +444,39 @@ void QuickActionsPanelController::dragPanelTo(QPointF origin)
         return;
     const QPoint target = origin.toPoint();
     const QPointF expected = IslandGeometry::expectedTopCenter(m_dockedIntent, m_anchor, islandScreen(), m_setup.noHousing);
-    // The window system confirms the move later: the anchor is where the user put the panel, not where
-    // Qt last heard it was.
+    // The window system confirms the move later: while the drag runs, the anchor is where the user put the
+    // panel, not where Qt last heard it was. It is saved at the drop.
     if (IslandDockGuard::movedAway(QPointF(target), IslandGeometry::panelFrame(expected).topLeft(), 2)) {
         m_anchor = IslandGeometry::topCenterOf(QRectF(QPointF(target), QSizeF(m_panel->size())));
         m_dockedIntent = false;
-        saveTopCenter(m_anchor);
+        m_dragMovedAnchor = true;
         updateDockState();
         applyLevel();
     }
+    m_lastDragTarget = target;
     m_panel->setPosition(target);
+}
+
+QPoint QuickActionsPanelController::windowSystemPosition() const
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !m_panel->handle())
+        return m_lastDragTarget.value_or(m_panel->position());
+    // A round trip on Qt's own connection: the server has handled every move asked before it.
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(m_panel->winId()), x11Root(connection), 0, 0), nullptr);
+    const QPoint at = origin ? QPoint(origin->dst_x, origin->dst_y) : m_panel->position();
+    std::free(origin);
+    return at;
+}
+
+void QuickActionsPanelController::saveDrop(QPoint origin)
+{
+    m_anchor = IslandGeometry::topCenterOf(QRectF(QPointF(origin), QSizeF(m_panel->size())));
+    m_dockedIntent = false;
+    saveTopCenter(m_anchor);
+    updateDockState();
+    applyLevel();
 }
 
 void QuickActionsPanelController::settleAfterMove()
@@ -472,6 +499,11 @@ void QuickActionsPanelController::settleAfterMove()
 void QuickActionsPanelController::dragDidBegin()
 {
     m_userDragging = true;
+    m_unconfirmedDrop.reset();
+    m_lastDragTarget.reset();
+    m_dragMovedAnchor = false;
+    if (m_panel)
+        m_dragStart = DragStart{windowSystemPosition(), m_anchor, m_dockedIntent};
 }
 
 QPointF QuickActionsPanelController::constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const
@@ -482,7 +514,32 @@ QPointF QuickActionsPanelController::constrainedDragOrigin(QPointF proposedOrigi
 void QuickActionsPanelController::dragDidEnd()
 {
     m_userDragging = false;
-    settleAfterMove();
+    const std::optional<DragStart> start = std::exchange(m_dragStart, std::nullopt);
+    const bool movedAnchor = std::exchange(m_dragMovedAnchor, false);
+    if (!m_panel || !start || !m_lastDragTarget || !movedAnchor) {
+        m_lastDragTarget.reset();
+        settleAfterMove();
+        return;
+    }
+    const QPoint drop = *m_lastDragTarget;
+    const QPoint at = windowSystemPosition();
+    m_lastDragTarget.reset();
+    if (at == drop) {
+        saveDrop(drop);
+        settleAfterMove();
+        return;
+    }
+    if (at != start->position) {
+        // On its way (a window manager carries the move out later): saved once it is reported there.
+        m_unconfirmedDrop = drop;
+        return;
+    }
+    // The window stayed where it was: so does the island's place.
+    log().info(u"🏝️", u"drop not carried out by the window system; the island keeps its place");
+    m_anchor = start->anchor;
+    m_dockedIntent = start->dockedIntent;
+    updateDockState();
+    applyLevel();
 }
 
 std::optional<QPointF> QuickActionsPanelController::savedTopCenter() const

@@ -114,7 +114,10 @@ public:
     QRectF surfaceFrame() const { return m_surfaceFrame; }
 
     // The drag, as the panel's drag filter reports it. Only the drag moves the anchor: the filter asks
-    // for each step with `dragPanelTo`.
+    // for each step with `dragPanelTo`. The anchor is saved at the drop, and only where the window system
+    // put the window: a drop it did not carry out (a window manager that moves no mapped window) keeps the
+    // anchor and dock the island had before the drag, and one it is still carrying out is saved when it
+    // reports the window there.
     void dragDidBegin();
     QPointF constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const;
     void dragPanelTo(QPointF origin);
@@ -144,6 +147,9 @@ private:
     void settleAfterMove();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
+    // Where the window system has the panel now (asked of the X server; elsewhere, where it was last put).
+    QPoint windowSystemPosition() const;
+    void saveDrop(QPoint origin);
     void fitWindowToSurface();
     // What of the island's drawn surface other windows leave visible, in window coordinates.
     QRegion drawnSurfaceRegion() const;
@@ -159,6 +165,18 @@ private:
     // The window cut down to the island once it has held still (XWayland under a Wayland compositor only).
     std::unique_ptr<ClockTimer> m_fitTimer;
     bool m_userDragging = false;
+    struct DragStart
+    {
+        QPoint position;
+        QPointF anchor;
+        bool dockedIntent = true;
+    };
+    std::optional<DragStart> m_dragStart;
+    std::optional<QPoint> m_lastDragTarget;
+    // The drag took the island off its anchor.
+    bool m_dragMovedAnchor = false;
+    // A drop the window system had not carried out yet when the button went up.
+    std::optional<QPoint> m_unconfirmedDrop;
     int m_programmaticMoveDepth = 0;
     IslandGeometry::DockState m_dockState;
     bool m_dockedIntent = true;

@@ -9,6 +9,7 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include "IslandPressReady.h"
+#include "ChildIsland.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using quorvel::test::findItem;
 using namespace std::chrono_literals;
 
 xcb_connection_t *qtConnection()
@@ -104,20 +106,6 @@ bool isActive(QWindow &window)
 int stackIndex(QWindow &window)
 {
     return int(property(root(), "_NET_CLIENT_LIST_STACKING").indexOf(quint32(window.winId())));
-}
-
-// Items a Loader made are visual children only: walk the item tree.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 void print(const char *name, const QString &value)

@@ -1,9 +1,16 @@
-// Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session, over a window of the
-// user's, and prints one "name value" line per fact.
+// Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session and prints one "name value"
+// line per fact: with no argument over a window of the user's; "maximised": under another program's window
+// maximised after it and clicked (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
+// screen; "drag": dragged, then where it is and what it saved.
 #include "ChildIsland.h"
 #include "EventWait.h"
+#include "HeadlessWeston.h"
+#include "OtherX11Program.h"
+#include "WestonSeatPointer.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QRasterWindow>
 #include <QtQuick/QQuickWindow>
@@ -19,6 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
 void print(const char *name, const char *value)
@@ -34,6 +42,84 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0xc0)); }
 };
 
+
+QByteArray text(QPointF point)
+{
+    return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
+}
+
+// Another program maximised after the island showed: the compositor still draws the island over it.
+int underMaximisedWindow(quorvel::test::ChildIsland &shown, QQuickWindow &island)
+{
+    constexpr quint32 green = 0x20c040;
+    quorvel::test::OtherX11Program other(QRect(0, 0, 800, 600), green);
+    other.maximised();
+    other.map();
+    other.raise();
+    const QRect surface = shown.controller.surfaceFrame().toAlignedRect().translated(serverPosition(island));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("screen.png"));
+    // The share of the island's surface the screen shows in its own dark colours (the other window's frame and
+    // inside are light; the island's symbols and words are too, so most of it, never all, is dark).
+    const auto islandShare = [&] {
+        QImage screen;
+        if (!quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture)
+            || !screen.load(picture))
+            return -1.0;
+        const QRect inside = surface.adjusted(surface.width() / 4, surface.height() / 4, -surface.width() / 4, -surface.height() / 4);
+        int dark = 0;
+        int all = 0;
+        for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+            for (int x = inside.left(); x <= inside.right(); x += 2) {
+                ++all;
+                dark += qGray(screen.pixel(x, y)) < 60;
+            }
+        }
+        return all ? double(dark) / all : -1.0;
+    };
+    // Seen once the other window is drawn somewhere (weston maximises it as it maps), and clicked there, as the
+    // user works in it (weston raises it then).
+    const QPoint elsewhere(surface.center().x(), 700);
+    const bool otherDrawn = waitUntil([&] {
+        QImage screen;
+        return quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture)
+            && screen.load(picture) && (screen.pixel(elsewhere) & 0xffffff) == green;
+    }, 20000);
+    if (!otherDrawn) {
+        print("setup", "the maximised window was not drawn");
+        return 5;
+    }
+    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), other.connection());
+    pointer.moveTo(elsewhere);
+    pointer.press();
+    pointer.release();
+    double drawn = 0;
+    // The island rises again as the window manager reports the other window's maximised frame.
+    const bool seen = waitUntil([&] { return (drawn = islandShare()) > 0.5; }, 5000);
+    print("island", seen ? "drawn over the maximised window"
+                         : QByteArray("seen on " + QByteArray::number(int(drawn * 100)) + "% of its surface").constData());
+    return 0;
+}
+
+// A drag of the island: the window goes to the drop, and the place saved is the one it went to.
+int dragged(quorvel::test::ChildIsland &shown, QQuickWindow &island)
+{
+    quorvel::QuickActionsPanelController &controller = shown.controller;
+    const QPoint start = serverPosition(island);
+    const QPoint drop = start + QPoint(-200, 250);
+    controller.dragDidBegin();
+    controller.dragPanelTo(QPointF(drop));
+    controller.dragDidEnd();
+    const bool went = waitUntil([&] { return serverPosition(island) == drop; }, 5000);
+    print("window", went ? "went to the drop" : QByteArray("stayed at " + text(serverPosition(island))).constData());
+    const QPointF where = quorvel::IslandGeometry::topCenterOf(QRectF(QPointF(serverPosition(island)), QSizeF(island.size())));
+    const std::optional<QPointF> saved = controller.savedTopCenter();
+    print("saved", !saved ? "nothing"
+                   : *saved == where ? "where the window is"
+                                     : QByteArray(text(*saved) + " while the window is at " + text(where)).constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,6 +128,16 @@ int main(int argc, char *argv[])
     if (!app.nativeInterface<QNativeInterface::QX11Application>()) {
         print("setup", "no X11 connection");
         return 2;
+    }
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!mode.isEmpty()) {
+        quorvel::test::ChildIsland shown;
+        QQuickWindow *island = shown.show();
+        if (!island || !waitUntil([&] { return shown.controller.isDisplayed(); }, 20000)) {
+            print("setup", "the island did not show");
+            return 4;
+        }
+        return mode == QLatin1String("maximised") ? underMaximisedWindow(shown, *island) : dragged(shown, *island);
     }
     BelowWindow below;
     below.setFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -18,6 +18,8 @@
 #include "shell/X11WindowShape.h"
 
 #include "IslandPressReady.h"
+#include "ChildIslandCoach.h"
+#include "ChildIsland.h"
 #include "ManualClock.h"
 #include "XTestKeyboard.h"
 #include "XTestPointer.h"
@@ -41,6 +43,7 @@
 
 namespace {
 
+using quorvel::test::findItem;
 using namespace std::chrono_literals;
 
 xcb_connection_t *qtConnection()
@@ -153,20 +156,6 @@ void reportStacking(const char *what, const QList<std::pair<const char *, QWindo
     std::fprintf(stderr, "\n");
 }
 
-// Items a Loader made are visual children only: walk the item tree.
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 void print(const char *name, const QString &value)
 {
     std::printf("%s %s\n", name, qPrintable(value));
@@ -214,40 +203,13 @@ int main(int argc, char *argv[])
         return 3;
     }
 
-    QQmlEngine engine;
-    quorvel::InMemoryPreferences preferences;
-    quorvel::test::ManualClock clock;
-    quorvel::DictationCoordinator dictation;
-    quorvel::DictationTrial trial(dictation, clock);
-    quorvel::SystemAudioProbe probe(
-        quorvel::SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock});
-    quorvel::QuickActionsCoordinator island(nullptr);
-    std::unique_ptr<quorvel::IslandOnboardingCoordinator> coach;
-    coach = std::make_unique<quorvel::IslandOnboardingCoordinator>(quorvel::IslandOnboardingCoordinator::Services{
-        .arguments = {QStringLiteral("child")},
-        .preferences = preferences,
-        .island = &island,
-        .coach = quorvel::KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, &island},
-        .engine = &engine,
-        .screens = {},
-        .labels = [] { return quorvel::IslandOnboardingCardState::Labels{}; },
-        .setKeyFocus = [](QWindow *card, bool focus) { quorvel::QuickActionsPanelController::setIslandKeyFocus(focus, card); },
-    });
-    island.setServices({.makeController =
-                            [&] {
-                                quorvel::IslandServices services;
-                                services.clock = &clock;
-                                services.onboarding = coach.get();
-                                return std::make_unique<quorvel::QuickActionsPanelController>(
-                                    quorvel::QuickActionsPanelController::Setup{.engine = &engine,
-                                                                                .preferences = &preferences,
-                                                                                .clock = &clock,
-                                                                                .screens = {},
-                                                                                .services = services,
-                                                                                .endOnboarding = [&] { coach->end(); }});
-                            },
-                        .setWidgetHandling = {},
-                        .startOnboarding = {}});
+    quorvel::test::ChildIslandCoach shown;
+    quorvel::QuickActionsCoordinator &island = shown.island;
+    std::unique_ptr<quorvel::IslandOnboardingCoordinator> &coach = shown.coach;
+    quorvel::DictationTrial &trial = shown.trial;
+    quorvel::SystemAudioProbe &probe = shown.probe;
+    quorvel::test::ManualClock &clock = shown.clock;
+    QQmlEngine &engine = shown.engine;
     island.show();
     quorvel::QuickActionsPanelController &controller = *island.panelController();
     QQuickWindow *islandWindow = controller.panel();

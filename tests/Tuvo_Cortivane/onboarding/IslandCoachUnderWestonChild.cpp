@@ -1,0 +1,181 @@
+// Runs the first-run coach card under the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland
+// session, over the app's own main window, and prints one "name value" line per fact. The pointer is weston's own,
+// moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY): weston raises a window it is clicked in, and
+// the clicks then go where the X server has the windows stacked.
+#include "capture/island/IslandHangingPanel.h"
+
+#include "ChildIsland.h"
+#include "EventWait.h"
+#include "ChildIslandCoach.h"
+#include "WestonSeatPointer.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QRasterWindow>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/QmlModulePlugins.h"
+
+namespace {
+
+using quorvel::test::findItem;
+using quorvel::test::serverPosition;
+using quorvel::test::waitUntil;
+
+void print(const char *name, const QByteArray &value)
+{
+    std::printf("%s %s\n", name, value.constData());
+    std::fflush(stdout);
+}
+
+
+QByteArray text(QPoint point)
+{
+    return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
+}
+
+// The app's main window: it counts the presses it gets.
+class MainWindow final : public QRasterWindow
+{
+public:
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0xe0, 0xe0, 0xe0)); }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (!app.nativeInterface<QNativeInterface::QX11Application>()) {
+        print("setup", "no X11 connection");
+        return 2;
+    }
+    MainWindow main;
+    main.setTitle(QStringLiteral("Main window"));
+    main.resize(1000, 700);
+    main.showMaximized();
+    if (!waitUntil([&] { return main.isExposed(); }, 20000)) {
+        print("setup", "the main window did not show");
+        return 3;
+    }
+
+    quorvel::test::ChildIslandCoach shown;
+    quorvel::QuickActionsCoordinator &island = shown.island;
+    std::unique_ptr<quorvel::IslandOnboardingCoordinator> &coach = shown.coach;
+    quorvel::DictationTrial &trial = shown.trial;
+    quorvel::SystemAudioProbe &probe = shown.probe;
+    island.show();
+    quorvel::QuickActionsPanelController &controller = *island.panelController();
+    QQuickWindow *islandWindow = controller.panel();
+    if (!islandWindow || !waitUntil([&] { return islandWindow->isExposed() && coach->isAvailable(); }, 20000)) {
+        print("setup", "the island did not show");
+        return 4;
+    }
+
+    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"),
+                                             app.nativeInterface<QNativeInterface::QX11Application>()->connection());
+    // Clicks what `where` says, aimed again while it moves (the island opens under the pointer and carries the
+    // card down with it); a point off the screen is a button not laid out yet.
+    const auto click = [&](const std::function<QPoint()> &where) {
+        const auto aim = [&] {
+            QPoint at;
+            waitUntil([&] { return (at = where()).x() >= 0; }, 5000);
+            return at;
+        };
+        QPoint at = aim();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            pointer.moveTo(at);
+            if (!waitUntil([&] { return where() != at; }, 500))
+                break;
+            at = aim();
+        }
+        pointer.press();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        pointer.release();
+    };
+    bool advanced = false;
+    // Each beat hangs its card anew: under the island, and its button takes the click once the main window was
+    // clicked (and raised by weston).
+    const struct
+    {
+        quorvel::OnboardingBeat beat;
+        const char *button;
+        const char *name;
+    } steps[] = {{quorvel::OnboardingBeat::meeting, "cardPrimary", "continue"},
+                 {quorvel::OnboardingBeat::dictate, "cardSkip", "skip"}};
+    for (const auto &step : steps) {
+        advanced = false;
+        coach->end();
+        coach->begin(step.beat, quorvel::FirstRunTrials{&trial, nullptr, &probe}, [&] { advanced = true; },
+                     [&] { advanced = true; });
+        QQuickWindow *card = coach->panel() ? coach->panel()->panel() : nullptr;
+        const auto expected = [&] {
+            const std::optional<QPointF> anchor = controller.anchorBelowIsland();
+            return anchor && card ? quorvel::IslandHangingPanel::frameFor(*anchor, card->size(), true,
+                                                                         quorvel::QuickActionsPanelController::applicationScreens())
+                                        .toRect()
+                                        .topLeft()
+                                  : QPoint(-1, -1);
+        };
+        const bool hangs = card && waitUntil([&] { return card->isExposed() && serverPosition(*card) == expected(); }, 20000);
+        print("card", hangs ? QByteArray("under the island")
+                            : QByteArray("at " + (card ? text(serverPosition(*card)) : "nowhere") + " for " + text(expected())));
+        if (!card)
+            return 5;
+
+        const int pressesBefore = main.presses;
+        click([] { return QPoint(200, 650); });
+        const bool mainClicked = waitUntil([&] { return main.presses > pressesBefore && main.isActive(); }, 20000);
+        print("main", mainClicked ? "clicked" : "not clicked");
+        if (!mainClicked)
+            std::fprintf(stderr, "main window: %d presses, active %d, at %s size %dx%d\n", main.presses, main.isActive(),
+                         text(serverPosition(main)).constData(), main.width(), main.height());
+
+        // Found anew at each look: the card may build its content again while it settles.
+        const auto button = [&]() -> QQuickItem * {
+            QQuickItem *found = findItem(card->contentItem(), QString::fromLatin1(step.button));
+            return found && found->isVisible() && found->width() > 0 ? found : nullptr;
+        };
+        if (!waitUntil([&] { return button() != nullptr; }, 20000)) {
+            print(step.name, "no button");
+            return 6;
+        }
+        const int pressesThen = main.presses;
+        click([&] {
+            QQuickItem *shown = button();
+            return shown ? serverPosition(*card) + shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2)).toPoint()
+                         : QPoint(-1, -1);
+        });
+        const bool took = waitUntil([&] { return advanced || main.presses > pressesThen; }, 20000) && advanced;
+        if (!took) {
+            xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_query_pointer_reply_t *under = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+            QQuickItem *shown = button();
+            std::fprintf(stderr, "%s missed: pointer %d,%d over %x; card %x at %s, island %x at %s, button at %s\n", step.name,
+                         under ? under->root_x : -1, under ? under->root_y : -1, under ? under->child : 0u,
+                         unsigned(card->winId()), text(serverPosition(*card)).constData(), unsigned(islandWindow->winId()),
+                         text(serverPosition(*islandWindow)).constData(),
+                         shown ? text(shown->mapToScene(QPointF(0, 0)).toPoint()).constData() : "none");
+            std::free(under);
+        }
+        print(step.name, took ? "took the click"
+                              : main.presses > pressesThen ? "went to the main window" : "reached nothing");
+    }
+    coach->end();
+    island.hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    coach.reset();
+    return 0;
+}
