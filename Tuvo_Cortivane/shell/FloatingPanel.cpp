@@ -92,7 +92,8 @@ bool bypassesWindowManager(Layer layer)
     case Layer::aboveOthers:
         return false;
     case Layer::overTheApp:
-        return DesktopSession::isWayland();
+        // Only where the manager cannot keep the panel above: one that can also gives it the keyboard.
+        return DesktopSession::isWayland() && !X11Stacking::windowManagerKeepsAbove();
     case Layer::overFullScreen:
         return true;
     }

@@ -28,7 +28,7 @@ QPoint topRight(const QRect &available, const QSize &size, int margin);
 // window above, places and moves them as it likes, and raises a clicked window in X's stacking while still
 // drawing the island over it, so the clicks meant for the island reach the window under it: there they
 // bypass the manager, stand where the app puts them and rise again over any managed window that covers them,
-// the app's own included.
+// the app's own included. A Wayland desktop whose manager keeps windows above (mutter, KWin) keeps them managed.
 // `beforeMapping` runs once the native window exists and before it maps: what a window manager reads only
 // at map time (the window's type, for one) is written there.
 enum class Layer { aboveOthers, overTheApp, overFullScreen };

@@ -60,7 +60,7 @@ xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
 bool hasAtom(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t wanted)
 {
     xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64), nullptr);
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
     bool found = false;
     if (reply && reply->format == 32) {
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
@@ -174,6 +174,18 @@ bool X11Stacking::windowManagerPresent()
     const xcb_window_t child = windowProperty(connection, x11Root(connection), check);
     // A manager that went away leaves the root's property behind; its own window answers only while it lives.
     return child != XCB_WINDOW_NONE && windowProperty(connection, child, check) == child;
+}
+
+bool X11Stacking::windowManagerKeepsAbove()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return true;
+    if (!windowManagerPresent())
+        return false;
+    const xcb_atom_t supported = x11Atom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t above = x11Atom(connection, "_NET_WM_STATE_ABOVE");
+    return supported != XCB_ATOM_NONE && above != XCB_ATOM_NONE && hasAtom(connection, x11Root(connection), supported, above);
 }
 
 QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers coverers)

@@ -28,6 +28,9 @@ public:
 
     // A window manager keeps stacking (and keeps "above" windows above). Without one nobody does.
     static bool windowManagerPresent();
+    // The running manager says it keeps windows above others (_NET_WM_STATE_ABOVE among what it supports).
+    // Weston's manager for XWayland does not; mutter and KWin do.
+    static bool windowManagerKeepsAbove();
     enum class Coverers { anyWindow, otherPrograms, otherProgramsNotOverlays, managedWindows };
     // What of `area` (window coordinates) no window stacked above `window` covers; `otherPrograms`
     // leaves this application's own windows out (two of our panels must not keep raising over each other);

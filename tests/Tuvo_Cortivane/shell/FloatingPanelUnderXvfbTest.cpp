@@ -209,6 +209,84 @@ TEST(FloatingPanelUnderXvfbTest, APanelShownAgainBeforeTheManagerTookInItsHiding
     EXPECT_FALSE(manager.isViewable(id));
 }
 
+// A window manager's announcement on the root, as a manager writes it: its check window and what it supports.
+class AnnouncedManager
+{
+public:
+    explicit AnnouncedManager(const QList<const char *> &supported)
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+        m_check = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_check, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t checkAtom = x11Atom(m_connection, "_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {m_root, m_check})
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, on, checkAtom, XCB_ATOM_WINDOW, 32, 1, &m_check);
+        QList<xcb_atom_t> atoms;
+        for (const char *name : supported)
+            atoms << x11Atom(m_connection, name);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, x11Atom(m_connection, "_NET_SUPPORTED"),
+                            XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    ~AnnouncedManager()
+    {
+        xcb_delete_property(m_connection, m_root, x11Atom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+        xcb_delete_property(m_connection, m_root, x11Atom(m_connection, "_NET_SUPPORTED"));
+        xcb_disconnect(m_connection);
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+    xcb_window_t m_check = 0;
+};
+
+bool overrideRedirect(QWindow &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+    const bool bypasses = attributes && attributes->override_redirect;
+    std::free(attributes);
+    return bypasses;
+}
+
+// On a Wayland session's X server the island passes by a manager that keeps nothing above (weston's), and stays
+// managed under one that does (mutter, KWin), which also gives it the keyboard for a typed note.
+TEST(FloatingPanelUnderXvfbTest, OnXWaylandTheIslandPassesByOnlyAManagerThatKeepsNothingAbove)
+{
+    ASSERT_TRUE(x11Connection()) << "no X display";
+    const QByteArray sessionBefore = qgetenv("XDG_SESSION_TYPE");
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    struct Case
+    {
+        const char *manager;
+        QList<const char *> supported;
+        bool bypasses;
+    };
+    const QList<Case> cases{
+        {"weston", {"_NET_WM_MOVERESIZE", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_ACTIVE_WINDOW"}, true},
+        {"mutter", {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_FULLSCREEN"}, false},
+    };
+    for (const Case &each : cases) {
+        AnnouncedManager manager(each.supported);
+        QQmlEngine engine;
+        std::unique_ptr<QQuickWindow> panel = plainPanel(engine);
+        ASSERT_TRUE(panel);
+        FloatingPanel::show(panel.get(), QPoint(50, 50), FloatingPanel::Layer::overTheApp);
+        syncApp();
+        EXPECT_EQ(overrideRedirect(*panel), each.bypasses) << each.manager;
+        panel->hide();
+        syncApp();
+    }
+    if (sessionBefore.isEmpty())
+        qunsetenv("XDG_SESSION_TYPE");
+    else
+        qputenv("XDG_SESSION_TYPE", sessionBefore);
+}
+
 // Sees, on a connection and a thread of its own, whether a window's type changed after the window was mapped:
 // it follows the properties of every new window from its creation on (a window manager reads the type at the
 // map, so a later change may never be taken in).
