@@ -11,7 +11,7 @@ class ClockTimer;
 
 // Gives the heap a page freed back to the system a moment after the page went. The C library keeps freed
 // blocks in its arenas (one per busy thread) for reuse and hands them back only from the top of a heap, so
-// pages of thousands of rows built and dropped at every switch left the process hundreds of megabytes larger
+// pages of thousands of rows built and dropped at every switch left the process tens of megabytes larger
 // than what it used. One release runs at a time, on a worker thread, at most once per `delay` however many
 // pages went meanwhile, so a run of switches is released during the run and once after it.
 class FreedMemoryRelease

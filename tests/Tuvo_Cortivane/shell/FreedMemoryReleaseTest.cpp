@@ -102,7 +102,7 @@ TEST(FreedMemoryReleaseTest, theReleaseRunsOffTheInterfaceThread)
 }
 
 // What a page built on a worker and dropped stays with the process: a block still in use above the freed ones
-// holds their arena's pages, as the page-switch walk's arenas held hundreds of megabytes. The release gives them
+// holds their arena's pages, as the page-switch walk's arenas held tens of megabytes. The release gives them
 // back.
 TEST(FreedMemoryReleaseTest, theHeapAPageFreedOnAWorkerGoesBackToTheSystem)
 {

@@ -76,9 +76,8 @@ TEST(HeavyAccountUnderXvfbTest, ARefreshFollowedBySwitchesWhileThePagesComeInKee
 
 // The pages a user goes between all day keep the process its size: after a first round of switches between the
 // Dashboard, the notes list and the Actions page, which loads every page's files and fills the caches they share,
-// 80 more leave the process within the budget of its size then. The C library keeps what a page freed in its
-// arenas unless the app gives it back, and each visit of these pages builds thousands of rows and drops them.
-// bench/PageSwitchMemoryBench walks a thousand switches on the optimised build.
+// 80 more leave the process, at rest, within the budget of its size then: each visit of these pages builds
+// thousands of rows and drops them. bench/PageSwitchMemoryBench walks a thousand switches on the optimised build.
 TEST(HeavyAccountUnderXvfbTest, SwitchingPagesAfterTheFirstRoundKeepsTheProcessItsSize)
 {
     constexpr int switches = page_switches::firstRound + 80;
