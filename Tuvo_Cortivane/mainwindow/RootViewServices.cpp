@@ -12,6 +12,7 @@
 #include "ReadAloudCoordinator.h"
 #include "TextInsertionService.h"
 #include "AppCommands.h"
+#include "FreedMemoryRelease.h"
 
 #include "folders/ThemeStore.h"
 #include "planning/ProjectsViewModel.h"
@@ -82,6 +83,7 @@ RootViewServices RootViewServices::forApp()
         },
         [] { return std::make_unique<FirstRunWizardState>(FirstRunWizardState::Services::forApp()); },
         &appOwedEdits(),
+        [] { FreedMemoryRelease::shared().pageWent(); },
     };
 }
 

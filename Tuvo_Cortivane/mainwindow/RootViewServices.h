@@ -38,6 +38,9 @@ struct RootViewServices
     std::function<std::unique_ptr<FirstRunWizardState>()> makeFirstRunWizard;
     // The edits the backend has not taken; its one-time notice shows over the content. None: no notice.
     OwedEdits *owedEdits = nullptr;
+    // The page shown in the window changed and the one before goes: the app gives back the heap it freed once
+    // the page's deletions ran (`FreedMemoryRelease`). None: nothing follows.
+    std::function<void()> pageWent = nullptr;
 
     static RootViewServices forApp();
 };

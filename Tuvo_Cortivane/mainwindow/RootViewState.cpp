@@ -142,6 +142,10 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
     m_userId = m_services.account.currentUserId();
     m_stateOwner = m_userId;
     m_lastContent = content();
+    for (const auto changed : {&RootViewState::contentChanged, &RootViewState::detailChanged, &RootViewState::askChanged,
+                               &RootViewState::userIdChanged})
+        connect(this, changed, this, &RootViewState::followShownPage);
+    m_shownPage = shownPage();
 }
 
 RootViewState::~RootViewState() = default;
@@ -166,6 +170,28 @@ void RootViewState::contentMayHaveChanged()
     // The split view's start-up runs each time it comes on screen.
     if (windowAppeared)
         fireAndForget(startUp(), QStringLiteral("RootView.startUp"));
+}
+
+QString RootViewState::shownPage() const
+{
+    // What makes the window build a page anew: the content, the route's screen, the project page's identity,
+    // the Ask surface and the media library's account.
+    QString page = content() + u'/' + detailScreen() + u'/' + detailIdentity();
+    if (detailScreen() == QStringLiteral("ask"))
+        page += u'/' + QString::number(m_askSurfaceGeneration);
+    if (detailScreen() == QStringLiteral("media"))
+        page += u'/' + userIdText();
+    return page;
+}
+
+void RootViewState::followShownPage()
+{
+    QString now = shownPage();
+    if (now == m_shownPage)
+        return;
+    m_shownPage = std::move(now);
+    if (m_services.pageWent)
+        m_services.pageWent();
 }
 
 QString RootViewState::userIdText() const

@@ -178,6 +178,9 @@ private:
     void setShowFirstRunWizard(std::optional<bool> show);
     void contentMayHaveChanged();
     void followUserId();
+    QString shownPage() const;
+    // Tells the services when the window's page is another one than before.
+    void followShownPage();
     void forgetPreviousAccount();
     bool hasArgument(const QString &argument) const { return m_services.arguments.contains(argument); }
 
@@ -196,6 +199,7 @@ private:
 
     bool m_onScreen = false;
     QString m_lastContent;
+    QString m_shownPage;
     std::optional<QUuid> m_userId;
     quint64 m_accountGeneration = 0;
     // The last signed-in account, whose pages and pins the window holds (kept across a sign-out).

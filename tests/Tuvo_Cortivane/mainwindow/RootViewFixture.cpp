@@ -114,6 +114,7 @@ std::unique_ptr<RootViewState> RootViewRig::makeRoot(QStringList arguments)
         [this](const QStringList &launch) { demoRuns.append(launch); },
         [this] { return makeWizard ? makeWizard() : nullptr; },
     };
+    services.pageWent = [this] { ++pagesWent; };
     return std::make_unique<RootViewState>(std::move(services));
 }
 

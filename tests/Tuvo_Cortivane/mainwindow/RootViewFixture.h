@@ -75,6 +75,8 @@ struct RootViewRig : BackendServiceRig
     std::function<std::unique_ptr<FirstRunWizardState>()> makeWizard;
     int settingsOpened = 0;
     int dictionaryOpened = 0;
+    // How often the root told that its page went.
+    int pagesWent = 0;
     QList<QStringList> demoRuns;
 };
 

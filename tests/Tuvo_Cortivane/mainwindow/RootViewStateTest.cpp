@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace quorvel;
 using namespace quorvel::test;
 using namespace Qt::StringLiterals;
@@ -205,6 +208,56 @@ TEST_F(RootViewSelection, aProjectRouteWaitsForItsProjectAndAFolderRouteForBoth)
     EXPECT_EQ(root->detailIdentity(), upperText(rootFolder));
     projects.publish({rootBorealis});
     EXPECT_EQ(root->detailScreen(), u"folderUnavailable"_s);
+}
+
+// Every way the window's page is built anew tells that the one before went, so that the memory it freed is given
+// back; what keeps the page tells nothing. One row per step; a new route or page identity gets its row here.
+TEST_F(RootViewSelection, eachPageThatGoesIsToldOnceAndAPageKeptIsNot)
+{
+    struct Step
+    {
+        const char *what;
+        std::function<void(RootViewState &)> act;
+        bool pageGoes;
+    };
+    const auto fixed = [](const char *id) { return [id](RootViewState &root) { root.selectFixed(QString::fromLatin1(id)); }; };
+    const QUuid folder = rootFolder;
+    const std::vector<Step> steps{
+        {"the notes list", fixed("chats"), true},
+        {"the notes list chosen again", fixed("chats"), false},
+        {"the media library", fixed("media"), true},
+        {"the Actions page", fixed("actions"), true},
+        {"Ask", fixed("ask"), true},
+        {"Ask with a prompt of its own, a new surface", [this](RootViewState &) {
+             notifications.post(R::openAskWithPrompt, nullptr, R::withPayload(u"what next?"_s));
+         }, true},
+        {"the dodor", fixed("dodorGraph"), true},
+        {"the dictation history", fixed("dictation"), true},
+        {"the Dashboard", fixed("dashboard"), true},
+        {"a project", [](RootViewState &root) { root.setSelection(SidebarRoute::forProject(rootAtlas.id)); }, true},
+        {"the project list read again, the same project", [this](RootViewState &) { projects.publish({rootAtlas, rootBorealis}); }, false},
+        {"another project", [](RootViewState &root) { root.setSelection(SidebarRoute::forProject(rootBorealis.id)); }, true},
+        {"a folder of it", [folder](RootViewState &root) { root.setSelection(SidebarRoute::forTheme(rootBorealis.id, folder)); }, true},
+        {"the folder's project gone from the list", [this](RootViewState &) { projects.publish({rootAtlas}); }, true},
+        {"no selection", [](RootViewState &root) { root.clearSelection(); }, true},
+        {"the Actions page once more", fixed("actions"), true},
+        {"signed out: the sign-in screen", [this](RootViewState &) { service.publishSignedOut(); }, true},
+    };
+    auto root = makeRoot();
+    root->appear();
+    projects.publish({rootAtlas, rootBorealis});
+    themeData.stored = {makeFolder(u"Field notes"_s, u"🌿"_s, "AAAAAAAA-0000-4000-8000-00000000000A", rootBorealis.id)};
+    runTask(themes.refresh());
+    signIn();
+    settle();
+    ASSERT_EQ(root->content(), u"window"_s);
+    ASSERT_EQ(root->detailScreen(), u"dashboard"_s);
+    for (const Step &step : steps) {
+        const int before = pagesWent;
+        step.act(*root);
+        settle();
+        EXPECT_EQ(pagesWent - before, step.pageGoes ? 1 : 0) << step.what << " (now " << root->detailScreen().toStdString() << ")";
+    }
 }
 
 using RootViewAccount = RootViewTest;
