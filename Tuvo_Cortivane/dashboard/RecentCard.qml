@@ -67,37 +67,65 @@ Item {
             }
         }
 
-        Column {
+        // The rows take the list keys: ↑/↓ one row, Page Up/Down and Home/End to the ends; Tab still stops at each.
+        FocusScope {
+            id: recentList
             objectName: "recentList"
+            // The row that holds the keyboard; -1 while none does.
+            property int currentIndex: -1
             visible: card.entries.length > 0
             width: content.width
-            Repeater {
-                model: card.entries
-                delegate: Column {
-                    id: rowEntry
-                    required property var modelData
-                    required property int index
-                    width: content.width
-                    ItemDelegate {
-                        objectName: "recentRow"
-                        width: parent.width
-                        padding: 0
-                        onClicked: card.openEntry(rowEntry.modelData.id)
-                        background: Rectangle {
-                            radius: 8
-                            color: parent.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05) : "transparent"
+            height: rows.height
+            Keys.onPressed: event => {
+                const target = ListKeyMove.target(event.key, event.modifiers, recentList.currentIndex,
+                                                  recentRows.count, recentRows.count)
+                const row = target >= 0 ? recentRows.itemAt(target) : null
+                if (!row)
+                    return
+                row.button.forceActiveFocus(Qt.TabFocusReason)
+                event.accepted = true
+            }
+            Column {
+                id: rows
+                width: parent.width
+                Repeater {
+                    id: recentRows
+                    model: card.entries
+                    delegate: Column {
+                        id: rowEntry
+                        required property var modelData
+                        required property int index
+                        readonly property alias button: rowButton
+                        width: content.width
+                        ItemDelegate {
+                            id: rowButton
+                            objectName: "recentRow"
+                            width: parent.width
+                            padding: 0
+                            onClicked: card.openEntry(rowEntry.modelData.id)
+                            onActiveFocusChanged: {
+                                if (activeFocus)
+                                    recentList.currentIndex = rowEntry.index
+                                else if (recentList.currentIndex === rowEntry.index)
+                                    recentList.currentIndex = -1
+                            }
+                            background: Rectangle {
+                                radius: 8
+                                color: parent.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05) : "transparent"
+                                ListKeyRing { anchors.fill: parent; visible: rowButton.visualFocus }
+                            }
+                            contentItem: ChatPreviewRow {
+                                entry: rowEntry.modelData
+                                onOpenProject: projectId => card.openProject(projectId)
+                            }
                         }
-                        contentItem: ChatPreviewRow {
-                            entry: rowEntry.modelData
-                            onOpenProject: projectId => card.openProject(projectId)
+                        Rectangle {
+                            visible: rowEntry.index < card.entries.length - 1
+                            x: 50
+                            width: parent.width - 50
+                            height: 1
+                            color: Palette.separator
                         }
-                    }
-                    Rectangle {
-                        visible: rowEntry.index < card.entries.length - 1
-                        x: 50
-                        width: parent.width - 50
-                        height: 1
-                        color: Palette.separator
                     }
                 }
             }

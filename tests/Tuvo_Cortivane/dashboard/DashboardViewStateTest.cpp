@@ -9,6 +9,7 @@
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
 #include "../capture/ScriptedIslandVoice.h"
+#include "../components/ListKeysCheck.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -606,6 +607,22 @@ TEST_F(DashboardRenderTest, EachRecentRowForm)
                                              u"Processing meeting"_s, u"Transcribed, writing the summary…"_s}));
     ASSERT_TRUE(load(*state));
     harness.saveGrab(u"dashboard-recent-forms"_s);
+}
+
+// The Recent card's rows move by the list keys as every list does; Tab still stops at each row.
+TEST_F(DashboardRenderTest, TheRecentRowsMoveByTheListKeys)
+{
+    notes = Json::array();
+    for (int n = 1; n <= 5; ++n)
+        notes.push_back(pageNoteRow(n, "Note " + std::to_string(n), "Some words"));
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    QQuickWindow *window = load(*state);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"recentList"_s); }));
+    expectListKeysMoveTheSelection(window, harness.findItem(u"recentList"_s), 4);
 }
 
 TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
