@@ -47,16 +47,6 @@ bool initialiseGStreamer(QString *problem)
     return ready;
 }
 
-// After flushing seeks on a loaded machine the sound server's stream time can leap by years. The sink's clock
-// never goes back, so once it has followed such a leap it stands still, and a pipeline running on it holds its
-// position (a sink slaved to it holds its samples) for good. The pipeline runs on the system clock instead, and
-// the sink plays its samples as they come rather than stretching them to a clock.
-void playSamplesAsTheyCome(GstElement *element)
-{
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "slave-method"))
-        gst_util_set_object_arg(G_OBJECT(element), "slave-method", "none");
-}
-
 GstClockTime toClockTime(double seconds)
 {
     return GstClockTime(std::llround(std::max(0.0, seconds) * double(GST_SECOND)));
@@ -116,14 +106,6 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     }
     g_object_set(m_pipeline->playbin, "uri", url.toEncoded().constData(), "flags", playbinAudioFlags,
                  "audio-filter", tempo, nullptr);
-
-    GstClock *systemClock = gst_system_clock_obtain();
-    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline->playbin), systemClock);
-    gst_object_unref(systemClock);
-    // Every element playbin makes is set up through here, the real sink inside an automatic one too.
-    g_signal_connect(m_pipeline->playbin, "element-setup",
-                     G_CALLBACK(+[](GstElement *, GstElement *element, gpointer) { playSamplesAsTheyCome(element); }),
-                     nullptr);
 
     // Messages come from streaming threads; each is handed to this object's thread and dropped with it.
     m_pipeline->bus = gst_element_get_bus(m_pipeline->playbin);
@@ -294,8 +276,9 @@ void GStreamerAudioPlayer::sendNextSeek()
 {
     if (!m_seekWaiting || m_settlingSince)
         return;
-    // Every seek goes to a pipeline that stands paused, and playing resumes after the last one: a burst of
-    // requests then plays nothing in between, and playing starts from where the last seek went.
+    // A flushing seek into a playing pipeline, or one still changing state, can leave it standing still on
+    // the sound server's clock: every seek goes to a pipeline that stands paused, and playing resumes after
+    // the last one.
     const quint64 settlesBefore = m_pipeline->settles.load();
     if (m_pipelinePlaying)
         setPipelineState(GST_STATE_PAUSED);
@@ -372,10 +355,11 @@ void GStreamerAudioPlayer::seekFinished()
 
 void GStreamerAudioPlayer::restartIfStalled(double position)
 {
-    // A last resort: should playback stand still for good anyway (a sink that stops taking samples), a position
-    // that stood still for three seconds of playing (longer than a sink waits for its first block) opens the
-    // file again (the sink starts afresh) and goes on from where it stands, a few times per seek or play (never
-    // for ever: a slow server stalls too).
+    // Now and then the sound server's clock stays still after a flushing seek and the play that follows it,
+    // and playback with it, for good; a seek does not move it again. A position that stood still for three
+    // seconds of playing (longer than a sink waits for its first block) opens the file again (the sink's clock
+    // starts afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow
+    // server stalls too).
     constexpr int stillTicks = 12;
     constexpr int restartsAllowed = 3;
     const bool moving = !std::isfinite(position) || !std::isfinite(m_lastTickPosition)

@@ -25,13 +25,11 @@ class Settlement;
 // is done. End and errors come from the pipeline's bus; http(s) addresses are read
 // through souphttpsrc, which needs a server that answers Range requests. A seek ends on the first
 // ASYNC_DONE posted after it (the bin numbers its messages), or, looked at every 0.25 s, once the pipeline
-// stands still with none posted since. The pipeline runs on the system clock and the sink is not slaved to
-// it: the sound server's stream time can leap after a flushing seek, and a clock that followed it would hold
-// playback still. As a last resort, a position that stands still for three seconds of playing opens the file
-// again there (READY, then PAUSED) and plays on, at most three times per seek or play. The position ticks
-// every 0.25 s. Error messages are logged by kind only (addresses carry signed tokens). `setLooping` makes
-// every seek a segment seek and answers each segment-done with a non-flushing one to the start, so a loop has
-// no gap and no end.
+// stands still with none posted since. A position that stands still for three seconds of playing (the
+// sound server's clock can stay still for good after a flushing seek) opens the file again there (READY,
+// then PAUSED) and plays on, at most three times per seek or play. The position ticks every 0.25 s. Error
+// messages are logged by kind only (addresses carry signed tokens). `setLooping` makes every seek a segment
+// seek and answers each segment-done with a non-flushing one to the start, so a loop has no gap and no end.
 class GStreamerAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
