@@ -51,7 +51,7 @@ void putOnAllDesktops(QWindow *window)
     xcb_flush(connection);
 }
 
-// Raises its window again whenever another program's window covers part of it (under a Wayland
+// Raises its window again whenever another program's window covers some of it (under a Wayland
 // compositor's X window manager, any managed window, the app's own too). Menus, tooltips and screen lockers
 // (windows that bypass the manager themselves) are left above.
 class AboveKeeper final : public QObject

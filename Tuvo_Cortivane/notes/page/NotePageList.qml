@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // A lazily built list that scrolls the note page it stands in (`page`). The list is as large as the page's
-// view and stays over it; its top margin is the part of the page above its place and its bottom margin the
-// part below. So the list alone owns the scroll position, no height of the page depends on where the list
+// view and stays over it; its top margin is what the page shows above its place and its bottom margin what
+// the page shows below. So the list alone owns the scroll position, no height of the page depends on where the list
 // is, and its end is the end of its last row. The page follows it while it is the page's `scroller`: the
 // page stands still for input (not interactive) and takes `pagePosition` as its own; its header's controls
 // take their own clicks, and wheel and drags everywhere else in the view move the list. Its rows stand in

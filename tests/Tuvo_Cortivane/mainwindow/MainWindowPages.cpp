@@ -187,7 +187,7 @@ void MainWindowPages::fillAskConversation()
         ChatMessage message;
         message.id = QUuid::fromString(u"00000000-3333-4333-8333-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
         message.role = n % 2 ? u"user"_s : u"assistant"_s;
-        message.content = n % 2 ? u"What did I decide about the launch, part %1?"_s.arg(n)
+        message.content = n % 2 ? u"What did I decide about the launch, round %1?"_s.arg(n)
                                 : u"**Decided** on the *second* week:\n\n- move the launch\n- tell the team\n\n"
                                   "See [the notes](https://example.com/%1)."_s.arg(n);
         message.timestamp = start.addSecs(n * 60);

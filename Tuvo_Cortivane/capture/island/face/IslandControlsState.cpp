@@ -183,7 +183,7 @@ QString IslandControlsState::memoShortcutText(const TextInputs &texts)
 
 QString IslandControlsState::tooltip(IslandControl control, const IslandInputs &in, const TextInputs &texts)
 {
-    // An unbound shortcut is no part of a tooltip: never " (—)".
+    // A tooltip names no unbound shortcut: never " (—)".
     const auto inParentheses = [](const QString &text) { return DesktopOffers::shortcutSuffix(text); };
     switch (control) {
     case IslandControl::dictate:

@@ -101,7 +101,7 @@ Column {
         text: visible ? summaryTab.rawText : ""
         reflow: false
         viewport: root.viewport
-        // Under the tab's other parts, which take their own clicks over the list.
+        // Under the tab's other controls, which take their own clicks over the list.
         z: -1
     }
 
