@@ -4,6 +4,7 @@
 //   HeavyAccountBench <path to tuvo-cortivane> [runs, default 3]
 // Prints each run's figures, then the largest Dashboard times against their 2,000 ms budget; exits 3 over it.
 
+#include "AppUnderBenchmark.h"
 #include "HeavyAccountWalk.h"
 #include "TestEnvironment.h"
 
@@ -23,14 +24,10 @@ int main(int argc, char **argv)
     quorvel::test::isolateFromTheDesktop();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: %s <path to tuvo-cortivane> [runs]\n", argv[0]);
+    const std::optional<int> asked = quorvel::bench::appUnderBenchmark(argv[0], "runs", 3, 1);
+    if (!asked)
         return 2;
-    }
-    // The launches start this program, not the debug build the tests launch.
-    qputenv("TUVO_APP_UNDER_TEST", arguments.at(1).toLocal8Bit());
-    const int runs = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 3;
+    const int runs = *asked;
 
     qint64 slowestTitled = 0;
     qint64 slowestDrawn = 0;

@@ -6,6 +6,7 @@
 // Prints the resident size every hundred switches, then the growth after the first round of 40 against its 30 MB
 // budget; exits 3 over it.
 
+#include "AppUnderBenchmark.h"
 #include "PageSwitchWalk.h"
 #include "TestEnvironment.h"
 
@@ -19,14 +20,10 @@ int main(int argc, char **argv)
     quorvel::test::isolateFromTheDesktop();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: %s <path to tuvo-cortivane> [switches]\n", argv[0]);
+    const std::optional<int> asked = quorvel::bench::appUnderBenchmark(argv[0], "switches", 1000, page_switches::firstRound + 1);
+    if (!asked)
         return 2;
-    }
-    // The launch starts this program, not the debug build the tests launch.
-    qputenv("TUVO_APP_UNDER_TEST", arguments.at(1).toLocal8Bit());
-    const int switches = arguments.size() > 2 ? std::max(page_switches::firstRound + 1, arguments.at(2).toInt()) : 1000;
+    const int switches = *asked;
 
     heavy_account::TasksBackend tasks;
     heavy_account::AppLaunch launch(heavy_account::AppLaunch::Display::WindowManaged);
