@@ -52,6 +52,49 @@ GstClockTime toClockTime(double seconds)
     return GstClockTime(std::llround(std::max(0.0, seconds) * double(GST_SECOND)));
 }
 
+// The element that hands the samples to the sound server: a sink (not a bin) that keeps its last sample and
+// has a buffer of its own at the server. Answered with a reference; none when the pipeline has no such sink.
+GstElement *findServerSink(GstElement *playbin)
+{
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    GstElement *found = nullptr;
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = GST_ELEMENT(g_value_get_object(&item));
+        GObjectClass *kind = G_OBJECT_GET_CLASS(element);
+        if (!GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)
+            && g_object_class_find_property(kind, "enable-last-sample") && g_object_class_find_property(kind, "last-sample")
+            && g_object_class_find_property(kind, "buffer-time"))
+            found = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return found;
+}
+
+// The running time of the latest sample the sink has been handed, read without its clock.
+std::optional<GstClockTime> lastSampleRunningTime(GstElement *sink)
+{
+    GstSample *sample = nullptr;
+    g_object_get(sink, "last-sample", &sample, nullptr);
+    if (!sample)
+        return std::nullopt;
+    std::optional<GstClockTime> runningTime;
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    const GstSegment *segment = gst_sample_get_segment(sample);
+    if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        GstClockTime end = GST_BUFFER_PTS(buffer);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+            end += GST_BUFFER_DURATION(buffer);
+        const GstClockTime time = gst_segment_to_running_time(segment, GST_FORMAT_TIME, end);
+        if (GST_CLOCK_TIME_IS_VALID(time))
+            runningTime = time;
+    }
+    gst_sample_unref(sample);
+    return runningTime;
+}
+
 } // namespace
 
 struct GStreamerAudioPlayer::Pipeline
@@ -61,6 +104,20 @@ struct GStreamerAudioPlayer::Pipeline
     // Settle messages posted so far, counted as they are posted (the bin gives them sequence numbers of
     // their own, not the seek's).
     std::atomic<quint64> settles{0};
+    // The sink whose stream at the sound server is starting, while it starts (a reference).
+    GstElement *startingSink = nullptr;
+    // The running time from which the samples handed to the sink count towards its start.
+    std::optional<GstClockTime> startFrom;
+    // How far past that the sink must have been handed samples before its stream has surely started.
+    GstClockTime startNeeded = 0;
+
+    void releaseStartingSink()
+    {
+        if (startingSink)
+            gst_object_unref(startingSink);
+        startingSink = nullptr;
+        startFrom.reset();
+    }
 };
 
 std::optional<QString> GStreamerAudioPlayer::unavailableReason()
@@ -89,6 +146,8 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     });
     m_seekWatch.setInterval(250);
     connect(&m_seekWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::finishSeekWithoutSettle);
+    m_startWatch.setInterval(10);
+    connect(&m_startWatch, &QTimer::timeout, this, &GStreamerAudioPlayer::checkStart);
 
     if (!initialiseGStreamer(&m_failure)) {
         m_status = Status::failed;
@@ -138,6 +197,8 @@ GStreamerAudioPlayer::~GStreamerAudioPlayer()
 {
     m_tick.stop();
     m_seekWatch.stop();
+    m_startWatch.stop();
+    m_pipeline->releaseStartingSink();
     // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
     // already queued to this object die with it.
     if (m_pipeline->playbin)
@@ -198,6 +259,9 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
     case GST_MESSAGE_EOS:
         m_playing = false;
         m_tick.stop();
+        // The sink has played out everything it was handed: its stream has long started.
+        if (m_starting)
+            finishStart();
         Q_EMIT reachedEnd();
         return;
     case GST_MESSAGE_ERROR: {
@@ -228,6 +292,10 @@ void GStreamerAudioPlayer::fail(QString why)
         Q_EMIT statusChanged(m_status);
     }
     m_seekWatch.stop();
+    m_startWatch.stop();
+    m_starting = false;
+    m_pauseAfterStart = false;
+    m_pipeline->releaseStartingSink();
     m_settlingSince.reset();
     m_seekInFlight.reset();
     m_seekWaiting.reset();
@@ -254,9 +322,9 @@ void GStreamerAudioPlayer::applyOnNextTurn()
         this,
         [this] {
             m_applyQueued = false;
-            // A seek on its way, the pipeline settling before one, or the file opening again goes on by itself
-            // when it ends.
-            if (m_status == Status::failed || !m_prerolled || m_seekInFlight || m_settlingSince)
+            // A seek on its way, the pipeline settling before one, the sound server starting to play or the file
+            // opening again goes on by itself when it ends.
+            if (m_status == Status::failed || !m_prerolled || m_seekInFlight || m_settlingSince || m_starting)
                 return;
             if (m_seekWaiting)
                 sendNextSeek();
@@ -268,13 +336,80 @@ void GStreamerAudioPlayer::applyOnNextTurn()
 
 int GStreamerAudioPlayer::setPipelineState(int state)
 {
+    const bool starting = state == GST_STATE_PLAYING && !m_pipelinePlaying;
+    // Read while paused, where the position does not come from the clock.
+    if (starting)
+        m_heldPosition = pipelinePosition();
+    if (state < GST_STATE_PAUSED)
+        m_serverBufferEmpty = true;
     m_pipelinePlaying = state == GST_STATE_PLAYING;
-    return gst_element_set_state(m_pipeline->playbin, GstState(state));
+    const int result = gst_element_set_state(m_pipeline->playbin, GstState(state));
+    if (starting && result != GST_STATE_CHANGE_FAILURE)
+        watchStart();
+    return result;
+}
+
+void GStreamerAudioPlayer::watchStart()
+{
+    // The sound server's stream time is interpolated; read in the moment after the stream is uncorked and
+    // before the server has reported on it, it can come out years ahead. The sink's clock never goes back,
+    // so from then on the pipeline's clock, and playback with it, stands still until the file is opened
+    // again. Until the sink has been handed more than the server holds before it starts (its whole buffer
+    // when that was emptied, else a little), nothing here reads that clock: the position holds where playing
+    // began, and a pause or seek waits.
+    GstElement *sink = findServerSink(m_pipeline->playbin);
+    if (!sink)
+        return;
+    m_pipeline->releaseStartingSink();
+    m_pipeline->startingSink = sink;
+    // playbin keeps no sample in its sinks; this one's latest tells how far the sink has been handed samples.
+    g_object_set(sink, "enable-last-sample", TRUE, nullptr);
+    gint64 bufferMicroseconds = 0;
+    g_object_get(sink, "buffer-time", &bufferMicroseconds, nullptr);
+    constexpr GstClockTime margin = 60 * GST_MSECOND;
+    m_pipeline->startNeeded = (m_serverBufferEmpty ? GstClockTime(std::max<gint64>(0, bufferMicroseconds)) * GST_USECOND : 0)
+                              + margin;
+    // An emptied buffer was emptied where the running time starts again from nought.
+    m_pipeline->startFrom = m_serverBufferEmpty ? std::optional<GstClockTime>(0) : lastSampleRunningTime(sink);
+    m_starting = true;
+    m_startedFor.start();
+    m_startWatch.start();
+}
+
+void GStreamerAudioPlayer::checkStart()
+{
+    // A stream handed nothing for this long has not started at the server either (a starved or ending one).
+    constexpr qint64 ceilingMs = 1000;
+    if (!m_starting) {
+        m_startWatch.stop();
+        return;
+    }
+    const std::optional<GstClockTime> handed = lastSampleRunningTime(m_pipeline->startingSink);
+    if (handed && !m_pipeline->startFrom)
+        m_pipeline->startFrom = handed;
+    const bool started = handed && *handed >= *m_pipeline->startFrom + m_pipeline->startNeeded;
+    if (started || m_startedFor.elapsed() >= ceilingMs)
+        finishStart();
+}
+
+void GStreamerAudioPlayer::finishStart()
+{
+    m_startWatch.stop();
+    m_starting = false;
+    m_serverBufferEmpty = false;
+    m_pipeline->releaseStartingSink();
+    if (std::exchange(m_pauseAfterStart, false) && !m_playing)
+        setPipelineState(GST_STATE_PAUSED);
+    if (m_seekWaiting)
+        sendNextSeek();
+    else if (m_playing)
+        Q_EMIT ticked(currentTime());
 }
 
 void GStreamerAudioPlayer::sendNextSeek()
 {
-    if (!m_seekWaiting || m_settlingSince)
+    // Pausing while the sound server starts to play reads its clock: the seek goes once it has started.
+    if (!m_seekWaiting || m_settlingSince || m_starting)
         return;
     // A flushing seek into a playing pipeline, or one still changing state, can leave it standing still on
     // the sound server's clock: every seek goes to a pipeline that stands paused, and playing resumes after
@@ -295,6 +430,7 @@ void GStreamerAudioPlayer::sendNextSeek()
     next.settlesBefore = m_pipeline->settles.load();
     next.number = ++m_seeksSent;
     m_seekInFlight = next;
+    m_serverBufferEmpty = true;
     m_seekWatch.start();
     if (!gst_element_send_event(m_pipeline->playbin, event)) {
         // Nothing will settle for a refused seek; its waiters go on at once.
@@ -355,17 +491,17 @@ void GStreamerAudioPlayer::seekFinished()
 
 void GStreamerAudioPlayer::restartIfStalled(double position)
 {
-    // Now and then the sound server's clock stays still after a flushing seek and the play that follows it,
-    // and playback with it, for good; a seek does not move it again. A position that stood still for three
-    // seconds of playing (longer than a sink waits for its first block) opens the file again (the sink's clock
-    // starts afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow
-    // server stalls too).
+    // A last resort: should the sound server's clock stand still for good anyway (read too early by something
+    // outside this player), a seek does not move it again. A position that stood still for three seconds of
+    // playing (longer than a sink waits for its first block) opens the file again (the sink's clock starts
+    // afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow server
+    // stalls too).
     constexpr int stillTicks = 12;
     constexpr int restartsAllowed = 3;
     const bool moving = !std::isfinite(position) || !std::isfinite(m_lastTickPosition)
                         || std::abs(position - m_lastTickPosition) > 0.001;
     m_lastTickPosition = position;
-    if (moving || !m_playing || !m_pipelinePlaying || m_seekInFlight || m_seekWaiting || m_settlingSince
+    if (moving || !m_playing || !m_pipelinePlaying || m_seekInFlight || m_seekWaiting || m_settlingSince || m_starting
         || gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS) {
         m_stillTicks = 0;
         return;
@@ -434,6 +570,7 @@ void GStreamerAudioPlayer::play()
 void GStreamerAudioPlayer::startPlaying()
 {
     m_playing = true;
+    m_pauseAfterStart = false;
     m_stallRestarts = 0;
     m_tick.start();
     // Before the file is open the pipeline stays paused (its opening plays); a seek on its way or still to go
@@ -445,7 +582,12 @@ void GStreamerAudioPlayer::pause()
 {
     m_playing = false;
     m_tick.stop();
-    if (m_pipeline->playbin && m_status != Status::failed)
+    if (!m_pipeline->playbin || m_status == Status::failed)
+        return;
+    // Pausing reads the clock, which must wait until the sound server has started to play.
+    if (m_starting)
+        m_pauseAfterStart = true;
+    else
         setPipelineState(GST_STATE_PAUSED);
 }
 
@@ -493,6 +635,13 @@ double GStreamerAudioPlayer::currentTime() const
         return m_seekWaiting->seconds;
     if (m_seekInFlight)
         return m_seekInFlight->seconds;
+    if (m_starting)
+        return m_heldPosition;
+    return pipelinePosition();
+}
+
+double GStreamerAudioPlayer::pipelinePosition() const
+{
     gint64 position = 0;
     if (!m_pipeline->playbin || !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
         || position < 0)

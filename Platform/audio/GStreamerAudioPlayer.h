@@ -2,6 +2,7 @@
 
 #include "audio/AudioPlayer.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
@@ -25,9 +26,12 @@ class Settlement;
 // is done. End and errors come from the pipeline's bus; http(s) addresses are read
 // through souphttpsrc, which needs a server that answers Range requests. A seek ends on the first
 // ASYNC_DONE posted after it (the bin numbers its messages), or, looked at every 0.25 s, once the pipeline
-// stands still with none posted since. A position that stands still for three seconds of playing (the
-// sound server's clock can stay still for good after a flushing seek) opens the file again there (READY,
-// then PAUSED) and plays on, at most three times per seek or play. The position ticks every 0.25 s. Error
+// stands still with none posted since. Each time the pipeline is told to play, its clock (the sound server's
+// stream time) is read by nothing here until the sink has been handed more samples than the server holds
+// before it starts: read earlier it can leap ahead and stand still for good. Meanwhile the position holds
+// where playing began and a pause or seek waits (about 0.1 s). A position that stands still for three seconds
+// of playing all the same opens the file again there (READY, then PAUSED) and plays on, at most three times
+// per seek or play. The position ticks every 0.25 s. Error
 // messages are logged by kind only (addresses carry signed tokens). `setLooping` makes every seek a segment
 // seek and answers each segment-done with a non-flushing one to the start, so a loop has no gap and no end.
 class GStreamerAudioPlayer final : public AudioPlayer
@@ -97,11 +101,21 @@ private:
     void loopToStart();
     // Playing starts on the next turn, or as soon as the file is open.
     void startPlaying();
+    // The pipeline was told to play: until the sound server has surely started the sink's stream, the clock
+    // is not read (the position holds, a pause or seek waits).
+    void watchStart();
+    void checkStart();
+    void finishStart();
+    // What the pipeline answers for the position; NaN when it answers nothing.
+    double pipelinePosition() const;
 
     std::unique_ptr<Pipeline> m_pipeline;
     QTimer m_tick;
     // Runs while a seek is in flight or the pipeline settles for one.
     QTimer m_seekWatch;
+    // Runs while the sound server starts to play.
+    QTimer m_startWatch;
+    QElapsedTimer m_startedFor;
     Status m_status = Status::unknown;
     float m_defaultRate = 1.0f;
     double m_appliedRate = 1.0;
@@ -112,6 +126,13 @@ private:
     bool m_applyQueued = false;
     // The pipeline was last told to play.
     bool m_pipelinePlaying = false;
+    // The sound server is starting to play, and the position that holds meanwhile.
+    bool m_starting = false;
+    double m_heldPosition = std::numeric_limits<double>::quiet_NaN();
+    // A pause asked for while it started.
+    bool m_pauseAfterStart = false;
+    // The sink's buffer at the server was emptied (opened or flushed) since it last started to play.
+    bool m_serverBufferEmpty = true;
     // The position at the last tick, the ticks it has stood still while playing, and the restarts since the
     // last seek or play asked for.
     double m_lastTickPosition = std::numeric_limits<double>::quiet_NaN();

@@ -398,6 +398,52 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
     }
 }
 
+TEST_F(GStreamerAudioPlayerTest, aPauseAskedForTheMomentPlayingResumesStillPauses)
+{
+    // Right after the pipeline is told to play, a pause waits until the sound server has started the stream
+    // (the position holds meanwhile); it must come all the same. The null sink is kept rendering in small
+    // blocks for this test, so the stream starts at once and the position moves once it no longer holds.
+    const std::optional<QString> silence = server->control(
+        {QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=silence")});
+    ASSERT_TRUE(silence);
+    const std::optional<QString> loopback = server->keepRunning(QStringLiteral("testsink"));
+    ASSERT_TRUE(loopback);
+    const std::shared_ptr<void> unload(nullptr, [&](void *) {
+        server->pactl({QStringLiteral("unload-module"), *loopback});
+        server->pactl({QStringLiteral("unload-module"), *silence});
+    });
+    // Whether the player's own stream (not the loopback's) is corked; nothing when the server lists none.
+    const auto playerStreamCorked = [] () -> std::optional<bool> {
+        const std::optional<QString> listing = server->control({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        if (!listing)
+            return std::nullopt;
+        for (const QString &stream : listing->split(QStringLiteral("Sink Input #"))) {
+            if (!stream.trimmed().isEmpty() && !stream.contains(QStringLiteral("loopback")))
+                return stream.contains(QStringLiteral("Corked: yes"));
+        }
+        return std::nullopt;
+    };
+
+    GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
+    ASSERT_TRUE(test::runTask(player.loadDuration()));
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > 0.3; }, generousMs));
+    EXPECT_EQ(playerStreamCorked(), false);
+    // The seek's settling is signalled just after the pipeline is told to play again from its target: a
+    // pause there comes while the stream starts.
+    QObject hook;
+    QObject::connect(&player, &GStreamerAudioPlayer::settled, &hook, [&] { player.pause(); }, Qt::SingleShotConnection);
+    test::runTask(player.seek(10.0));
+    const double held = player.currentTime();
+    EXPECT_NEAR(held, 10.0, 0.05);
+    // Once the position no longer holds, the stream has started and the pause has been applied.
+    ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() != held; }, generousMs));
+    const double paused = player.currentTime();
+    EXPECT_LT(paused, 10.5);
+    EXPECT_EQ(playerStreamCorked(), true);
+    EXPECT_DOUBLE_EQ(player.currentTime(), paused);
+}
+
 TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileSeeksAreOnTheirWayPlaysFromTheLastSeek)
 {
     // A user dragging the scrubber and then changing the speed sends flushing seeks one after another.
