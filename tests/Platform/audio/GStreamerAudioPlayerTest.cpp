@@ -4,7 +4,9 @@
 
 #include "audio/GStreamerAudioPlayer.h"
 #include "EventWait.h"
+#include "LogCapture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QList>
@@ -311,8 +313,10 @@ TEST_F(GStreamerAudioPlayerTest, playAtAnotherSpeedRightAfterASeekStartsWhereThe
 TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLastSeek)
 {
     // Each sequence leaves seeks and speed changes on their way when the next call comes; the player must
-    // end up playing from the last seek rather than stalling or going back to an earlier one. The races
-    // show once in many runs on a loaded machine: TUVO_PLAYER_STRESS_REPEATS runs the table more often.
+    // end up playing from the last seek at the last speed rather than stalling or going back to an earlier
+    // one. A round that stands still for over half a second fails, as one that never arrives. The races show
+    // once in many runs on a loaded machine: TUVO_PLAYER_STRESS_REPEATS runs the table more often (84 runs
+    // it 504 rounds).
     struct Case
     {
         const char *name;
@@ -366,14 +370,40 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
              player.play();
              return seeks;
          }},
+        {"playing: three speed clicks in quick succession, then a seek while the last is on its way",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             player.play();
+             for (const float step : {1.25f, 1.5f}) {
+                 QSignalSpy settled(&player, &GStreamerAudioPlayer::settled);
+                 player.setRate(step);
+                 settled.wait(generousMs);
+             }
+             player.setRate(speed);
+             // The last click's seek goes to the pipeline; the seek comes while it is there.
+             QCoreApplication::processEvents();
+             seeks.push_back(player.seek(target));
+             return seeks;
+         }},
     };
     const int repeats = qEnvironmentVariableIsSet("TUVO_PLAYER_STRESS_REPEATS")
                             ? std::max(1, qEnvironmentVariableIntValue("TUVO_PLAYER_STRESS_REPEATS"))
-                            : 2;
+                            : 3;
+    // Opening the file again is the player's last resort after three seconds standing still: a round that
+    // needed it has failed.
+    test::LogCapture log;
+    const auto reopenings = [&log] {
+        return log.lines().filter(QStringLiteral("the file opens again")).size();
+    };
+    int failedRounds = 0;
     const QList<float> speeds = {1.0f, 2.0f, 1.5f};
     const QList<double> targets = {12.0, 30.0, 20.0};
     GStreamerAudioPlayer player(QUrl::fromLocalFile(tonePath));
     ASSERT_TRUE(test::runTask(player.loadDuration()));
+    // The idle null sink holds a first stream back for the rest of its block of up to 2 s (left so by the
+    // suite's earlier tests, it may have begun one already); the rounds start once a whole block has played.
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > 2.5; }, generousMs));
     int round = 0;
     for (int repeat = 0; repeat < repeats; ++repeat) {
         for (const Case &each : cases) {
@@ -385,17 +415,61 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
             // Each round starts paused a little way in, at 1x or the last round's speed.
             player.pause();
             test::runTask(player.seek(3.0));
+            const qsizetype reopenedBefore = reopenings();
+            // Every check of the round also counts towards the tally of failed rounds.
+            bool roundHeld = true;
+            const auto holds = [&roundHeld](bool held) {
+                roundHeld = roundHeld && held;
+                return held;
+            };
+            QElapsedTimer sinceCalls;
+            sinceCalls.start();
             for (QCoro::Task<> &seek : each.run(player, speed, target))
                 test::runTask(std::move(seek));
             const double landed = player.currentTime();
-            EXPECT_GE(landed, target - 0.05) << name;
             // Well short of the other targets: an earlier seek that won would land there.
-            EXPECT_LT(landed, target + 5.0) << name;
-            ASSERT_TRUE(test::waitUntil([&] { return player.currentTime() > target + 0.3; }, generousMs))
-                << name << ": stood at " << player.currentTime() << " s";
-            EXPECT_LT(player.currentTime(), target + 6.0) << name;
+            EXPECT_TRUE(holds(landed >= target - 0.05 && landed < target + 5.0))
+                << name << ": landed at " << landed << " s";
+
+            // From the last call on, the position (what the sink has played) moves on from the target and never
+            // stands still for more than half a second, the seeks' own time included.
+            double highest = landed;
+            qint64 lastMove = 0;
+            qint64 longestStill = 0;
+            qint64 firstMove = -1;
+            double firstMovedTo = 0;
+            const bool arrived = test::waitUntil(
+                [&] {
+                    const double now = player.currentTime();
+                    const qint64 at = sinceCalls.elapsed();
+                    longestStill = std::max(longestStill, at - lastMove);
+                    if (std::isfinite(now) && (!std::isfinite(highest) || now > highest + 0.0005)) {
+                        highest = now;
+                        lastMove = at;
+                        if (firstMove < 0) {
+                            firstMove = at;
+                            firstMovedTo = now;
+                        }
+                    }
+                    return std::isfinite(now) && now > target + 1.0;
+                },
+                generousMs);
+            EXPECT_TRUE(holds(arrived)) << name << ": stood at " << player.currentTime() << " s";
+            EXPECT_TRUE(holds(longestStill <= 500)) << name << ": stood still for " << longestStill << " ms";
+            EXPECT_TRUE(holds(player.currentTime() < target + 6.0))
+                << name << ": at " << player.currentTime() << " s";
+            // At the last speed asked for.
+            if (arrived && firstMove >= 0 && sinceCalls.elapsed() > firstMove) {
+                const double pace
+                    = (player.currentTime() - firstMovedTo) * 1000.0 / double(sinceCalls.elapsed() - firstMove);
+                EXPECT_TRUE(holds(std::abs(pace - speed) <= speed * 0.2)) << name << ": moved at " << pace << "x";
+            }
+            EXPECT_TRUE(holds(reopenings() == reopenedBefore)) << name << ": the file had to be opened again";
+            if (!roundHeld)
+                ++failedRounds;
         }
     }
+    EXPECT_EQ(failedRounds, 0) << failedRounds << " of " << round << " rounds failed";
 }
 
 TEST_F(GStreamerAudioPlayerTest, aPauseAskedForTheMomentPlayingResumesStillPauses)
