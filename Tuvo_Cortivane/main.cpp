@@ -30,6 +30,7 @@
 #include "settingspages/SettingsCategory.h"
 #include "shell/HiddenFocusGuard.h"
 #include "shell/CaretBlinkRest.h"
+#include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     // Under a file-size limit a write past it fails with EFBIG and takes the same kept-and-told path as a full
     // disk, instead of SIGXFSZ ending the app at its first shared-memory file. Children get default dispositions.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Before any thread starts, so that every one of them shares the few arenas.
+    quorvel::FreedMemoryRelease::shareFewArenas();
     quorvel::installRedactingMessageHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

@@ -70,6 +70,13 @@ void FreedMemoryRelease::onThePool(std::function<void()> job)
     QThreadPool::globalInstance()->start(std::move(job));
 }
 
+void FreedMemoryRelease::shareFewArenas()
+{
+    if (qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") || qgetenv("GLIBC_TUNABLES").contains("arena_max"))
+        return;
+    mallopt(M_ARENA_MAX, sharedArenas);
+}
+
 void FreedMemoryRelease::releaseFreedHeap()
 {
     // Walks every arena, not only the calling thread's, and returns each free page inside them.

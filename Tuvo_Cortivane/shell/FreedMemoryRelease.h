@@ -36,6 +36,11 @@ public:
 
     // Returns the free pages of every arena of this process to the system.
     static void releaseFreedHeap();
+    // Lets the threads started from now on share two arenas instead of one each (up to eight per core): a
+    // block freed by the render thread is then reused by the next page instead of staying in an arena of its
+    // own. Called first thing in main(); a limit the user set through the C library's environment stays.
+    static void shareFewArenas();
+    static constexpr int sharedArenas = 2;
     static void onThePool(std::function<void()> job);
 
 private:

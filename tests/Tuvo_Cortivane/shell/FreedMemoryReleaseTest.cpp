@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -129,6 +133,53 @@ TEST(FreedMemoryReleaseTest, theHeapAPageFreedOnAWorkerGoesBackToTheSystem)
     std::free(kept);
     ASSERT_GT(held, 0);
     EXPECT_GT(held - released, 48) << held << " MB held, " << released << " MB after the release";
+}
+
+// Arenas the C library has made in this process so far (its own report of them).
+int arenasMade()
+{
+    char *report = nullptr;
+    std::size_t size = 0;
+    FILE *stream = open_memstream(&report, &size);
+    malloc_info(0, stream);
+    std::fclose(stream);
+    int arenas = 0;
+    for (const char *at = report; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++arenas;
+    std::free(report);
+    return arenas;
+}
+
+// Threads that allocate at the same moment share the few arenas. Without the limit each got an arena of its
+// own (up to eight per core), and what the render thread freed stayed in its arena, out of the next page's
+// reach. Run in a fresh process, where no thread has made an arena yet.
+TEST(FreedMemoryReleaseTest, threadsStartedAfterTheLimitShareTheFewArenas)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FreedMemoryRelease::shareFewArenas();
+            constexpr int threads = 12;
+            std::latch allHolding(threads);
+            std::latch counted(1);
+            std::vector<std::thread> running;
+            for (int i = 0; i < threads; ++i)
+                running.emplace_back([&] {
+                    void *block = std::malloc(64 * 1024);
+                    std::memset(block, 1, 64 * 1024);
+                    allHolding.count_down();
+                    counted.wait();
+                    std::free(block);
+                });
+            allHolding.wait();
+            const int arenas = arenasMade();
+            counted.count_down();
+            for (std::thread &thread : running)
+                thread.join();
+            std::fprintf(stderr, "%d arenas\n", arenas);
+            std::_Exit(arenas <= FreedMemoryRelease::sharedArenas ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "arenas");
 }
 
 } // namespace
