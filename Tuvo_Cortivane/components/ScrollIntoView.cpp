@@ -25,7 +25,8 @@ void ScrollIntoView::reveal(QQuickItem *flickable, QQuickItem *item, qreal margi
     if (!flickable || !item)
         return;
     auto *content = qvariant_cast<QQuickItem *>(flickable->property("contentItem"));
-    if (!content)
+    // What took the focus elsewhere (a sheet, another pane) is not this view's to scroll to.
+    if (!content || !content->isAncestorOf(item))
         return;
     const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
     const qreal contentY = flickable->property("contentY").toReal();

@@ -23,6 +23,7 @@ public:
     static qreal revealedContentY(qreal contentY, qreal viewHeight, qreal contentHeight, qreal itemTop,
                                   qreal itemHeight, qreal margin);
 
+    // Does nothing for an item outside the flickable's content.
     Q_INVOKABLE void reveal(QQuickItem *flickable, QQuickItem *item, qreal margin = 12) const;
 };
 

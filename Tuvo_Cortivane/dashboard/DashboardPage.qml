@@ -1,6 +1,7 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
 import TuvoCortivane.Actions
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,6 +32,14 @@ Item {
             onClosed: page.viewState.detailTaskId = ""
             onOpenEntry: (entryId, taskId) => page.viewState.openTaskEntry(entryId, taskId)
             Component.onCompleted: open()
+        }
+    }
+
+    // Whatever takes the keyboard in the column (Tab, a card's list keys) is scrolled into view.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            ScrollIntoView.reveal(scroll.contentItem, page.Window.window.activeFocusItem)
         }
     }
 

@@ -2,7 +2,8 @@
 
 // The list keys walked as a user walks them while a list holds the keyboard: Home to its first row that can be
 // selected, Down to the next, Up back, Page Down more than a row on, End to the last row, Down there stays,
-// Home back to the first. `selected` reads the row the list shows as selected (its current row by default).
+// Home back to the first. `selected` reads the row the list shows as selected (its current row by default). The
+// row at each end shows whole in every view that scrolls around it.
 #include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -12,6 +13,25 @@
 #include <functional>
 
 namespace quorvel::test {
+
+// Where the row the keys reached does not show whole in a view that scrolls around it, that view's name; empty
+// when it shows. The row is what holds the keyboard, or the list's current row while the list itself holds it.
+inline QString viewHidingTheCurrentRow(QQuickWindow *window, QQuickItem *list)
+{
+    QQuickItem *row = window->activeFocusItem();
+    if (!row || row == list)
+        row = qvariant_cast<QQuickItem *>(list->property("currentItem"));
+    if (!row)
+        return QStringLiteral("no current row");
+    for (QQuickItem *view = row->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        const QRectF shown = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
+        if (shown.top() < -0.5 || shown.bottom() > view->height() + 0.5)
+            return view->objectName().isEmpty() ? QString::fromUtf8(view->metaObject()->className()) : view->objectName();
+    }
+    return {};
+}
 
 inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *list, int lastRow,
                                            std::function<int()> selected = {})
@@ -36,8 +56,10 @@ inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *lis
     const int paged = press(Qt::Key_PageDown);
     EXPECT_GT(paged, next) << "Page Down moves by more than a row";
     EXPECT_EQ(press(Qt::Key_End), lastRow) << "End goes to the last row";
+    EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString()) << "the last row shows whole";
     EXPECT_EQ(press(Qt::Key_Down), lastRow) << "the end stays the end";
     EXPECT_EQ(press(Qt::Key_Home), first) << "Home goes back";
+    EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString()) << "the first row shows whole";
 }
 
 } // namespace quorvel::test

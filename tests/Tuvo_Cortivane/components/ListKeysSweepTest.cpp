@@ -313,6 +313,8 @@ TEST_F(ListKeysSweepTest, TheListKeysMoveTheSelectionInEveryList)
         QQuickItem *list = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (list = listWithRows(opened.window->contentItem(), row.list)) != nullptr; }));
         expectListKeysMoveTheSelection(opened.window, list, opened.lastRow);
+        // The current row's ring, to look at.
+        harness.saveGrab(u"list-keys-"_s + QString::fromUtf8(row.name).replace(u' ', u'-'));
         // The next page's host is written to the same file, over another state.
         opened.window->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -623,6 +623,7 @@ TEST_F(DashboardRenderTest, TheRecentRowsMoveByTheListKeys)
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([&] { return shows(u"recentList"_s); }));
     expectListKeysMoveTheSelection(window, harness.findItem(u"recentList"_s), 4);
+    harness.saveGrab(u"dashboard-recent-key-ring"_s);
 }
 
 TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
