@@ -86,33 +86,39 @@ Item {
                     }
                 }
             }
-            Row {
+            // The squares are one picture; today's outline and the hovered day's tooltip lie over it.
+            ActivityHeatMapSquares {
                 id: weeksRow
                 objectName: "heatMapWeeks"
-                spacing: 2
-                Repeater {
-                    model: map.mapState ? map.mapState.weeks : []
-                    delegate: Column {
-                        required property var modelData
-                        spacing: 2
-                        Repeater {
-                            model: parent.modelData
-                            delegate: Rectangle {
-                                required property var modelData
-                                objectName: modelData.today ? "heatMapToday" : ""
-                                width: 8
-                                height: 8
-                                radius: 2
-                                color: modelData.score < 0 ? "transparent"
-                                     : modelData.score === 0 ? map.emptyFill : modelData.color
-                                border.width: modelData.today ? 1.2 : 0
-                                border.color: Palette.brand
-                                HoverHandler { id: squareHover }
-                                ToolTip.visible: squareHover.hovered && modelData.tooltip.length > 0
-                                ToolTip.text: modelData.tooltip
-                            }
-                        }
-                    }
+                width: implicitWidth
+                height: implicitHeight
+                weeks: map.mapState ? map.mapState.weeks : []
+                emptyFill: map.emptyFill
+
+                Rectangle {
+                    objectName: "heatMapToday"
+                    visible: weeksRow.todayCell.x >= 0
+                    x: 10 * weeksRow.todayCell.x
+                    y: 10 * weeksRow.todayCell.y
+                    width: 8
+                    height: 8
+                    radius: 2
+                    color: "transparent"
+                    border.width: 1.2
+                    border.color: Palette.brand
+                }
+
+                HoverHandler { id: squaresHover }
+                Item {
+                    objectName: "heatMapHoveredDay"
+                    readonly property var day: squaresHover.hovered ? weeksRow.dayAt(squaresHover.point.position) : ({})
+                    readonly property string tooltip: day.tooltip ?? ""
+                    x: 10 * (day.column ?? 0)
+                    y: 10 * (day.row ?? 0)
+                    width: 8
+                    height: 8
+                    ToolTip.visible: tooltip.length > 0
+                    ToolTip.text: tooltip
                 }
             }
         }

@@ -15,6 +15,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +85,27 @@ protected:
         return DashboardViewModel::yearGrid({}, QDate(year, 6, 1).startOfDay(utc), utc, ids);
     }
 
+    // The heat map `mapWidth` wide, 10 px in from a window's corner, over the state the window's `heat` names.
+    static QQuickWindow *showMap(QmlHarness &harness, QTemporaryDir &folder, int mapWidth)
+    {
+        return loadNoteViewHost(harness, folder, QStringLiteral(R"(
+import TuvoCortivane.Dashboard
+import QtQuick
+Window {
+    width: %1; height: 160; visible: true
+    property QtObject heat: null
+    ActivityHeatMapView { objectName: "map"; x: 10; y: 10; width: %2; mapState: heat }
+}
+)").arg(mapWidth + 40).arg(mapWidth).toUtf8());
+    }
+
+    // The year of `today`, an hour into it, as the dashboard hands it to the map.
+    void showYearOf(ActivityHeatMapState &state, QDate today) const
+    {
+        state.setGrid(DashboardViewModel::yearGrid({}, today.startOfDay(utc), utc, ids), 20, 90,
+                      today.startOfDay(utc).addSecs(3600), utc);
+    }
+
     const QTimeZone utc = QTimeZone::utc();
     mutable SequentialUuidSource ids;
 };
@@ -124,19 +146,11 @@ TEST_F(ActivityHeatMapGridTest, ANarrowMapOpensOnTodayWithTheWeekdaysInView)
 {
     QmlHarness harness;
     QTemporaryDir folder;
-    QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
-import TuvoCortivane.Dashboard
-import QtQuick
-Window {
-    width: 260; height: 160; visible: true
-    property QtObject heat: null
-    ActivityHeatMapView { objectName: "map"; x: 10; y: 10; width: 220; mapState: heat }
-}
-)");
+    QQuickWindow *window = showMap(harness, folder, 220);
     ASSERT_NE(window, nullptr);
     for (const QDate today : {QDate(2026, 1, 3), QDate(2026, 6, 17), QDate(2026, 12, 29)}) {
         ActivityHeatMapState state;
-        state.setGrid(DashboardViewModel::yearGrid({}, today.startOfDay(utc), utc, ids), 20, 90, today.startOfDay(utc).addSecs(3600), utc);
+        showYearOf(state, today);
         window->setProperty("heat", QVariant::fromValue<QObject *>(&state));
         for (int frame = 0; frame < 3; ++frame)
             (void)harness.grab();
@@ -154,6 +168,105 @@ Window {
         EXPECT_GE(weekdays.left(), 10) << when;
         window->setProperty("heat", QVariant());
     }
+}
+
+// Hovering a square tells that day; the pointer between squares or gone tells nothing.
+TEST_F(ActivityHeatMapGridTest, HoveringTodaysSquareShowsItsTooltip)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = showMap(harness, folder, 660);
+    ASSERT_NE(window, nullptr);
+    const QDate today(2026, 12, 31);
+    ActivityHeatMapState state;
+    showYearOf(state, today);
+    window->setProperty("heat", QVariant::fromValue<QObject *>(&state));
+    (void)harness.grab();
+    QQuickItem *square = harness.findVisualItem(u"heatMapToday"_s);
+    QQuickItem *hovered = harness.findItem(u"heatMapHoveredDay"_s);
+    ASSERT_TRUE(square && hovered);
+    const QPoint middle = square->mapToScene(QPointF(4, 4)).toPoint();
+    // Today's square is filled as the day before it, under its outline.
+    const QImage picture = harness.grab();
+    const qreal ratio = window->effectiveDevicePixelRatio();
+    EXPECT_LE(colourDistance(picture.pixelColor((QPointF(middle) * ratio).toPoint()),
+                             picture.pixelColor((QPointF(middle - QPoint(0, 10)) * ratio).toPoint())), 8);
+    QTest::mouseMove(window, middle);
+    ASSERT_TRUE(waitUntil([&] { return hovered->property("tooltip").toString().startsWith(u"Today · "_s); }, 2000))
+        << hovered->property("tooltip").toString().toStdString();
+    EXPECT_EQ(hovered->mapToScene(QPointF(0, 0)), square->mapToScene(QPointF(0, 0))) << "the tip stands at the square";
+    QTest::mouseMove(window, middle + QPoint(5, 0));
+    EXPECT_TRUE(waitUntil([&] { return hovered->property("tooltip").toString().isEmpty(); }, 2000)) << "between squares";
+    window->setProperty("heat", QVariant());
+}
+
+// Two weeks of squares: padding, a day without activity, an active day (today) and a later active day.
+TEST(ActivityHeatMapSquaresTest, EachDayIsDrawnInItsColourAtItsPlaceAndShowsItsTooltip)
+{
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = loadNoteViewHost(harness, folder, R"(
+import TuvoCortivane.Dashboard
+import QtQuick
+Window {
+    width: 40; height: 90; visible: true; color: "white"
+    property var days: []
+    ActivityHeatMapSquares { objectName: "squares"; x: 5; y: 5; width: implicitWidth; height: implicitHeight
+                             weeks: days; emptyFill: "#0000ff" }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    const auto square = [](int score, const char *color, bool today, const QString &tooltip) {
+        return QVariantMap{{u"score"_s, score}, {u"color"_s, QColor(QLatin1String(color))}, {u"today"_s, today},
+                           {u"tooltip"_s, tooltip}};
+    };
+    QVariantList first, second;
+    for (int row = 0; row < 7; ++row) {
+        first.append(row < 5 ? square(-1, "transparent", false, {}) : square(row == 5 ? 0 : 45, row == 5 ? "transparent" : "#ff0000", row == 6, u"day %1"_s.arg(row)));
+        second.append(square(row == 0 ? 130 : 0, row == 0 ? "#00ff00" : "transparent", false, u"next %1"_s.arg(row)));
+    }
+    window->setProperty("days", QVariantList{QVariant(first), QVariant(second)});
+    QQuickItem *squares = harness.findVisualItem(u"squares"_s);
+    ASSERT_NE(squares, nullptr);
+    EXPECT_EQ(squares->implicitWidth(), 18);
+    EXPECT_EQ(squares->implicitHeight(), 68);
+    EXPECT_EQ(squares->property("todayCell").toPoint(), QPoint(0, 6));
+    const QImage picture = harness.grab();
+    harness.saveGrab(u"heat-map-squares"_s);
+    const struct
+    {
+        QPoint cell;
+        const char *color;
+        QString tooltip;
+    } cells[] = {
+        {{0, 0}, "#ffffff", {}},          // padding stays clear and has no tooltip
+        {{0, 5}, "#0000ff", u"day 5"_s},  // no activity: the empty fill
+        {{0, 6}, "#ff0000", u"day 6"_s},  // its level's colour
+        {{1, 0}, "#00ff00", u"next 0"_s},
+        {{1, 3}, "#0000ff", u"next 3"_s},
+    };
+    const qreal ratio = window->effectiveDevicePixelRatio();
+    for (const auto &cell : cells) {
+        const QPointF middle(cell.cell.x() * 10 + 4, cell.cell.y() * 10 + 4);
+        const QColor drawn = picture.pixelColor(((middle + QPointF(5, 5)) * ratio).toPoint());
+        EXPECT_LE(colourDistance(drawn, QColor(QLatin1String(cell.color))), 8)
+            << cell.cell.x() << "," << cell.cell.y() << ": " << drawn.name().toStdString();
+        QVariantMap day;
+        QMetaObject::invokeMethod(squares, "dayAt", Q_RETURN_ARG(QVariantMap, day), Q_ARG(QPointF, middle));
+        EXPECT_EQ(day.value(u"tooltip"_s).toString(), cell.tooltip) << cell.cell.x() << "," << cell.cell.y();
+        if (!cell.tooltip.isEmpty()) {
+            EXPECT_EQ(day.value(u"column"_s).toInt(), cell.cell.x());
+            EXPECT_EQ(day.value(u"row"_s).toInt(), cell.cell.y());
+        }
+    }
+    // Between squares, beyond the grid and before it there is no day.
+    for (const QPointF between : {QPointF(9, 4), QPointF(4, 58.5), QPointF(25, 4), QPointF(4, 75), QPointF(-1, 4)}) {
+        QVariantMap day;
+        QMetaObject::invokeMethod(squares, "dayAt", Q_RETURN_ARG(QVariantMap, day), Q_ARG(QPointF, between));
+        EXPECT_TRUE(day.isEmpty()) << between.x() << "," << between.y();
+    }
+    EXPECT_EQ(colourDistance(picture.pixelColor((QPointF(14, 9) * ratio).toPoint()), Qt::white), 0)
+        << "the gap between squares stays clear";
 }
 
 TEST(ActivityHeatMapTooltipTest, PaddingEmptyDaysAndActiveDays)
