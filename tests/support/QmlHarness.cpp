@@ -106,6 +106,16 @@ QString QmlHarness::saveGrab(const QString &name) const
     return grab().save(path) ? path : QString();
 }
 
+int drawnPieces(const QQuickItem *top)
+{
+    if (!top->isVisible() || top->opacity() <= 0)
+        return 0;
+    int pieces = top->flags().testFlag(QQuickItem::ItemHasContents) && top->width() > 0 && top->height() > 0;
+    for (const QQuickItem *child : top->childItems())
+        pieces += drawnPieces(child);
+    return pieces;
+}
+
 int sampledColourCount(const QImage &picture)
 {
     std::set<QRgb> colours;

@@ -46,6 +46,12 @@ int sampledColourCount(const QImage &picture);
 // The sum of the channel differences of two colours.
 int colourDistance(QColor a, QColor b);
 
+// The items under `top`, itself included, that draw something of their own and show. Qt Quick keeps the
+// batches of a page that went for later pages, each at the largest size it grew to, so a page made at each
+// visit in many pieces leaves its geometry behind: a page draws in at most `maximumDrawnPieces`.
+int drawnPieces(const QQuickItem *top);
+inline constexpr int maximumDrawnPieces = 400;
+
 // Two pictures of one control, before and after it took the keyboard focus: how many pixels changed inside a
 // border band of `band` pixels (a focus ring lives in the band; a control that repaints itself changes inside),
 // and the middle of the top edge in each.

@@ -117,17 +117,6 @@ protected:
         settle();
     }
 
-    // The items under `top` that draw something of their own and show.
-    static int drawnPieces(QQuickItem *top)
-    {
-        if (!top->isVisible() || top->opacity() <= 0)
-            return 0;
-        int pieces = top->flags().testFlag(QQuickItem::ItemHasContents) && top->width() > 0 && top->height() > 0;
-        for (QQuickItem *child : top->childItems())
-            pieces += drawnPieces(child);
-        return pieces;
-    }
-
     // Dashboard, Notes, Media, Actions, Ask, the dodor and Dictation, each shown as a click on its row shows it.
     void switchRound()
     {
@@ -231,18 +220,16 @@ TEST_F(RouteSwitchMemoryTest, switchingPagesAfterTheFirstRoundLeavesNoObjectsBeh
                 perSwitch * 1000);
 }
 
-// The scene graph keeps the batches of a page that went for the next pages to reuse, each at the largest size
-// it grew to, so a page made anew at each visit that draws in many pieces (a year of day squares as items) leaves
-// its geometry behind in one kept batch after another. Every page and each tab of a note's page, their lists
-// holding rows, draws in a bounded number of pieces.
+// A page made anew at each visit in many pieces (a year of day squares as items) leaves its geometry in one
+// batch the scene graph keeps after another. Every page and each tab of a note's page, their lists holding rows,
+// draws in a bounded number of pieces.
 TEST_F(RouteSwitchMemoryTest, everyPageDrawsInABoundedNumberOfPieces)
 {
-    constexpr int maximumPieces = 400;
     ASSERT_GE(pages.views().size(), 10);
     for (const QString &view : pages.views()) {
         pages.show(view);
         const int pieces = drawnPieces(window->contentItem());
         std::printf("%s: %d pieces\n", qPrintable(view), pieces);
-        EXPECT_LE(pieces, maximumPieces) << view.toStdString();
+        EXPECT_LE(pieces, maximumDrawnPieces) << view.toStdString();
     }
 }

@@ -244,6 +244,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
         if (scenario.category == u"readAloud"_s) // its menus show their choice once loaded in the window too
             EXPECT_EQ(harness.find(u"modePicker"_s)->property("currentText"), u"As is"_s);
         EXPECT_FALSE(harness.saveGrab(u"settings-window-"_s + scenario.category).isEmpty());
+        EXPECT_LE(drawnPieces(window->contentItem()), maximumDrawnPieces) << scenario.category.toStdString();
     }
 
     window->resize(1200, 700);
