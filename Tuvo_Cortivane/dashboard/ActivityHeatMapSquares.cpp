@@ -27,13 +27,6 @@ void ActivityHeatMapSquares::setWeeks(const QVariantList &weeks)
     if (weeks == m_weeks)
         return;
     m_weeks = weeks;
-    m_todayCell = QPoint(-1, -1);
-    for (qsizetype column = 0; column < m_weeks.size(); ++column) {
-        const QVariantList days = m_weeks.at(column).toList();
-        for (qsizetype row = 0; row < days.size(); ++row)
-            if (days.at(row).toMap().value(u"today"_s).toBool())
-                m_todayCell = QPoint(int(column), int(row));
-    }
     setImplicitWidth(m_weeks.isEmpty() ? 0 : qreal(m_weeks.size() * pitch - (pitch - squareSize)));
     Q_EMIT weeksChanged();
     update();

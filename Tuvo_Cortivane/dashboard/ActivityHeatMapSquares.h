@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPoint>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 #include <QtGui/QColor>
@@ -17,12 +16,10 @@ class ActivityHeatMapSquares : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    // As the heat map's state gives them: weeks of seven maps with score, color and today.
+    // As the heat map's state gives them: weeks of seven maps with score, color and tooltip.
     Q_PROPERTY(QVariantList weeks READ weeks WRITE setWeeks NOTIFY weeksChanged)
     // The fill of days without activity.
     Q_PROPERTY(QColor emptyFill READ emptyFill WRITE setEmptyFill NOTIFY emptyFillChanged)
-    // Column and row of today's square; (−1, −1) when the grid has no today.
-    Q_PROPERTY(QPoint todayCell READ todayCell NOTIFY weeksChanged)
 
 public:
     static constexpr int squareSize = 8;
@@ -34,7 +31,6 @@ public:
     void setWeeks(const QVariantList &weeks);
     QColor emptyFill() const { return m_emptyFill; }
     void setEmptyFill(const QColor &fill);
-    QPoint todayCell() const { return m_todayCell; }
 
     // The day whose square lies under `position` (column, row and tooltip); empty between squares, outside
     // the grid and over padding days.
@@ -51,7 +47,6 @@ private:
 
     QVariantList m_weeks;
     QColor m_emptyFill;
-    QPoint m_todayCell{-1, -1};
 };
 
 } // namespace quorvel

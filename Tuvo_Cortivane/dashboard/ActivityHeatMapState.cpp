@@ -101,14 +101,16 @@ QVariantList ActivityHeatMapState::weekList() const
     return weeks;
 }
 
-int ActivityHeatMapState::todayColumn() const
+QPoint ActivityHeatMapState::todayCell() const
 {
     const QDate today = m_now.toTimeZone(m_zone).date();
     for (qsizetype column = 0; column < m_weeks.size(); ++column)
-        for (const DailyActivityData &day : m_weeks[column])
+        for (qsizetype row = 0; row < m_weeks[column].size(); ++row) {
+            const DailyActivityData &day = m_weeks[column][row];
             if (day.compositeScore >= 0 && day.date.toTimeZone(m_zone).date() == today)
-                return int(column);
-    return -1;
+                return QPoint(int(column), int(row));
+        }
+    return QPoint(-1, -1);
 }
 
 QVariantList ActivityHeatMapState::monthLabelList() const

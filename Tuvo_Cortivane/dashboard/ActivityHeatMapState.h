@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QLocale>
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
 #include <QtCore/QTimeZone>
 #include <QtCore/QVariantList>
 #include <QtGui/QColor>
@@ -29,8 +30,8 @@ class ActivityHeatMapState : public QObject
     // Maps of color (clear for the empty level) and help, less to more.
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    // The week column holding today; −1 when the grid has no today.
-    Q_PROPERTY(int todayColumn READ todayColumn NOTIFY changed)
+    // The week column and the row of today's square; (−1, −1) when the grid has no today.
+    Q_PROPERTY(QPoint todayCell READ todayCell NOTIFY changed)
 
 public:
     struct MonthLabel
@@ -57,7 +58,7 @@ public:
     void setDark(bool dark);
 
     QVariantList weekList() const;
-    int todayColumn() const;
+    QPoint todayCell() const;
     QVariantList monthLabelList() const;
     QString totalsLine() const;
     QVariantList legend() const;

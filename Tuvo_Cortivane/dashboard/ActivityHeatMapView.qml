@@ -55,7 +55,8 @@ Item {
 
         // It opens on today's column, in the middle where the width allows, until the user scrolls.
         property bool userScrolled: false
-        readonly property int todayColumn: map.mapState ? map.mapState.todayColumn : -1
+        readonly property point todayCell: map.mapState ? map.mapState.todayCell : Qt.point(-1, -1)
+        readonly property int todayColumn: todayCell.x
         function showToday() {
             if (userScrolled || todayColumn < 0)
                 return
@@ -97,9 +98,9 @@ Item {
 
                 Rectangle {
                     objectName: "heatMapToday"
-                    visible: weeksRow.todayCell.x >= 0
-                    x: 10 * weeksRow.todayCell.x
-                    y: 10 * weeksRow.todayCell.y
+                    visible: gridView.todayCell.x >= 0
+                    x: 10 * gridView.todayCell.x
+                    y: 10 * gridView.todayCell.y
                     width: 8
                     height: 8
                     radius: 2

@@ -180,6 +180,8 @@ TEST_F(ActivityHeatMapGridTest, HoveringTodaysSquareShowsItsTooltip)
     const QDate today(2026, 12, 31);
     ActivityHeatMapState state;
     showYearOf(state, today);
+    // From Monday 29 December 2025, the 368th day: the last column's Thursday.
+    EXPECT_EQ(state.todayCell(), QPoint(52, 3));
     window->setProperty("heat", QVariant::fromValue<QObject *>(&state));
     (void)harness.grab();
     QQuickItem *square = harness.findVisualItem(u"heatMapToday"_s);
@@ -200,7 +202,7 @@ TEST_F(ActivityHeatMapGridTest, HoveringTodaysSquareShowsItsTooltip)
     window->setProperty("heat", QVariant());
 }
 
-// Two weeks of squares: padding, a day without activity, an active day (today) and a later active day.
+// Two weeks of squares: padding, a day without activity and active days.
 TEST(ActivityHeatMapSquaresTest, EachDayIsDrawnInItsColourAtItsPlaceAndShowsItsTooltip)
 {
     QmlHarness harness;
@@ -216,21 +218,22 @@ Window {
 }
 )");
     ASSERT_NE(window, nullptr);
-    const auto square = [](int score, const char *color, bool today, const QString &tooltip) {
-        return QVariantMap{{u"score"_s, score}, {u"color"_s, QColor(QLatin1String(color))}, {u"today"_s, today},
-                           {u"tooltip"_s, tooltip}};
+    const auto square = [](int score, const char *color, const QString &tooltip) {
+        return QVariantMap{{u"score"_s, score}, {u"color"_s, QColor(QLatin1String(color))}, {u"tooltip"_s, tooltip}};
     };
     QVariantList first, second;
     for (int row = 0; row < 7; ++row) {
-        first.append(row < 5 ? square(-1, "transparent", false, {}) : square(row == 5 ? 0 : 45, row == 5 ? "transparent" : "#ff0000", row == 6, u"day %1"_s.arg(row)));
-        second.append(square(row == 0 ? 130 : 0, row == 0 ? "#00ff00" : "transparent", false, u"next %1"_s.arg(row)));
+        if (row < 5)
+            first.append(square(-1, "transparent", {}));
+        else
+            first.append(square(row == 5 ? 0 : 45, row == 5 ? "transparent" : "#ff0000", u"day %1"_s.arg(row)));
+        second.append(square(row == 0 ? 130 : 0, row == 0 ? "#00ff00" : "transparent", u"next %1"_s.arg(row)));
     }
     window->setProperty("days", QVariantList{QVariant(first), QVariant(second)});
     QQuickItem *squares = harness.findVisualItem(u"squares"_s);
     ASSERT_NE(squares, nullptr);
     EXPECT_EQ(squares->implicitWidth(), 18);
     EXPECT_EQ(squares->implicitHeight(), 68);
-    EXPECT_EQ(squares->property("todayCell").toPoint(), QPoint(0, 6));
     const QImage picture = harness.grab();
     harness.saveGrab(u"heat-map-squares"_s);
     const struct
