@@ -201,7 +201,7 @@ Item {
                     background: Item {}
                 }
                 Repeater {
-                    model: messageState.sourcesExpanded ? messageState.sourceRows : []
+                    model: KeptRows { rows: messageState.sourcesExpanded ? messageState.sourceRows : [] }
                     delegate: AbstractButton {
                         id: sourceRow
                         required property var modelData

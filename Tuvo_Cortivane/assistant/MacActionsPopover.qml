@@ -96,7 +96,7 @@ Item {
                     spacing: 8
                     MacActionsSectionLabel { text: "Needs your yes" }
                     Repeater {
-                        model: popover.pendingRows
+                        model: KeptRows { rows: popover.pendingRows }
                         delegate: Rectangle {
                             id: box
                             required property var modelData
@@ -210,7 +210,7 @@ Item {
                     spacing: 10
                     MacActionsSectionLabel { text: "Done" }
                     Repeater {
-                        model: popover.doneRows
+                        model: KeptRows { rows: popover.doneRows }
                         delegate: Item {
                             id: line
                             required property var modelData

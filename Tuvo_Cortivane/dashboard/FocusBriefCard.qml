@@ -160,7 +160,7 @@ Item {
             objectName: "focusBriefPriorities"
             spacing: 10
             Repeater {
-                model: card.cardState.priorities
+                model: KeptRows { rows: card.cardState.priorities }
                 // Placed by hand: a wrapping line inside nested layouts makes them measure each other in turn.
                 delegate: Item {
                     id: priority
@@ -252,7 +252,7 @@ Item {
                 Layout.topMargin: 4
                 spacing: 4
                 Repeater {
-                    model: card.cardState.driftMessages
+                    model: KeptRows { rows: card.cardState.driftMessages }
                     delegate: RowLayout {
                         required property string modelData
                         Layout.fillWidth: true

@@ -75,7 +75,7 @@ Item {
             rowSpacing: 12
 
             Repeater {
-                model: card.cardState.rows
+                model: KeptRows { rows: card.cardState.rows }
                 delegate: Rectangle {
                     id: column
                     required property var modelData

@@ -49,7 +49,7 @@ Rectangle {
         }
 
         Repeater {
-            model: banner.bannerState.rows
+            model: KeptRows { rows: banner.bannerState.rows }
             RowLayout {
                 required property var modelData
                 objectName: "setupNeededRow_" + modelData.name

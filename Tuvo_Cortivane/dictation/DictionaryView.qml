@@ -189,7 +189,7 @@ Item {
                         color: Palette.secondaryText
                     }
                     Repeater {
-                        model: dictionaryListHolder.replacements
+                        model: KeptRows { rows: dictionaryListHolder.replacements }
                         EntryRow {
                             required property var modelData
                             required property int index
@@ -212,7 +212,7 @@ Item {
                         color: Palette.secondaryText
                     }
                     Repeater {
-                        model: dictionaryListHolder.words
+                        model: KeptRows { rows: dictionaryListHolder.words }
                         EntryRow {
                             required property string modelData
                             required property int index

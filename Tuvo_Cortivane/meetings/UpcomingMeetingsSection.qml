@@ -190,7 +190,7 @@ ColumnLayout {
         spacing: 8
 
         Repeater {
-            model: section.sectionState.meetings
+            model: KeptRows { rows: section.sectionState.meetings }
             delegate: AbstractButton {
                 id: row
                 required property var modelData

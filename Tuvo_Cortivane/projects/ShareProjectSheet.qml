@@ -144,7 +144,7 @@ Dialog {
                     color: Palette.secondaryText
                 }
                 Repeater {
-                    model: dialog.sheetState.isLoading ? [] : dialog.sheetState.people
+                    model: KeptRows { rows: dialog.sheetState.isLoading ? [] : dialog.sheetState.people }
                     delegate: PersonRow {
                         actionText: "Share"
                         onActed: dialog.sheetState.share(modelData.userId)
@@ -169,7 +169,7 @@ Dialog {
                     Layout.fillWidth: true
                     Label { text: qsTr("Shared with"); font.pixelSize: 11; color: Palette.secondaryText }
                     Repeater {
-                        model: dialog.sheetState.isLoading ? [] : dialog.sheetState.sharedWith
+                        model: KeptRows { rows: dialog.sheetState.isLoading ? [] : dialog.sheetState.sharedWith }
                         delegate: PersonRow {
                             actionText: "Remove"
                             onActed: dialog.sheetState.remove(modelData.userId)

@@ -113,7 +113,7 @@ Item {
                     }
 
                     Repeater {
-                        model: root.settingsState.sections
+                        model: KeptRows { rows: root.settingsState.sections }
                         delegate: ColumnLayout {
                             required property var modelData
                             Layout.fillWidth: true
@@ -129,7 +129,7 @@ Item {
                             }
                             Item { visible: modelData.heading === ""; Layout.preferredHeight: 10 }
                             Repeater {
-                                model: modelData.rows
+                                model: KeptRows { rows: modelData.rows }
                                 delegate: ItemDelegate {
                                     id: categoryRow
                                     required property var modelData

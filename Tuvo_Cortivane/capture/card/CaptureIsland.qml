@@ -132,7 +132,7 @@ Item {
                     spacing: 6
                     Layout.fillWidth: true
                     Repeater {
-                        model: island.islandState.modeChips
+                        model: KeptRows { rows: island.islandState.modeChips }
                         delegate: AbstractButton {
                             id: chip
                             required property var modelData

@@ -140,7 +140,7 @@ Item {
                     Item { implicitHeight: 6 }
                     // Rebuilt with each home board.
                     Repeater {
-                        model: root.page.totals !== null ? [root.page.totals] : []
+                        model: KeptRows { rows: root.page.totals !== null ? [root.page.totals] : [] }
                         delegate: MacTotalsBar {
                             required property var modelData
                             Layout.fillWidth: true
@@ -156,7 +156,7 @@ Item {
                         hint: "across projects"
                     }
                     Repeater {
-                        model: root.page.areaRows
+                        model: KeptRows { rows: root.page.areaRows }
                         delegate: AreaRow {
                             required property var modelData
                             objectName: "areaRow_" + modelData.areaId
@@ -181,7 +181,7 @@ Item {
                         hint: "most overdue first"
                     }
                     Repeater {
-                        model: root.page.projectRows
+                        model: KeptRows { rows: root.page.projectRows }
                         delegate: ProjectRow {
                             required property var modelData
                             objectName: "projectRow_" + (modelData.isUnfiled ? "unfiled" : modelData.projectId)

@@ -134,7 +134,7 @@ Item {
                             color: Palette.secondaryText
                         }
                         Repeater {
-                            model: host.sheetState.isLoading ? [] : host.sheetState.people
+                            model: KeptRows { rows: host.sheetState.isLoading ? [] : host.sheetState.people }
                             delegate: PersonRow {
                                 actionText: "Share"
                                 onActed: host.sheetState.share(modelData.userId)
@@ -158,7 +158,7 @@ Item {
                             Layout.fillWidth: true
                             Label { text: "Shared with"; font.pixelSize: 11; color: Palette.secondaryText }
                             Repeater {
-                                model: host.sheetState.isLoading ? [] : host.sheetState.sharedWith
+                                model: KeptRows { rows: host.sheetState.isLoading ? [] : host.sheetState.sharedWith }
                                 delegate: PersonRow {
                                     actionText: "Remove"
                                     onActed: host.sheetState.remove(modelData.userId)

@@ -86,7 +86,7 @@ Item {
                     Layout.topMargin: 4
                     spacing: 8
                     Repeater {
-                        model: step.stepState.checklist
+                        model: KeptRows { rows: step.stepState.checklist }
                         delegate: RowLayout {
                             required property var modelData
                             spacing: 10

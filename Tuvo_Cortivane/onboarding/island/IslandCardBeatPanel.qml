@@ -212,7 +212,7 @@ Item {
             objectName: "cardWays"
             spacing: 10
             Repeater {
-                model: panel.cardState ? panel.cardState.ways : []
+                model: KeptRows { rows: panel.cardState ? panel.cardState.ways : [] }
                 delegate: ColumnLayout {
                     required property var modelData
                     Layout.fillWidth: true

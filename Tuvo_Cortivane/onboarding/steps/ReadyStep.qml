@@ -56,7 +56,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
                 Repeater {
-                    model: readyState.setupRows
+                    model: KeptRows { rows: readyState.setupRows }
                     delegate: Item {
                         id: row
                         required property var modelData

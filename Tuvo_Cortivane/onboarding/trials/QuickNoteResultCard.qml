@@ -75,7 +75,7 @@ Rectangle {
         }
         Repeater {
             objectName: "quickNoteResultTasks"
-            model: (card.tasks || []).slice(0, 4)
+            model: KeptRows { rows: (card.tasks || []).slice(0, 4) }
             delegate: RowLayout {
                 required property string modelData
                 Layout.fillWidth: true

@@ -232,7 +232,7 @@ Item {
                 Layout.topMargin: 4
                 spacing: 10
                 Repeater {
-                    model: wizard.wizardState.missingRows
+                    model: KeptRows { rows: wizard.wizardState.missingRows }
                     RowLayout {
                         required property var modelData
                         objectName: "firstRunSkipNoticeRow_" + modelData.name

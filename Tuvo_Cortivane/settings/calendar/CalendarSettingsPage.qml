@@ -287,7 +287,7 @@ Item {
                     Layout.alignment: Qt.AlignRight | Qt.AlignTop
                     spacing: 4
                     Repeater {
-                        model: page.pageState.mutedApps
+                        model: KeptRows { rows: page.pageState.mutedApps }
                         delegate: RowLayout {
                             required property var modelData
                             Layout.alignment: Qt.AlignRight

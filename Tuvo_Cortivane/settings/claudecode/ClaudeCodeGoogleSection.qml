@@ -1,4 +1,5 @@
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -22,7 +23,7 @@ ColumnLayout {
         Button { objectName: "googleChooseFile"; text: "Choose File…"; onClicked: section.sectionState.chooseFile() }
     }
     Repeater {
-        model: section.sectionState.hasClient ? section.sectionState.accounts : []
+        model: KeptRows { rows: section.sectionState.hasClient ? section.sectionState.accounts : [] }
         delegate: RowLayout {
             required property string modelData
             required property int index

@@ -145,7 +145,7 @@ ScrollView {
             Layout.fillWidth: true
         }
         Repeater {
-            model: page.pageState.projects
+            model: KeptRows { rows: page.pageState.projects }
             delegate: RowLayout {
                 required property var modelData
                 required property int index
@@ -169,7 +169,7 @@ ScrollView {
             }
         }
         Repeater {
-            model: page.pageState.suggestions
+            model: KeptRows { rows: page.pageState.suggestions }
             delegate: RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -203,7 +203,7 @@ ScrollView {
 
         SectionTitle { text: "Jobs started from Tuvo" }
         Repeater {
-            model: page.pageState.runningJobs
+            model: KeptRows { rows: page.pageState.runningJobs }
             delegate: ColumnLayout {
                 required property var modelData
                 spacing: 2
@@ -218,7 +218,7 @@ ScrollView {
             color: page.secondary
         }
         Repeater {
-            model: page.pageState.recentJobs
+            model: KeptRows { rows: page.pageState.recentJobs }
             delegate: RowLayout {
                 required property var modelData
                 Layout.fillWidth: true

@@ -171,7 +171,7 @@ Item {
             }
             Repeater {
                 objectName: "connectorsTokenRows"
-                model: page.pageState.isLoadingTokens ? [] : page.pageState.tokens
+                model: KeptRows { rows: page.pageState.isLoadingTokens ? [] : page.pageState.tokens }
                 delegate: RowLayout {
                     required property var modelData
                     required property int index

@@ -1,5 +1,6 @@
 import TuvoCortivane.Settings
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -37,7 +38,7 @@ ColumnLayout {
         Label { text: "Searching…"; font.pixelSize: 11; color: Palette.secondaryText }
     }
     Repeater {
-        model: section.sectionState.results
+        model: KeptRows { rows: section.sectionState.results }
         delegate: PeoplePersonRow {
             id: hitRow
             required property var modelData

@@ -81,7 +81,7 @@ Item {
                 text: "Requests for you"
             }
             Repeater {
-                model: page.pageState.requests
+                model: KeptRows { rows: page.pageState.requests }
                 delegate: PeoplePersonRow {
                     id: requestRow
                     required property var modelData
@@ -111,7 +111,7 @@ Item {
                 text: "Requests you sent"
             }
             Repeater {
-                model: page.pageState.sent
+                model: KeptRows { rows: page.pageState.sent }
                 delegate: PeoplePersonRow {
                     id: sentRow
                     required property var modelData
@@ -139,7 +139,7 @@ Item {
                 wrapMode: Text.WordWrap
             }
             Repeater {
-                model: page.pageState.people
+                model: KeptRows { rows: page.pageState.people }
                 delegate: PeoplePersonRow {
                     id: personRow
                     required property var modelData

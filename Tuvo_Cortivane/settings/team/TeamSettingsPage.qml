@@ -104,7 +104,7 @@ Item {
                 spacing: 8
                 Label { text: "Invite your team to join you on Tuvo"; font.weight: Font.DemiBold; font.pixelSize: 15 }
                 Repeater {
-                    model: page.pageState.drafts
+                    model: KeptRows { rows: page.pageState.drafts }
                     delegate: TextField {
                         required property string modelData
                         required property int index
@@ -168,7 +168,7 @@ Item {
                 MemberRows { canRemove: true; Layout.fillWidth: true }
                 SectionHeader { visible: page.pageState.invites.length > 0; text: "Pending invites" }
                 Repeater {
-                    model: page.pageState.invites
+                    model: KeptRows { rows: page.pageState.invites }
                     delegate: RowLayout {
                         required property var modelData
                         required property int index

@@ -1,6 +1,7 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
+#include "EventWait.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 #include "../notes/NoteViewHost.h"

@@ -10,6 +10,7 @@
 #include "onboarding/trials/DictationTrial.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtQml/QQmlEngine>
 
 #include <memory>
@@ -44,11 +45,27 @@ struct ChildIslandCoach
                                                                            .clock = &clock,
                                                                            .screens = {},
                                                                            .services = services,
-                                                                           .endOnboarding = [this] { coach->end(); }});
+                                                                           .endOnboarding =
+                                                                               [this] {
+                                                                                   if (coach)
+                                                                                       coach->end();
+                                                                               }});
                                 },
                             .setWidgetHandling = {},
                             .startOnboarding = {}});
     }
+
+    // The island's window goes first, while the coach it reports to lives; then the coach and its card, whose
+    // windows the engine still holds.
+    ~ChildIslandCoach()
+    {
+        island.hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        coach.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ChildIslandCoach(const ChildIslandCoach &) = delete;
+    ChildIslandCoach &operator=(const ChildIslandCoach &) = delete;
 
     QQmlEngine engine;
     InMemoryPreferences preferences;

@@ -13,6 +13,7 @@
 #include "onboarding/steps/SystemAudioProbe.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include "ChildIslandCoach.h"
 #include "EventWait.h"
 #include "ManualClock.h"
 
@@ -159,6 +160,19 @@ TEST_F(IslandOnboardingCoordinatorTest, TheCardFollowsTheIslandOffAndOnAndEndsWi
     EXPECT_EQ(finished, 1) << "the callbacks were reset";
     coach->end();
     EXPECT_EQ(coach->activeBeat(), std::nullopt) << "ending an idle coach changes nothing";
+}
+
+// The child programs' island and coach end cleanly with a beat's card on screen: the island's window reports to the
+// coach as it goes, so it goes first.
+TEST(ChildIslandCoachTest, EndsWithTheIslandShownAndACardHanging)
+{
+    auto shown = std::make_unique<ChildIslandCoach>();
+    shown->island.show();
+    ASSERT_TRUE(waitUntil([&] { return shown->coach->isAvailable(); }));
+    shown->coach->begin(OnboardingBeat::island, FirstRunTrials{&shown->trial, nullptr, &shown->probe}, {}, {});
+    ASSERT_TRUE(waitUntil([&] { return shown->coach->panel() && shown->coach->panel()->panel(); }));
+    shown.reset();
+    SUCCEED();
 }
 
 TEST_F(IslandOnboardingCoordinatorTest, ANewBeatReplacesTheCardInPlaceAndTheMeetingKeepsTheIslandOpen)

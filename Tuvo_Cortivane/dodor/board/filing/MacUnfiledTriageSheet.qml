@@ -107,7 +107,7 @@ Item {
                     spacing: 10
                     Item { implicitHeight: 2 }
                     Repeater {
-                        model: sheet.sheetState.cards
+                        model: KeptRows { rows: sheet.sheetState.cards }
                         delegate: MacSuggestionCard {
                             required property var modelData
                             objectName: "suggestionCard_" + modelData.entryId

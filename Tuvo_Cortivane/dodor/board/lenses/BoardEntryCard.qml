@@ -79,7 +79,7 @@ Item {
             elide: Text.ElideRight
         }
         Repeater {
-            model: root.card.tasks
+            model: KeptRows { rows: root.card.tasks }
             RowLayout {
                 required property var modelData
                 spacing: 4

@@ -29,7 +29,7 @@ ScrollView {
         Item { implicitHeight: 9 }
 
         Repeater {
-            model: lens.lensState.groups
+            model: KeptRows { rows: lens.lensState.groups }
             delegate: ColumnLayout {
                 id: group
                 required property var modelData
@@ -89,7 +89,7 @@ ScrollView {
                 }
 
                 Repeater {
-                    model: group.modelData.entries
+                    model: KeptRows { rows: group.modelData.entries }
                     delegate: Rectangle {
                         id: note
                         required property var modelData
@@ -130,7 +130,7 @@ ScrollView {
                                 }
                             }
                             Repeater {
-                                model: note.modelData.tasks
+                                model: KeptRows { rows: note.modelData.tasks }
                                 delegate: RowLayout {
                                     required property string modelData
                                     spacing: 5
@@ -163,7 +163,7 @@ ScrollView {
             color: Palette.secondaryText
         }
         Repeater {
-            model: lens.lensState.standaloneTasks
+            model: KeptRows { rows: lens.lensState.standaloneTasks }
             delegate: RowLayout {
                 required property var modelData
                 Layout.fillWidth: true

@@ -51,7 +51,7 @@ Item {
             onClicked: trail.exit()
         }
         Repeater {
-            model: trail.trailState.rows
+            model: KeptRows { rows: trail.trailState.rows }
             delegate: RowLayout {
                 id: stop
                 required property var modelData

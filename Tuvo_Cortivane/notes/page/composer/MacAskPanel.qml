@@ -101,7 +101,7 @@ Rectangle {
                         color: Palette.secondaryText
                     }
                     Repeater {
-                        model: ask.suggestions
+                        model: KeptRows { rows: ask.suggestions }
                         delegate: Label {
                             required property string modelData
                             required property int index
@@ -116,7 +116,7 @@ Rectangle {
                 }
 
                 Repeater {
-                    model: ask.messages
+                    model: KeptRows { rows: ask.messages }
                     delegate: Item {
                         id: message
                         required property var modelData

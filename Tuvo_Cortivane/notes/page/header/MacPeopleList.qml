@@ -1,5 +1,6 @@
 import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,7 +21,7 @@ Item {
         spacing: 8
 
         Repeater {
-            model: root.people
+            model: KeptRows { rows: root.people }
             delegate: RowLayout {
                 required property var modelData
                 objectName: "person"

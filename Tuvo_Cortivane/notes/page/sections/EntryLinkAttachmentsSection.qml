@@ -1,4 +1,5 @@
 import TuvoCortivane.Notes
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Layouts
 
@@ -12,7 +13,7 @@ ColumnLayout {
 
     MacNoteSectionLabel { objectName: "meetingLinksHeading"; Layout.fillWidth: true; text: section.rows.heading || "" }
     Repeater {
-        model: section.rows.rows || []
+        model: KeptRows { rows: section.rows.rows || [] }
         delegate: NoteLinkRow {
             required property var modelData
             symbol: "link"

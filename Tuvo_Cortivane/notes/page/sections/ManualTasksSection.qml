@@ -25,7 +25,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: sectionState.taskIds
+        model: KeptRows { rows: sectionState.taskIds }
         delegate: ManualTaskRow {
             required property string modelData
             Layout.fillWidth: true

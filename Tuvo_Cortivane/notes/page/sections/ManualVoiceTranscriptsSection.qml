@@ -44,7 +44,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 14
         Repeater {
-            model: section.isExpanded ? section.transcripts : []
+            model: KeptRows { rows: section.isExpanded ? section.transcripts : [] }
             delegate: ColumnLayout {
                 required property string modelData
                 required property int index

@@ -74,7 +74,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: tab.sections
+        model: KeptRows { rows: tab.sections }
         delegate: ColumnLayout {
             id: section
             required property var modelData
@@ -86,7 +86,7 @@ ColumnLayout {
             MacNoteSectionLabel { objectName: "meetingSectionTitle" + section.index; text: section.modelData.title }
 
             Repeater {
-                model: section.modelData.rows
+                model: KeptRows { rows: section.modelData.rows }
                 delegate: RowLayout {
                     id: row
                     required property var modelData

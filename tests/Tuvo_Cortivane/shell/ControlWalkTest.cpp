@@ -1,0 +1,83 @@
+// The launched app on a private Xvfb under openbox with the control walk loaded into it: the controls of every window
+// it shows are found from the windows' item trees and pressed, and the app must live through it with no QML warning
+// about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
+// with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next.
+#include "WalkAccounts.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+void expectClean(const ControlWalkResult &result)
+{
+    EXPECT_TRUE(result.appAlive) << "the app ended during the walk\n" << result.tail.toStdString();
+    EXPECT_TRUE(result.finished) << result.tail.toStdString();
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+}
+
+// Next on the island's beat, as every new user presses it: the card goes on to the next beat and the app lives.
+// The island is hovered (which delivers its beat), then each card's Next is pressed whenever it shows.
+TEST(ControlWalkTest, TheFirstRunsIslandBeatGoesOnAtNext)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    if (launch.missingTool())
+        GTEST_SKIP() << launch.problem().toStdString();
+    const ControlWalkPlan plan{.seed = 1,
+                               .presses = 40,
+                               .script = {u"press:cardPrimary"_s, u"hover:quickActionsIslandSurface"_s},
+                               .onlyScript = true,
+                               .ceilingMs = 240000};
+    ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
+    prepareControlWalk(launch, plan);
+    ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
+    const QString begun = u"[IslandOnboarding] begin dictate"_s;
+    EXPECT_TRUE(waitUntil([&] { return launch.output().contains(begun) || launch.app().state() == QProcess::NotRunning; }, 240000));
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    launch.stop();
+    EXPECT_TRUE(launch.output().contains(begun)) << result.tail.toStdString();
+    EXPECT_TRUE(AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"press onboarding-card"_s))
+        << "the card's Next was never pressed\n" << result.tail.toStdString();
+    expectClean(result);
+}
+
+// Short walks from fixed seeds: a new account's first run (the wizard's pages, the island, its cards, whatever they
+// open) and a used account (the pages, their lists and sheets, Settings, the island and what each opens).
+TEST(ControlWalkTest, ShortWalksEndWithTheAppAlive)
+{
+    struct Walk
+    {
+        const char *what;
+        bool newAccount;
+        quint32 seed;
+        int presses;
+        int leastControls;
+    };
+    const Walk walks[] = {
+        {"a new account's first run", true, 7, 250, 20},
+        {"a used account", false, 11, 300, 40},
+    };
+    for (const Walk &walk : walks) {
+        BackendDouble backend;
+        AppLaunch launch;
+        if (launch.missingTool())
+            GTEST_SKIP() << launch.problem().toStdString();
+        const bool staged = walk.newAccount ? walk_accounts::stageNewAccount(launch, backend)
+                                            : walk_accounts::stageUsedAccount(launch, backend, 30, 30);
+        ASSERT_TRUE(staged) << launch.problem().toStdString();
+        const ControlWalkPlan plan{.seed = walk.seed, .presses = walk.presses, .script = {}, .onlyScript = false, .ceilingMs = 480000};
+        prepareControlWalk(launch, plan);
+        ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+        const ControlWalkResult result = finishControlWalk(launch, plan);
+        launch.stop();
+        SCOPED_TRACE(walk.what);
+        expectClean(result);
+        EXPECT_GE(result.controls, walk.leastControls) << result.tail.toStdString();
+    }
+}
+
+} // namespace
+} // namespace quorvel::test

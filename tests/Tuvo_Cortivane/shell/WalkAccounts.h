@@ -1,0 +1,73 @@
+#pragma once
+
+// The accounts the control walk runs over (ControlWalkTest, bench/ControlWalkBench): a brand-new one whose first
+// run is still to come, and one someone has used, with notes and tasks, on a backend that answers at most 1,000
+// rows a request as a hosted one does.
+#include "ControlWalkRun.h"
+#include "SignedInAppOnScreen.h"
+#include "StoredSession.h"
+
+#include <QtCore/QSettings>
+
+namespace walk_accounts {
+
+using quorvel::test::AppLaunch;
+using quorvel::test::BackendDouble;
+using quorvel::test::ScriptedReply;
+using Json = nlohmann::ordered_json;
+
+inline const char *const userId = "4f1c2d3e-0000-4000-8000-00000000a1c7";
+
+// A brand-new account: nothing in its tables, the first run not walked yet. False (and `problem`) when the
+// launch could not be staged.
+inline bool stageNewAccount(AppLaunch &launch, BackendDouble &backend)
+{
+    signed_in_app::serveAccount(backend, userId, {});
+    launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
+    QDir().mkpath(launch.homeFile(QStringLiteral("xdg_config_home/Quorvel")));
+    QSettings preferences(launch.homeFile(QStringLiteral("xdg_config_home/Quorvel/preferences.conf")), QSettings::IniFormat);
+    preferences.setValue(QStringLiteral("mac.firstRun.completed.v1"), false);
+    preferences.sync();
+    return launch.problem().isEmpty();
+}
+
+// An account someone has used: `notes` notes with summaries and `tasks` open tasks, the first run behind them.
+inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int notes, int tasks)
+{
+    backend.maxRows = 1000;
+    signed_in_app::serveAccount(backend, userId, {"journal_entries", "journal_tasks"});
+    Json noteRows = Json::array();
+    for (int i = 0; i < notes; ++i) {
+        const std::string id = QStringLiteral("%1-0000-4000-8000-00000000e1e1").arg(i, 8, 16, QLatin1Char('0')).toStdString();
+        noteRows.push_back(Json{{"id", id},
+                                {"user_id", userId},
+                                {"title", QStringLiteral("Planning note %1").arg(i + 1).toStdString()},
+                                {"summary", "What we decided, who does what, and when it is due."},
+                                {"content", "We met about the launch. Robin drafts the notes; Sam books the room."},
+                                {"raw_content", "We met about the launch. Robin drafts the notes; Sam books the room."},
+                                {"timestamp", "2026-12-20T10:00:00+00:00"},
+                                {"created_at", "2026-12-20T10:00:00+00:00"},
+                                {"updated_at", "2026-12-20T10:00:00+00:00"},
+                                {"entry_type", "text"},
+                                {"status", "completed"}});
+    }
+    Json taskRows = Json::array();
+    for (int i = 0; i < tasks; ++i) {
+        taskRows.push_back(Json{{"id", QStringLiteral("%1-0000-4000-8000-00000000c1c1").arg(i, 8, 16, QLatin1Char('0')).toStdString()},
+                                {"user_id", userId},
+                                {"title", QStringLiteral("Follow up on item %1").arg(i + 1).toStdString()},
+                                {"priority", "medium"},
+                                {"order", i},
+                                {"is_completed", false},
+                                {"added_to_todo_list", true},
+                                {"created_at", "2026-12-20T10:00:00+00:00"},
+                                {"journal_entries", nullptr}});
+    }
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, noteRows));
+    backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, taskRows));
+    launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
+    launch.answerFirstRunPrompts();
+    return launch.problem().isEmpty();
+}
+
+} // namespace walk_accounts

@@ -1,0 +1,326 @@
+// Loaded into the launched app (LD_PRELOAD) by `ControlWalkRun`: once the app's event loop runs, it presses the
+// controls of every window the app shows, found by walking each window's item tree, in an order drawn from a seed,
+// as a user's clicks and keys arrive (through the window system's queue). What it pressed is written line by line
+// to the report file as it goes, so the last line before a crash names the press that ended the app.
+//
+// The environment tells it what to do:
+//   TUVO_WALK_REPORT   the report file (required; nothing happens without it)
+//   TUVO_WALK_SEED     the seed of the order (default 1)
+//   TUVO_WALK_PRESSES  how many presses before it stops and reports "walk done" (default 300)
+//   TUVO_WALK_SCRIPT   a comma-separated list of "press:<objectName>" and "hover:<objectName>": at each turn the
+//                      first one whose item is shown is done instead of a drawn press, so a run can go through a
+//                      flow the way a user does (every beat's Next) and still press the rest meanwhile
+//   TUVO_WALK_ONLY     "1": only the script's steps are done, nothing drawn
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Presses that would leave the app, or the account, rather than use it.
+const QRegularExpression &leavesTheApp()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(Quit.*|Sign Out.*|Log Out.*|Delete Account.*|Delete My Account.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+QString itemText(const QQuickItem *item)
+{
+    for (const char *name : {"text", "title", "label", "placeholderText"}) {
+        const QVariant value = item->property(name);
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            return value.toString().simplified().left(60);
+    }
+    return {};
+}
+
+bool hasTapHandler(const QQuickItem *item)
+{
+    for (const QObject *child : item->children()) {
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return true;
+    }
+    return false;
+}
+
+bool isField(const QQuickItem *item)
+{
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && !item->property("readOnly").toBool();
+}
+
+// A control a user can click: a button of any kind, a mouse area, a tap handler's item, a field.
+bool takesAClick(const QQuickItem *item)
+{
+    return item->inherits("QQuickAbstractButton") || (item->acceptedMouseButtons() & Qt::LeftButton) || hasTapHandler(item)
+        || isField(item);
+}
+
+QString windowName(const QWindow *window)
+{
+    if (!window->objectName().isEmpty())
+        return window->objectName();
+    if (!window->title().isEmpty())
+        return window->title();
+    return QString::fromLatin1(window->metaObject()->className());
+}
+
+// The item's place in its tree by names a reader knows: objectNames where they are set, else types.
+QString itemPath(const QQuickItem *item)
+{
+    QStringList parts;
+    for (const QQuickItem *at = item; at && at->parentItem(); at = at->parentItem()) {
+        if (!at->objectName().isEmpty())
+            parts.prepend(at->objectName());
+        else if (at == item)
+            parts.prepend(QString::fromLatin1(at->metaObject()->className()).section(u'_', 0, 0));
+        if (parts.size() >= 4)
+            break;
+    }
+    return parts.join(u'/');
+}
+
+struct Control
+{
+    QPointer<QQuickWindow> window;
+    QPointer<QQuickItem> item;
+    QString key;
+};
+
+class ControlWalk final : public QObject
+{
+public:
+    ControlWalk(QString reportPath, quint32 seed, int presses)
+        : m_report(std::move(reportPath))
+        , m_random(seed)
+        , m_pressesLeft(presses)
+    {
+        const QStringList script = qEnvironmentVariable("TUVO_WALK_SCRIPT").split(u',', Qt::SkipEmptyParts);
+        for (const QString &step : script)
+            m_script.append(step.trimmed());
+        m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
+        m_report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        write(QStringLiteral("walk start seed %1 presses %2").arg(seed).arg(presses));
+        m_tick.setSingleShot(true);
+        connect(&m_tick, &QTimer::timeout, this, &ControlWalk::turn);
+        // The app builds its windows on its first turns.
+        m_tick.start(firstTurn);
+    }
+
+private:
+    // Between presses the app gets a few frames' time, so a press lands while the last one's transitions run,
+    // as a quick user's does.
+    static constexpr int firstTurn = 1500;
+    static constexpr int betweenPresses = 120;
+
+    void write(const QString &line)
+    {
+        m_report.write(line.toUtf8() + '\n');
+    }
+
+    QList<QQuickWindow *> shownWindows() const
+    {
+        QList<QQuickWindow *> windows;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(window);
+            if (quick && quick->isVisible() && quick->width() > 1 && quick->height() > 1)
+                windows.append(quick);
+        }
+        return windows;
+    }
+
+    // Every shown, enabled item of `window` that takes a click, within the window; items inside one that
+    // takes a click are its parts and left out.
+    QList<Control> controlsOf(QQuickWindow *window) const
+    {
+        QList<Control> found;
+        const QRectF bounds(QPointF(), window->size());
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0.01)
+                return;
+            const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (item->width() >= 4 && item->height() >= 4 && bounds.contains(scene.center()) && takesAClick(item)) {
+                const QString text = itemText(item);
+                const bool leaves = leavesTheApp().match(text).hasMatch() || leavesTheApp().match(item->objectName()).hasMatch();
+                if (!leaves)
+                    found.append(Control{window, item, windowName(window) + u' ' + itemPath(item) + QStringLiteral(" \"") + text + u'"'});
+                if (item->inherits("QQuickAbstractButton") || isField(item))
+                    return;
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(window->contentItem());
+        return found;
+    }
+
+    // The first shown, enabled item of that name in the visual tree under `item`.
+    static QQuickItem *shownItemNamed(QQuickItem *item, const QString &name)
+    {
+        if (!item->isVisible() || !item->isEnabled())
+            return nullptr;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = shownItemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    std::optional<Control> scripted(const QList<QQuickWindow *> &windows, QString *verb) const
+    {
+        for (const QString &step : m_script) {
+            const QString action = step.section(u':', 0, 0);
+            const QString name = step.section(u':', 1);
+            for (QQuickWindow *window : windows) {
+                if (QQuickItem *item = shownItemNamed(window->contentItem(), name)) {
+                    *verb = action;
+                    return Control{window, item, windowName(window) + u' ' + itemPath(item) + QStringLiteral(" \"") + itemText(item) + u'"'};
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    void turn()
+    {
+        if (m_pressesLeft <= 0) {
+            write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
+            m_report.flush();
+            return;
+        }
+        const QList<QQuickWindow *> windows = shownWindows();
+        for (QQuickWindow *window : windows)
+            m_seenWindows.insert(windowName(window));
+        QString verb = QStringLiteral("press");
+        std::optional<Control> chosen = scripted(windows, &verb);
+        if (!chosen && !m_onlyScript)
+            chosen = drawn(windows, &verb);
+        if (chosen && chosen->item && chosen->window) {
+            act(*chosen, verb);
+            --m_pressesLeft;
+        } else if (++m_idleTurns % 50 == 1) {
+            QStringList shown;
+            for (QQuickWindow *window : windows)
+                shown.append(windowName(window));
+            write(QStringLiteral("waiting; windows shown: ") + shown.join(QStringLiteral(", ")));
+        }
+        m_tick.start(betweenPresses);
+    }
+
+    // A control drawn by the seed, those not pressed yet first; now and then Escape instead (back, close), or a
+    // floating window closed while it may still be moving in.
+    std::optional<Control> drawn(const QList<QQuickWindow *> &windows, QString *verb)
+    {
+        QList<Control> all;
+        for (QQuickWindow *window : windows)
+            all.append(controlsOf(window));
+        if (all.isEmpty())
+            return std::nullopt;
+        const int roll = int(m_random.bounded(100));
+        if (roll < 8) {
+            *verb = QStringLiteral("escape");
+            return all.at(int(m_random.bounded(qsizetype(all.size()))));
+        }
+        QList<Control> fresh;
+        for (const Control &control : all) {
+            if (!m_seenControls.contains(control.key))
+                fresh.append(control);
+        }
+        const QList<Control> &from = !fresh.isEmpty() && roll < 85 ? fresh : all;
+        return from.at(int(m_random.bounded(qsizetype(from.size()))));
+    }
+
+    void act(const Control &control, const QString &verb)
+    {
+        QQuickWindow *window = control.window;
+        QQuickItem *item = control.item;
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        ++m_pressed;
+        m_seenControls.insert(control.key);
+        write(QStringLiteral("%1 %2 %3").arg(m_pressed).arg(verb, control.key));
+        m_report.flush();
+        if (verb == QStringLiteral("escape")) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            return;
+        }
+        // Whether it is a field is read before the click, which may delete the item (a dialog's button).
+        const bool field = isField(item);
+        QTest::mouseMove(window, at);
+        if (verb == QStringLiteral("hover") || !control.window)
+            return;
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        // A field takes a few words and moves on.
+        if (field && control.item && control.window)
+            for (const char letter : {'w', 'a', 'l', 'k'})
+                QTest::keyClick(window, letter);
+    }
+
+    QFile m_report;
+    QRandomGenerator m_random;
+    int m_pressesLeft = 0;
+    int m_pressed = 0;
+    int m_idleTurns = 0;
+    QStringList m_script;
+    bool m_onlyScript = false;
+    QSet<QString> m_seenControls;
+    QSet<QString> m_seenWindows;
+    QTimer m_tick;
+};
+
+QtMessageHandler appHandler = nullptr;
+QFile *warningReport = nullptr;
+
+// A QML warning about a null or deleted object is a fault the walk found, as a crash is: it goes to the report
+// too, and on to the app's own handler.
+void noteWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QRegularExpression fault(
+        QStringLiteral("TypeError|Cannot read property|of null|is null|deleted object|already deleted|ReferenceError"));
+    if (warningReport && type != QtDebugMsg && type != QtInfoMsg && fault.match(message).hasMatch())
+        warningReport->write("warning " + message.simplified().toUtf8() + '\n');
+    if (appHandler)
+        appHandler(type, context, message);
+}
+
+void startWalk()
+{
+    const QString report = qEnvironmentVariable("TUVO_WALK_REPORT");
+    if (report.isEmpty())
+        return;
+    // Called while the application object is still being made: the walk begins on its first turn.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [report] {
+            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+                return;
+            warningReport = new QFile(report, QCoreApplication::instance());
+            warningReport->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+            appHandler = qInstallMessageHandler(noteWarning);
+            bool ok = false;
+            const quint32 seed = qEnvironmentVariable("TUVO_WALK_SEED").toUInt(&ok);
+            const int presses =
+                qEnvironmentVariableIsSet("TUVO_WALK_PRESSES") ? qEnvironmentVariableIntValue("TUVO_WALK_PRESSES") : 300;
+            // Parented to the application: it ends with the app.
+            auto *walk = new ControlWalk(report, ok ? seed : 1, presses);
+            walk->setParent(QCoreApplication::instance());
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startWalk)

@@ -1,0 +1,107 @@
+#pragma once
+
+// One walk over the launched app: the executable started by `AppLaunch` with the control walk loaded into it
+// (ControlWalk.cpp), a seed and a number of presses, and what the walk's report says at the end. The app's
+// desktop programs (a browser, a file manager) are stand-ins that do nothing, so a press that opens one stays in
+// the run; everything else the app does, it does for real against the caller's backend double.
+#include "AppLaunch.h"
+#include "EventWait.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+
+namespace quorvel::test {
+
+struct ControlWalkResult
+{
+    bool finished = false;
+    bool appAlive = false;
+    int presses = 0;
+    int controls = 0;
+    int windows = 0;
+    // The report's "warning" lines: QML warnings about a null or deleted object.
+    QStringList warnings;
+    // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
+    QString tail;
+
+    bool clean() const { return finished && appAlive && warnings.isEmpty(); }
+};
+
+struct ControlWalkPlan
+{
+    quint32 seed = 1;
+    int presses = 300;
+    // "press:<objectName>" / "hover:<objectName>" steps done first whenever their item is shown.
+    QStringList script;
+    bool onlyScript = false;
+    int ceilingMs = 600000;
+    // Each window drawn by a render thread of its own, as on a user's desktop (else all on the app's thread).
+    bool renderThreads = false;
+};
+
+inline QString lastLines(const QString &text, int count)
+{
+    const QStringList lines = text.trimmed().split(u'\n');
+    return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
+}
+
+// Stages `launch` for the walk (call before `start`).
+inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
+{
+    const QString stubs = launch.homeFile(QStringLiteral("walk-bin"));
+    QDir().mkpath(stubs);
+    for (const char *program : {"xdg-open", "gio", "kde-open", "gnome-open", "x-www-browser", "firefox", "chromium", "nautilus"}) {
+        QFile stub(stubs + u'/' + QString::fromLatin1(program));
+        stub.open(QIODevice::WriteOnly);
+        stub.write("#!/bin/sh\nexit 0\n");
+        stub.close();
+        stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    launch.setEnvironment(QStringLiteral("PATH"), stubs + u':' + qEnvironmentVariable("PATH"));
+    launch.setEnvironment(QStringLiteral("BROWSER"), stubs + QStringLiteral("/xdg-open"));
+    launch.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(TUVO_CONTROL_WALK_LIBRARY));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REPORT"), launch.homeFile(QStringLiteral("walk.txt")));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_SEED"), QString::number(plan.seed));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_PRESSES"), QString::number(plan.presses));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_SCRIPT"), plan.script.join(u','));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
+    // Under Xvfb the windows draw through Mesa's software rasterizer, which now and then faults inside its own
+    // buffer swap when several render threads swap at once (no frame of the app's on that stack): the suite's walks
+    // draw every window on the app's own thread, so what they find is the app's. The long walk of the benchmark
+    // keeps the render threads a user's desktop has (`ControlWalkPlan::renderThreads`).
+    if (!plan.renderThreads)
+        launch.setEnvironment(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
+    // A sanitizer's report ends the run at once, and the walk sees the app gone.
+    launch.setEnvironment(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"));
+}
+
+// Waits for the started walk to end (or the app to), then reads what it reported.
+inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
+{
+    const QString reportPath = launch.homeFile(QStringLiteral("walk.txt"));
+    const auto report = [&] { return AppLaunch::contents(reportPath); };
+    waitUntil([&] { return report().contains(QStringLiteral("\nwalk done ")) || launch.app().state() == QProcess::NotRunning; },
+              plan.ceilingMs);
+    ControlWalkResult result;
+    result.appAlive = launch.app().state() != QProcess::NotRunning;
+    const QStringList lines = report().split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("warning ")))
+            result.warnings.append(line);
+        if (line.startsWith(QStringLiteral("walk done "))) {
+            const QStringList parts = line.split(u' ');
+            result.finished = true;
+            result.presses = parts.value(3).toInt();
+            result.controls = parts.value(5).toInt();
+            result.windows = parts.value(7).toInt();
+        }
+    }
+    result.tail = QStringLiteral("walk report:\n") + lastLines(report(), 12) + QStringLiteral("\napp output:\n")
+        + lastLines(launch.output(), 40);
+    return result;
+}
+
+} // namespace quorvel::test
