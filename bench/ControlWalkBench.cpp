@@ -18,9 +18,6 @@
 
 namespace {
 
-// About what the walk presses in a minute, at its pace of a press every eighth of a second or so.
-constexpr int pressesPerMinute = 400;
-
 bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes)
 {
     quorvel::test::BackendDouble backend;
@@ -32,10 +29,11 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes)
     const bool staged = newAccount ? walk_accounts::stageNewAccount(launch, backend)
                                    : walk_accounts::stageUsedAccount(launch, backend, 2500, 2500);
     const quorvel::test::ControlWalkPlan plan{.seed = seed,
-                                              .presses = std::max(50, int(minutes * pressesPerMinute)),
+                                              .presses = 1000000,
+                                              .seconds = int(minutes * 60),
                                               .script = {},
                                               .onlyScript = false,
-                                              .ceilingMs = int(minutes * 60000 * 3) + 120000,
+                                              .ceilingMs = int(minutes * 60000) + 300000,
                                               .renderThreads = true};
     quorvel::test::prepareControlWalk(launch, plan);
     if (!staged || !launch.start({})) {

@@ -2,6 +2,7 @@
 // it shows are found from the windows' item trees and pressed, and the app must live through it with no QML warning
 // about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
 // with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next.
+#include "HeadlessWeston.h"
 #include "WalkAccounts.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +19,47 @@ void expectClean(const ControlWalkResult &result)
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 }
 
-// Next on the island's beat, as every new user presses it: the card goes on to the next beat and the app lives.
-// The island is hovered (which delivers its beat), then each card's Next is pressed whenever it shows.
+// Next on the island's beat, as every new user presses it, on X11 under openbox and on weston's XWayland: the card
+// goes on to the next beat and the app lives. The island is hovered (which delivers its beat), then each card's Next
+// is pressed whenever it shows.
 TEST(ControlWalkTest, TheFirstRunsIslandBeatGoesOnAtNext)
 {
-    BackendDouble backend;
-    AppLaunch launch;
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
-    const ControlWalkPlan plan{.seed = 1,
-                               .presses = 40,
-                               .script = {u"press:cardPrimary"_s, u"hover:quickActionsIslandSurface"_s},
-                               .onlyScript = true,
-                               .ceilingMs = 240000};
-    ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
-    prepareControlWalk(launch, plan);
-    ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
-    const QString begun = u"[IslandOnboarding] begin dictate"_s;
-    EXPECT_TRUE(waitUntil([&] { return launch.output().contains(begun) || launch.app().state() == QProcess::NotRunning; }, 240000));
-    const ControlWalkResult result = finishControlWalk(launch, plan);
-    launch.stop();
-    EXPECT_TRUE(launch.output().contains(begun)) << result.tail.toStdString();
-    EXPECT_TRUE(AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"press onboarding-card"_s))
-        << "the card's Next was never pressed\n" << result.tail.toStdString();
-    expectClean(result);
+    for (const bool underWeston : {false, true}) {
+        SCOPED_TRACE(underWeston ? "weston's XWayland" : "X11 under openbox");
+        std::unique_ptr<HeadlessWeston> weston;
+        if (underWeston) {
+            weston = std::make_unique<HeadlessWeston>();
+            ASSERT_TRUE(weston->problem().isEmpty()) << weston->problem().toStdString();
+        }
+        BackendDouble backend;
+        AppLaunch launch(underWeston ? AppLaunch::Display::Offscreen : AppLaunch::Display::WindowManaged);
+        if (launch.missingTool())
+            GTEST_SKIP() << launch.problem().toStdString();
+        if (weston) {
+            launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston->waylandDisplay());
+            launch.setEnvironment(u"DISPLAY"_s, weston->display());
+            launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+            // As on a desktop: no platform chosen, so the app makes its own choice.
+            launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+        }
+        const ControlWalkPlan plan{.seed = 1,
+                                   .presses = 40,
+                                   .script = {u"press:cardPrimary"_s, u"hover:quickActionsIslandSurface"_s},
+                                   .onlyScript = true,
+                                   .ceilingMs = 240000};
+        ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
+        prepareControlWalk(launch, plan);
+        ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
+        const QString begun = u"[IslandOnboarding] begin dictate"_s;
+        EXPECT_TRUE(
+            waitUntil([&] { return launch.output().contains(begun) || launch.app().state() == QProcess::NotRunning; }, 240000));
+        const ControlWalkResult result = finishControlWalk(launch, plan);
+        launch.stop();
+        EXPECT_TRUE(launch.output().contains(begun)) << result.tail.toStdString();
+        EXPECT_TRUE(AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"press onboarding-card"_s))
+            << "the card's Next was never pressed\n" << result.tail.toStdString();
+        expectClean(result);
+    }
 }
 
 // Short walks from fixed seeds: a new account's first run (the wizard's pages, the island, its cards, whatever they

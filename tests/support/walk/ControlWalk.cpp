@@ -7,11 +7,13 @@
 //   TUVO_WALK_REPORT   the report file (required; nothing happens without it)
 //   TUVO_WALK_SEED     the seed of the order (default 1)
 //   TUVO_WALK_PRESSES  how many presses before it stops and reports "walk done" (default 300)
+//   TUVO_WALK_SECONDS  or how long it walks, when that comes first
 //   TUVO_WALK_SCRIPT   a comma-separated list of "press:<objectName>" and "hover:<objectName>": at each turn the
 //                      first one whose item is shown is done instead of a drawn press, so a run can go through a
 //                      flow the way a user does (every beat's Next) and still press the rest meanwhile
 //   TUVO_WALK_ONLY     "1": only the script's steps are done, nothing drawn
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
@@ -111,6 +113,9 @@ public:
         for (const QString &step : script)
             m_script.append(step.trimmed());
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
+        if (qEnvironmentVariableIsSet("TUVO_WALK_SECONDS"))
+            m_secondsLeft = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
+        m_walking.start();
         m_report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         write(QStringLiteral("walk start seed %1 presses %2").arg(seed).arg(presses));
         m_tick.setSingleShot(true);
@@ -197,7 +202,7 @@ private:
 
     void turn()
     {
-        if (m_pressesLeft <= 0) {
+        if (m_pressesLeft <= 0 || (m_secondsLeft > 0 && m_walking.elapsed() >= m_secondsLeft * qint64(1000))) {
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();
             return;
@@ -274,6 +279,8 @@ private:
     int m_pressesLeft = 0;
     int m_pressed = 0;
     int m_idleTurns = 0;
+    int m_secondsLeft = 0;
+    QElapsedTimer m_walking;
     QStringList m_script;
     bool m_onlyScript = false;
     QSet<QString> m_seenControls;

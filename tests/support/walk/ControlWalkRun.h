@@ -34,6 +34,8 @@ struct ControlWalkPlan
 {
     quint32 seed = 1;
     int presses = 300;
+    // Or how long the walk goes on, when that comes first (0: no limit but the presses).
+    int seconds = 0;
     // "press:<objectName>" / "hover:<objectName>" steps done first whenever their item is shown.
     QStringList script;
     bool onlyScript = false;
@@ -62,10 +64,15 @@ inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     }
     launch.setEnvironment(QStringLiteral("PATH"), stubs + u':' + qEnvironmentVariable("PATH"));
     launch.setEnvironment(QStringLiteral("BROWSER"), stubs + QStringLiteral("/xdg-open"));
+    // The run has no sound server, and a speech-dispatcher started without one may never answer a cancel, which
+    // the app asks on its own thread: the system voice is one the walk cannot reach.
+    // (A port on this machine where nothing listens: libspeechd starts a server of its own only for a socket file.)
+    launch.setEnvironment(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("inet_socket:127.0.0.1:1"));
     launch.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(TUVO_CONTROL_WALK_LIBRARY));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REPORT"), launch.homeFile(QStringLiteral("walk.txt")));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SEED"), QString::number(plan.seed));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_PRESSES"), QString::number(plan.presses));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_SECONDS"), QString::number(plan.seconds));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SCRIPT"), plan.script.join(u','));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
     // Under Xvfb the windows draw through Mesa's software rasterizer, which now and then faults inside its own
