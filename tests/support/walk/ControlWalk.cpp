@@ -12,6 +12,10 @@
 //                      first one whose item is shown is done instead of a drawn press, so a run can go through a
 //                      flow the way a user does (every beat's Next) and still press the rest meanwhile
 //   TUVO_WALK_ONLY     "1": only the script's steps are done, nothing drawn
+//   TUVO_WALK_CYCLE    "1": the script's steps are done one after another, round after round (a step whose item
+//                      does not show within a few turns is passed over and reported); besides press and hover a
+//                      step may be "close:<window>", by the window's objectName
+//   An item is named by its objectName, or by its text in double quotes.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -113,6 +117,7 @@ public:
         for (const QString &step : script)
             m_script.append(step.trimmed());
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
+        m_cycle = qEnvironmentVariable("TUVO_WALK_CYCLE") == QStringLiteral("1") && !m_script.isEmpty();
         if (qEnvironmentVariableIsSet("TUVO_WALK_SECONDS"))
             m_secondsLeft = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
         m_walking.start();
@@ -176,7 +181,9 @@ private:
     {
         if (!item->isVisible() || !item->isEnabled())
             return nullptr;
-        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+        // A name in double quotes is the item's text ("Tuvo Cortivane", a menu bar's menu).
+        const bool named = name.startsWith(u'"') ? itemText(item) == name.mid(1, name.size() - 2) : item->objectName() == name;
+        if (named && item->width() > 0 && item->height() > 0)
             return item;
         for (QQuickItem *child : item->childItems()) {
             if (QQuickItem *found = shownItemNamed(child, name))
@@ -185,9 +192,9 @@ private:
         return nullptr;
     }
 
-    std::optional<Control> scripted(const QList<QQuickWindow *> &windows, QString *verb) const
+    std::optional<Control> scripted(const QList<QQuickWindow *> &windows, const QStringList &steps, QString *verb) const
     {
-        for (const QString &step : m_script) {
+        for (const QString &step : steps) {
             const QString action = step.section(u':', 0, 0);
             const QString name = step.section(u':', 1);
             for (QQuickWindow *window : windows) {
@@ -210,8 +217,13 @@ private:
         const QList<QQuickWindow *> windows = shownWindows();
         for (QQuickWindow *window : windows)
             m_seenWindows.insert(windowName(window));
+        if (m_cycle) {
+            cycleTurn(windows);
+            m_tick.start(betweenPresses);
+            return;
+        }
         QString verb = QStringLiteral("press");
-        std::optional<Control> chosen = scripted(windows, &verb);
+        std::optional<Control> chosen = scripted(windows, m_script, &verb);
         if (!chosen && !m_onlyScript)
             chosen = drawn(windows, &verb);
         if (chosen && chosen->item && chosen->window) {
@@ -224,6 +236,44 @@ private:
             write(QStringLiteral("waiting; windows shown: ") + shown.join(QStringLiteral(", ")));
         }
         m_tick.start(betweenPresses);
+    }
+
+    // The next step of the cycle, tried again for a few turns while its item or window is not shown yet.
+    void cycleTurn(const QList<QQuickWindow *> &windows)
+    {
+        const QString step = m_script.at(m_step % m_script.size());
+        const QString action = step.section(u':', 0, 0);
+        const QString name = step.section(u':', 1, 1);
+        QQuickWindow *window = nullptr;
+        for (QQuickWindow *shown : windows) {
+            if (windowName(shown) == name)
+                window = shown;
+        }
+        bool done = false;
+        if (action == QStringLiteral("close")) {
+            if (window) {
+                ++m_pressed;
+                --m_pressesLeft;
+                write(QStringLiteral("%1 %2").arg(m_pressed).arg(step));
+                window->close();
+                done = true;
+            }
+        } else {
+            QString verb;
+            const std::optional<Control> control = scripted(windows, {step}, &verb);
+            if (control && control->item && control->window) {
+                act(*control, verb);
+                --m_pressesLeft;
+                done = true;
+            }
+        }
+        if (done || ++m_waitedForStep > 20) {
+            if (!done)
+                write(QStringLiteral("missing ") + step);
+            m_waitedForStep = 0;
+            if (++m_step % m_script.size() == 0)
+                write(QStringLiteral("round %1").arg(m_step / m_script.size()));
+        }
     }
 
     // A control drawn by the seed, those not pressed yet first; now and then Escape instead (back, close), or a
@@ -283,6 +333,9 @@ private:
     QElapsedTimer m_walking;
     QStringList m_script;
     bool m_onlyScript = false;
+    bool m_cycle = false;
+    qsizetype m_step = 0;
+    int m_waitedForStep = 0;
     QSet<QString> m_seenControls;
     QSet<QString> m_seenWindows;
     QTimer m_tick;

@@ -22,6 +22,9 @@ struct ControlWalkResult
     int presses = 0;
     int controls = 0;
     int windows = 0;
+    // Rounds of a cycle finished, and its steps whose item never showed.
+    int rounds = 0;
+    QStringList missing;
     // The report's "warning" lines: QML warnings about a null or deleted object.
     QStringList warnings;
     // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
@@ -40,8 +43,8 @@ struct ControlWalkPlan
     QStringList script;
     bool onlyScript = false;
     int ceilingMs = 600000;
-    // Each window drawn by a render thread of its own, as on a user's desktop (else all on the app's thread).
-    bool renderThreads = false;
+    // The script's steps one after another, round after round, instead of the first one shown.
+    bool cycle = false;
 };
 
 inline QString lastLines(const QString &text, int count)
@@ -75,11 +78,12 @@ inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SECONDS"), QString::number(plan.seconds));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SCRIPT"), plan.script.join(u','));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
-    // Under Xvfb the windows draw through Mesa's software rasterizer, which now and then faults inside its own
-    // buffer swap when several render threads swap at once (no frame of the app's on that stack): the suite's walks
-    // draw every window on the app's own thread, so what they find is the app's. The long walk of the benchmark
-    // keeps the render threads a user's desktop has (`ControlWalkPlan::renderThreads`).
-    if (!plan.renderThreads)
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_CYCLE"), plan.cycle ? QStringLiteral("1") : QStringLiteral("0"));
+    // Under Xvfb every window is drawn by Mesa's software rasterizer, which faults inside its own buffer swap now and
+    // then when two of Qt's render threads swap at once (no frame of the app's on that stack): the walks draw every
+    // window on the app's own thread, so what they find is the app's. QSG_RENDER_LOOP=threaded in the environment
+    // walks with the render threads instead.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
         launch.setEnvironment(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
     // A sanitizer's report ends the run at once, and the walk sees the app gone.
     launch.setEnvironment(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"));
@@ -98,6 +102,10 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
     for (const QString &line : lines) {
         if (line.startsWith(QStringLiteral("warning ")))
             result.warnings.append(line);
+        if (line.startsWith(QStringLiteral("round ")))
+            result.rounds = line.section(u' ', 1, 1).toInt();
+        if (line.startsWith(QStringLiteral("missing ")) && !result.missing.contains(line.mid(8)))
+            result.missing.append(line.mid(8));
         if (line.startsWith(QStringLiteral("walk done "))) {
             const QStringList parts = line.split(u' ');
             result.finished = true;
