@@ -19,52 +19,72 @@ void expectClean(const ControlWalkResult &result)
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 }
 
-// Next on the island's beat, as every new user presses it, on X11 under openbox and on weston's XWayland: the card
-// goes on to the next beat and the app lives. The island is hovered (which delivers its beat), then each card's Next
-// is pressed whenever it shows.
-TEST(ControlWalkTest, TheFirstRunsIslandBeatGoesOnAtNext)
+// The island's beats of a new account's first run, on X11 under openbox and on weston's XWayland, gone through as a
+// user does: the island hovered (which delivers its beat) and each card's Next pressed whenever it shows; then each
+// beat in turn, its Next or Continue where it shows, else its Skip. The card goes on to the next beat each time and
+// the app lives.
+TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
 {
+    struct Way
+    {
+        const char *what;
+        QStringList script;
+        bool cycle;
+        QStringList beatsBegun;
+    };
+    const Way ways[] = {
+        {"Next on the island's beat", {u"press:cardPrimary"_s, u"hover:quickActionsIslandSurface"_s}, false, {u"dictate"_s}},
+        {"every beat by its Next, Continue or Skip",
+         {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary"_s, u"press:cardSkip"_s},
+         true,
+         {u"dictate"_s, u"quickNote"_s, u"meeting"_s}},
+    };
     for (const bool underWeston : {false, true}) {
-        SCOPED_TRACE(underWeston ? "weston's XWayland" : "X11 under openbox");
-        std::unique_ptr<HeadlessWeston> weston;
-        if (underWeston) {
-            weston = std::make_unique<HeadlessWeston>();
-            ASSERT_TRUE(weston->problem().isEmpty()) << weston->problem().toStdString();
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(underWeston ? "weston's XWayland: " : "X11 under openbox: ") + way.what);
+            std::unique_ptr<HeadlessWeston> weston;
+            if (underWeston) {
+                weston = std::make_unique<HeadlessWeston>();
+                ASSERT_TRUE(weston->problem().isEmpty()) << weston->problem().toStdString();
+            }
+            BackendDouble backend;
+            AppLaunch launch(underWeston ? AppLaunch::Display::Offscreen : AppLaunch::Display::WindowManaged);
+            if (launch.missingTool())
+                GTEST_SKIP() << launch.problem().toStdString();
+            if (weston) {
+                launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston->waylandDisplay());
+                launch.setEnvironment(u"DISPLAY"_s, weston->display());
+                launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+                // As on a desktop: no platform chosen, so the app makes its own choice.
+                launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+            }
+            const ControlWalkPlan plan{.seed = 1,
+                                       .presses = way.cycle ? 10 : 20,
+                                       .script = way.script,
+                                       .onlyScript = true,
+                                       .ceilingMs = 240000,
+                                       .cycle = way.cycle};
+            ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
+            prepareControlWalk(launch, plan);
+            ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
+            const QString last = u"[IslandOnboarding] begin "_s + way.beatsBegun.constLast();
+            EXPECT_TRUE(waitUntil(
+                [&] { return launch.output().contains(last) || launch.app().state() == QProcess::NotRunning; }, 240000));
+            const ControlWalkResult result = finishControlWalk(launch, plan);
+            launch.stop();
+            for (const QString &beat : way.beatsBegun)
+                EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin "_s + beat)) << beat.toStdString() << "\n"
+                                                                                              << result.tail.toStdString();
+            EXPECT_TRUE(AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"press onboarding-card"_s))
+                << "no card's button was pressed\n" << result.tail.toStdString();
+            expectClean(result);
         }
-        BackendDouble backend;
-        AppLaunch launch(underWeston ? AppLaunch::Display::Offscreen : AppLaunch::Display::WindowManaged);
-        if (launch.missingTool())
-            GTEST_SKIP() << launch.problem().toStdString();
-        if (weston) {
-            launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston->waylandDisplay());
-            launch.setEnvironment(u"DISPLAY"_s, weston->display());
-            launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
-            // As on a desktop: no platform chosen, so the app makes its own choice.
-            launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
-        }
-        const ControlWalkPlan plan{.seed = 1,
-                                   .presses = 40,
-                                   .script = {u"press:cardPrimary"_s, u"hover:quickActionsIslandSurface"_s},
-                                   .onlyScript = true,
-                                   .ceilingMs = 240000};
-        ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
-        prepareControlWalk(launch, plan);
-        ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
-        const QString begun = u"[IslandOnboarding] begin dictate"_s;
-        EXPECT_TRUE(
-            waitUntil([&] { return launch.output().contains(begun) || launch.app().state() == QProcess::NotRunning; }, 240000));
-        const ControlWalkResult result = finishControlWalk(launch, plan);
-        launch.stop();
-        EXPECT_TRUE(launch.output().contains(begun)) << result.tail.toStdString();
-        EXPECT_TRUE(AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"press onboarding-card"_s))
-            << "the card's Next was never pressed\n" << result.tail.toStdString();
-        expectClean(result);
     }
 }
 
 // Short walks from fixed seeds: a new account's first run (the wizard's pages, the island, its cards, whatever they
 // open) and a used account (the pages, their lists and sheets, Settings, the island and what each opens).
-TEST(ControlWalkTest, ShortWalksEndWithTheAppAlive)
+TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
 {
     struct Walk
     {
