@@ -49,8 +49,8 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
             }
             BackendDouble backend;
             AppLaunch launch(underWeston ? AppLaunch::Display::Offscreen : AppLaunch::Display::WindowManaged);
-            if (launch.missingTool())
-                GTEST_SKIP() << launch.problem().toStdString();
+            // scripts/setup installs Xvfb and openbox: a run without them is a failure, never a skip.
+            ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
             if (weston) {
                 launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston->waylandDisplay());
                 launch.setEnvironment(u"DISPLAY"_s, weston->display());
@@ -101,8 +101,7 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
     for (const Walk &walk : walks) {
         BackendDouble backend;
         AppLaunch launch;
-        if (launch.missingTool())
-            GTEST_SKIP() << launch.problem().toStdString();
+        ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
         const bool staged = walk.newAccount ? walk_accounts::stageNewAccount(launch, backend)
                                             : walk_accounts::stageUsedAccount(launch, backend, 30, 30);
         ASSERT_TRUE(staged) << launch.problem().toStdString();
