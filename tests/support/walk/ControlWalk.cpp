@@ -119,7 +119,7 @@ public:
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
         m_cycle = qEnvironmentVariable("TUVO_WALK_CYCLE") == QStringLiteral("1") && !m_script.isEmpty();
         if (qEnvironmentVariableIsSet("TUVO_WALK_SECONDS"))
-            m_secondsLeft = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
+            m_secondsLimit = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
         m_walking.start();
         m_report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         write(QStringLiteral("walk start seed %1 presses %2").arg(seed).arg(presses));
@@ -209,7 +209,7 @@ private:
 
     void turn()
     {
-        if (m_pressesLeft <= 0 || (m_secondsLeft > 0 && m_walking.elapsed() >= m_secondsLeft * qint64(1000))) {
+        if (m_pressesLeft <= 0 || (m_secondsLimit > 0 && m_walking.elapsed() >= m_secondsLimit * qint64(1000))) {
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();
             return;
@@ -329,7 +329,7 @@ private:
     int m_pressesLeft = 0;
     int m_pressed = 0;
     int m_idleTurns = 0;
-    int m_secondsLeft = 0;
+    int m_secondsLimit = 0;
     QElapsedTimer m_walking;
     QStringList m_script;
     bool m_onlyScript = false;
