@@ -3,7 +3,8 @@
 // a heartbeat timer on the UI thread measures the longest time it could not run.
 //
 // Figure: ui_stall_ms, the longest gap between two heartbeats beyond their interval (budget 50 ms). The
-// proxy is a local sink on its own thread that drops each upload and answers with a short text.
+// backend is a local sink on its own thread: it signs the run's account in, as the app signs in, and drops each
+// upload to the AI proxy, answering with a short text.
 // ui_stall_waiting_ms is how long in that gap the UI thread was ready to run but had no CPU (the
 // kernel's run-queue wait), ui_stall_running_ms how long it ran: on a loaded machine a long gap that is
 // nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
@@ -57,8 +58,9 @@ constexpr double kBudgetMs = 50;
 // has a chunk that got no answer, which the product's own upload limit would let wait ten minutes.
 constexpr std::chrono::seconds kRunBound{300};
 
-// An AI proxy that reads each request to its end, drops the body and answers with a short transcript. It
-// counts what it saw, so a run that gets no answer says whether the upload reached it whole.
+// The backend of the run: a password sign-in gets a session, and the AI proxy reads each upload to its end,
+// drops the body and answers with a short transcript. It counts the uploads it saw, so a run that gets no answer
+// says whether the upload reached it whole.
 class ProxySink : public QObject
 {
 public:
@@ -91,6 +93,7 @@ private:
         QByteArray head;
         qint64 expected = -1;
         qint64 received = 0;
+        bool signIn = false;
     };
 
     void onReadable(QTcpSocket *socket)
@@ -108,18 +111,39 @@ private:
                     request.expected = line.mid(15).trimmed().toLongLong();
             }
             chunk = request.head.mid(end + 4);
-            ++requestsBegun;
-            lastExpected = request.expected;
+            request.signIn = request.head.startsWith("POST /auth/v1/token?");
+            if (!request.signIn) {
+                ++requestsBegun;
+                lastExpected = request.expected;
+            }
         }
         request.received += chunk.size();
-        lastReceived = request.received;
+        if (!request.signIn)
+            lastReceived = request.received;
         if (request.received < request.expected)
             return;
+        const bool signIn = request.signIn;
         m_requests.remove(socket);
-        const QByteArray body = R"({"text":"A quarter of an hour of talk.","language":"english"})";
+        if (signIn) {
+            answer(socket, session());
+            return;
+        }
+        answer(socket, R"({"text":"A quarter of an hour of talk.","language":"english"})");
+        ++requestsAnswered;
+    }
+
+    static void answer(QTcpSocket *socket, const QByteArray &body)
+    {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
                       + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        ++requestsAnswered;
+    }
+
+    // An hour's session: the run never needs it refreshed.
+    static QByteArray session()
+    {
+        return QByteArrayLiteral(R"({"access_token":"bench-access-token","token_type":"bearer","expires_in":3600,)"
+                                 R"("refresh_token":"bench-refresh-token","user":{"id":"6f1c2a3b-0000-4000-8000-00000000be01",)"
+                                 R"("email":"bench@example.com","created_at":"2026-01-01T00:00:00Z"}})");
     }
 
     QTcpServer m_server{this};
@@ -159,9 +183,18 @@ void writeRecording(const QString &path)
     writer.finish();
 }
 
-QCoro::Task<QString> benchToken()
+// The run's account signed in as the app signs a user in: the auth client's password grant, then the gateway
+// told. The AI proxy takes only requests of the signed-in session. Empty when it worked, else why not.
+QCoro::Task<QString> signIn(SupabaseService &supabase)
 {
-    co_return QStringLiteral("bench-token");
+    try {
+        const BackendSession session = co_await supabase.client().auth().signInWithPassword(
+            QStringLiteral("bench@example.com"), QStringLiteral("bench-password"));
+        supabase.publishSignedIn(session.user);
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
 }
 
 struct Rig
@@ -236,7 +269,13 @@ void BM_ChunkedTranscriptionOfOneHour(benchmark::State &state)
     SupabaseService supabase(SupabaseService::Collaborators{client, SupabaseConfig{rig.url, anonKey}, standard, shared,
                                                            analytics, Clock::system(), notifications});
     SequentialUuidSource uuids;
-    OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids, &benchToken});
+    OpenAIService ai(OpenAIService::Collaborators{supabase, Clock::system(), uuids});
+    if (const QString refused = QCoro::waitFor(signIn(supabase)); !refused.isEmpty()) {
+        std::printf("FAILED: the sign-in was refused: %s\n", qPrintable(refused));
+        state.SkipWithError("the sign-in failed");
+        g_failed = true;
+        return;
+    }
 
     double worstStallMs = 0;
     ThreadTimes worstStallTimes;
