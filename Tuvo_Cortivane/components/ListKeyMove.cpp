@@ -2,6 +2,7 @@
 
 #include <QtCore/QtGlobal>
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,44 @@ bool ListKeyMove::moveCurrent(QObject *view, int key, int modifiers, const QJSVa
     QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, to), Q_ARG(int, contain));
     view->setProperty("currentIndex", to);
     return true;
+}
+
+namespace {
+
+void collectRows(QQuickItem *item, const QByteArray &marker, QList<QQuickItem *> &rows)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->property(marker.constData()).toBool())
+            rows.append(child);
+        else
+            collectRows(child, marker, rows);
+    }
+}
+
+} // namespace
+
+QQuickItem *ListKeyMove::rowIn(QQuickItem *column, const QString &marker, int key, int modifiers, qreal viewHeight)
+{
+    if (!column)
+        return nullptr;
+    QList<QQuickItem *> rows;
+    collectRows(column, marker.toUtf8(), rows);
+    // Repeaters add their rows after the items laid out before them: the order the user sees is by place.
+    std::stable_sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    // The row holding the keyboard, or one of its own controls that does.
+    QQuickItem *focus = column->window() ? column->window()->activeFocusItem() : nullptr;
+    int at = -1;
+    for (int index = 0; index < rows.size(); ++index) {
+        if ((focus && (rows.at(index) == focus || rows.at(index)->isAncestorOf(focus))) || (at < 0 && rows.at(index)->property("selected").toBool()))
+            at = index;
+    }
+    const qreal rowHeight = rows.isEmpty() ? 0 : rows.constFirst()->height();
+    const int to = target(key, modifiers, at, int(rows.size()), rowsPerPage(viewHeight, rowHeight));
+    return to < 0 ? nullptr : rows.at(to);
 }
 
 } // namespace quorvel

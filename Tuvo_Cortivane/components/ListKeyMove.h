@@ -4,6 +4,8 @@
 #include <QtQml/QJSValue>
 #include <QtQml/qqmlregistration.h>
 
+class QQuickItem;
+
 namespace quorvel {
 
 // What the list keys do in every list of the app (the notes list, the sidebar, Actions, the palette's hits,
@@ -35,6 +37,12 @@ public:
     // Moves the view's current row as targetIn() says and brings it into view; false when the key is not the
     // list's, so it goes its usual way. For lists whose current row is their selection.
     Q_INVOKABLE static bool moveCurrent(QObject *view, int key, int modifiers, const QJSValue &selectable = QJSValue());
+
+    // The row of a column of rows (a Repeater's, a sidebar's) the key moves the keyboard to: the shown items under
+    // `column` whose property `marker` is true, top to bottom, from the one holding the keyboard (or else the one
+    // whose `selected` is true), a page being `viewHeight` of rows as tall as the first. Null when the key is not a
+    // list key or there are no rows.
+    Q_INVOKABLE static QQuickItem *rowIn(QQuickItem *column, const QString &marker, int key, int modifiers, qreal viewHeight);
 };
 
 } // namespace quorvel

@@ -181,6 +181,15 @@ Item {
                     id: lists
                     width: parent.width
                     spacing: 2
+                    // The list keys move the keyboard from entry to entry.
+                    Keys.onPressed: event => {
+                        const row = ListKeyMove.rowIn(lists, "dictionaryRow", event.key, event.modifiers, dictionaryListHolder.height)
+                        if (!row)
+                            return
+                        event.accepted = true
+                        row.forceActiveFocus(Qt.TabFocusReason)
+                        ScrollIntoView.reveal(dictionaryListHolder, row)
+                    }
                     Label {
                         visible: dictionaryListHolder.replacements.length > 0
                         text: "Replacements"
@@ -246,6 +255,22 @@ Item {
         signal pointerExited()
         Layout.fillWidth: true
         implicitHeight: 28
+        readonly property bool dictionaryRow: true
+        // The row's Delete shows under the pointer and while the row or its Delete holds the keyboard; Tab
+        // reaches both, and Delete on the row removes it.
+        readonly property bool showsDelete: hovered || activeFocus || deleteButton.activeFocus
+        activeFocusOnTab: true
+        Keys.onDeletePressed: if (editor.editable) entry.remove()
+        Rectangle {
+            anchors.fill: parent
+            radius: 4
+            color: "transparent"
+            border.width: entry.activeFocus ? 2 : 0
+            border.color: Palette.brand
+        }
+        TapHandler {
+            onTapped: entry.forceActiveFocus(Qt.MouseFocusReason)
+        }
         HoverHandler {
             onHoveredChanged: hovered ? entry.pointerEntered() : entry.pointerExited()
         }
@@ -270,13 +295,14 @@ Item {
             }
             Item { Layout.fillWidth: true }
             ToolButton {
+                id: deleteButton
                 objectName: entry.objectName + "Delete"
                 implicitWidth: 22
                 implicitHeight: 18
-                opacity: entry.hovered ? 1 : 0
+                opacity: entry.showsDelete ? 1 : 0
                 // A hidden button takes no click and is not announced.
-                enabled: entry.hovered && editor.editable
-                Accessible.ignored: !entry.hovered
+                enabled: entry.showsDelete && editor.editable
+                Accessible.ignored: !entry.showsDelete
                 ToolTip.visible: hovered
                 ToolTip.text: "Delete"
                 onClicked: entry.remove()

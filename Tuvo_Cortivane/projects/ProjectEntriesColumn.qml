@@ -178,6 +178,7 @@ Rectangle {
                     entriesList.positionViewAtIndex(to, ListView.Contain)
                 }
                 delegate: EntryListRow {
+                    isCurrent: ListView.isCurrentItem
                     required property string modelData
                     width: ListView.view.width - 16
                     x: 8

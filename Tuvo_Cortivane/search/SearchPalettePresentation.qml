@@ -177,6 +177,9 @@ Item {
                         if (to < 0)
                             return
                         event.accepted = true
+                        // The hit is laid out in its place first and then highlighted: highlighted first, a hit
+                        // far off (End) is made where the list guessed it and left out of view by the scroll.
+                        positionViewAtIndex(to, ListView.Contain)
                         presentation.search.highlightedId = hits[to].id
                         positionViewAtIndex(to, ListView.Contain)
                     }

@@ -51,9 +51,22 @@ Item {
             background: Rectangle { color: palette.alternateBase }
 
             Flickable {
+                id: sidebarList
+                objectName: "settingsSidebarList"
                 anchors.fill: parent
                 contentHeight: sidebarColumn.implicitHeight
                 clip: true
+                // The list keys choose the category they move to, and the keyboard follows it.
+                Keys.onPressed: event => {
+                    const row = ListKeyMove.rowIn(sidebarColumn, "settingsCategoryRow", event.key, event.modifiers, height)
+                    if (!row)
+                        return
+                    event.accepted = true
+                    if (!row.highlighted)
+                        row.clicked()
+                    row.forceActiveFocus(Qt.TabFocusReason)
+                    ScrollIntoView.reveal(sidebarList, row)
+                }
 
                 ColumnLayout {
                     id: sidebarColumn
@@ -63,6 +76,10 @@ Item {
                     ItemDelegate {
                         id: accountRow
                         objectName: "settingsRow_account"
+                        readonly property bool settingsCategoryRow: true
+                        readonly property bool selected: highlighted
+                        // Tab reaches the categories, and a click leaves the keyboard on them.
+                        focusPolicy: Qt.StrongFocus
                         Layout.fillWidth: true
                         highlighted: root.settingsState.selectedCategory === "account"
                         background: RowBackground { highlighted: parent.highlighted }
@@ -134,6 +151,9 @@ Item {
                                     id: categoryRow
                                     required property var modelData
                                     objectName: "settingsRow_" + modelData.category
+                                    readonly property bool settingsCategoryRow: true
+                                    readonly property bool selected: highlighted
+                                    focusPolicy: Qt.StrongFocus
                                     Layout.fillWidth: true
                                     topPadding: 4
                                     bottomPadding: 4

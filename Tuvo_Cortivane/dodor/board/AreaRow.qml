@@ -45,5 +45,20 @@ Rectangle {
         }
         OverdueBadge { visible: row.rowState.overdueCount >= 1; count: row.rowState.overdueCount }
     }
-    MouseArea { anchors.fill: parent; onClicked: row.clicked() }
+    // A row of the sidebar's list: Tab reaches it, a click leaves the keyboard on it (so the list keys move
+    // on from here, not the window's sidebar), Return opens it.
+    readonly property bool boardSidebarRow: true
+    readonly property bool selected: rowState.isSelected
+    activeFocusOnTab: true
+    border.width: activeFocus ? 2 : 0
+    border.color: Palette.brand
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
+    MouseArea {
+        anchors.fill: parent
+        onClicked: {
+            row.forceActiveFocus(Qt.MouseFocusReason)
+            row.clicked()
+        }
+    }
 }

@@ -122,6 +122,7 @@ Item {
                 onRetry: root.page.retryHome()
             }
             ScrollView {
+                id: sidebarScroll
                 objectName: "dodorSidebarList"
                 anchors.top: sidebarRefreshFailed.visible ? sidebarRefreshFailed.bottom : parent.top
                 anchors.left: parent.left
@@ -134,9 +135,22 @@ Item {
                 rightPadding: ScrollBar.vertical.width
 
                 ColumnLayout {
+                    id: boardRows
                     x: 12
                     width: parent.width - 24
                     spacing: 6
+                    // The list keys open the area or project they move to, and the keyboard follows it.
+                    Keys.onPressed: event => {
+                        const row = ListKeyMove.rowIn(boardRows, "boardSidebarRow", event.key, event.modifiers,
+                                                      sidebarScroll.height)
+                        if (!row)
+                            return
+                        event.accepted = true
+                        if (!row.selected)
+                            row.clicked()
+                        row.forceActiveFocus(Qt.TabFocusReason)
+                        ScrollIntoView.reveal(sidebarScroll.contentItem, row)
+                    }
                     Item { implicitHeight: 6 }
                     // Rebuilt with each home board.
                     Repeater {

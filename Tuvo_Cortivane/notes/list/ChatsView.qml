@@ -268,6 +268,7 @@ Item {
                         delegate: EntryListRow {
                             id: noteRow
                             required property string entryId
+                            isCurrent: ListView.isCurrentItem
                             width: ListView.view.width - 16
                             x: 8
                             ListView.onPooled: closePopups()

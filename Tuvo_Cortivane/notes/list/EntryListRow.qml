@@ -15,6 +15,9 @@ Item {
     id: row
     required property EntryListRowState rowState
     readonly property bool isHovering: hover.hovered
+    // The list's current row shows its actions too, so Tab reaches them without the pointer.
+    property bool isCurrent: false
+    readonly property bool showsActions: isHovering || isCurrent
     // The menus and the save dialog are made when first opened: a list makes and reuses many rows, and
     // most rows never open theirs.
     property Menu actionsMenu: null
@@ -268,10 +271,10 @@ Item {
             objectName: "entryRowActionsButton"
             implicitWidth: 22
             implicitHeight: 20
-            opacity: row.isHovering ? 1 : 0
+            opacity: row.showsActions ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
-            // Clicks only while the pointer is over the row; disabled while an action runs.
-            enabled: row.isHovering && !row.rowState.isWorking
+            // Clicks only while it shows; disabled while an action runs.
+            enabled: row.showsActions && !row.rowState.isWorking
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay

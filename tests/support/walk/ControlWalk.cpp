@@ -14,7 +14,11 @@
 //   TUVO_WALK_ONLY     "1": only the script's steps are done, nothing drawn
 //   TUVO_WALK_CYCLE    "1": the script's steps are done one after another, round after round (a step whose item
 //                      does not show within a few turns is passed over and reported); besides press and hover a
-//                      step may be "close:<window>", by the window's objectName
+//                      step may be "close:<window>", by the window's objectName, or "key:<keys>" ("key:Ctrl+K"),
+//                      pressed in the window that has the keyboard
+//   TUVO_WALK_LISTS    "1": after each step of the cycle, every list shown in every window that was not walked yet
+//                      is walked by the keys (ListWalk.h); each is reported as "list ok <window> <place>" or
+//                      "list fault <window> <place>: <faults>"
 //   An item is named by its objectName, or by its text in double quotes.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -25,15 +29,25 @@
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeySequence>
 #include <QtGui/QWindow>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
+#include "ListWalk.h"
+#include "WalkItems.h"
+
 #include <functional>
 #include <optional>
 
 namespace {
+
+using walk::isField;
+using walk::itemPath;
+using walk::itemText;
+using walk::takesAClick;
+using walk::windowName;
 
 // Presses that would leave the app, or the account, rather than use it.
 const QRegularExpression &leavesTheApp()
@@ -41,61 +55,6 @@ const QRegularExpression &leavesTheApp()
     static const QRegularExpression pattern(QStringLiteral("^(Quit.*|Sign Out.*|Log Out.*|Delete Account.*|Delete My Account.*)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     return pattern;
-}
-
-QString itemText(const QQuickItem *item)
-{
-    for (const char *name : {"text", "title", "label", "placeholderText"}) {
-        const QVariant value = item->property(name);
-        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
-            return value.toString().simplified().left(60);
-    }
-    return {};
-}
-
-bool hasTapHandler(const QQuickItem *item)
-{
-    for (const QObject *child : item->children()) {
-        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
-            return true;
-    }
-    return false;
-}
-
-bool isField(const QQuickItem *item)
-{
-    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && !item->property("readOnly").toBool();
-}
-
-// A control a user can click: a button of any kind, a mouse area, a tap handler's item, a field.
-bool takesAClick(const QQuickItem *item)
-{
-    return item->inherits("QQuickAbstractButton") || (item->acceptedMouseButtons() & Qt::LeftButton) || hasTapHandler(item)
-        || isField(item);
-}
-
-QString windowName(const QWindow *window)
-{
-    if (!window->objectName().isEmpty())
-        return window->objectName();
-    if (!window->title().isEmpty())
-        return window->title();
-    return QString::fromLatin1(window->metaObject()->className());
-}
-
-// The item's place in its tree by names a reader knows: objectNames where they are set, else types.
-QString itemPath(const QQuickItem *item)
-{
-    QStringList parts;
-    for (const QQuickItem *at = item; at && at->parentItem(); at = at->parentItem()) {
-        if (!at->objectName().isEmpty())
-            parts.prepend(at->objectName());
-        else if (at == item)
-            parts.prepend(QString::fromLatin1(at->metaObject()->className()).section(u'_', 0, 0));
-        if (parts.size() >= 4)
-            break;
-    }
-    return parts.join(u'/');
 }
 
 struct Control
@@ -118,6 +77,7 @@ public:
             m_script.append(step.trimmed());
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
         m_cycle = qEnvironmentVariable("TUVO_WALK_CYCLE") == QStringLiteral("1") && !m_script.isEmpty();
+        m_lists = qEnvironmentVariable("TUVO_WALK_LISTS") == QStringLiteral("1");
         if (qEnvironmentVariableIsSet("TUVO_WALK_SECONDS"))
             m_secondsLimit = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
         m_walking.start();
@@ -134,6 +94,7 @@ private:
     // as a quick user's does.
     static constexpr int firstTurn = 1500;
     static constexpr int betweenPresses = 120;
+    static constexpr int listsAfterStep = 900;
 
     void write(const QString &line)
     {
@@ -209,7 +170,7 @@ private:
 
     void turn()
     {
-        if (m_pressesLeft <= 0 || (m_secondsLimit > 0 && m_walking.elapsed() >= m_secondsLimit * qint64(1000))) {
+        if ((m_pressesLeft <= 0 && !m_listsDue) || (m_secondsLimit > 0 && m_walking.elapsed() >= m_secondsLimit * qint64(1000))) {
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();
             return;
@@ -218,8 +179,14 @@ private:
         for (QQuickWindow *window : windows)
             m_seenWindows.insert(windowName(window));
         if (m_cycle) {
-            cycleTurn(windows);
-            m_tick.start(betweenPresses);
+            if (m_listsDue) {
+                m_listsDue = false;
+                walkLists(windows);
+            } else {
+                cycleTurn(windows);
+            }
+            // What a step opened gets the time to come in before its lists are walked.
+            m_tick.start(m_listsDue ? listsAfterStep : betweenPresses);
             return;
         }
         QString verb = QStringLiteral("press");
@@ -250,7 +217,19 @@ private:
                 window = shown;
         }
         bool done = false;
-        if (action == QStringLiteral("close")) {
+        if (action == QStringLiteral("key")) {
+            QQuickWindow *focused = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow());
+            if (!focused && !windows.isEmpty())
+                focused = windows.constFirst();
+            const QKeyCombination keys = QKeySequence::fromString(name)[0];
+            if (focused) {
+                ++m_pressed;
+                --m_pressesLeft;
+                write(QStringLiteral("%1 %2 in %3").arg(m_pressed).arg(step, windowName(focused)));
+                QTest::keyClick(focused, keys.key(), keys.keyboardModifiers());
+                done = true;
+            }
+        } else if (action == QStringLiteral("close")) {
             if (window) {
                 ++m_pressed;
                 --m_pressesLeft;
@@ -268,11 +247,40 @@ private:
             }
         }
         if (done || ++m_waitedForStep > 20) {
+            // What the last step opened is walked also when this step's item did not show.
+            m_listsDue = m_lists;
             if (!done)
                 write(QStringLiteral("missing ") + step);
             m_waitedForStep = 0;
             if (++m_step % m_script.size() == 0)
                 write(QStringLiteral("round %1").arg(m_step / m_script.size()));
+        }
+    }
+
+    // Every list of every shown window not walked yet, each walked once in the run; its window comes to the front
+    // first, as it is when a user uses its keys.
+    void walkLists(const QList<QQuickWindow *> &windows)
+    {
+        for (QQuickWindow *window : windows) {
+            if (!window->isVisible())
+                continue;
+            QList<walk::FoundList> lists = walk::listsIn(window);
+            for (walk::FoundList &list : lists) {
+                if (m_walkedLists.contains(list.place) || !window->isVisible())
+                    continue;
+                m_walkedLists.insert(list.place);
+                window->requestActivate();
+                QElapsedTimer waited;
+                waited.start();
+                while (!window->isActive() && waited.elapsed() < 2000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                const int rows = list.rows.isEmpty() && list.list ? list.list->property("count").toInt() : int(list.rows.size());
+                write(QStringLiteral("list walk %1 rows %2").arg(list.place).arg(rows));
+                m_report.flush();
+                const QStringList faults = walk::walkList(window, list);
+                write(faults.isEmpty() ? QStringLiteral("list ok %1").arg(list.place)
+                                       : QStringLiteral("list fault %1: %2").arg(list.place, faults.join(QStringLiteral("; "))));
+            }
         }
     }
 
@@ -334,6 +342,9 @@ private:
     QStringList m_script;
     bool m_onlyScript = false;
     bool m_cycle = false;
+    bool m_lists = false;
+    bool m_listsDue = false;
+    QSet<QString> m_walkedLists;
     qsizetype m_step = 0;
     int m_waitedForStep = 0;
     QSet<QString> m_seenControls;

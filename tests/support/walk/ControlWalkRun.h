@@ -25,6 +25,9 @@ struct ControlWalkResult
     // Rounds of a cycle finished, and its steps whose item never showed.
     int rounds = 0;
     QStringList missing;
+    // The lists walk: each list walked ("<window> <place>"), and those with faults, with their faults.
+    QStringList listsWalked;
+    QStringList listFaults;
     // The report's "warning" lines: QML warnings about a null or deleted object.
     QStringList warnings;
     // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
@@ -45,6 +48,8 @@ struct ControlWalkPlan
     int ceilingMs = 600000;
     // The script's steps one after another, round after round, instead of the first one shown.
     bool cycle = false;
+    // After each step of the cycle, every list shown that was not walked yet is walked by the keys.
+    bool lists = false;
 };
 
 inline QString lastLines(const QString &text, int count)
@@ -79,6 +84,7 @@ inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SCRIPT"), plan.script.join(u','));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_CYCLE"), plan.cycle ? QStringLiteral("1") : QStringLiteral("0"));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_LISTS"), plan.lists ? QStringLiteral("1") : QStringLiteral("0"));
     // Under Xvfb every window is drawn by Mesa's software rasterizer, which faults inside its own buffer swap now and
     // then when two of Qt's render threads swap at once (no frame of the app's on that stack): the walks draw every
     // window on the app's own thread, so what they find is the app's. QSG_RENDER_LOOP=threaded in the environment
@@ -106,6 +112,10 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
             result.rounds = line.section(u' ', 1, 1).toInt();
         if (line.startsWith(QStringLiteral("missing ")) && !result.missing.contains(line.mid(8)))
             result.missing.append(line.mid(8));
+        if (line.startsWith(QStringLiteral("list walk ")))
+            result.listsWalked.append(line.mid(10).section(QStringLiteral(" rows "), 0, 0));
+        if (line.startsWith(QStringLiteral("list fault ")))
+            result.listFaults.append(line.mid(11));
         if (line.startsWith(QStringLiteral("walk done "))) {
             const QStringList parts = line.split(u' ');
             result.finished = true;

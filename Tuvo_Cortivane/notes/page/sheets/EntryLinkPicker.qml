@@ -44,9 +44,11 @@ Item {
                     placeholderText: "Search entries"
                     text: host.sheetState.searchText
                     onTextEdited: host.sheetState.searchText = text
-                    // Return does nothing here.
-                    Keys.onReturnPressed: event => event.accepted = true
-                    Keys.onEnterPressed: event => event.accepted = true
+                    // Up and Down move the highlighted note while the words stay here; Return links it.
+                    Keys.onUpPressed: event => { event.accepted = ListKeyMove.moveCurrent(linkList, event.key, event.modifiers) }
+                    Keys.onDownPressed: event => { event.accepted = ListKeyMove.moveCurrent(linkList, event.key, event.modifiers) }
+                    Keys.onReturnPressed: linkList.linkCurrent()
+                    Keys.onEnterPressed: linkList.linkCurrent()
                     TextUndoScope { width: 0; height: 0; Accessible.ignored: true }
                 }
                 Label {
@@ -59,7 +61,19 @@ Item {
                     Layout.fillWidth: true
                 }
                 ListView {
+                    id: linkList
                     objectName: "linkPickerList"
+                    function linkCurrent() {
+                        if (currentItem && !host.sheetState.isLinking)
+                            host.sheetState.link(currentItem.modelData.id)
+                    }
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    highlightMoveDuration: 0
+                    highlight: Rectangle { color: Palette.selection; radius: 6 }
+                    Keys.onPressed: event => { event.accepted = ListKeyMove.moveCurrent(linkList, event.key, event.modifiers) }
+                    Keys.onReturnPressed: linkCurrent()
+                    Keys.onEnterPressed: linkCurrent()
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     visible: count > 0
@@ -72,7 +86,14 @@ Item {
                         objectName: "linkRow_" + modelData.id
                         width: ListView.view.width
                         enabled: !host.sheetState.isLinking
-                        onClicked: host.sheetState.link(modelData.id)
+                        required property int index
+                        // The rows are the list's: Tab goes from the list on to the sheet's buttons.
+                        focusPolicy: Qt.NoFocus
+                        onClicked: {
+                            ListView.view.currentIndex = index
+                            ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+                            host.sheetState.link(modelData.id)
+                        }
                         contentItem: RowLayout {
                             spacing: 10
                             Symbol { name: row.modelData.symbol; size: 18; color: Palette.brand }

@@ -52,10 +52,27 @@ Item {
                     placeholderText: "Search projects"
                     text: host.sheetState.searchText
                     onTextEdited: host.sheetState.searchText = text
+                    // Up and Down move the highlighted project while the words stay here; Return picks it.
+                    Keys.onUpPressed: event => { event.accepted = ListKeyMove.moveCurrent(projectList, event.key, event.modifiers) }
+                    Keys.onDownPressed: event => { event.accepted = ListKeyMove.moveCurrent(projectList, event.key, event.modifiers) }
+                    Keys.onReturnPressed: projectList.chooseCurrent()
+                    Keys.onEnterPressed: projectList.chooseCurrent()
                     TextUndoScope { width: 0; height: 0; Accessible.ignored: true }
                 }
                 ListView {
+                    id: projectList
                     objectName: "projectPickerList"
+                    function chooseCurrent() {
+                        if (currentItem)
+                            host.sheetState.choose(currentItem.modelData.id)
+                    }
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: false
+                    highlightMoveDuration: 0
+                    highlight: Rectangle { color: Palette.selection; radius: 6 }
+                    Keys.onPressed: event => { event.accepted = ListKeyMove.moveCurrent(projectList, event.key, event.modifiers) }
+                    Keys.onReturnPressed: chooseCurrent()
+                    Keys.onEnterPressed: chooseCurrent()
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumHeight: 240
@@ -68,7 +85,14 @@ Item {
                         width: ListView.view.width
                         topPadding: 4
                         bottomPadding: 4
-                        onClicked: host.sheetState.choose(modelData.id)
+                        required property int index
+                        // The rows are the list's: Tab goes from the list on to the sheet's buttons.
+                        focusPolicy: Qt.NoFocus
+                        onClicked: {
+                            ListView.view.currentIndex = index
+                            ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+                            host.sheetState.choose(modelData.id)
+                        }
                         contentItem: RowLayout {
                             spacing: 10
                             Rectangle {

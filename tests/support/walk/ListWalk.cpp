@@ -1,0 +1,527 @@
+#include "ListWalk.h"
+
+#include "WalkItems.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtGui/QKeyEvent>
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace walk {
+
+namespace {
+
+// Lets the app take what a key or click started (a page loaded, a popup closed, a scroll laid out).
+void settle(int ms = 60)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (waited.elapsed() < ms);
+}
+
+qreal shownOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        opacity *= at->opacity();
+    return opacity;
+}
+
+bool shown(const QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0 && shownOpacity(item) > 0.01;
+}
+
+bool exempt(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->property("listKeysExempt").toBool())
+            return true;
+    }
+    return false;
+}
+
+bool isItemView(const QQuickItem *item)
+{
+    return item->inherits("QQuickItemView");
+}
+
+bool holds(const QQuickItem *outer, const QQuickItem *item)
+{
+    return item && (outer == item || outer->isAncestorOf(item));
+}
+
+// A row takes a click itself, or through a part of it that covers most of it (a mouse area over the row).
+bool rowTakesAClick(const QQuickItem *row)
+{
+    if (takesAClick(row))
+        return true;
+    for (const QQuickItem *child : row->childItems()) {
+        if (takesAClick(child) && child->width() * child->height() >= 0.8 * row->width() * row->height())
+            return true;
+    }
+    return false;
+}
+
+bool anyTakesAClick(const QQuickItem *item)
+{
+    if (!item->isVisible())
+        return false;
+    if (takesAClick(item))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem *child) { return anyTakesAClick(child); });
+}
+
+QQuickItem *viewRow(QQuickItem *view, int index)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
+QQuickItem *popupOf(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return at;
+    }
+    return nullptr;
+}
+
+QQuickItem *nearestScrolling(QQuickItem *item)
+{
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickFlickable"))
+            return at;
+    }
+    return nullptr;
+}
+
+// What the user sees of every shown window: a change of it is what an activated row does (a page, a popup, a
+// window, a row's state).
+QString seen()
+{
+    QString text;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        text += QString::fromLatin1(item->metaObject()->className()) + itemText(item) + u'|';
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible()) {
+            text += windowName(quick) + u'#';
+            visit(quick->contentItem());
+        }
+    }
+    return text;
+}
+
+class ListUnderWalk
+{
+public:
+    ListUnderWalk(QQuickWindow *window, FoundList &found)
+        : m_window(window)
+        , m_found(found)
+    {
+    }
+
+    bool present() const
+    {
+        if (!m_found.list || !shown(m_found.list) || !m_window->isVisible())
+            return false;
+        if (m_found.rows.isEmpty())
+            return true;
+        return std::all_of(m_found.rows.begin(), m_found.rows.end(), [](const QPointer<QQuickItem> &row) { return !row.isNull(); });
+    }
+
+    int count() const
+    {
+        return m_found.rows.isEmpty() ? m_found.list->property("count").toInt() : int(m_found.rows.size());
+    }
+
+    QQuickItem *row(int index) const
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        return m_found.rows.isEmpty() ? viewRow(m_found.list, index) : m_found.rows.at(index).data();
+    }
+
+    // An item view's current row; a column's, the row that holds the keyboard.
+    int current() const
+    {
+        if (m_found.rows.isEmpty())
+            return m_found.list->property("currentIndex").toInt();
+        QQuickItem *focus = m_window->activeFocusItem();
+        for (int index = 0; index < m_found.rows.size(); ++index) {
+            if (m_found.rows.at(index) && holds(m_found.rows.at(index), focus))
+                return index;
+        }
+        return -1;
+    }
+
+    bool hasKeyboard() const { return holds(m_found.list, m_window->activeFocusItem()); }
+
+    int press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_window, key, modifiers);
+        settle();
+        return present() ? current() : -2;
+    }
+
+    // Where the current row does not show whole in a view that scrolls around it, that view's name.
+    QString hidingView() const
+    {
+        QQuickItem *at = row(current());
+        if (!at)
+            return QStringLiteral("no current row");
+        for (QQuickItem *view = at->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            const QRectF rect = at->mapRectToItem(view, QRectF(0, 0, at->width(), at->height()));
+            if (rect.top() < -0.5 || rect.bottom() > view->height() + 0.5)
+                return view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className()).section(u'_', 0, 0)
+                                                    : view->objectName();
+        }
+        return {};
+    }
+
+    // Tab, up to a bound, until `until` holds of the item with the keyboard; every item passed is noted.
+    bool tabUntil(const std::function<bool(QQuickItem *)> &until, int bound, QList<QQuickItem *> *passed = nullptr)
+    {
+        for (int tab = 0; tab < bound; ++tab) {
+            QQuickItem *before = m_window->activeFocusItem();
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            // A text editor keeps Tab for its text: the keyboard goes on past it as its focus chain does.
+            if (before && before == m_window->activeFocusItem() && before->inherits("QQuickTextEdit"))
+                if (QQuickItem *next = before->nextItemInFocusChain(true))
+                    next->forceActiveFocus(Qt::TabFocusReason);
+            settle(20);
+            if (!present())
+                return false;
+            QQuickItem *focus = m_window->activeFocusItem();
+            if (passed && focus)
+                passed->append(focus);
+            if (until(focus))
+                return true;
+        }
+        return false;
+    }
+
+    void walkClick()
+    {
+        const int rows = count();
+        int target = -1;
+        for (int index = 0; index < rows && target < 1; ++index) {
+            QQuickItem *at = row(index);
+            if (at && shown(at) && wholeInWindow(at))
+                target = index;
+        }
+        QQuickItem *at = row(target);
+        if (!at || target >= rows - 1)
+            return;
+        const QPoint point = at->mapToScene(QPointF(std::min(at->width() * 0.4, 160.0), at->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
+        settle(250);
+        // A row that opens what it stands for and closes its list (a picker's choice) has nothing more to show.
+        if (!present())
+            return;
+        if (!hasKeyboard()) {
+            fault(QStringLiteral("a click on a row leaves the keyboard outside the list"));
+            return;
+        }
+        const int from = current();
+        const int moved = press(Qt::Key_Down);
+        if (moved != -2 && moved <= from)
+            fault(QStringLiteral("Down after a click on row %1 moves to %2").arg(from).arg(moved));
+    }
+
+    bool wholeInWindow(QQuickItem *at) const
+    {
+        const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        if (!QRectF(QPointF(), m_window->size()).contains(rect))
+            return false;
+        for (QQuickItem *view = at->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            const QRectF inView = at->mapRectToItem(view, QRectF(0, 0, at->width(), at->height()));
+            if (inView.top() < 0 || inView.bottom() > view->height())
+                return false;
+        }
+        return true;
+    }
+
+    // Tab reaches the list from wherever the keyboard is; false (with the list given the keyboard) when not.
+    void reachByTab()
+    {
+        const int bound = 120;
+        if (hasKeyboard() && !tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, bound))
+            return fault(QStringLiteral("Tab never leaves the list"));
+        if (!present())
+            return;
+        if (tabUntil([this](QQuickItem *focus) { return holds(m_found.list, focus); }, bound))
+            return;
+        QQuickItem *stuck = m_window->activeFocusItem();
+        fault(QStringLiteral("Tab never reaches the list (it ends at %1)").arg(stuck ? itemPath(stuck) : QStringLiteral("nothing")));
+        if (!present())
+            return;
+        if (QQuickItem *first = m_found.rows.isEmpty() ? m_found.list.data() : row(0))
+            first->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+    }
+
+    void walkKeys()
+    {
+        const int last = count() - 1;
+        const int first = press(Qt::Key_Home);
+        if (first < 0)
+            return fault(QStringLiteral("Home selects no row (%1)").arg(first));
+        const QString before = seen();
+        const int next = press(Qt::Key_Down);
+        // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
+        m_opensAsItMoves = seen() != before;
+        if (next <= first)
+            fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
+        if (const int back = press(Qt::Key_Up); back != first)
+            fault(QStringLiteral("Up does not move back to row %1 (%2)").arg(first).arg(back));
+        if (const int paged = press(Qt::Key_PageDown); paged <= first)
+            fault(QStringLiteral("Page Down does not move on (%1)").arg(paged));
+        if (const int end = press(Qt::Key_End); end != last)
+            fault(QStringLiteral("End goes to row %1, not the last row %2").arg(end).arg(last));
+        else if (const QString view = hidingView(); !view.isEmpty())
+            fault(QStringLiteral("the last row does not show whole in %1").arg(view));
+        if (const int home = press(Qt::Key_Home); home != first)
+            fault(QStringLiteral("Home does not go back to row %1 (%2)").arg(first).arg(home));
+        else if (const QString view = hidingView(); !view.isEmpty())
+            fault(QStringLiteral("the first row does not show whole in %1").arg(view));
+    }
+
+    // Each control of the current row shows without the pointer, and Tab from the row reaches it before the
+    // keyboard leaves the list, which it does.
+    void walkRowControls()
+    {
+        QQuickItem *at = row(current());
+        if (!at)
+            return;
+        QList<QQuickItem *> controls;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item != at && item->inherits("QQuickAbstractButton")) {
+                const QString name = itemText(item).isEmpty() ? item->objectName() : itemText(item);
+                if (shownOpacity(item) < 0.05)
+                    fault(QStringLiteral("the current row's control %1 shows only under the pointer").arg(name));
+                else if (item->isEnabled() && !item->activeFocusOnTab())
+                    fault(QStringLiteral("the current row's control %1 is not reached by Tab").arg(name));
+                else if (item->isEnabled())
+                    controls.append(item);
+                return;
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(at);
+        QList<QQuickItem *> passed;
+        const QPointer<QQuickItem> keyboard = m_window->activeFocusItem();
+        if (!tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, 4 * count() + 40, &passed)) {
+            if (present())
+                fault(QStringLiteral("Tab never leaves the list"));
+            return;
+        }
+        for (QQuickItem *control : controls) {
+            if (!passed.contains(control))
+                fault(QStringLiteral("Tab from the current row never reaches its control %1").arg(itemText(control)));
+        }
+        if (keyboard)
+            keyboard->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+    }
+
+    // In a popup with a search field, Down and Up in the field move the list's row while the field keeps the
+    // keyboard, and Return there picks the row. True when the list is such a picker.
+    bool walkPickerField()
+    {
+        QQuickItem *popup = popupOf(m_found.list);
+        if (!popup)
+            return false;
+        QQuickItem *field = nullptr;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (field || !shown(item) || holds(m_found.list, item))
+                return;
+            if (isField(item) && item->isEnabled())
+                field = item;
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(popup);
+        if (!field)
+            return false;
+        field->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        const int from = current();
+        const int down = press(Qt::Key_Down);
+        if (down < 0 || down == from)
+            fault(QStringLiteral("Down in the search field does not move the row (%1 to %2)").arg(from).arg(down));
+        if (!field->hasActiveFocus())
+            fault(QStringLiteral("Down in the search field takes the keyboard out of it"));
+        field->forceActiveFocus(Qt::TabFocusReason);
+        if (const int up = press(Qt::Key_Up); down > 0 && up != down - 1)
+            fault(QStringLiteral("Up in the search field does not move the row back (%1 to %2)").arg(down).arg(up));
+        field->forceActiveFocus(Qt::TabFocusReason);
+        settle();
+        walkReturn(QStringLiteral("in the search field"));
+        return true;
+    }
+
+    // Return activates the current row: what the window shows changes.
+    void walkReturn(const QString &where)
+    {
+        if (!present() || m_opensAsItMoves)
+            return;
+        const QString before = seen();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        settle(400);
+        if (seen() == before)
+            fault(QStringLiteral("Return %1 does nothing").arg(where));
+    }
+
+    void walk()
+    {
+        walkClick();
+        if (!present())
+            return;
+        reachByTab();
+        if (!present())
+            return;
+        walkKeys();
+        if (!present())
+            return;
+        walkRowControls();
+        if (!present())
+            return;
+        if (!walkPickerField())
+            walkReturn(QStringLiteral("on the current row"));
+    }
+
+    QStringList faults;
+
+private:
+    void fault(const QString &text)
+    {
+        if (!faults.contains(text))
+            faults.append(text);
+    }
+
+    QQuickWindow *m_window;
+    FoundList &m_found;
+    bool m_opensAsItMoves = false;
+};
+
+} // namespace
+
+QList<FoundList> listsIn(QQuickWindow *window)
+{
+    QList<FoundList> found;
+    // A column's rows, gathered under the view that scrolls them (or their column).
+    QHash<QQuickItem *, QList<QQuickItem *>> columns;
+    QList<QQuickItem *> columnOrder;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || exempt(item))
+            return;
+        if (isItemView(item)) {
+            const int count = item->property("count").toInt();
+            bool clickable = false;
+            for (int index = 0; index < count && !clickable; ++index) {
+                if (QQuickItem *row = viewRow(item, index))
+                    clickable = anyTakesAClick(row);
+            }
+            // A strip (a tab bar's buttons) moves by Left and Right: not a column of rows.
+            const bool strip = item->property("orientation").toInt() == Qt::Horizontal && item->property("flow").isNull();
+            if (count >= 2 && clickable && shown(item) && !strip)
+                found.append(FoundList{item, {}, windowName(window) + u' ' + itemPath(item)});
+            // Its delegates' own repeaters are parts of its rows.
+            return;
+        }
+        if (item->inherits("QQuickRepeater")) {
+            const int count = item->property("count").toInt();
+            QQuickItem *holder = nearestScrolling(item);
+            if (!holder)
+                holder = item->parentItem();
+            for (int index = 0; index < count; ++index) {
+                QQuickItem *row = nullptr;
+                QMetaObject::invokeMethod(item, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+                if (row && shown(row) && rowTakesAClick(row)) {
+                    if (!columns.contains(holder))
+                        columnOrder.append(holder);
+                    columns[holder].append(row);
+                }
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(window->contentItem());
+    for (QQuickItem *holder : columnOrder) {
+        QList<QQuickItem *> rows = columns.value(holder);
+        // A row holding rows of its own (a section of a sidebar) gives way to them.
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](QQuickItem *row) {
+                                      return std::any_of(rows.begin(), rows.end(),
+                                                         [row](QQuickItem *other) { return other != row && row->isAncestorOf(other); });
+                                  }),
+                   rows.end());
+        // Rows of the same kind laid out beside the Repeaters' (a sidebar's first, fixed row) are rows too.
+        const auto kind = [](const QQuickItem *item) { return QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0); };
+        QSet<QString> kinds;
+        for (QQuickItem *row : rows)
+            kinds.insert(kind(row));
+        const std::function<void(QQuickItem *)> alike = [&](QQuickItem *item) {
+            if (!shown(item) || rows.contains(item) || isItemView(item))
+                return;
+            if (kinds.contains(kind(item)) && rowTakesAClick(item)
+                && std::none_of(rows.begin(), rows.end(), [item](QQuickItem *row) { return row->isAncestorOf(item) || item->isAncestorOf(row); })) {
+                rows.append(item);
+                return;
+            }
+            for (QQuickItem *child : item->childItems())
+                alike(child);
+        };
+        alike(holder);
+        const auto top = [](QQuickItem *row) { return row->mapToScene(QPointF()).y(); };
+        std::stable_sort(rows.begin(), rows.end(), [&](QQuickItem *a, QQuickItem *b) { return top(a) < top(b); });
+        bool column = rows.size() >= 2;
+        for (qsizetype index = 1; column && index < rows.size(); ++index)
+            column = top(rows.at(index)) >= top(rows.at(index - 1)) + rows.at(index - 1)->height() - 1;
+        if (!column || isItemView(holder) || exempt(holder))
+            continue;
+        FoundList list{holder, {}, windowName(window) + u' ' + itemPath(holder)};
+        for (QQuickItem *row : rows)
+            list.rows.append(row);
+        found.append(list);
+    }
+    return found;
+}
+
+QStringList walkList(QQuickWindow *window, FoundList &found)
+{
+    ListUnderWalk list(window, found);
+    if (!list.present())
+        return {};
+    list.walk();
+    return list.faults;
+}
+
+} // namespace walk
