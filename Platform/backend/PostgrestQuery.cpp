@@ -2,6 +2,7 @@
 
 #include "BackendClient.h"
 #include "BackendError.h"
+#include "BackendTransport.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -347,10 +348,17 @@ ArrayItems arrayItems(QByteArrayView body)
 QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) const
 {
     // The pages are read from a copy: the query may be a temporary that is gone before they are.
-    return readAllPages(*this, std::move(tieBreak));
+    RowRange all = co_await readPages(*this, 0, std::nullopt, std::move(tieBreak));
+    co_return std::move(all.rows);
 }
 
-QCoro::Task<BackendResponse> PostgrestQuery::readAllPages(PostgrestQuery ordered, QString tieBreak)
+QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::executeRange(qint64 offset, qint64 limit, QString tieBreak) const
+{
+    return readPages(*this, std::max<qint64>(0, offset), std::max<qint64>(0, limit), std::move(tieBreak));
+}
+
+QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery ordered, qint64 offset,
+                                                                std::optional<qint64> limit, QString tieBreak)
 {
     const bool tieBreakOrdered = std::any_of(ordered.m_orders.cbegin(), ordered.m_orders.cend(), [&](const QString &term) {
         return term.section(QLatin1Char('.'), 0, 0) == tieBreak;
@@ -359,22 +367,30 @@ QCoro::Task<BackendResponse> PostgrestQuery::readAllPages(PostgrestQuery ordered
         ordered.order(tieBreak);
     const bool counts = QString::fromUtf8(ordered.m_request.header("Prefer").value_or(QByteArray())).contains(u"count="_s);
 
+    RowRange range;
     QByteArray rows = QByteArrayLiteral("[");
     qint64 read = 0;
     std::optional<qint64> total;
-    BackendResponse answer;
+    bool first = true;
     for (;;) {
+        const qint64 wanted = limit ? std::min(pageRows, *limit - read) : pageRows;
+        if (wanted <= 0) {
+            // Every row asked for came: the list goes on where the count says so, or (without one) may.
+            range.more = total ? offset + read < *total : true;
+            break;
+        }
         PostgrestQuery page = ordered;
-        page.range(read, read + pageRows - 1);
-        if (read == 0 && !counts)
+        page.range(offset + read, offset + read + wanted - 1);
+        if (first && !counts)
             page.setPrefer(u"count"_s, toString(CountOption::exact));
         BackendResponse response = co_await run(page.m_client, page.m_request, false, page.m_session);
         const ArrayItems items = arrayItems(response.body);
-        if (read == 0) {
+        if (first) {
             total = response.count;
-            answer.status = response.status;
-            answer.headers = response.headers;
-            answer.headers.removeIf([](const auto &h) { return h.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
+            range.rows.status = response.status;
+            range.rows.headers = response.headers;
+            range.rows.headers.removeIf([](const auto &h) { return h.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
+            first = false;
         }
         if (items.count > 0) {
             if (read > 0)
@@ -382,13 +398,18 @@ QCoro::Task<BackendResponse> PostgrestQuery::readAllPages(PostgrestQuery ordered
             rows.append(items.inner);
         }
         read += items.count;
-        if (items.count == 0 || (total ? read >= *total : items.count < pageRows))
+        // An empty page is the end; so is the count reached. A short page without a count may be the
+        // server's cap, so it is read on from where it stopped, where the answer's range shows the server
+        // took the offset (one that ignores it would answer the same rows forever).
+        const std::optional<QByteArray> sentRange = response.header("Content-Range");
+        const bool rangeTaken = sentRange && firstRowFromContentRange(*sentRange) == offset + read - items.count;
+        if (items.count == 0 || (total && offset + read >= *total) || (!total && items.count < wanted && !rangeTaken))
             break;
     }
     rows.append(']');
-    answer.body = std::move(rows);
-    answer.count = read;
-    co_return answer;
+    range.rows.body = std::move(rows);
+    range.rows.count = read;
+    co_return range;
 }
 
 qint64 PostgrestQuery::changedRowCount(const BackendResponse &response)

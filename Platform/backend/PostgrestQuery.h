@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <variant>
 
 namespace quorvel {
@@ -113,12 +114,21 @@ public:
 
     const BackendRequest &request() const { return m_request; }
     QCoro::Task<BackendResponse> execute() const;
-    // A list read whole although the server caps every answer at its row limit: page after page of
+    // A list read whole although the server caps every answer at its row limit: page after page of at most
     // `pageRows` (offset and limit; the first page counts the rows), ordered as the query asks and then by
     // `tieBreak` (unless already in the order) so that pages neither lose nor repeat rows, until the count
-    // is read or a page comes back empty, or short when the server gave no count. The answer is every
+    // is read or a page comes back empty. A short page ends the read only where the count says it is the
+    // last: without a count it may be the server's cap, so the next page is asked for. The answer is every
     // row as one JSON array, its `count` the rows read; a failed page throws as execute() does.
     QCoro::Task<BackendResponse> executeAllPages(QString tieBreak = QStringLiteral("id")) const;
+    // Up to `limit` rows from `offset` on, read as executeAllPages() reads (no page asks for more than what
+    // is still wanted), and whether the list goes on past them.
+    struct RowRange
+    {
+        BackendResponse rows;
+        bool more = false;
+    };
+    QCoro::Task<RowRange> executeRange(qint64 offset, qint64 limit, QString tieBreak = QStringLiteral("id")) const;
     static constexpr qint64 pageRows = 1000;
     // A write that is done only when the server says which rows it changed: an update or delete asks for
     // them (return=representation, or count=exact when it returns minimal), and none fails with
@@ -135,7 +145,8 @@ private:
     void setPrefer(const QString &name, const QString &value);
     static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle,
                                             std::optional<quint64> session);
-    static QCoro::Task<BackendResponse> readAllPages(PostgrestQuery query, QString tieBreak);
+    static QCoro::Task<RowRange> readPages(PostgrestQuery query, qint64 offset, std::optional<qint64> limit,
+                                           QString tieBreak);
 
     QPointer<BackendClient> m_client;
     // The session the query was made under: it is sent for that account only (every page of it too).

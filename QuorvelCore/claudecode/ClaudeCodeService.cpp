@@ -52,8 +52,9 @@ QCoro::Task<QList<CCSession>> ClaudeCodeService::fetchSessions(std::optional<QUu
     query.select(CCSession::selectColumns);
     if (projectId)
         query.eq(u"project_id"_s, lowerText(*projectId));
-    query.order(u"last_activity_at"_s, OrderOptions{.ascending = false, .nullsFirst = false}).limit(limit);
-    const BackendResponse response = co_await query.execute();
+    query.order(u"last_activity_at"_s, OrderOptions{.ascending = false, .nullsFirst = false});
+    const PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    const BackendResponse &response = range.rows;
     co_return decodeReply<QList<CCSession>>(response.json());
 }
 

@@ -49,8 +49,9 @@ Json sessionRow(const CCSession &session, const QString &userId, const QString &
 
 QCoro::Task<QList<CCJob>> jobs(PostgrestQuery query, int limit)
 {
-    query.order(u"created_at"_s, newestFirst).limit(limit);
-    const BackendResponse response = co_await query.execute();
+    query.order(u"created_at"_s, newestFirst);
+    const PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    const BackendResponse &response = range.rows;
     co_return decodeRows<QList<CCJob>>(response.json());
 }
 } // namespace

@@ -38,8 +38,9 @@ QCoro::Task<QList<DictationRecord>> DictationService::fetchRecent(int limit)
 {
     // GCC 12 mishandles temporaries inside co_await expressions: every awaited operand is a named local.
     auto query = gatewayOrThrow(m_gateway).client().from(tableName());
-    query.select().order(QStringLiteral("created_at"), OrderOptions{false, std::nullopt}).limit(limit);
-    const BackendResponse response = co_await query.execute();
+    query.select().order(QStringLiteral("created_at"), OrderOptions{false, std::nullopt});
+    const PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    const BackendResponse &response = range.rows;
     const JsonOptions rows = JsonOptions::withDates(BackendDates::strategy(), UuidCase::upper);
     const QList<DictationRecord> records = decodeJsonValue<QList<DictationRecord>>(response.json(), rows);
     QList<DictationRecord> cleaned;

@@ -77,7 +77,7 @@ QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString tab
     QList<Row> rows;
     // Every page is read for the account the export began under, none after it signed out.
     const std::optional<quint64> session = client ? std::optional<quint64>(client->sessionGeneration()) : std::nullopt;
-    for (qint64 offset = 0;; offset += pageSize) {
+    for (qint64 offset = 0;;) {
         if (run->cancelled)
             co_return rows; // nobody reads it any more
         if (!client)
@@ -85,12 +85,12 @@ QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString tab
         PostgrestQuery query = client->from(table);
         query.select(columns)
             .order(orderColumn, OrderOptions{.ascending = true, .nullsFirst = false})
-            .order(u"id"_s)
-            .range(offset, offset + pageSize - 1);
+            .order(u"id"_s);
         if (session)
             query.forSession(*session);
-        const BackendResponse response = co_await query.execute();
-        const QList<Json> page = rowsOf(response);
+        const PostgrestQuery::RowRange range = co_await query.executeRange(offset, pageSize);
+        const QList<Json> page = rowsOf(range.rows);
+        offset += page.size();
         for (const Json &row : page)
             rows.append(Row::fromJson(row));
         if (!run->cancelled) {
@@ -98,7 +98,8 @@ QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString tab
             if (run->onProgress)
                 run->onProgress(run->progress);
         }
-        if (page.size() < pageSize)
+        // The server's word ends the table, never a page shorter than asked: it caps each answer.
+        if (!range.more)
             co_return rows;
     }
 }

@@ -148,9 +148,9 @@ QCoro::Task<> NotificationsService::fetchInitial(QUuid userId, int limit)
         query.select()
             .eq(u"recipient_id"_s, upperText(userId))
             .notIn(u"type"_s, {u"task_reminder"_s, u"actions_ready"_s, u"claude_code_reply"_s})
-            .order(u"created_at"_s, OrderOptions{.ascending = false})
-            .limit(limit);
-        const BackendResponse response = co_await query.execute();
+            .order(u"created_at"_s, OrderOptions{.ascending = false});
+        const PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+        const BackendResponse &response = range.rows;
         rows = decodeJsonValue<QList<AppNotification>>(response.json(),
                                                        JsonOptions::withDates(BackendDates::strategy()));
     } catch (const std::exception &error) {

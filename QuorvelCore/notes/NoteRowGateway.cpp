@@ -136,7 +136,7 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntries(QList<QUuid> ids)
         idTexts.append(upperText(id));
     PostgrestQuery query = entries();
     query.select().eq(u"user_id"_s, upperText(*userId)).in(u"id"_s, idTexts);
-    BackendResponse response = co_await query.execute();
+    BackendResponse response = co_await query.executeAllPages();
     QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
     const QList<JournalEntry> notes = co_await std::move(decoding);
     QHash<QUuid, JournalEntry> byId;
@@ -176,14 +176,13 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchProjectEntries(QUuid proje
     PostgrestQuery query = entries();
     query.select(QString::fromUtf16(noteColumns))
         .eq(u"project_id"_s, lowerText(projectId))
-        .order(u"timestamp"_s, OrderOptions{.ascending = false})
-        .limit(limit);
-    BackendResponse response = co_await query.execute();
-    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+        .order(u"timestamp"_s, OrderOptions{.ascending = false});
+    PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(range.rows));
     co_return co_await std::move(decoding);
 }
 
-QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesPage(std::optional<QUuid> projectId,
+QCoro::Task<NoteRowGateway::EntriesPage> NoteRowGateway::fetchEntriesPage(std::optional<QUuid> projectId,
                                                                   std::optional<QUuid> themeId, int offset, int limit)
 {
     PostgrestQuery query = entries();
@@ -192,18 +191,19 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesPage(std::optional<
         query.eq(u"project_id"_s, upperText(*projectId));
     if (themeId)
         query.eq(u"theme_id"_s, upperText(*themeId));
-    query.order(u"timestamp"_s, OrderOptions{.ascending = false}).range(offset, qint64(offset) + limit - 1);
-    BackendResponse response = co_await query.execute();
-    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
-    co_return co_await std::move(decoding);
+    query.order(u"timestamp"_s, OrderOptions{.ascending = false});
+    PostgrestQuery::RowRange range = co_await query.executeRange(offset, limit);
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(range.rows));
+    EntriesPage page{co_await std::move(decoding), range.more};
+    co_return page;
 }
 
 QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchRecentEntries(int limit)
 {
     PostgrestQuery query = entries();
-    query.select().order(u"timestamp"_s, OrderOptions{.ascending = false}).limit(limit);
-    BackendResponse response = co_await query.execute();
-    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+    query.select().order(u"timestamp"_s, OrderOptions{.ascending = false});
+    PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(range.rows));
     co_return co_await std::move(decoding);
 }
 
@@ -212,10 +212,9 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchOwnRecentEntries(QUuid use
     PostgrestQuery query = entries();
     query.select(QString::fromUtf16(noteColumns))
         .eq(u"user_id"_s, lowerText(userId))
-        .order(u"timestamp"_s, OrderOptions{.ascending = false, .nullsFirst = false})
-        .limit(limit);
-    BackendResponse response = co_await query.execute();
-    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
+        .order(u"timestamp"_s, OrderOptions{.ascending = false, .nullsFirst = false});
+    PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(range.rows));
     co_return co_await std::move(decoding);
 }
 
@@ -228,7 +227,7 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchEntriesWithIds(QList<QUuid
         idTexts.append(lowerText(id));
     PostgrestQuery query = entries();
     query.select().in(u"id"_s, idTexts);
-    BackendResponse response = co_await query.execute();
+    BackendResponse response = co_await query.executeAllPages();
     QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
     co_return co_await std::move(decoding);
 }
@@ -242,7 +241,7 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchOwnEntriesWithIdTexts(QUui
         idTexts.append(id);
     PostgrestQuery query = entries();
     query.select(QString::fromUtf16(noteColumns)).eq(u"user_id"_s, lowerText(userId)).in(u"id"_s, idTexts);
-    BackendResponse response = co_await query.execute();
+    BackendResponse response = co_await query.executeAllPages();
     QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(response));
     co_return co_await std::move(decoding);
 }

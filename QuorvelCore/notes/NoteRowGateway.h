@@ -49,8 +49,14 @@ public:
     QCoro::Task<std::optional<JournalEntry>> fetchLatestCompletedVoiceNote();
     QCoro::Task<QList<JournalEntry>> fetchProjectEntries(QUuid projectId, int limit);
     // Rows `offset`..`offset + limit - 1` of the notes the user can read (shared ones included), newest
-    // first, narrowed to a project and within it to a folder when given.
-    QCoro::Task<QList<JournalEntry>> fetchEntriesPage(std::optional<QUuid> projectId, std::optional<QUuid> themeId,
+    // first, narrowed to a project and within it to a folder when given, and whether more follow. Read in
+    // as many requests as the server's row cap needs (every list read here is: a reply may be cut).
+    struct EntriesPage
+    {
+        QList<JournalEntry> entries;
+        bool more = false;
+    };
+    QCoro::Task<EntriesPage> fetchEntriesPage(std::optional<QUuid> projectId, std::optional<QUuid> themeId,
                                                       int offset, int limit);
     // The newest `limit` notes the user can read, newest first.
     QCoro::Task<QList<JournalEntry>> fetchRecentEntries(int limit);

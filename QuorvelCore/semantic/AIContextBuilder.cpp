@@ -176,7 +176,7 @@ QCoro::Task<QList<JournalEntry>> AIContextBuilder::fetchRecentEntries(QString us
             .eq(u"user_id"_s, userId)
             .gte(u"timestamp"_s, cutoff)
             .order(u"timestamp"_s, OrderOptions{.ascending = false, .nullsFirst = false});
-        BackendResponse response = co_await query.execute();
+        BackendResponse response = co_await query.executeAllPages();
         const Clock &clock = m_clock;
         QCoro::Task<QList<JournalEntry>> decoding = runOffThread([response = std::move(response), &clock] {
             QList<JournalEntry> entries;
@@ -236,7 +236,7 @@ QCoro::Task<QList<Project>> AIContextBuilder::fetchProjects(QString userId)
         query.select(u"*"_s)
             .eq(u"user_id"_s, upperText(user))
             .order(u"updated_at"_s, OrderOptions{.ascending = false, .nullsFirst = false});
-        const BackendResponse response = co_await query.execute();
+        const BackendResponse response = co_await query.executeAllPages();
         QList<Project> projects;
         for (const ProjectDB &row : contextDecodedRows<ProjectDB>(response))
             projects.append(Project::initFromDB(row, m_clock));
@@ -268,7 +268,7 @@ QCoro::Task<TaskCompletionStats> AIContextBuilder::calculateCurrentStats(QString
 {
     PostgrestQuery query = m_supabase.client().from(u"journal_tasks"_s);
     query.select(u"*"_s).eq(u"user_id"_s, userId);
-    const BackendResponse response = co_await query.execute();
+    const BackendResponse response = co_await query.executeAllPages();
     co_return taskCompletionStatsOf(contextDecodedRows<JournalTaskDB>(response), localeId(), m_calendar.zoneId);
 }
 

@@ -168,8 +168,9 @@ QCoro::Task<EntrySearchService::ScoredIds> EntrySearchService::keywordRows(QStri
         query.andFilter(conditions);
     else
         query.orFilter(conditions);
-    query.order(u"timestamp"_s, OrderOptions{.ascending = false}).limit(std::min(4 * limit, 100));
-    const BackendResponse response = co_await query.execute();
+    query.order(u"timestamp"_s, OrderOptions{.ascending = false});
+    const PostgrestQuery::RowRange range = co_await query.executeRange(0, std::min(4 * limit, 100));
+    const BackendResponse &response = range.rows;
     // Rows can carry long transcripts: read and scored on a worker, merged by the caller.
     QCoro::Task<ScoredIds> scoring =
         runOffThread([body = response.body, keywords] { return scoreKeywordRows(body, keywords); });

@@ -42,8 +42,10 @@ TEST_F(BackendPagingTest, AListLongerThanTheServersCapIsReadWholePageByPageInASt
     };
     const Case cases[] = {
         {"counted", 2500, 1000, true, {0, 1000, 2000}},
-        {"uncounted", 2500, 1000, false, {0, 1000, 2000}},
+        // Without a count a short page may be the cap: the next one is asked for, and an empty one ends.
+        {"uncounted", 2500, 1000, false, {0, 1000, 2000, 2500}},
         {"cap_below_a_page", 1200, 500, true, {0, 500, 1000}},
+        {"uncounted_cap_below_a_page", 1200, 500, false, {0, 500, 1000, 1200}},
         {"one_full_page_uncounted", 1000, 1000, false, {0, 1000}},
         {"one_short_page", 999, 1000, true, {0}},
         {"empty", 0, 1000, true, {0}},
@@ -93,6 +95,59 @@ TEST_F(BackendPagingTest, AnOrderThatEndsInTheTieBreakIsKeptAndProcedureResultsP
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[2].json(), (Json{{"p_user", "u1"}}));
     EXPECT_EQ(queryValue(calls[2], QStringLiteral("order")), QStringLiteral("source_id.asc"));
+}
+
+TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoesOn)
+{
+    struct Case
+    {
+        const char *table;
+        int rows;
+        qsizetype cap;
+        bool counts;
+        qint64 offset;
+        qint64 limit;
+        QList<QPair<int, int>> asked; // offset and limit of each request
+        bool more;
+    };
+    const Case cases[] = {
+        {"past_the_cap", 3000, 1000, true, 20, 2500, {{20, 1000}, {1020, 1000}, {2020, 500}}, true},
+        {"past_the_cap_uncounted", 3000, 1000, false, 20, 2500, {{20, 1000}, {1020, 1000}, {2020, 500}}, true},
+        {"small_cap", 23, 7, true, 0, 50, {{0, 50}, {7, 43}, {14, 36}, {21, 29}}, false},
+        {"small_cap_uncounted", 23, 7, false, 0, 50, {{0, 50}, {7, 43}, {14, 36}, {21, 29}, {23, 27}}, false},
+        {"the_last_rows", 3000, 1000, true, 2900, 500, {{2900, 500}}, false},
+        {"exactly_the_rest", 3000, 1000, true, 2500, 500, {{2500, 500}}, false},
+        {"exactly_the_rest_uncounted", 3000, 1000, false, 2500, 500, {{2500, 500}}, true},
+        {"past_the_end", 10, 1000, true, 40, 50, {{40, 50}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        backend.clearRequests();
+        backend.maxRows = c.cap;
+        backend.countsCappedRows = c.counts;
+        const QByteArray path = "/rest/v1/" + QByteArray(c.table);
+        backend.on("GET", path, ScriptedReply::json(200, numberedRows(c.rows)));
+
+        auto query = client->from(QString::fromLatin1(c.table));
+        query.select().order(QStringLiteral("created_at"), {.ascending = false});
+        const PostgrestQuery::RowRange range = runTask(query.executeRange(c.offset, c.limit));
+
+        Json expected = Json::array();
+        const Json all = numberedRows(c.rows);
+        for (qint64 i = c.offset; i < std::min<qint64>(c.offset + c.limit, c.rows); ++i)
+            expected.push_back(all[size_t(i)]);
+        EXPECT_EQ(range.rows.json(), expected);
+        EXPECT_EQ(range.more, c.more);
+        const QList<RecordedRequest> sent = backend.requestsTo("GET", path);
+        ASSERT_EQ(sent.size(), c.asked.size());
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("offset")), QString::number(c.asked[i].first));
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("limit")), QString::number(c.asked[i].second));
+            EXPECT_EQ(queryValue(sent[i], QStringLiteral("order")), QStringLiteral("created_at.desc,id.asc"));
+        }
+    }
+    backend.maxRows = 0;
+    backend.countsCappedRows = true;
 }
 
 TEST_F(BackendPagingTest, AFailedOrMalformedPageFailsTheWholeRead)

@@ -219,10 +219,10 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         setErrorMessage(std::nullopt);
     }
     const std::shared_ptr<NoteRowGateway> rows = m_rows;
-    QList<JournalEntry> notes;
+    NoteRowGateway::EntriesPage page;
     std::exception_ptr failure;
     try {
-        notes = co_await rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
+        page = co_await rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -244,9 +244,16 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         }
         co_return;
     }
-    const qsizetype returned = notes.size();
+    QList<JournalEntry> &notes = page.entries;
     if (replace) {
         m_listAccount = user;
+        // A note that moved down while the pages were read comes twice: it is listed once.
+        QSet<QUuid> listed;
+        notes.removeIf([&listed](const JournalEntry &entry) {
+            const bool seen = listed.contains(entry.id);
+            listed.insert(entry.id);
+            return seen;
+        });
         setEntries(std::move(notes));
     } else {
         // Rows move down a page when notes arrive meanwhile: a row seen on the page before is dropped.
@@ -260,7 +267,9 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
         }
         setEntries(std::move(grown));
     }
-    setHasMore(returned == limit);
+    // Whether the list goes on is the server's word (its count, or a page that came back empty), never how
+    // many rows one answer held: a server caps each answer at its own row limit.
+    setHasMore(page.more);
     updatePolling();
     if (replace) {
         setHasLoaded(true);
@@ -270,6 +279,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
 
 QCoro::Task<> ChatsViewModel::refresh()
 {
+    // Every row read so far is read again, in as many pages as the server needs.
     QCoro::Task<> sharedNotes = m_collaboration.loadSharedEntries();
     co_await fetch(0, int(std::max<qsizetype>(pageSize, m_entries.size())), true);
     co_await std::move(sharedNotes);

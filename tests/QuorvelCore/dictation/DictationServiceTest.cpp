@@ -45,7 +45,7 @@ TEST_F(DictationServiceTest, FetchRecentAsksForTheNewestRowsAndDropsThoseWithout
         EXPECT_TRUE(runTask(dictations.fetchRecent(limit)).isEmpty());
         const QList<RecordedRequest> reads = backend.requestsTo("GET", "/rest/v1/dictations");
         ASSERT_EQ(reads.size(), 1);
-        EXPECT_EQ(reads[0].rawQuery, "select=*&order=created_at.desc&limit=" + QByteArray::number(limit));
+        EXPECT_EQ(reads[0].rawQuery, "select=*&order=created_at.desc,id.asc&offset=0&limit=" + QByteArray::number(limit));
         EXPECT_EQ(reads[0].header("apikey"), anonKey.toUtf8());
     }
 

@@ -71,7 +71,7 @@ TEST_F(RecentDictationsStoreTest, ASignedInLaunchSeedsFromTheHistoryAndTheBacken
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array({row(2, 120, "from the backend")})));
     makeStore();
     ASSERT_TRUE(test::waitUntil([&] { return reads().size() == 1 && store->recent().value(1).cleanedText == u"from the backend"_s; }, 5000));
-    EXPECT_EQ(reads()[0].rawQuery, "select=*&order=created_at.desc&limit=5");
+    EXPECT_EQ(reads()[0].rawQuery, "select=*&order=created_at.desc,id.asc&offset=0&limit=5");
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5}));
 
     // A newer record pushes the oldest out; one older than all five changes nothing.

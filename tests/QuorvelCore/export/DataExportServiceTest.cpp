@@ -153,6 +153,37 @@ TEST_F(DataExportServiceTest, ReadsEveryTableInPagesOf500AndWritesBothFilesIntoT
     EXPECT_EQ((DataExportProgress{.entries = 1500, .tasks = 320}).sentence().contains(u"tasks read\u2026"_s), true);
 }
 
+// A hosted backend answers fewer rows than a page asks for: a short answer is read on, never taken for the end.
+TEST_F(DataExportServiceTest, TablesLongerThanTheServersCapAreExportedWhole)
+{
+    for (const bool counts : {true, false}) {
+        SCOPED_TRACE(counts ? "counted" : "uncounted");
+        backend.clearRequests();
+        backend.maxRows = 300;
+        backend.countsCappedRows = counts;
+        const auto rows = [](int count) {
+            Json all = Json::array();
+            for (int index = 0; index < count; ++index)
+                all.push_back(rowWithId(index));
+            return all;
+        };
+        backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, Json::array({profileRow()})));
+        backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, rows(500)));
+        backend.on("GET", "/rest/v1/project_themes", ScriptedReply::json(200, rows(0)));
+        backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, rows(1234)));
+        backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, rows(301)));
+
+        const DataExportBundle bundle = runTask(exporter().exportData(tempPath(counts ? u"counted"_s : u"uncounted"_s)));
+        EXPECT_EQ(bundle.entryCount, 1234);
+        EXPECT_EQ(bundle.taskCount, 301);
+        EXPECT_EQ(bundle.projectCount, 500);
+        for (const RecordedRequest &read : backend.requestsTo("GET", "/rest/v1/journal_entries"))
+            EXPECT_LE(queryValue(read, u"limit"_s).toInt(), 500) << "no page asks for more than a page";
+    }
+    backend.maxRows = 0;
+    backend.countsCappedRows = true;
+}
+
 TEST_F(DataExportServiceTest, AFailedReadReportsItsErrorAndWritesNothing)
 {
     const ScriptedReply tasksDown = ScriptedReply::json(500, {{"code", "XX000"}, {"message", "tasks are down"}});

@@ -2,7 +2,10 @@
 
 #include "EventWait.h"
 
+#include "dictation/DictationService.h"
 #include "dodormap/DodorMapService.h"
+#include "inbox/NotificationsService.h"
+#include "notes/NoteRowGateway.h"
 #include "folders/ThemeDataStore.h"
 #include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
@@ -187,6 +190,110 @@ TEST_F(CappedListsTest, AFailedPageFailsTheLoadInsteadOfShowingAShortList)
         backend.clearRequests();
         EXPECT_EQ(kind.load(), std::nullopt);
         EXPECT_EQ(backend.requestsTo(kind.method, kind.path).size(), 2); // the failure is the second page's
+    }
+}
+
+// The lists that show the newest rows, a page at a time, under a server whose cap is far below what they ask
+// for: each gets every row it asked for, none twice, and a page knows whether more follow.
+TEST_F(CappedListsTest, EveryRowAskedForComesUnderACapBelowThePageAndNoneTwice)
+{
+    signIn();
+    const std::string user = lowerId.toStdString();
+    const auto noteRow = [user](int i) {
+        return Json{{"id", uuidOf(i, "0000000000e5")}, {"user_id", user}, {"title", "Note " + std::to_string(i)}, {"raw_content", "Text"},
+                    {"timestamp", "2026-03-01T10:00:00+00:00"}, {"processing_status", "completed"},
+                    {"source_type", "text"}, {"created_at", "2026-03-01T10:00:00+00:00"},
+                    {"updated_at", "2026-03-01T10:00:00+00:00"}};
+    };
+    const auto idsOf = [](const QList<JournalEntry> &notes) {
+        QStringList ids;
+        for (const JournalEntry &note : notes)
+            ids.append(note.id.toString(QUuid::WithoutBraces));
+        return ids;
+    };
+    DictationService dictations{service};
+    NotificationsService inbox{NotificationsService::Collaborators{service, [](const QUuid &) {}}};
+    NoteRowGateway notes{service};
+    struct Reader
+    {
+        const char *name;
+        QByteArray path;
+        int rows;
+        std::function<Json(int)> row;
+        int wanted;
+        // The ids read, in order.
+        std::function<QStringList()> read;
+    };
+    const QList<Reader> readers{
+        {"dictation history", "/rest/v1/dictations", 230,
+         [user](int i) {
+             return Json{{"id", uuidOf(i, "0000000000d7")}, {"user_id", user}, {"raw_text", "raw"},
+                         {"cleaned_text", "Dictated " + std::to_string(i)}, {"language", "en"},
+                         {"created_at", "2026-01-05T08:00:00.000+00:00"}};
+         },
+         200,
+         [&] {
+             QStringList ids;
+             for (const DictationRecord &record : runTask(dictations.fetchRecent(200)))
+                 ids.append(record.id.toString(QUuid::WithoutBraces));
+             return ids;
+         }},
+        {"inbox", "/rest/v1/notifications", 80,
+         [](int i) {
+             return Json{{"id", uuidOf(i, "0000000000a9")}, {"recipient_id", "2B5A1C9E-0000-4000-8000-0000000000AB"},
+                         {"type", "entry_shared"}, {"title", "Row " + std::to_string(i)}, {"read_at", nullptr},
+                         {"created_at", "2025-03-01T09:30:00.123Z"}};
+         },
+         50,
+         [&] {
+             runTask(inbox.refresh(50));
+             QStringList ids;
+             for (const AppNotification &item : inbox.items())
+                 ids.append(item.id.toString(QUuid::WithoutBraces));
+             return ids;
+         }},
+        {"dashboard's recent notes", "/rest/v1/journal_entries", 60, noteRow, 40,
+         [&] { return idsOf(runTask(notes.fetchRecentEntries(40))); }},
+        {"link picker's notes", "/rest/v1/journal_entries", 320, noteRow, 300,
+         [&] { return idsOf(runTask(notes.fetchOwnRecentEntries(QUuid::fromString(QString::fromLatin1(upperId)), 300))); }},
+        {"a page of the notes list", "/rest/v1/journal_entries", 130, noteRow, 50,
+         [&] {
+             const NoteRowGateway::EntriesPage page = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, 70, 50));
+             EXPECT_TRUE(page.more);
+             const NoteRowGateway::EntriesPage last = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, 120, 50));
+             EXPECT_FALSE(last.more);
+             EXPECT_EQ(last.entries.size(), 10);
+             return idsOf(page.entries);
+         }},
+        {"notes by id (search hits, the map's notes)", "/rest/v1/journal_entries", 45, noteRow, 45,
+         [&] {
+             QList<QUuid> ids;
+             for (int i = 0; i < 45; ++i)
+                 ids.append(QUuid::fromString(QString::fromStdString(uuidOf(i, "0000000000e5"))));
+             return idsOf(runTask(notes.fetchEntriesWithIds(ids)));
+         }},
+    };
+    for (const bool counts : {true, false}) {
+        backend.maxRows = 7;
+        backend.countsCappedRows = counts;
+        for (const Reader &reader : readers) {
+            SCOPED_TRACE(std::string(reader.name) + (counts ? ", counted" : ", uncounted"));
+            Json rows = Json::array();
+            for (int i = 0; i < reader.rows; ++i)
+                rows.push_back(reader.row(i));
+            backend.on("GET", reader.path, ScriptedReply::json(200, rows));
+            backend.clearRequests();
+
+            const QStringList read = reader.read();
+            const int first = qstrcmp(reader.name, "a page of the notes list") == 0 ? 70 : 0;
+            ASSERT_EQ(read.size(), reader.wanted);
+            for (int i = 0; i < reader.wanted; ++i)
+                EXPECT_EQ(read[i].toLower().toStdString(), rows[size_t(first + i)]["id"].get<std::string>()) << i;
+            for (const RecordedRequest &request : backend.requestsTo("GET", reader.path))
+                EXPECT_LE(QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(u"limit"_s).toInt(),
+                          std::max(reader.wanted, 1000))
+                    << "no request asks for more than the reader wants";
+        }
     }
 }
 

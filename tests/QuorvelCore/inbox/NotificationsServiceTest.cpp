@@ -97,7 +97,7 @@ TEST_F(NotificationsServiceTest, FetchAndJoinCarryTheExactWire)
     ASSERT_EQ(fetches.size(), 1);
     EXPECT_EQ(fetches[0].rawQuery, "select=*&recipient_id=eq." + upperId
                                        + "&type=not.in.(task_reminder,actions_ready,claude_code_reply)"
-                                         "&order=created_at.desc&limit=50");
+                                         "&order=created_at.desc,id.asc&offset=0&limit=50");
     EXPECT_EQ(titles(), (QStringList{u"Row 1"_s, u"Row 2"_s}));
     EXPECT_EQ(inbox->unreadCount(), 2);
 

@@ -228,7 +228,7 @@ TEST_F(NoteRowGatewayTest, OwnRecentNotesAskForTheUsersListColumnsNewestFirst)
     ASSERT_EQ(backend.requests().size(), 1);
     EXPECT_EQ(queryOf(backend.requests().first()),
               u"select="_s + noteColumnsOnWire +
-                  u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&order=timestamp.desc.nullslast&limit=300"_s);
+                  u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&order=timestamp.desc.nullslast,id.asc&offset=0&limit=300"_s);
 }
 
 } // namespace

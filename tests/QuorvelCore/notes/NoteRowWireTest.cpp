@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](NoteRowGateway &g) { return discardAny(g.fetchEntries({noteA, noteB})); },
                  "GET",
                  u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB"
-                 "&id=in.(AAAAAAAA-0000-4000-8000-0000000000A1,BBBBBBBB-0000-4000-8000-0000000000B2)"_s,
+                 "&id=in.(AAAAAAAA-0000-4000-8000-0000000000A1,BBBBBBBB-0000-4000-8000-0000000000B2)"
+                 "&order=id.asc&offset=0&limit=1000"_s,
                  std::nullopt},
         WireCase{"latestCompletedVoiceNote",
                  [](NoteRowGateway &g) { return discardAny(g.fetchLatestCompletedVoiceNote()); },
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](NoteRowGateway &g) { return discardAny(g.fetchProjectEntries(projectId, 25)); },
                  "GET",
                  u"select="_s + noteColumnsOnWire
-                     + u"&project_id=eq.dddddddd-0000-4000-8000-0000000000d4&order=timestamp.desc&limit=25"_s,
+                     + u"&project_id=eq.dddddddd-0000-4000-8000-0000000000d4&order=timestamp.desc,id.asc"
+                       "&offset=0&limit=25"_s,
                  std::nullopt},
         WireCase{"processingStatusProbe",
                  [](NoteRowGateway &g) { return discardAny(g.fetchProcessingStatus(noteA)); },

@@ -249,11 +249,11 @@ TEST_F(AIContextBuildTest, SkippingTheSearchBuildsFromTheTablesAlone)
     EXPECT_TRUE(text.contains(u"Recent Activity (Last 1 entries):\n- Today: \"Walked\""_s)) << text.toStdString();
     EXPECT_EQ(queryTo("/rest/v1/journal_entries"),
               u"select=id,raw_content,title,ai_summary,extracted_insights,timestamp,tags,mood&user_id=eq."_s + contextUser
-                  + u"&timestamp=gte.2026-01-01T18:00:00Z&order=timestamp.desc.nullslast"_s);
+                  + u"&timestamp=gte.2026-01-01T18:00:00Z&order=timestamp.desc.nullslast,id.asc&offset=0&limit=1000"_s);
     EXPECT_EQ(queryTo("/rest/v1/ai_memory_cache"), u"select=*&user_id=eq."_s + contextUser);
-    EXPECT_EQ(queryTo("/rest/v1/journal_tasks"), u"select=*&user_id=eq."_s + contextUser);
+    EXPECT_EQ(queryTo("/rest/v1/journal_tasks"), u"select=*&user_id=eq."_s + contextUser + u"&order=id.asc&offset=0&limit=1000"_s);
     EXPECT_EQ(queryTo("/rest/v1/projects"),
-              u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&order=updated_at.desc.nullslast"_s);
+              u"select=*&user_id=eq.2B5A1C9E-0000-4000-8000-0000000000AB&order=updated_at.desc.nullslast,id.asc&offset=0&limit=1000"_s);
     EXPECT_TRUE(logs.lines().contains(u"⚡ Skipping semantic search for speed"_s));
     EXPECT_TRUE(logs.lines().contains(u"ℹ️ No AI memory cache found, creating default"_s));
     EXPECT_EQ(building.size(), 2);
@@ -269,7 +269,7 @@ TEST_F(AIContextBuildTest, FailedSearchIsSkippedButFailedTasksFailTheBuild)
     EXPECT_TRUE(context.similarEntries.isEmpty());
     EXPECT_TRUE(logs.contains(u"⚠️ Semantic search failed: "_s));
     // A user id that is no UUID still reads the rest with the text as given, but no projects.
-    EXPECT_TRUE(queryTo("/rest/v1/journal_tasks").endsWith(u"user_id=eq.not-a-uuid"_s));
+    EXPECT_TRUE(queryTo("/rest/v1/journal_tasks").contains(u"user_id=eq.not-a-uuid&"_s));
     EXPECT_TRUE(backend.requestsTo("GET", "/rest/v1/projects").isEmpty());
     EXPECT_TRUE(logs.lines().contains(u"⚠️ Invalid userId format, returning empty projects"_s));
 

@@ -109,18 +109,19 @@ TEST_F(EntrySearchServiceTest, KeywordPassSendsThisRequestAndOrdersHitsByScoreTh
               u"select=id,title,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
               "&and=(or(title.ilike.*budget*,raw_content.ilike.*budget*,ai_summary.ilike.*budget*),"
               "or(title.ilike.*review*,raw_content.ilike.*review*,ai_summary.ilike.*review*))"
-              "&order=timestamp.desc&limit=100"_s);
+              "&order=timestamp.desc,id.asc&offset=0&limit=100"_s);
     EXPECT_EQ(queryOf(rowReads().at(1)),
               u"select=id,title,raw_content,ai_summary&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab"
               "&or=(title.ilike.*budget*,raw_content.ilike.*budget*,ai_summary.ilike.*budget*,"
               "title.ilike.*review*,raw_content.ilike.*review*,ai_summary.ilike.*review*)"
-              "&order=timestamp.desc&limit=100"_s);
+              "&order=timestamp.desc,id.asc&offset=0&limit=100"_s);
     const QString resolve = queryOf(rowReads().at(2));
     const QString resolvePrefix =
         u"select="_s + noteColumnsOnWire + u"&user_id=eq.2b5a1c9e-0000-4000-8000-0000000000ab&id=in.("_s;
     ASSERT_TRUE(resolve.startsWith(resolvePrefix)) << resolve.toStdString();
-    ASSERT_TRUE(resolve.endsWith(u')'));
-    const QStringList asked = resolve.mid(resolvePrefix.size()).chopped(1).split(u',');
+    const QString pages = u")&order=id.asc&offset=0&limit=1000"_s;
+    ASSERT_TRUE(resolve.endsWith(pages)) << resolve.toStdString();
+    const QStringList asked = resolve.mid(resolvePrefix.size()).chopped(pages.size()).split(u',');
     EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()),
               (QSet<QString>{lowerText(noteA), lowerText(noteB), lowerText(noteC), lowerText(searchNoteD),
                              lowerText(searchNoteE), lowerText(searchNoteF), lowerText(searchNoteGone)}));

@@ -91,7 +91,6 @@ namespace main_window_pages {
 using Json = nlohmann::ordered_json;
 using namespace account_rows;
 
-constexpr int noteCount = 24;
 constexpr int taskCount = 24;
 constexpr int mediaCount = 12;
 constexpr int dictationCount = 16;
@@ -123,7 +122,8 @@ QQuickItem *findShown(QQuickItem *root, const QString &name)
 } // namespace main_window_pages
 
 
-MainWindowPages::MainWindowPages()
+MainWindowPages::MainWindowPages(int notes)
+    : m_noteCount(notes)
 {
     rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
     rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
@@ -216,7 +216,7 @@ void MainWindowPages::fillBackend()
     runTask(rig.client.auth().signInWithPassword(u"mara@example.com"_s, u"pw-secret"_s));
     rig.backend.maxRows = 1000;
     Json notes = Json::array();
-    for (int n = 1; n <= main_window_pages::noteCount; ++n)
+    for (int n = 1; n <= m_noteCount; ++n)
         notes.push_back(account_rows::noteRow(n, now));
     // A read of one note (by its id) gets that note, as an object when asked for one.
     rig.backend.on("GET", "/rest/v1/journal_entries", [notes](const RecordedRequest &request) {

@@ -62,7 +62,8 @@ ScriptedReply picture(QColor colour);
 class MainWindowPages
 {
 public:
-    MainWindowPages();
+    // `notes`: how many notes the account lists (the backend answers at most 1,000 rows at a time).
+    explicit MainWindowPages(int notes = 24);
     ~MainWindowPages();
     MainWindowPages(const MainWindowPages &) = delete;
     MainWindowPages &operator=(const MainWindowPages &) = delete;
@@ -88,6 +89,7 @@ private:
     bool showRoute(const QString &route, const QString &screen);
     bool openNote();
 
+    int m_noteCount;
     RootViewRig rig;
     InMemoryAnalyticsService analytics;
     ScriptedUpdateChecker updateChecker;

@@ -90,6 +90,9 @@ protected:
                 }
                 return ScriptedReply::json(200, rows);
             }
+            // A capped backend cuts the range itself, as PostgREST does.
+            if (backend.maxRows > 0)
+                return ScriptedReply::json(200, Json(pool));
             const int offset = query.queryItemValue(u"offset"_s).toInt();
             const int limit = query.queryItemValue(u"limit"_s).toInt();
             Json rows = Json::array();
@@ -125,16 +128,31 @@ protected:
     CollaborationService collaboration{service};
 };
 
-TEST_F(ChatsViewModelTest, aRefreshReloadsEveryLoadedRowInOneRequest)
+// A refresh reads every loaded row again: in one request where the server answers it whole, in as many as
+// its row cap needs where it does not, and the list stays as long as it was and goes on where it did.
+TEST_F(ChatsViewModelTest, aRefreshReadsEveryLoadedRowAgainThroughTheServersCap)
 {
     const struct
     {
+        const char *name;
         int available;
+        qsizetype cap; // 0: the server answers whatever is asked
+        bool counts;
         int loadMores;
         qsizetype loaded;
-        const char *limit;
-    } cases[] = {{120, 2, 120, "120"}, {10, 0, 10, "50"}};
+        QList<QPair<int, int>> refreshReads; // offset and limit
+        bool hasMoreAfter;
+    } cases[] = {
+        {"uncapped", 120, 0, true, 2, 120, {{0, 120}}, true},
+        {"short list", 10, 0, true, 0, 10, {{0, 50}}, false},
+        {"capped at 40, counted", 230, 40, true, 3, 200, {{0, 200}, {40, 160}, {80, 120}, {120, 80}, {160, 40}}, true},
+        {"capped at 40, uncounted", 230, 40, false, 3, 200, {{0, 200}, {40, 160}, {80, 120}, {120, 80}, {160, 40}}, true},
+        {"capped at 40, read to the end", 130, 40, true, 2, 130, {{0, 130}, {40, 90}, {80, 50}, {120, 10}}, false},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.maxRows = c.cap;
+        backend.countsCappedRows = c.counts;
         fillPool(c.available);
         auto model = makeModel();
         runTask(model->refresh());
@@ -144,13 +162,27 @@ TEST_F(ChatsViewModelTest, aRefreshReloadsEveryLoadedRowInOneRequest)
         backend.clearRequests();
 
         runTask(model->refresh());
-        ASSERT_EQ(entryReads().size(), 1) << c.available;
-        const RecordedRequest read = entryReads().first();
-        EXPECT_EQ(QUrl::fromPercentEncoding(read.rawQuery),
-                  u"select=*&order=timestamp.desc&offset=0&limit="_s + QString::fromLatin1(c.limit))
-            << c.available;
+        const QList<RecordedRequest> reads = entryReads();
+        ASSERT_EQ(reads.size(), c.refreshReads.size());
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            EXPECT_EQ(QUrl::fromPercentEncoding(reads[i].rawQuery),
+                      u"select=*&order=timestamp.desc,id.asc&offset=%1&limit=%2"_s.arg(c.refreshReads[i].first)
+                          .arg(c.refreshReads[i].second));
+        }
+        const QList<QUuid> listed = ids(model->entries());
+        EXPECT_EQ(listed.size(), c.loaded);
+        EXPECT_EQ(QSet<QUuid>(listed.cbegin(), listed.cend()).size(), c.loaded) << "no note listed twice";
+        EXPECT_EQ(model->hasMore(), c.hasMoreAfter);
+
+        // The next page goes on where the list ends, up to the last note.
+        while (model->hasMore())
+            runTask(model->loadMore());
+        EXPECT_EQ(model->entries().size(), c.available);
+        EXPECT_EQ(model->entries().last().id, listedNoteId(c.available - 1));
         backend.clearRequests();
     }
+    backend.maxRows = 0;
+    backend.countsCappedRows = true;
 }
 
 TEST_F(ChatsViewModelTest, pagesSetHasMoreWhenFullAndDropRowsAlreadyListed)
