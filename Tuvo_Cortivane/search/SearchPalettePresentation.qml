@@ -169,6 +169,8 @@ Item {
                     highlight: Rectangle { color: Palette.selection; radius: 6 }
                     highlightMoveDuration: 0
                     keyNavigationEnabled: false
+                    // Its hits take no keyboard of their own: Tab from the field reaches the list itself.
+                    activeFocusOnTab: true
                     // The list keys move the highlight, as in every list of the app.
                     Keys.onPressed: event => {
                         const hits = presentation.search.results

@@ -4,6 +4,7 @@
 // run is still to come, and one someone has used, with notes and tasks, on a backend that answers at most 1,000
 // rows a request as a hosted one does.
 #include "ControlWalkRun.h"
+#include "DodorAccountBackend.h"
 #include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
 
@@ -43,7 +44,11 @@ inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int note
                                 {"user_id", userId},
                                 {"title", QStringLiteral("Planning note %1").arg(i + 1).toStdString()},
                                 {"summary", "What we decided, who does what, and when it is due."},
-                                {"content", "We met about the launch. Robin drafts the notes; Sam books the room."},
+                                // Some notes say more: their rows (a search hit's snippet) take two lines.
+                                {"content", i % 3 == 0 ? "We met about the launch. Robin drafts the notes; Sam books the room. "
+                                                         "Then we went through the budget line by line, what the vendors asked, "
+                                                         "what the venue costs and who signs the contract before the end of May."
+                                                       : "We met about the launch. Robin drafts the notes; Sam books the room."},
                                 {"raw_content", "We met about the launch. Robin drafts the notes; Sam books the room."},
                                 {"timestamp", "2026-12-20T10:00:00+00:00"},
                                 {"created_at", "2026-12-20T10:00:00+00:00"},
@@ -67,6 +72,44 @@ inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int note
     backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, taskRows));
     launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
     launch.answerFirstRunPrompts();
+    return launch.problem().isEmpty();
+}
+
+// The used account with lists to walk besides: `projects` projects (the note page's picker, and the map's
+// sidebar, whose boards come from their own functions) and a personal dictionary of words and replacements.
+inline bool stageAccountWithLists(AppLaunch &launch, BackendDouble &backend, int projects)
+{
+    if (!stageUsedAccount(launch, backend, 30, 30))
+        return false;
+    Json projectRows = Json::array();
+    for (int i = 0; i < projects; ++i)
+        projectRows.push_back(Json{{"id", QStringLiteral("%1-0000-4000-8000-00000000b1b1").arg(i, 8, 16, QLatin1Char('0')).toStdString()},
+                                   {"user_id", userId},
+                                   {"name", QStringLiteral("Project %1").arg(i + 1).toStdString()},
+                                   {"keywords", Json::array()},
+                                   {"color", "#4A90E2"},
+                                   {"emoji", "🚀"},
+                                   {"is_hidden", false},
+                                   {"created_at", "2026-02-01T08:12:45+00:00"},
+                                   {"updated_at", "2026-04-18T19:03:07+00:00"}});
+    backend.replace("GET", "/rest/v1/projects", [projectRows](const quorvel::test::RecordedRequest &) {
+        return ScriptedReply::json(200, projectRows);
+    });
+    quorvel::test::dodor_account::serveLarge(backend, projects, 2, 40, 10);
+    Json words = Json::array();
+    for (int i = 0; i < 12; ++i)
+        words.push_back(QStringLiteral("Word%1").arg(i + 1, 2, 10, QLatin1Char('0')).toStdString());
+    const Json replacements = Json::array({Json{{"from", "tah vee"}, {"to", "Tavi"}}, Json{{"from", "cor tie"}, {"to", "Corti"}}});
+    backend.replace("GET", "/rest/v1/profiles", [words, replacements](const quorvel::test::RecordedRequest &request) {
+        const Json profile{{"id", userId},
+                           {"display_name", "Robin Ash"},
+                           // A profile without its times is not read, and the dictionary would show its failure.
+                           {"created_at", "2026-02-01T08:12:45+00:00"},
+                           {"updated_at", "2026-04-18T19:03:07+00:00"},
+                           {"custom_vocabulary", words},
+                           {"vocabulary_replacements", replacements}};
+        return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object") ? profile : Json::array({profile}));
+    });
     return launch.problem().isEmpty();
 }
 

@@ -56,6 +56,16 @@ bool isItemView(const QQuickItem *item)
     return item->inherits("QQuickItemView");
 }
 
+// A menu's items move by the toolkit's menu keys (Up, Down, Return, Escape), not as a list's rows.
+bool isMenu(const QQuickItem *item)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at->inherits("QQuickPopupItem"))
+            return at->parent() && at->parent()->inherits("QQuickMenu");
+    }
+    return false;
+}
+
 bool holds(const QQuickItem *outer, const QQuickItem *item)
 {
     return item && (outer == item || outer->isAncestorOf(item));
@@ -153,6 +163,18 @@ public:
         return m_found.rows.isEmpty() ? m_found.list->property("count").toInt() : int(m_found.rows.size());
     }
 
+    // The last row a user can reach: a view's row hidden in place (a menu's item that does not apply) is not
+    // one; a row not made yet is taken to be.
+    int lastShown() const
+    {
+        for (int index = count() - 1; index >= 0; --index) {
+            QQuickItem *at = row(index);
+            if (!at || shown(at))
+                return index;
+        }
+        return -1;
+    }
+
     QQuickItem *row(int index) const
     {
         if (index < 0 || index >= count())
@@ -199,6 +221,33 @@ public:
         return {};
     }
 
+    // A shown, enabled item outside the list that Tab can stop at, in the list's popup (a popup keeps Tab in
+    // itself) or else in its window; null when there is none.
+    QQuickItem *tabStopOutside() const
+    {
+        QQuickItem *scope = popupOf(m_found.list);
+        QQuickItem *stop = nullptr;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (stop || !shown(item) || !item->isEnabled() || holds(m_found.list, item) || (item != scope && item->inherits("QQuickPopupItem")))
+                return;
+            if (item->activeFocusOnTab()) {
+                stop = item;
+                return;
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(scope ? scope : m_window->contentItem());
+        return stop;
+    }
+
+    // Tab stays in the list: a fault only where there is something else for it to reach.
+    void neverLeaves()
+    {
+        if (QQuickItem *stop = tabStopOutside())
+            fault(QStringLiteral("Tab never leaves the list (it never reaches %1)").arg(itemPath(stop)));
+    }
+
     // Tab, up to a bound, until `until` holds of the item with the keyboard; every item passed is noted.
     bool tabUntil(const std::function<bool(QQuickItem *)> &until, int bound, QList<QQuickItem *> *passed = nullptr)
     {
@@ -234,11 +283,13 @@ public:
         if (!at || target >= rows - 1)
             return;
         const QPoint point = at->mapToScene(QPointF(std::min(at->width() * 0.4, 160.0), at->height() / 2)).toPoint();
+        const QString before = seen();
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
         settle(250);
         // A row that opens what it stands for and closes its list (a picker's choice) has nothing more to show.
         if (!present())
             return;
+        m_clickActs = seen() != before;
         if (!hasKeyboard()) {
             fault(QStringLiteral("a click on a row leaves the keyboard outside the list"));
             return;
@@ -269,7 +320,7 @@ public:
     {
         const int bound = 120;
         if (hasKeyboard() && !tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, bound))
-            return fault(QStringLiteral("Tab never leaves the list"));
+            return neverLeaves();
         if (!present())
             return;
         if (tabUntil([this](QQuickItem *focus) { return holds(m_found.list, focus); }, bound))
@@ -285,7 +336,7 @@ public:
 
     void walkKeys()
     {
-        const int last = count() - 1;
+        const int last = lastShown();
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
@@ -338,7 +389,7 @@ public:
         const QPointer<QQuickItem> keyboard = m_window->activeFocusItem();
         if (!tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, 4 * count() + 40, &passed)) {
             if (present())
-                fault(QStringLiteral("Tab never leaves the list"));
+                neverLeaves();
             return;
         }
         for (QQuickItem *control : controls) {
@@ -386,10 +437,11 @@ public:
         return true;
     }
 
-    // Return activates the current row: what the window shows changes.
+    // Return activates the current row as a click does: what the window shows changes. A row that a click only
+    // gives the keyboard to (a dictionary's word) has nothing for Return to do.
     void walkReturn(const QString &where)
     {
-        if (!present() || m_opensAsItMoves)
+        if (!present() || m_opensAsItMoves || !m_clickActs)
             return;
         const QString before = seen();
         QTest::keyClick(m_window, Qt::Key_Return);
@@ -398,11 +450,10 @@ public:
             fault(QStringLiteral("Return %1 does nothing").arg(where));
     }
 
+    // The keys first: a click or Return on a row may open it and close its list (a picker's choice), and a
+    // picker's click is its choice, so its field's keys are walked instead.
     void walk()
     {
-        walkClick();
-        if (!present())
-            return;
         reachByTab();
         if (!present())
             return;
@@ -410,10 +461,10 @@ public:
         if (!present())
             return;
         walkRowControls();
-        if (!present())
+        if (!present() || walkPickerField())
             return;
-        if (!walkPickerField())
-            walkReturn(QStringLiteral("on the current row"));
+        walkClick();
+        walkReturn(QStringLiteral("on the current row"));
     }
 
     QStringList faults;
@@ -428,6 +479,8 @@ private:
     QQuickWindow *m_window;
     FoundList &m_found;
     bool m_opensAsItMoves = false;
+    // Whether a click on a row changed what the windows show; true until a click says otherwise.
+    bool m_clickActs = true;
 };
 
 } // namespace
@@ -444,13 +497,18 @@ QList<FoundList> listsIn(QQuickWindow *window)
         if (isItemView(item)) {
             const int count = item->property("count").toInt();
             bool clickable = false;
-            for (int index = 0; index < count && !clickable; ++index) {
-                if (QQuickItem *row = viewRow(item, index))
+            // Rows hidden in place are none of the list's.
+            int rows = count;
+            for (int index = 0; index < count; ++index) {
+                QQuickItem *row = viewRow(item, index);
+                if (row && !shown(row))
+                    --rows;
+                else if (row && !clickable)
                     clickable = anyTakesAClick(row);
             }
             // A strip (a tab bar's buttons) moves by Left and Right: not a column of rows.
             const bool strip = item->property("orientation").toInt() == Qt::Horizontal && item->property("flow").isNull();
-            if (count >= 2 && clickable && shown(item) && !strip)
+            if (rows >= 2 && clickable && shown(item) && !strip && !isMenu(item))
                 found.append(FoundList{item, {}, windowName(window) + u' ' + itemPath(item)});
             // Its delegates' own repeaters are parts of its rows.
             return;

@@ -25,10 +25,11 @@ struct FoundList
 // Every list of choosable rows shown in the window, each named by its place in the tree.
 QList<FoundList> listsIn(QQuickWindow *window);
 
-// Walks one list: a click on a row leaves the keyboard in the list; Tab reaches it and leaves it; Home, Down,
+// Walks one list, its keys first (a click or Return may close it): Tab reaches it and leaves it; Home, Down,
 // Up, Page Down and End move its current row, which shows whole; each control of the current row shows and
-// Tab reaches it; in a popup with a search field, Down and Up in the field move the row; Return activates the
-// row. The faults found, in words; empty when the list keeps all of it.
+// Tab reaches it; in a popup with a search field, Down and Up in the field move the row and Return picks it;
+// elsewhere a click on a row leaves the keyboard in the list and Return activates the row. The faults found, in
+// words; empty when the list keeps all of it.
 QStringList walkList(QQuickWindow *window, FoundList &found);
 
 } // namespace walk
