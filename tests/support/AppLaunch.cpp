@@ -43,21 +43,9 @@ AppLaunch::AppLaunch(Display display, const QString &screen)
         return;
     }
     m_environment = QProcessEnvironment::systemEnvironment();
-    const QString runtime = m_home.filePath(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Nothing of the developer's own session reaches the run: no backend, bus, sound server, compositor or
     // folders; the bus and the sound server are those a test gives it, or none.
-    detachFromTheDesktop(m_environment, runtime);
-    m_environment.insert(QStringLiteral("HOME"), m_home.path());
-    for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString path = m_home.filePath(QString::fromLatin1(folder).toLower());
-        QDir().mkpath(path);
-        m_environment.insert(QString::fromLatin1(folder), path);
-    }
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    m_environment.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-    QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+    giveHomeOfItsOwn(m_environment, m_home.path());
 
     if (display == Display::Offscreen) {
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

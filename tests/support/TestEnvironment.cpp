@@ -45,6 +45,24 @@ void detachFromTheDesktop(QProcessEnvironment &environment, const QString &runti
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QStringLiteral("/etc/xdg"));
 }
 
+void giveHomeOfItsOwn(QProcessEnvironment &environment, const QString &home)
+{
+    const QDir folder(home);
+    const QString runtime = folder.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    detachFromTheDesktop(environment, runtime);
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = folder.filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(path);
+        environment.insert(QString::fromLatin1(name), path);
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("TMPDIR"), folder.filePath(QStringLiteral("tmp")));
+    QDir().mkpath(folder.filePath(QStringLiteral("tmp")));
+}
+
 void isolateFromTheDesktop()
 {
     // A test program a test starts again as a child (with a display or a bus of the test's own) already runs

@@ -24,4 +24,9 @@ void isolateFromTheDesktop();
 void detachFromTheDesktop(QProcessEnvironment &environment, const QString &runtime,
                           GivenDisplay display = GivenDisplay::Dropped);
 
+// Gives a program to be started a home of its own in the folder `home`: HOME, the XDG folders, a runtime
+// folder and TMPDIR inside it (made here), and nothing of the desktop's session (`detachFromTheDesktop`, the
+// display dropped). What the program writes stays in `home`.
+void giveHomeOfItsOwn(QProcessEnvironment &environment, const QString &home);
+
 } // namespace quorvel::test
