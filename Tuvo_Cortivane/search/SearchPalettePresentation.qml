@@ -184,6 +184,16 @@ Item {
                         positionViewAtIndex(to, ListView.Contain)
                         presentation.search.highlightedId = hits[to].id
                         positionViewAtIndex(to, ListView.Contain)
+                        followsCurrent = true
+                    }
+                    // Hits settle their height only once their snippet is wrapped at the list's width, after the
+                    // list placed them: while the keys move the highlight, the current hit is placed again as
+                    // the hits around it settle, so it shows whole. Scrolling by hand ends that.
+                    property bool followsCurrent: false
+                    onMovementStarted: followsCurrent = false
+                    function showCurrentWhole() {
+                        if (followsCurrent && currentIndex >= 0)
+                            positionViewAtIndex(currentIndex, ListView.Contain)
                     }
                     Keys.onReturnPressed: presentation.search.openHighlighted()
                     Keys.onEnterPressed: presentation.search.openHighlighted()
@@ -193,6 +203,7 @@ Item {
                         required property var modelData
                         width: ListView.view.width
                         background: null
+                        onHeightChanged: if (list.followsCurrent) Qt.callLater(list.showCurrentWhole)
                         onClicked: presentation.search.openResult(modelData.id)
                         contentItem: RowLayout {
                             spacing: 10

@@ -40,16 +40,17 @@ inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int note
     Json noteRows = Json::array();
     for (int i = 0; i < notes; ++i) {
         const std::string id = QStringLiteral("%1-0000-4000-8000-00000000e1e1").arg(i, 8, 16, QLatin1Char('0')).toStdString();
+        // Some notes say more: their rows (a search hit's snippet) take two lines.
+        const char *text = i % 3 == 0 ? "We met about the launch. Robin drafts the notes; Sam books the room. "
+                                        "Then we went through the budget line by line, what the vendors asked, "
+                                        "what the venue costs and who signs the contract before the end of May."
+                                      : "We met about the launch. Robin drafts the notes; Sam books the room.";
         noteRows.push_back(Json{{"id", id},
                                 {"user_id", userId},
                                 {"title", QStringLiteral("Planning note %1").arg(i + 1).toStdString()},
                                 {"summary", "What we decided, who does what, and when it is due."},
-                                // Some notes say more: their rows (a search hit's snippet) take two lines.
-                                {"content", i % 3 == 0 ? "We met about the launch. Robin drafts the notes; Sam books the room. "
-                                                         "Then we went through the budget line by line, what the vendors asked, "
-                                                         "what the venue costs and who signs the contract before the end of May."
-                                                       : "We met about the launch. Robin drafts the notes; Sam books the room."},
-                                {"raw_content", "We met about the launch. Robin drafts the notes; Sam books the room."},
+                                {"content", text},
+                                {"raw_content", text},
                                 {"timestamp", "2026-12-20T10:00:00+00:00"},
                                 {"created_at", "2026-12-20T10:00:00+00:00"},
                                 {"updated_at", "2026-12-20T10:00:00+00:00"},
