@@ -124,7 +124,7 @@ TEST_F(DashboardViewModelTest, eachOfTheFiveLoadsFailsOnItsOwn)
     EXPECT_EQ(taskReloads, 1);
     EXPECT_EQ(QUrlQuery(QString::fromLatin1(backend.requestsTo("GET", dashboardEntriesPath).first().rawQuery))
                   .toString(QUrl::FullyDecoded),
-              u"select=*&order=timestamp.desc&limit=5"_s);
+              u"select=*&order=timestamp.desc,id.asc&offset=0&limit=5"_s);
     EXPECT_EQ(backend.requestsTo("POST", eventsPath).first().body,
               R"({"timeMin":"2026-01-05T09:00:00Z","timeMax":"2026-01-08T00:00:00Z"})");
 
@@ -190,7 +190,7 @@ TEST_F(DashboardViewModelTest, theFiveLoadsAskForTheSignedInUsersData)
     EXPECT_EQ(activity.body.toStdString(), R"({"year_param":2026,"tz":")" + zone + R"("})");
     EXPECT_EQ(stats.body.toStdString(), R"({"tz":")" + zone + R"("})");
     // The newest notes the user can read, shared ones included: the backend's row rules decide.
-    EXPECT_EQ(query(recent), u"select=*&order=timestamp.desc&limit=5"_s);
+    EXPECT_EQ(query(recent), u"select=*&order=timestamp.desc,id.asc&offset=0&limit=5"_s);
     EXPECT_EQ(query(taskRows), u"select=*,journal_entries(id,title,tags,project_id)"
                                u"&or=(user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab,"
                                u"assigned_to_user_id.eq.2b5a1c9e-0000-4000-8000-0000000000ab)"

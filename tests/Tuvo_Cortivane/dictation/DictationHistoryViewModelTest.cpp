@@ -80,7 +80,7 @@ TEST_F(DictationHistoryViewModelTest, TheBackendCopyWinsAndRecordsOfAnyAgeAreSho
                ScriptedReply::json(200, Json::array({row(1, 60, "backend copy"), row(3, 90 * 86400, "old one")})));
     runTask(model.load());
     ASSERT_EQ(historyReads().size(), 1);
-    EXPECT_EQ(historyReads()[0].rawQuery, "select=*&order=created_at.desc&limit=200");
+    EXPECT_EQ(historyReads()[0].rawQuery, "select=*&order=created_at.desc,id.asc&offset=0&limit=200");
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3}));
     EXPECT_EQ(model.records()[0].cleanedText, u"backend copy"_s);
     EXPECT_FALSE(model.isLoading());
