@@ -193,6 +193,7 @@ Item {
                     Label {
                         visible: dictionaryListHolder.replacements.length > 0
                         text: "Replacements"
+                        leftPadding: 6
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: Palette.secondaryText
@@ -216,6 +217,7 @@ Item {
                         Layout.topMargin: 8
                         visible: dictionaryListHolder.words.length > 0
                         text: "Words"
+                        leftPadding: 6
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: Palette.secondaryText
@@ -261,12 +263,11 @@ Item {
         readonly property bool showsDelete: hovered || activeFocus || deleteButton.activeFocus
         activeFocusOnTab: true
         Keys.onDeletePressed: if (editor.editable) entry.remove()
+        // The entry that holds the keyboard is marked as a list's current row is.
         Rectangle {
             anchors.fill: parent
             radius: 4
-            color: "transparent"
-            border.width: entry.activeFocus ? 2 : 0
-            border.color: Palette.brand
+            color: entry.activeFocus ? Palette.selection : "transparent"
         }
         TapHandler {
             onTapped: entry.forceActiveFocus(Qt.MouseFocusReason)
@@ -280,6 +281,8 @@ Item {
         }
         RowLayout {
             anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 2
             spacing: 8
             Label { text: entry.from }
             Symbol {

@@ -4,12 +4,11 @@ import QtQuick
 import QtQuick.Layouts
 
 // One theme area of the sidebar; the page reacts to the click.
-Rectangle {
+BoardSidebarRow {
     id: row
     required property AreaRowState rowState
-    signal clicked()
+    selected: rowState.isSelected
     implicitHeight: content.implicitHeight + 14
-    radius: 8
     color: rowState.isSelected ? Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.22) : "transparent"
 
     RowLayout {
@@ -44,21 +43,5 @@ Rectangle {
             }
         }
         OverdueBadge { visible: row.rowState.overdueCount >= 1; count: row.rowState.overdueCount }
-    }
-    // A row of the sidebar's list: Tab reaches it, a click leaves the keyboard on it (so the list keys move
-    // on from here, not the window's sidebar), Return opens it.
-    readonly property bool boardSidebarRow: true
-    readonly property bool selected: rowState.isSelected
-    activeFocusOnTab: true
-    border.width: activeFocus ? 2 : 0
-    border.color: Palette.brand
-    Keys.onReturnPressed: row.clicked()
-    Keys.onEnterPressed: row.clicked()
-    MouseArea {
-        anchors.fill: parent
-        onClicked: {
-            row.forceActiveFocus(Qt.MouseFocusReason)
-            row.clicked()
-        }
     }
 }

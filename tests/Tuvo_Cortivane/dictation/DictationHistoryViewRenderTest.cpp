@@ -365,6 +365,37 @@ TEST_F(DictationHistoryViewRenderTest, DictionaryWithAnInputErrorWhileSaving)
 namespace quorvel::test {
 namespace {
 
+// A word reached by the keys shows its Delete as hovering would, and the Delete key removes it.
+TEST_F(DictationHistoryViewRenderTest, AWordReachedByTheKeysShowsItsDeleteAndTheDeleteKeyRemovesIt)
+{
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel", "Priya", "Kubernetes"}},
+                                                   {"vocabulary_replacements", Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}})}})));
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
+    show();
+    view->setTab(u"Dictionary"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return dictionaryModel.words().size() == 3 && dictionaryModel.editable(); }, 5000));
+    settle();
+    QQuickItem *first = item(u"dictionaryWord0"_s);
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Down);
+    settle();
+    QQuickItem *second = item(u"dictionaryWord1"_s);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->hasActiveFocus()) << "Down moves to the next word";
+    EXPECT_EQ(item(u"dictionaryWord1Delete"_s)->opacity(), 1.0) << "its Delete shows without the pointer";
+    EXPECT_EQ(item(u"dictionaryWord0Delete"_s)->opacity(), 0.0) << "the others' stay hidden";
+    save(u"dictionary-word-focused"_s);
+
+    const QStringList before = dictionaryModel.words();
+    QTest::keyClick(window, Qt::Key_Delete);
+    settle();
+    ASSERT_EQ(dictionaryModel.words().size(), 2);
+    EXPECT_FALSE(dictionaryModel.words().contains(before.value(1))) << "the focused word is the one removed";
+}
+
 TEST_F(DictationHistoryViewRenderTest, TheDictionaryFieldsWaitForTheListsAndReturnExplainsAShortTerm)
 {
     backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));

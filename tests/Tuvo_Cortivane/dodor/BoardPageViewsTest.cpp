@@ -275,6 +275,29 @@ TEST_F(BoardPageViewsTest, AtTheSmallestWindowTheSidebarRowsFitBesideTheScrollBa
     EXPECT_TRUE(!metas.isEmpty() && metas.first().startsWith(u"25 notes · 14 open"_s)) << metas.join(u" | "_s).toStdString();
 }
 
+// A click on a sidebar row leaves the keyboard there, marked by a ring: Down opens the next project and takes the
+// keyboard with it, never reaching the window's own sidebar.
+TEST_F(BoardPageViewsTest, AClickedSidebarRowKeepsTheKeyboardAndDownOpensTheNextProject)
+{
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"dodorSidebarList"_s) && !page->vm()->isLoadingHome(); }));
+    pump();
+    QQuickItem *roof = findVisualItem(window, u"projectRow_"_s + QString::fromLatin1(roofId));
+    ASSERT_NE(roof, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, roof->mapToScene(QPointF(roof->width() / 2, roof->height() / 2)).toPoint());
+    pump();
+    EXPECT_TRUE(roof->hasActiveFocus()) << "the clicked row holds the keyboard";
+    EXPECT_EQ(roof->property("border").value<QObject *>()->property("width").toReal(), 2.0) << "and shows it";
+    QTest::keyClick(window, Qt::Key_Down);
+    pump();
+    QQuickItem *next = window->activeFocusItem();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, roof);
+    EXPECT_TRUE(next->property("boardSidebarRow").toBool()) << "Down stays in the sidebar's list";
+    EXPECT_TRUE(next->property("selected").toBool()) << "and opens the row it moves to";
+    render(u"sidebar-row-focused"_s);
+}
+
 TEST_F(BoardPageViewsTest, TheMapLensHostsAFreshMapWithItsLayersAndTheBoardErrorBanner)
 {
     showPage();
