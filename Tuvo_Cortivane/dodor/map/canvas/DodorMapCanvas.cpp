@@ -135,6 +135,14 @@ void DodorMapCanvas::updateIfWaitedFor()
         QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
 }
 
+void DodorMapCanvas::waitForNewestPicture()
+{
+    m_updateWhenDrawn = true;
+    // Drawn meanwhile, it may have found no one waiting.
+    if (m_scenes[size_t(m_newest)].pictureReady())
+        updateIfWaitedFor();
+}
+
 bool DodorMapCanvas::drawsGeometry() const
 {
     const QQuickWindow *shown = window();
@@ -182,13 +190,13 @@ QSGNode *DodorMapCanvas::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         break;
     case SceneToShow::former:
         show(former);
+        // The newest is still being drawn: once it is, it asks for the frame that shows it, or a still map
+        // would keep the former scene (its old colours, say) until something else moved.
+        waitForNewestPicture();
         break;
     case SceneToShow::newestWhenDrawn:
         // The window keeps the frame it shows; the picture, once drawn, asks for the next.
-        m_updateWhenDrawn = true;
-        // Drawn meanwhile, it may have found no one waiting.
-        if (m_scenes[size_t(m_newest)].pictureReady())
-            updateIfWaitedFor();
+        waitForNewestPicture();
         break;
     case SceneToShow::none:
         break;

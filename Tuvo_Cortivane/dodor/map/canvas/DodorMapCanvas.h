@@ -64,6 +64,8 @@ protected:
 private:
     bool drawsGeometry() const;
     void updateIfWaitedFor();
+    // The newest scene is shown once its picture is drawn: the picture asks for that frame.
+    void waitForNewestPicture();
 
     std::shared_ptr<DodorMapCanvasEngine> m_engine;
     DodorNetworkRenderInput m_input;
