@@ -26,7 +26,7 @@ FlowLayout {
     visible: filter.isShown
 
     Repeater {
-        model: filter.chips
+        model: KeptRows { rows: filter.chips }
         delegate: FilterChip {
             required property var modelData
             objectName: "filterChip_" + (modelData.source === "" ? "all" : modelData.source)

@@ -112,7 +112,7 @@ TEST(KeptRowsTest, RowsStayWhileTheListIsReadAgainAndComeAndGoAtTheEnd)
 }
 
 // Every QML file of the app (read from its resources, so a new one is in the sweep): a Repeater placed straight in a
-// row, column or grid layout takes its rows through KeptRows, a count or a list written in the file; a list read from
+// row, column, grid or flow layout takes its rows through KeptRows, a count or a list written in the file; a list read from
 // a state object would have its rows deleted and made again under the layout at each change.
 TEST(KeptRowsTest, EveryRepeaterInALayoutOverAStatesListKeepsItsRows)
 {
@@ -138,7 +138,8 @@ TEST(KeptRowsTest, EveryRepeaterInALayoutOverAStatesListKeepsItsRows)
                 --opens;
                 const QString parent = open.size() > 1 ? open.at(open.size() - 2) : QString();
                 if (type.captured(1) == u"Repeater"_s
-                    && (parent == u"ColumnLayout"_s || parent == u"RowLayout"_s || parent == u"GridLayout"_s)) {
+                    && (parent == u"ColumnLayout"_s || parent == u"RowLayout"_s || parent == u"GridLayout"_s
+                        || parent == u"FlowLayout"_s)) {
                     for (qsizetype next = at + 1; next < std::min(at + 6, lines.size()); ++next) {
                         const QRegularExpressionMatch model = modelLine.match(lines.at(next));
                         if (!model.hasMatch())

@@ -637,6 +637,9 @@ TEST_F(ChatsViewRenderTest, TheRowsDrawnFollowEachChipAndEachKeystrokeAtOnce)
                                 {u"filterChip_all"_s, [](int) { return true; }}};
     for (const Choice &choice : choices) {
         click(choice.chip);
+        // The chip clicked is the one chosen: a chip made again under the click would pass it to another.
+        const QString chosen = choice.chip.mid(QStringLiteral("filterChip_").size());
+        EXPECT_EQ(state->sourceSelection(), chosen == u"all"_s ? QString() : chosen) << choice.chip.toStdString();
         const QList<int> drawn = notesDrawn(list);
         EXPECT_EQ(list->property("count").toInt(), state->visibleIds().size()) << choice.chip.toStdString();
         ASSERT_FALSE(drawn.isEmpty()) << choice.chip.toStdString();

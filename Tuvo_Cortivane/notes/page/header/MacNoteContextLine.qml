@@ -30,7 +30,7 @@ Item {
         spacing: 16
 
         Repeater {
-            model: line.chips
+            model: KeptRows { rows: line.chips }
             delegate: AbstractButton {
                 id: chip
                 required property var modelData

@@ -48,7 +48,7 @@ Column {
         }
 
         Repeater {
-            model: footer.links
+            model: KeptRows { rows: footer.links }
             delegate: AbstractButton {
                 id: link
                 required property var modelData
