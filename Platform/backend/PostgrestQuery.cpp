@@ -385,6 +385,12 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
             page.setPrefer(u"count"_s, toString(CountOption::exact));
         BackendResponse response = co_await run(page.m_client, page.m_request, false, page.m_session);
         const ArrayItems items = arrayItems(response.body);
+        const std::optional<QByteArray> sentRange = response.header("Content-Range");
+        const std::optional<qint64> sentFrom = sentRange ? firstRowFromContentRange(*sentRange) : std::nullopt;
+        // A page read on past a short one whose range starts elsewhere comes from a server that ignores the
+        // offset: its rows were read already.
+        if (read > 0 && sentFrom && *sentFrom != offset + read)
+            break;
         if (first) {
             total = response.count;
             range.rows.status = response.status;
@@ -401,8 +407,7 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
         // An empty page is the end; so is the count reached. A short page without a count may be the
         // server's cap, so it is read on from where it stopped, where the answer's range shows the server
         // took the offset (one that ignores it would answer the same rows forever).
-        const std::optional<QByteArray> sentRange = response.header("Content-Range");
-        const bool rangeTaken = sentRange && firstRowFromContentRange(*sentRange) == offset + read - items.count;
+        const bool rangeTaken = sentFrom == offset + read - items.count;
         if (items.count == 0 || (total && offset + read >= *total) || (!total && items.count < wanted && !rangeTaken))
             break;
     }

@@ -150,6 +150,22 @@ TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoe
     backend.countsCappedRows = true;
 }
 
+// A server that ignores the offset answers the first rows again when asked for more: they are not read twice.
+TEST_F(BackendPagingTest, AServerThatIgnoresTheOffsetIsReadOnce)
+{
+    backend.on("GET", "/rest/v1/stubborn", [](const RecordedRequest &) {
+        ScriptedReply reply = ScriptedReply::json(200, numberedRows(5));
+        reply.headers.append(QPair<QByteArray, QByteArray>("Content-Range", "0-4/*"));
+        return reply;
+    });
+    auto query = client->from(QStringLiteral("stubborn"));
+    query.select();
+    const PostgrestQuery::RowRange range = runTask(query.executeRange(0, 50));
+    EXPECT_EQ(range.rows.json(), numberedRows(5));
+    EXPECT_FALSE(range.more);
+    EXPECT_EQ(runTask(query.executeAllPages()).json(), numberedRows(5));
+}
+
 TEST_F(BackendPagingTest, AFailedOrMalformedPageFailsTheWholeRead)
 {
     backend.maxRows = 1000;
