@@ -40,6 +40,7 @@
 #include "gateway/SupabaseConfig.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/SupabaseService.h"
+#include "support/ExitWork.h"
 #include "inbox/NotificationsService.h"
 #include "assistant/TuvoActionsSignal.h"
 #include "notes/MacNotePlayer.h"
@@ -166,6 +167,7 @@ SupabaseService *SupabaseService::makeShared()
         return service;
     auto *profiles = new ProfileGateway(*service);
     service->setProfileLoader([profiles] { return profiles->loadUserProfile(); });
+    service->keepSessionAtExit(ExitWork::shared());
     service->start();
     return service;
 }

@@ -1,5 +1,6 @@
 #include "ShareImportClient.h"
 
+#include "backend/BackendClient.h"
 #include "backend/BackendError.h"
 #include "backend/InactivityWatchdog.h"
 #include "backend/PlainHttpRequest.h"
@@ -151,6 +152,11 @@ QByteArray ShareImportClient::beginDocumentBody(const BeginDocument &request, co
     return QByteArray::fromStdString(body.dump());
 }
 
+void ShareImportClient::sendAsSessionOf(BackendClient &client)
+{
+    m_session = &client;
+}
+
 QCoro::Task<QByteArray> ShareImportClient::post(QByteArray body) const
 {
     if (!isAllowedEndpoint(m_endpoint))
@@ -158,9 +164,12 @@ QCoro::Task<QByteArray> ShareImportClient::post(QByteArray body) const
     HeaderList headers{{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_bearer.toUtf8()},
                        {QByteArrayLiteral("apikey"), m_anonKey.toUtf8()},
                        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
-    const BackendResponse response = co_await sendPlainRequest(m_network, m_clock, m_endpoint, QByteArrayLiteral("POST"),
-                                                               std::move(headers), std::move(body),
-                                                               RequestTimeLimit::whole(std::chrono::seconds(60)));
+    const RequestTimeLimit limit = RequestTimeLimit::whole(std::chrono::seconds(60));
+    const BackendResponse response =
+        m_session ? co_await m_session->sendPlainAsSession(m_network, m_clock, m_endpoint, QByteArrayLiteral("POST"),
+                                                            std::move(headers), std::move(body), limit)
+                  : co_await sendPlainRequest(m_network, m_clock, m_endpoint, QByteArrayLiteral("POST"), std::move(headers),
+                                              std::move(body), limit);
     if (response.status < 200 || response.status > 299)
         throw ShareImportError::forStatus(response.status);
     co_return response.body;

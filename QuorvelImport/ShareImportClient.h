@@ -4,6 +4,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimeZone>
@@ -17,6 +18,7 @@ class QNetworkAccessManager;
 
 namespace quorvel {
 
+class BackendClient;
 class Clock;
 
 enum class ShareImportErrorKind { http, notAChat, rateLimited, unauthorized, unknownImport };
@@ -120,6 +122,9 @@ public:
     ShareImportClient(const QUrl &projectURL, QString anonKey, QString bearer, QNetworkAccessManager &network, Clock &clock);
 
     const QUrl &endpoint() const { return m_endpoint; }
+    // The bearer is `client`'s session token: the begin and finish calls go out as the session's requests,
+    // a token the server finds expired renewed once and the call sent once more.
+    void sendAsSessionOf(BackendClient &client);
 
     // Throws ShareImportError for refusals, BackendError for transport failures, QuorvelError for a reply
     // that does not decode.
@@ -151,6 +156,7 @@ private:
     QString m_bearer;
     QNetworkAccessManager *m_network;
     Clock *m_clock;
+    QPointer<BackendClient> m_session;
 };
 
 } // namespace quorvel

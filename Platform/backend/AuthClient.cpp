@@ -107,21 +107,30 @@ std::chrono::milliseconds AuthClient::refreshRetryDelay(int attempt)
     return std::chrono::seconds(std::min<qint64>(seconds, 300));
 }
 
+qint64 AuthClient::refreshMarginFor(qint64 lifetimeSeconds)
+{
+    if (lifetimeSeconds <= 0)
+        return refreshMarginSeconds;
+    return std::min(refreshMarginSeconds, lifetimeSeconds / 2);
+}
+
+bool AuthClient::sessionDue() const
+{
+    if (!m_session)
+        return false;
+    const qint64 margin = refreshMarginFor(m_session->expiresIn);
+    if (m_expiresMonotonic) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(*m_expiresMonotonic - m_transport.clock().monotonic());
+        return left.count() <= margin;
+    }
+    return m_session->expiresWithin(m_transport.clock().now(), margin);
+}
+
 std::chrono::milliseconds AuthClient::sessionStoreRetryDelay(int attempt)
 {
     const qint64 seconds = qint64(2) << std::clamp(attempt, 0, 8);
     return std::chrono::seconds(std::min<qint64>(seconds, 30));
 }
-
-namespace {
-
-QCoro::Task<bool> storedIn(AuthSessionStore &store, QString key, QByteArray value)
-{
-    co_await store.store(std::move(key), std::move(value));
-    co_return true;
-}
-
-} // namespace
 
 bool isAuthRefusal(const BackendError &error)
 {
@@ -318,6 +327,7 @@ QCoro::Task<> AuthClient::ensureLoaded()
             const Json json = Json::parse(stored->constBegin(), stored->constEnd(), nullptr, false);
             try {
                 setSession(BackendSession::fromJson(json, m_transport.clock().now()));
+                m_expiresMonotonic.reset();
             } catch (const BackendError &) {
                 m_log.warning(u"⚠️", u"Ignoring an unreadable stored session");
             }
@@ -339,6 +349,21 @@ QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
     m_refreshRetry.reset();
     m_refreshRetryAttempts = 0;
     setSession(session);
+    // The token's life counted from now on the monotonic clock: the server's own span (expires_in), or less
+    // when the expiry time is nearer by this computer's clock. A wall clock that puts the expiry beyond the
+    // span, or in the past, is off (a day behind, a day ahead) and is not believed.
+    std::optional<qint64> left;
+    if (session.expiresIn > 0)
+        left = session.expiresIn;
+    if (session.expiresAt.isValid()) {
+        const qint64 byWallClock = m_transport.clock().now().secsTo(session.expiresAt);
+        if (byWallClock >= 0 && (!left || byWallClock < *left))
+            left = byWallClock;
+    }
+    if (left)
+        m_expiresMonotonic = m_transport.clock().monotonic() + std::chrono::seconds(*left);
+    else
+        m_expiresMonotonic.reset();
     m_loaded = true;
     // Signed in: "sign in again" is done, whatever the store could not read at the start.
     if (m_storeProblem == storeUnreadableSentence) {
@@ -360,7 +385,7 @@ QCoro::Task<bool> AuthClient::storeCurrentSession(std::chrono::milliseconds limi
     if (!m_session)
         co_return true;
     Logger log = m_log;
-    QCoro::Task<bool> storing = storedIn(m_store, m_storageKey, dumpBackendJson(m_session->toJson()));
+    QCoro::Task<bool> storing = writeSession(QPointer<AuthClient>(this), &m_store, m_storeSerial);
     try {
         // A store that never answers runs on; what it answers later is dropped.
         co_await withTimeout(&m_transport.clock(), std::chrono::duration<double>(limit).count(), std::move(storing));
@@ -369,6 +394,51 @@ QCoro::Task<bool> AuthClient::storeCurrentSession(std::chrono::milliseconds limi
         log.warning(u"⚠️", u"The session store did not keep the session yet: %1"_s.arg(describeError(std::current_exception())));
         co_return false;
     }
+}
+
+QCoro::Task<bool> AuthClient::writeSession(QPointer<AuthClient> self, AuthSessionStore *store, quint64 serial)
+{
+    while (self && self->m_writingSession)
+        co_await SignalWake(self.data(), &AuthClient::sessionWriteFinished);
+    // A newer session, or a sign-out, came meanwhile: its own write carries it.
+    if (!self || serial != self->m_storeSerial || !self->m_session)
+        co_return true;
+    const QString key = self->m_storageKey;
+    const QByteArray value = dumpBackendJson(self->m_session->toJson());
+    self->m_writingSession = true;
+    std::exception_ptr failure;
+    try {
+        co_await store->store(key, value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->m_writingSession = false;
+        if (!failure)
+            self->m_keptSerial = std::max(self->m_keptSerial, serial);
+        Q_EMIT self->sessionWriteFinished();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return true;
+}
+
+QCoro::Task<bool> AuthClient::untilNoSessionWrite()
+{
+    QPointer<AuthClient> self(this);
+    while (self && m_writingSession)
+        co_await SignalWake(this, &AuthClient::sessionWriteFinished);
+    co_return true;
+}
+
+QCoro::Task<> AuthClient::sessionKept()
+{
+    QPointer<AuthClient> self(this);
+    co_await untilNoSessionWrite();
+    if (!self || !m_session || m_keptSerial == m_storeSerial)
+        co_return;
+    // Not in the store yet (a write that failed, or one passed over): once more now.
+    co_await storeCurrentSession(sessionStoreWait);
 }
 
 QCoro::Task<> AuthClient::keepStoringSession(QPointer<AuthClient> self, quint64 serial)
@@ -407,6 +477,7 @@ QCoro::Task<> AuthClient::dropSession(AuthEvent event)
     m_refreshRetry.reset();
     m_refreshRetryAttempts = 0;
     setSession(std::nullopt);
+    m_expiresMonotonic.reset();
     m_loaded = true;
     std::exception_ptr failure;
     try {
@@ -430,7 +501,7 @@ QCoro::Task<BackendSession> AuthClient::session()
     co_await ensureLoaded();
     if (!m_session)
         throw noSession();
-    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds)) {
+    if (!sessionDue()) {
         // Copied first: g++ 12 mis-builds "co_return *optional" here.
         BackendSession current = *m_session;
         co_return current;
@@ -463,6 +534,24 @@ QCoro::Task<BackendSession> AuthClient::refreshOnce()
     }
     m_refreshing = true;
     m_refreshError = nullptr;
+    // The server rotates the refresh token as it answers: the one sent now is in the store first (a keyring
+    // on its own prompt is given the time a sign-in gives it), so a quit or a crash after the answer never
+    // leaves an older, spent one there.
+    if (m_keptSerial != m_storeSerial) {
+        QCoro::Task<bool> keeping = untilNoSessionWrite();
+        try {
+            co_await withTimeout(&m_transport.clock(), std::chrono::duration<double>(sessionStoreWait).count(),
+                                 std::move(keeping));
+        } catch (const TimeoutError &) {
+        }
+        if (!self)
+            throw BackendError(BackendErrorKind::cancelled, u"The backend client was closed"_s);
+    }
+    if (!m_session) {
+        m_refreshing = false;
+        Q_EMIT refreshFinished();
+        throw noSession();
+    }
     const QString refreshToken = m_session->refreshToken;
     const quint64 generation = m_generation;
     bool refused = false;
@@ -519,7 +608,12 @@ QCoro::Task<BackendUser> AuthClient::user()
 {
     const BackendSession current = co_await session();
     BackendRequest request{.path = authPath + u"/user"_s};
-    const BackendResponse response = co_await m_transport.send(std::move(request), current.accessToken);
+    BackendResponse response = co_await m_transport.send(request, current.accessToken);
+    // The server found the token expired by its own clock: asked once more with the renewed one.
+    if (response.status == 401) {
+        if (const std::optional<QString> renewed = co_await renewedAccessToken(current.accessToken))
+            response = co_await m_transport.send(std::move(request), *renewed);
+    }
     throwIfError(response);
     co_return BackendUser::fromJson(parseBackendJson(response.body));
 }
@@ -556,7 +650,7 @@ QCoro::Task<> AuthClient::signOut(SignOutScope scope)
             // An expired access token would be refused by the logout call and leave the refresh token
             // valid on the server: renew it first.
             QString token = m_session->accessToken;
-            if (m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds)) {
+            if (sessionDue()) {
                 const BackendSession renewed = co_await refreshOnce();
                 token = renewed.accessToken;
             }
@@ -602,6 +696,28 @@ QCoro::Task<QString> AuthClient::bearerToken()
             throw;
     }
     co_return m_transport.anonKey();
+}
+
+QCoro::Task<std::optional<QString>> AuthClient::renewedAccessToken(QString refused)
+{
+    QPointer<AuthClient> self(this);
+    try {
+        co_await ensureLoaded();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!self || !m_session || m_signingOut)
+        co_return std::nullopt;
+    if (const QString current = m_session->accessToken; current != refused)
+        co_return current;
+    try {
+        const BackendSession fresh = co_await refreshOnce();
+        if (fresh.accessToken != refused)
+            co_return fresh.accessToken;
+    } catch (const std::exception &) {
+        // The 401 stands; a refused refresh has ended the session and said so.
+    }
+    co_return std::nullopt;
 }
 
 std::shared_ptr<AuthEventStream> AuthClient::events()
@@ -672,7 +788,7 @@ QCoro::Task<> AuthClient::autoRefreshIfDue()
 {
     if (!m_loaded || !m_session || m_refreshing)
         co_return;
-    if (!m_session->expiresWithin(m_transport.clock().now(), refreshMarginSeconds))
+    if (!sessionDue())
         co_return;
     try {
         co_await refreshOnce();

@@ -11,8 +11,10 @@
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -37,8 +39,10 @@ class AuthClient : public QObject
     Q_OBJECT
 
 public:
-    // A session is refreshed before use when it expires within this many seconds.
+    // A session is refreshed before use when it expires within this many seconds, or within half its
+    // lifetime for a shorter-lived token (a 60 s token is renewed once, at 30 s, not before every request).
     static constexpr qint64 refreshMarginSeconds = 90;
+    static qint64 refreshMarginFor(qint64 lifetimeSeconds);
     static constexpr std::chrono::seconds autoRefreshTick{30};
     // Retry delays after a refresh that failed on the network or a server fault: 2 s, 4 s, … up to 5 min.
     static std::chrono::milliseconds refreshRetryDelay(int attempt);
@@ -77,6 +81,18 @@ public:
 
     // The token for "Authorization: Bearer": the session's access token, or the anon key without one.
     QCoro::Task<QString> bearerToken();
+    // A request that carried `refused` was answered 401: the server found the token expired by its own
+    // clock, whatever this computer's says. The token to send once more: the one a refresh for another
+    // request brought meanwhile, else a fresh one (every request that met the same 401 shares one refresh);
+    // none without a session, or when it cannot be refreshed. Every sender of the session's token asks here.
+    QCoro::Task<std::optional<QString>> renewedAccessToken(QString refused);
+    // Whether the session is to be renewed before use. A token the server just gave counts down its own
+    // lifetime (expires_in) on the monotonic clock from when it arrived, since this computer's wall clock may
+    // be a day off; a session restored from the store has only its expiry time to go by.
+    bool sessionDue() const;
+    // Waits until the newest session is in the store: a write still out has ended, and one that failed is
+    // tried once more. The quit awaits it, so the refresh token kept is the one the server rotated to last.
+    QCoro::Task<> sessionKept();
 
     // Events from now on, preceded by the initial session once it is known.
     std::shared_ptr<AuthEventStream> events();
@@ -106,6 +122,8 @@ Q_SIGNALS:
     void accessTokenChanged(const QString &token);
     // storeProblem() changed after the store was first read.
     void storeProblemChanged();
+    // A write of the session to the store ended, kept or not.
+    void sessionWriteFinished();
 
 private:
     QCoro::Task<BackendResponse> post(QString path, QueryItems query, Json body, QString bearer);
@@ -114,6 +132,11 @@ private:
     // Hands the current session to the store, waiting at most `limit`; false when it was not taken.
     QCoro::Task<bool> storeCurrentSession(std::chrono::milliseconds limit);
     static QCoro::Task<> keepStoringSession(QPointer<AuthClient> self, quint64 serial);
+    // One write at a time, the newest session's: a slow write of an older session never lands over a newer
+    // one (or over a sign-out's removal).
+    static QCoro::Task<bool> writeSession(QPointer<AuthClient> self, AuthSessionStore *store, quint64 serial);
+    // True once no write of the session is out.
+    QCoro::Task<bool> untilNoSessionWrite();
     QCoro::Task<> dropSession(AuthEvent event);
     QCoro::Task<BackendSession> sessionFromReply(BackendResponse response);
     QCoro::Task<BackendSession> refreshOnce();
@@ -129,6 +152,8 @@ private:
     QString m_storageKey;
     Logger m_log{QStringLiteral("BackendAuth")};
     std::optional<BackendSession> m_session;
+    // When the session's token runs out on the monotonic clock; none for a session restored from the store.
+    std::optional<std::chrono::milliseconds> m_expiresMonotonic;
     bool m_loaded = false;
     bool m_loading = false;
     bool m_refreshing = false;
@@ -143,6 +168,9 @@ private:
     quint64 m_tokensGeneration = 0;
     // Counts the sessions handed to the store: a retry for an older one stops.
     quint64 m_storeSerial = 0;
+    // The newest of those the store took, and whether a write is out now.
+    quint64 m_keptSerial = 0;
+    bool m_writingSession = false;
     QString m_storeProblem;
 };
 

@@ -3,6 +3,8 @@
 #include "AuthSessionStore.h"
 #include "BackendError.h"
 
+#include "StreamedHttpRequest.h"
+
 #include <QtNetwork/QNetworkAccessManager>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,31 @@ namespace quorvel {
 
 namespace {
 
+QCoro::Task<std::optional<QString>> renewedBearer(QPointer<AuthClient> auth, QString refused)
+{
+    if (!auth)
+        co_return std::nullopt;
+    co_return co_await auth->renewedAccessToken(std::move(refused));
+}
+
+QString bearerOf(const HeaderList &headers)
+{
+    for (const auto &[name, value] : headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && value.startsWith("Bearer "))
+            return QString::fromUtf8(value.mid(7));
+    }
+    return {};
+}
+
+HeaderList withBearer(HeaderList headers, const QString &token)
+{
+    for (auto &[name, value] : headers) {
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            value = "Bearer " + token.toUtf8();
+    }
+    return headers;
+}
+
 QUrl realtimeUrl(const QUrl &projectUrl)
 {
     QUrl url = projectUrl;
@@ -23,34 +50,18 @@ QUrl realtimeUrl(const QUrl &projectUrl)
 }
 
 // The token a realtime join should carry: the session's (restored and refreshed as needed) or, with
-// no session, the anon key. A failure to reach the auth server keeps whatever realtime holds.
-QCoro::Task<std::optional<QString>> currentBearer(QPointer<AuthClient> auth)
+// no session, the anon key; after a join refused for an expired `refused` token, the renewed one. A failure
+// to reach the auth server keeps whatever realtime holds.
+QCoro::Task<std::optional<QString>> currentBearer(QPointer<AuthClient> auth, std::optional<QString> refused)
 {
     if (!auth)
         co_return std::nullopt;
+    if (refused)
+        co_return co_await renewedBearer(auth, *refused);
     try {
         const QString token = co_await auth->bearerToken();
         co_return token;
     } catch (const std::exception &) {
-    }
-    co_return std::nullopt;
-}
-
-// A request that carried the session's token was answered 401: the server found the token expired by its own
-// clock, whatever this computer's says. The token to send once more: the one a refresh for another request
-// brought meanwhile, else a fresh one; none when there is no session or it cannot be refreshed.
-QCoro::Task<std::optional<QString>> renewedBearer(QPointer<AuthClient> auth, QString refused)
-{
-    if (!auth || !auth->currentSession())
-        co_return std::nullopt;
-    if (const QString current = auth->currentSession()->accessToken; current != refused)
-        co_return current;
-    try {
-        const BackendSession fresh = co_await auth->refreshSession();
-        if (fresh.accessToken != refused)
-            co_return fresh.accessToken;
-    } catch (const std::exception &) {
-        // The 401 stands; a refused refresh has ended the session and said so.
     }
     co_return std::nullopt;
 }
@@ -85,7 +96,9 @@ BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore 
     // Realtime follows the session: a restored, new or refreshed token is pushed to the joined channels,
     // and a join first asks for the current token, so none joins with the public key by mistake.
     connect(m_auth, &AuthClient::accessTokenChanged, m_realtime, &RealtimeClient::setAuth);
-    m_realtime->setAccessTokenSource([auth = QPointer<AuthClient>(m_auth)]() { return currentBearer(auth); });
+    m_realtime->setAccessTokenSource([auth = QPointer<AuthClient>(m_auth)](std::optional<QString> refused) {
+        return currentBearer(auth, std::move(refused));
+    });
     if (options.autoRefreshToken)
         m_auth->startAutoRefresh();
 }
@@ -146,18 +159,35 @@ QCoro::Task<BackendResponse> BackendClient::sendPlainAsSession(QNetworkAccessMan
                                                                QByteArray method, HeaderList headers, QByteArray body,
                                                                RequestTimeLimit timeLimit)
 {
-    QString bearer;
-    for (const auto &[name, value] : std::as_const(headers)) {
-        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && value.startsWith("Bearer "))
-            bearer = QString::fromUtf8(value.mid(7));
-    }
-    throwIfSessionLeft(bearer);
     QPointer<BackendClient> self(this);
+    BackendResponse response = co_await sendPlainOnce(self, network, clock, url, method, headers, body, timeLimit);
+    // The server found the token expired by its own clock: renewed once, and sent once more.
+    if (response.status == 401) {
+        const QString refused = bearerOf(headers);
+        const std::optional<QString> renewed = co_await renewedBearer(QPointer<AuthClient>(m_auth), refused);
+        if (!self)
+            refuseLeftSession(true);
+        if (renewed)
+            response = co_await sendPlainOnce(self, network, clock, std::move(url), std::move(method),
+                                              withBearer(std::move(headers), *renewed), std::move(body), timeLimit);
+    }
+    co_return response;
+}
+
+QCoro::Task<BackendResponse> BackendClient::sendPlainOnce(QPointer<BackendClient> self, QNetworkAccessManager *network,
+                                                          Clock *clock, QUrl url, QByteArray method, HeaderList headers,
+                                                          QByteArray body, RequestTimeLimit timeLimit)
+{
+    if (!self)
+        refuseLeftSession(true);
+    const QString bearer = bearerOf(headers);
+    self->throwIfSessionLeft(bearer);
+    BackendTransport *transport = self->m_transport.get();
     BackendResponse response;
     try {
         response = co_await sendPlainRequest(network, clock, std::move(url), std::move(method),
                                              std::move(headers), std::move(body), timeLimit,
-                                             [this](QNetworkReply *reply) { m_transport->followSessionReply(reply); });
+                                             [transport](QNetworkReply *reply) { transport->followSessionReply(reply); });
     } catch (const BackendError &error) {
         if (!self)
             refuseLeftSession(true);
@@ -170,6 +200,57 @@ QCoro::Task<BackendResponse> BackendClient::sendPlainAsSession(QNetworkAccessMan
         refuseLeftSession(true);
     self->throwIfSessionLeft(bearer);
     co_return response;
+}
+
+QCoro::Task<std::unique_ptr<StreamedHttpReply>> BackendClient::streamAsSession(QNetworkAccessManager *network, Clock *clock,
+                                                                               QUrl url, QByteArray method, HeaderList headers,
+                                                                               QByteArray body, std::chrono::milliseconds silenceLimit,
+                                                                               QPointer<QObject> owner)
+{
+    QPointer<BackendClient> self(this);
+    std::unique_ptr<StreamedHttpReply> reply =
+        co_await streamOnce(self, network, clock, url, method, headers, body, silenceLimit, owner);
+    // The server found the token expired by its own clock: renewed once, and sent once more.
+    if (reply->status() == 401) {
+        const std::optional<QString> renewed = co_await renewedBearer(QPointer<AuthClient>(m_auth), bearerOf(headers));
+        if (!self)
+            refuseLeftSession(true);
+        if (renewed) {
+            reply.reset();
+            reply = co_await streamOnce(self, network, clock, std::move(url), std::move(method),
+                                        withBearer(std::move(headers), *renewed), std::move(body), silenceLimit, owner);
+        }
+    }
+    co_return reply;
+}
+
+QCoro::Task<std::unique_ptr<StreamedHttpReply>> BackendClient::streamOnce(QPointer<BackendClient> self,
+                                                                          QNetworkAccessManager *network, Clock *clock,
+                                                                          QUrl url, QByteArray method, HeaderList headers,
+                                                                          QByteArray body, std::chrono::milliseconds silenceLimit,
+                                                                          QPointer<QObject> owner)
+{
+    if (!self)
+        refuseLeftSession(true);
+    const QString bearer = bearerOf(headers);
+    // A token read while its account signed out is sent nowhere; one sent ends with that account's requests.
+    self->throwIfSessionLeft(bearer);
+    std::unique_ptr<StreamedHttpReply> reply;
+    try {
+        reply = StreamedHttpReply::send(network, clock, url, method, headers, body, silenceLimit);
+        self->followSessionReply(reply->networkReply(), bearer);
+        if (owner)
+            QObject::connect(owner.data(), &QObject::destroyed, reply.get(), [stream = reply.get()] { stream->abort(); });
+        co_await reply->head();
+    } catch (...) {
+        if (!self)
+            refuseLeftSession(true);
+        self->throwIfSessionLeft(bearer);
+        throw;
+    }
+    if (!self)
+        refuseLeftSession(true);
+    co_return reply;
 }
 
 QCoro::Task<BackendResponse> BackendClient::perform(BackendRequest request, std::optional<quint64> session)

@@ -9,7 +9,10 @@
 #include "StorageBucket.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
+
+#include <chrono>
 
 #include <memory>
 #include <optional>
@@ -19,6 +22,7 @@ class QNetworkReply;
 
 namespace quorvel {
 
+class StreamedHttpReply;
 class AuthSessionStore;
 class Clock;
 
@@ -63,10 +67,17 @@ public:
     // A plain request (sendPlainRequest) to an address outside the project's API, such as the AI proxy, with
     // the session's access token in its Authorization header: sent only while that token is the signed-in
     // session's, ended with the account's other requests at sign-out, and its answer dropped once the account
-    // has left. All three fail with BackendErrorKind::noSession.
+    // has left. All three fail with BackendErrorKind::noSession. A 401 (the server found the token expired by
+    // its own clock) renews the token once (AuthClient::renewedAccessToken) and sends the request once more.
     QCoro::Task<BackendResponse> sendPlainAsSession(QNetworkAccessManager *network, Clock *clock, QUrl url,
                                                     QByteArray method, HeaderList headers, QByteArray body,
                                                     RequestTimeLimit timeLimit);
+    // The same for a reply read as it arrives (a server-sent event stream): answers once its head has come,
+    // after one renewal and resend on a 401. Destroying `owner` aborts the request.
+    QCoro::Task<std::unique_ptr<StreamedHttpReply>> streamAsSession(QNetworkAccessManager *network, Clock *clock,
+                                                                    QUrl url, QByteArray method, HeaderList headers,
+                                                                    QByteArray body, std::chrono::milliseconds silenceLimit,
+                                                                    QPointer<QObject> owner = {});
     // The same for a reply sent and read elsewhere (a stream) with the token `bearer`: throws noSession when
     // it is no longer the session's, else counts `reply` among the requests sign-out ends.
     void followSessionReply(QNetworkReply *reply, const QString &bearer);
@@ -80,6 +91,16 @@ Q_SIGNALS:
     void answered();
 
 private:
+    // Coroutines take their client as a guard: an answer that arrives after it is gone throws cancelled.
+    static QCoro::Task<BackendResponse> sendPlainOnce(QPointer<BackendClient> self, QNetworkAccessManager *network,
+                                                      Clock *clock, QUrl url, QByteArray method, HeaderList headers,
+                                                      QByteArray body, RequestTimeLimit timeLimit);
+    static QCoro::Task<std::unique_ptr<StreamedHttpReply>> streamOnce(QPointer<BackendClient> self,
+                                                                      QNetworkAccessManager *network, Clock *clock,
+                                                                      QUrl url, QByteArray method, HeaderList headers,
+                                                                      QByteArray body, std::chrono::milliseconds silenceLimit,
+                                                                      QPointer<QObject> owner);
+
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<BackendTransport> m_transport;
     AuthClient *m_auth;

@@ -23,6 +23,14 @@ Json objectMember(const Json &object, const char *key)
     return it != object.end() && it->is_object() ? *it : Json::object();
 }
 
+// The realtime server refuses a join whose token it finds expired by its own clock ("Token has expired 12
+// seconds ago", "InvalidJWTToken: …"): the one refusal a renewed token mends.
+bool refusedForExpiredToken(const Json &response)
+{
+    const QString reason = jsonText(response, "reason").toLower();
+    return reason.contains(u"expired"_s) && (reason.contains(u"token"_s) || reason.contains(u"jwt"_s));
+}
+
 } // namespace
 
 QString toWireString(PostgresChangeEvent event)
@@ -96,6 +104,7 @@ Json RealtimeChannel::joinPayload() const
 void RealtimeChannel::sendJoin()
 {
     setState(State::joining);
+    m_joinToken = m_client.accessToken();
     m_joinRef = m_client.send(m_topic, u"phx_join"_s, joinPayload());
     m_joinRef.detach();
 }
@@ -169,6 +178,7 @@ void RealtimeChannel::settleJoin(State state, QString failure)
     setState(state);
     m_joinFailure = std::move(failure);
     m_joinTimer.reset();
+    m_joinTokenRenewed = false;
     const bool backgroundJoin = m_joinWaiters.isEmpty();
     wakeWaiters(false);
     if (state == State::joined)
@@ -194,6 +204,21 @@ QCoro::Task<> RealtimeChannel::joinWithFreshToken()
         co_return;
     if (!m_joinTimer)
         startJoinTimer();
+    sendJoin();
+}
+
+QCoro::Task<> RealtimeChannel::joinWithRenewedToken(QString refused, QString failure)
+{
+    QPointer<RealtimeChannel> self(this);
+    co_await m_client.refreshAuth(refused);
+    if (!self || !m_wantsJoin || m_state != State::joining)
+        co_return;
+    if (m_client.accessToken() == refused || !m_client.isConnected()) {
+        settleJoin(State::failed, failure);
+        co_return;
+    }
+    m_joinTimer.reset();
+    startJoinTimer();
     sendJoin();
 }
 
@@ -230,11 +255,18 @@ void RealtimeChannel::handleMessage(const Json &message)
     if (event == QLatin1String("phx_reply")) {
         if (jsonText(message, "ref") != m_joinRef || m_state != State::joining)
             return;
-        if (jsonText(payload, "status") == QLatin1String("ok"))
+        if (jsonText(payload, "status") == QLatin1String("ok")) {
             settleJoin(State::joined, {});
-        else
-            settleJoin(State::failed, u"The realtime server refused the channel: %1"_s
-                                          .arg(QString::fromStdString(objectMember(payload, "response").dump())));
+            return;
+        }
+        const Json response = objectMember(payload, "response");
+        QString failure = u"The realtime server refused the channel: %1"_s.arg(QString::fromStdString(response.dump()));
+        if (refusedForExpiredToken(response) && !m_joinTokenRenewed && !m_joinToken.isEmpty()) {
+            m_joinTokenRenewed = true;
+            fireAndForget(joinWithRenewedToken(m_joinToken, std::move(failure)), u"BackendRealtime"_s);
+            return;
+        }
+        settleJoin(State::failed, std::move(failure));
     } else if (event == QLatin1String("phx_error") || event == QLatin1String("phx_close")) {
         if (m_state == State::joining) {
             settleJoin(State::failed, u"The realtime channel closed"_s);

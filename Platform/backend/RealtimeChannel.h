@@ -105,6 +105,9 @@ private:
     void startJoinTimer();
     void scheduleRejoin();
     QCoro::Task<> joinWithFreshToken();
+    // The join was refused for an expired `refused` token (the server's clock, not this computer's, says
+    // so): the token is renewed once and the channel joined once more.
+    QCoro::Task<> joinWithRenewedToken(QString refused, QString failure);
     void settleJoin(State state, QString failure);
     void wakeWaiters(bool channelRemoved);
     void deliverChange(const Json &data);
@@ -115,6 +118,9 @@ private:
     State m_state = State::closed;
     bool m_wantsJoin = false;
     QString m_joinRef;
+    // The token the join out carries, and whether it was renewed for this join already.
+    QString m_joinToken;
+    bool m_joinTokenRenewed = false;
     QString m_joinFailure;
     std::unique_ptr<ClockTimer> m_joinTimer;
     std::unique_ptr<ClockTimer> m_rejoinTimer;

@@ -60,12 +60,12 @@ void RealtimeClient::setAuth(QString accessToken)
         channel->pushAccessToken(m_accessToken);
 }
 
-QCoro::Task<> RealtimeClient::refreshAuth()
+QCoro::Task<> RealtimeClient::refreshAuth(std::optional<QString> refused)
 {
     if (!m_tokenSource)
         co_return;
     QPointer<RealtimeClient> self(this);
-    const std::optional<QString> token = co_await m_tokenSource();
+    const std::optional<QString> token = co_await m_tokenSource(std::move(refused));
     if (self && token)
         setAuth(*token);
 }

@@ -38,11 +38,12 @@ public:
 
     // The token sent with joins; pushed to joined channels when it changes.
     void setAuth(QString accessToken);
-    // Asked before every join and rejoin for the token to carry (nothing = keep the current one).
-    using AccessTokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Asked before every join and rejoin for the token to carry (nothing = keep the current one); after a
+    // join the server refused for an expired token, given that token, for the renewed one.
+    using AccessTokenSource = std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> refused)>;
     void setAccessTokenSource(AccessTokenSource source) { m_tokenSource = std::move(source); }
     // Brings the token up to date from the source; never throws.
-    QCoro::Task<> refreshAuth();
+    QCoro::Task<> refreshAuth(std::optional<QString> refused = std::nullopt);
     const QString &accessToken() const { return m_accessToken; }
 
     void connectSocket();

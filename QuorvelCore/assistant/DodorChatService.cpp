@@ -65,17 +65,11 @@ QCoro::Task<DodorChatReply> DodorChatService::stream(QString question, QList<Cha
 
     std::unique_ptr<StreamedHttpReply> reply;
     try {
-        // A token read while its account signed out is sent nowhere; one sent ends with that account's requests.
-        m_supabase.client().throwIfSessionLeft(token);
-        reply = StreamedHttpReply::send(m_network.get(), &m_supabase.clock(), url, "POST", headers, request.body(),
-                                        silenceLimit);
-        m_supabase.client().followSessionReply(reply->networkReply(), token);
-        if (owner)
-            QObject::connect(owner.data(), &QObject::destroyed, reply.get(), [stream = reply.get()] { stream->abort(); });
-        co_await reply->head();
+        // Sent as the session: a token the server finds expired is renewed and the question sent once more.
+        reply = co_await m_supabase.client().streamAsSession(m_network.get(), &m_supabase.clock(), url, "POST", headers,
+                                                             request.body(), silenceLimit, owner);
     } catch (...) {
         clearStatus();
-        m_supabase.client().throwIfSessionLeft(token);
         throw;
     }
     dodorChatLog().info(u"🤖", u"[app ← backend] dodor-agent status %1"_s.arg(reply->status()));

@@ -1,5 +1,7 @@
 #include "gateway/SupabaseService.h"
 
+#include "support/ExitWork.h"
+
 #include "analytics/AnalyticsService.h"
 #include "gateway/SharedSessionSync.h"
 #include "support/QuorvelError.h"
@@ -314,6 +316,11 @@ QCoro::Task<QString> SupabaseService::currentAccessToken()
 {
     const BackendSession session = co_await m_client.auth().session();
     co_return session.accessToken;
+}
+
+void SupabaseService::keepSessionAtExit(ExitWork &exit)
+{
+    exit.addStep(this, ExitWork::Kind::signIn, [this] { return m_client.auth().sessionKept(); });
 }
 
 QCoro::Task<Json> SupabaseService::invokeFunctionJson(QString name, Json body)

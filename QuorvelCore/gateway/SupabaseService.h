@@ -23,6 +23,7 @@ namespace quorvel {
 
 class AnalyticsService;
 class Clock;
+class ExitWork;
 class NotificationCenter;
 class Preferences;
 class AuthEventStream;
@@ -130,6 +131,9 @@ public:
 
     // The current session's access token; throws the client's error (noSession without one).
     QCoro::Task<QString> currentAccessToken();
+    // The quit waits, as a step of `exit`, until the newest session is in the keyring: a refresh just
+    // before it rotated the refresh token, and the next start must find the new one.
+    void keepSessionAtExit(ExitWork &exit);
 
     // Calls a server function with a JSON body and returns the reply's JSON; throws the client's error.
     QCoro::Task<Json> invokeFunctionJson(QString name, Json body);

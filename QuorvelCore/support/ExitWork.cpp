@@ -27,6 +27,7 @@ QString ExitWork::toString(Kind kind)
     case Kind::analytics: return u"analytics batch"_s;
     case Kind::dictionary: return u"dictionary save"_s;
     case Kind::helperProgram: return u"helper program"_s;
+    case Kind::signIn: return u"sign-in kept in the keyring"_s;
     }
     return {};
 }

@@ -23,7 +23,7 @@ class ExitWork : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { notePage, recording, upload, codingJob, analytics, dictionary, helperProgram };
+    enum class Kind { notePage, recording, upload, codingJob, analytics, dictionary, helperProgram, signIn };
     static QString toString(Kind kind);
 
     // Keeps the process waiting while it lives; move-only.

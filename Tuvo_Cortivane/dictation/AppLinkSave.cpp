@@ -35,8 +35,10 @@ QCoro::Task<std::unique_ptr<ShareImportClient>> importClient()
     static QNetworkAccessManager *network = new QNetworkAccessManager;
     SupabaseService &supabase = SupabaseService::shared();
     const QString token = co_await supabase.currentAccessToken();
-    co_return std::make_unique<ShareImportClient>(supabase.config().projectURL, supabase.config().anonKey, token, *network,
-                                                  Clock::system());
+    auto client = std::make_unique<ShareImportClient>(supabase.config().projectURL, supabase.config().anonKey, token,
+                                                      *network, Clock::system());
+    client->sendAsSessionOf(supabase.client());
+    co_return client;
 }
 
 } // namespace

@@ -306,9 +306,10 @@ TEST_F(BackendSessionTest, SignOutRenewsAnExpiredTokenAndAlwaysEndsTheLocalSessi
     }
 }
 
-// This computer's clock a day behind the server's: by the client's reckoning the token has a day to go, but the
-// server finds it expired an hour after it was issued. Every kind of call refreshes the session on the 401 and
-// is sent once more with the new token; a session that cannot be refreshed leaves the 401 standing, once.
+// This computer's clock a day behind the server's: by the client's reckoning the session a previous run kept has
+// a day to go, but the server finds it expired an hour after it was issued. Every kind of call refreshes the
+// session on the 401 and is sent once more with the new token; a session that cannot be refreshed leaves the 401
+// standing, once.
 TEST_F(BackendSessionTest, ATokenTheServerFindsExpiredIsRefreshedAndTheCallSentOnceMore)
 {
     constexpr qint64 aDay = 24 * 3600;
@@ -344,9 +345,10 @@ TEST_F(BackendSessionTest, ATokenTheServerFindsExpiredIsRefreshedAndTheCallSentO
     };
     for (const Call &call : calls) {
         SCOPED_TRACE(call.name);
-        // Issued by the server now, for an hour of its time: a day and an hour of this computer's.
-        signIn("access-issued", aDay + 3600);
-        clock.advance(std::chrono::seconds(3601));
+        // Issued by the server an hour ago, for an hour of its time: a day of this computer's.
+        runTask(sessions.store(QStringLiteral("session"),
+                               QByteArray::fromStdString(sessionJson("access-issued", "refresh-1", nowSecs() + aDay).dump())));
+        makeClient();
         backend.on("POST", "/auth/v1/token",
                    ScriptedReply::json(200, sessionJson("access-renewed", "refresh-2", nowSecs() + aDay + 3600)));
         backend.on(call.method, call.path, [](const RecordedRequest &request) {

@@ -412,6 +412,8 @@ void BackendDouble::onSocketText(QWebSocket *socket, const QString &text)
     };
     if (event == "heartbeat" && answerHeartbeats)
         reply({{"status", "ok"}, {"response", Json::object()}});
+    else if (event == "phx_join" && answerJoin)
+        reply(answerJoin(message.value("payload", Json::object())));
     else if (event == "phx_join" && autoAcceptJoins)
         reply({{"status", "ok"}, {"response", {{"postgres_changes", Json::array()}}}});
     else if (event == "phx_leave")

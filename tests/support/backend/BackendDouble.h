@@ -117,6 +117,9 @@ public:
 
     // Realtime side.
     bool autoAcceptJoins = true;
+    // When set, each phx_join is answered with the reply payload this gives for the join's payload (a
+    // server that refuses a join whose token it finds expired), whatever autoAcceptJoins says.
+    std::function<nlohmann::ordered_json(const nlohmann::ordered_json &joinPayload)> answerJoin;
     bool answerHeartbeats = true;
     // Close WebSocket upgrade requests without answering (a server that is down).
     bool refuseSockets = false;
