@@ -5,6 +5,8 @@
 #include "gateway/SupabaseService.h"
 
 #include "backend/BackendClient.h"
+#include "backend/BackendError.h"
+#include "support/ErrorDescription.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -51,6 +53,13 @@ QString printedList(const QStringList &codes)
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
 }
 
+// The write, held by value: the query lives as long as the send.
+QCoro::Task<> changingRows(PostgrestQuery write)
+{
+    QCoro::Task<BackendResponse> sent = write.executeChangingRows();
+    co_await std::move(sent);
+}
+
 } // namespace
 
 ProfileGateway::ProfileGateway(SupabaseService &service)
@@ -83,6 +92,50 @@ QCoro::Task<> ProfileGateway::updateOwnRow(QUuid userId, Json body)
     query.update(std::move(body)).eq(QStringLiteral("id"), upperText(userId)).select(QStringLiteral("id"));
     QCoro::Task<BackendResponse> sent = query.executeChangingRows();
     co_await std::move(sent);
+}
+
+QCoro::Task<Json> ProfileGateway::editOwnListColumn(QUuid userId, QString column, std::function<Json(const Json &stored)> bodyFor)
+{
+    std::optional<Json> refusedVersion;
+    for (int attempt = 1;; ++attempt) {
+        auto read = m_service->client().from(profilesTable);
+        read.select(QStringLiteral("updated_at,") + column).eq(QStringLiteral("id"), upperText(userId)).single();
+        QCoro::Task<BackendResponse> reading = read.execute();
+        const BackendResponse stored = co_await std::move(reading);
+        if (!m_service)
+            throw SupabaseError(SupabaseErrorKind::notAuthenticated);
+        const Json row = stored.json();
+        const Json version = row.is_object() && row.contains("updated_at") ? row["updated_at"] : Json();
+        // Refused over a version that is still the row's: not a change made elsewhere but a row this
+        // user may not change; the refusal stands.
+        if (refusedVersion && *refusedVersion == version)
+            throw BackendError(BackendErrorKind::noRowChanged, QStringLiteral("No profile row was changed."));
+        const std::string key = column.toStdString();
+        const Json current = row.is_object() && row.contains(key) ? row[key] : Json();
+        Json body = bodyFor(current);
+        auto write = m_service->client().from(profilesTable);
+        write.update(body).eq(QStringLiteral("id"), upperText(userId));
+        if (version.is_string())
+            write.eq(QStringLiteral("updated_at"), QString::fromStdString(version.get<std::string>()));
+        else
+            write.is(QStringLiteral("updated_at"), IsValue::null);
+        write.select(QStringLiteral("id"));
+        QCoro::Task<CallFailure> sending = failureOf(changingRows(write));
+        const CallFailure failure = co_await std::move(sending);
+        if (!failure.error)
+            co_return body;
+        bool changedElsewhere = false;
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const BackendError &error) {
+            changedElsewhere = error.kind() == BackendErrorKind::noRowChanged;
+        } catch (...) {
+        }
+        if (!changedElsewhere || attempt == maxEditAttempts || !m_service)
+            std::rethrow_exception(failure.error);
+        refusedVersion = version;
+        m_log.info(u"🔁", QStringLiteral("The profile changed elsewhere; applying the edit of ") + column + QStringLiteral(" to it again"));
+    }
 }
 
 QCoro::Task<UserProfile> ProfileGateway::selectProfile(QUuid userId)
@@ -210,38 +263,69 @@ QCoro::Task<> ProfileGateway::savePrimaryRecordingLanguage(std::optional<QString
     m_log.info(u"✅", QStringLiteral("Saved primary_recording_language = ") + cleaned.value_or(QStringLiteral("nil")));
 }
 
-QCoro::Task<> ProfileGateway::saveAdditionalRecordingLanguages(QStringList codes)
+QCoro::Task<QStringList> ProfileGateway::saveAdditionalRecordingLanguages(ListEdit<QString> edit)
 {
     const QUuid userId = requireUserId();
-    const QStringList cleaned = cleanLanguageCodes(codes);
-    Json body = LanguagesUpdate{cleaned, now()}.toJson();
-    co_await updateOwnRow(userId, std::move(body));
+    if (edit.isEmpty())
+        co_return additionalRecordingLanguages();
+    const QDateTime at = now();
+    QCoro::Task<Json> editing = editOwnListColumn(userId, QStringLiteral("additional_recording_languages"), [edit, at](const Json &stored) {
+        const QStringList current = stored.is_array() ? decodeJsonValue<QList<QString>>(stored) : QStringList();
+        return LanguagesUpdate{cleanLanguageCodes(edit.appliedTo(current)), at}.toJson();
+    });
+    const Json written = co_await std::move(editing);
+    const QStringList cleaned = decodeJsonValue<QList<QString>>(written["additional_recording_languages"]);
     if (!m_service)
-        co_return;
+        co_return cleaned;
     co_await loadUserProfile();
     m_log.info(u"✅", QStringLiteral("Saved additional_recording_languages = ") + printedList(cleaned));
+    co_return cleaned;
 }
 
-QCoro::Task<> ProfileGateway::saveCustomVocabulary(QStringList words)
+QCoro::Task<QStringList> ProfileGateway::saveCustomVocabulary(ListEdit<QString> edit)
 {
     const QUuid userId = requireUserId();
-    Json body = VocabularyUpdate{cleanVocabularyWords(words), now()}.toJson();
-    co_await updateOwnRow(userId, std::move(body));
+    if (edit.isEmpty())
+        co_return m_service->userProfile() ? m_service->userProfile()->customVocabulary.value_or(QStringList()) : QStringList();
+    const QDateTime at = now();
+    QCoro::Task<Json> editing = editOwnListColumn(userId, QStringLiteral("custom_vocabulary"), [edit, at](const Json &stored) {
+        const QStringList current = stored.is_array() ? decodeJsonValue<QList<QString>>(stored) : QStringList();
+        return VocabularyUpdate{cleanVocabularyWords(edit.appliedTo(current)), at}.toJson();
+    });
+    const Json written = co_await std::move(editing);
+    const QStringList words = decodeJsonValue<QList<QString>>(written["custom_vocabulary"]);
     if (!m_service)
-        co_return;
+        co_return words;
     bumpVocabularyRevision();
     co_await loadUserProfile();
+    co_return words;
 }
 
-QCoro::Task<> ProfileGateway::saveVocabularyReplacements(QList<VocabularyReplacement> replacements)
+QCoro::Task<QList<VocabularyReplacement>> ProfileGateway::saveVocabularyReplacements(ListEdit<VocabularyReplacement> edit)
 {
     const QUuid userId = requireUserId();
-    Json body = ReplacementsUpdate{VocabularyReplacement::sanitized(replacements), now()}.toJson();
-    co_await updateOwnRow(userId, std::move(body));
+    if (edit.isEmpty())
+        co_return m_service->userProfile() ? VocabularyReplacement::sanitized(m_service->userProfile()->vocabularyReplacements.value_or(
+                                                 QList<VocabularyReplacement>()))
+                                           : QList<VocabularyReplacement>();
+    const QDateTime at = now();
+    QCoro::Task<Json> editing = editOwnListColumn(userId, QStringLiteral("vocabulary_replacements"), [edit, at](const Json &stored) {
+        QList<VocabularyReplacement> current;
+        // A damaged entry stored elsewhere is dropped as sanitizing drops it, not a reason to refuse the edit.
+        if (stored.is_array())
+            for (const Json &pair : stored)
+                if (pair.is_object() && pair.contains("from") && pair.contains("to") && pair["from"].is_string() && pair["to"].is_string())
+                    current.append(VocabularyReplacement::fromJson(pair));
+        return ReplacementsUpdate{VocabularyReplacement::edited(current, edit), at}.toJson();
+    });
+    const Json written = co_await std::move(editing);
+    const QList<VocabularyReplacement> replacements =
+        decodeJsonValue<QList<VocabularyReplacement>>(written["vocabulary_replacements"]);
     if (!m_service)
-        co_return;
+        co_return replacements;
     bumpVocabularyRevision();
     co_await loadUserProfile();
+    co_return replacements;
 }
 
 QCoro::Task<> ProfileGateway::saveProfileNames(std::optional<QString> fullName, std::optional<QString> username)

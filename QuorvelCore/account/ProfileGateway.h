@@ -2,6 +2,7 @@
 
 #include "people/UserProfile.h"
 #include "people/VocabularyReplacement.h"
+#include "support/ListEdit.h"
 #include "support/Logger.h"
 
 #include <QtCore/QMap>
@@ -9,6 +10,7 @@
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -41,9 +43,13 @@ public:
 
     // Writes throw SupabaseError(notAuthenticated) without a user and rethrow the client's error.
     QCoro::Task<> savePrimaryRecordingLanguage(std::optional<QString> code);
-    QCoro::Task<> saveAdditionalRecordingLanguages(QStringList codes);
-    QCoro::Task<> saveCustomVocabulary(QStringList words);
-    QCoro::Task<> saveVocabularyReplacements(QList<VocabularyReplacement> replacements);
+    // The list-valued columns change by the user's edit, never by the list the caller once read: the
+    // column is read with its "updated_at", edited, cleaned and written only over that version; a write
+    // the row's newer version refused reads again and applies the edit to that. Each answers the list
+    // stored; an empty edit sends nothing and answers the published profile's list.
+    QCoro::Task<QStringList> saveAdditionalRecordingLanguages(ListEdit<QString> edit);
+    QCoro::Task<QStringList> saveCustomVocabulary(ListEdit<QString> edit);
+    QCoro::Task<QList<VocabularyReplacement>> saveVocabularyReplacements(ListEdit<VocabularyReplacement> edit);
     QCoro::Task<> saveProfileNames(std::optional<QString> fullName, std::optional<QString> username);
     QCoro::Task<> saveDeleteAudioAfterTranscription(bool enabled);
     QCoro::Task<> saveDictationCloudSync(bool enabled);
@@ -63,6 +69,10 @@ public:
 private:
     QUuid requireUserId() const;
     QCoro::Task<> updateOwnRow(QUuid userId, Json body);
+    // Reads `column` and the version of the user's row, and writes bodyFor(the column's value) only over
+    // that version, reading again after a refusal (a few times at most); answers the body written.
+    QCoro::Task<Json> editOwnListColumn(QUuid userId, QString column, std::function<Json(const Json &stored)> bodyFor);
+    static constexpr int maxEditAttempts = 5;
     QCoro::Task<UserProfile> selectProfile(QUuid userId);
     void bumpVocabularyRevision();
     QString nowText() const;

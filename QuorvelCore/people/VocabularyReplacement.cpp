@@ -28,6 +28,21 @@ QList<VocabularyReplacement> VocabularyReplacement::sanitized(const QList<Vocabu
     return kept;
 }
 
+QList<VocabularyReplacement> VocabularyReplacement::edited(QList<VocabularyReplacement> current,
+                                                          const ListEdit<VocabularyReplacement> &edit)
+{
+    for (const VocabularyReplacement &removed : edit.removed)
+        current.removeAll(removed);
+    for (const VocabularyReplacement &added : edit.added) {
+        const QString term = trimmedWhitespaceAndNewlines(added.from);
+        current.removeIf([&term](const VocabularyReplacement &pair) {
+            return trimmedWhitespaceAndNewlines(pair.from).compare(term, Qt::CaseInsensitive) == 0;
+        });
+    }
+    // Among the added pairs themselves the first for a term wins, as sanitizing decides.
+    return sanitized(current + edit.added);
+}
+
 Json VocabularyReplacement::toJson() const
 {
     return JsonWriter().set("from", from).set("to", to).take();

@@ -1,5 +1,6 @@
 #include "planning/ProjectsViewModel.h"
 
+#include "backend/BackendError.h"
 #include "gateway/CreateConflict.h"
 #include "gateway/SupabaseService.h"
 #include "planning/ProjectGateway.h"
@@ -16,30 +17,8 @@ namespace {
 const QString projectRowsTable = QStringLiteral("projects");
 const QString createFailedPrefix = QStringLiteral("Couldn't create the project: ");
 const QString saveFailedPrefix = QStringLiteral("Couldn't save the project: ");
-
-// The columns a user can change, and the change time. The id, owner and creation time are never sent, so
-// a save cannot rewrite them; a cleared description, goal or deadline is sent as null so it is cleared.
-Json projectChanges(const Project &project)
-{
-    JsonWriter writer;
-    writer.set("name", project.name);
-    if (project.description)
-        writer.set("description", *project.description);
-    else
-        writer.setNull("description");
-    if (project.goal)
-        writer.set("goal", *project.goal);
-    else
-        writer.setNull("goal");
-    if (project.deadline)
-        writer.set("deadline", DateCoding::formatInternetDateTime(*project.deadline));
-    else
-        writer.setNull("deadline");
-    writer.set("keywords", project.keywords).set("color", project.color).set("emoji", project.emoji);
-    writer.set("is_hidden", project.isHidden);
-    writer.set("updated_at", DateCoding::formatInternetDateTime(project.updatedAt));
-    return writer.take();
-}
+// Reads and writes of one save whose row keeps changing elsewhere before the save gives up.
+constexpr int maxUpdateAttempts = 5;
 
 // The one row a single-object request answers; anything else (a list, nothing) is a failure.
 ProjectDB singleRow(const Json &reply)
@@ -250,43 +229,90 @@ QCoro::Task<std::optional<Project>> ProjectsViewModel::create(QString name, std:
     co_return created;
 }
 
-QCoro::Task<bool> ProjectsViewModel::update(Project project)
+QCoro::Task<std::optional<Project>> ProjectsViewModel::fetchProject(QUuid projectId)
+{
+    if (!m_service)
+        co_return std::nullopt;
+    try {
+        ProjectGateway gateway(*m_service);
+        QCoro::Task<std::optional<Project>> reading = gateway.fetchProject(projectId);
+        co_return co_await std::move(reading);
+    } catch (...) {
+        m_log.warning(QString(), QStringLiteral("fetch of one project failed: ") + failureDescription(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Project>> ProjectsViewModel::update(QUuid projectId, ProjectChanges changes)
 {
     QPointer<ProjectsViewModel> self = this;
     const int generation = m_accountGeneration;
     std::exception_ptr failure;
-    try {
-        if (!m_service)
-            throw std::runtime_error("the backend gateway is gone");
-        project.updatedAt = m_service->clock().now();
-        PostgrestQuery query = m_service->client().from(projectRowsTable);
-        query.update(projectChanges(project)).eq(QStringLiteral("id"), upperText(project.id)).select().single();
-        QCoro::Task<BackendResponse> sent = query.execute();
-        const BackendResponse response = co_await std::move(sent);
-        // The saved row is only checked: the list keeps the local copy with the local change time.
-        singleRow(response.json());
-    } catch (...) {
-        failure = std::current_exception();
+    std::optional<Project> stored;
+    for (int attempt = 1; !stored && !failure; ++attempt) {
+        // The version as the server writes it (to the microsecond), so the filter matches it exactly.
+        std::optional<QString> version;
+        try {
+            if (!m_service)
+                throw std::runtime_error("the backend gateway is gone");
+            QStringList storedKeywords;
+            if (!changes.keywords.isEmpty()) {
+                PostgrestQuery read = m_service->client().from(projectRowsTable);
+                read.select(QStringLiteral("updated_at,keywords")).eq(QStringLiteral("id"), upperText(projectId)).limit(1);
+                QCoro::Task<BackendResponse> reading = read.execute();
+                const BackendResponse answer = co_await std::move(reading);
+                if (!self || !m_service)
+                    co_return std::nullopt;
+                const Json rows = answer.json();
+                if (!rows.is_array() || rows.empty())
+                    throw std::runtime_error("The project is no longer there.");
+                const JsonReader row(rows.at(0));
+                storedKeywords = row.optional<QStringList>("keywords").value_or(QStringList());
+                version = row.optional<QString>("updated_at");
+            }
+            PostgrestQuery query = m_service->client().from(projectRowsTable);
+            query.update(changes.toJson(storedKeywords, m_service->clock().now())).eq(QStringLiteral("id"), upperText(projectId));
+            if (version)
+                query.eq(QStringLiteral("updated_at"), *version);
+            query.select();
+            QCoro::Task<BackendResponse> sent = query.executeChangingRows();
+            const BackendResponse response = co_await std::move(sent);
+            if (!self || !m_service)
+                co_return std::nullopt;
+            const Json rows = response.json();
+            if (!rows.is_array() || rows.size() != 1)
+                throw std::runtime_error("The server did not answer with exactly one project.");
+            Project saved = Project::initFromDB(ProjectDB::fromJson(rows.at(0)), m_service->clock());
+            if (saved.id != projectId)
+                throw std::runtime_error("The server answered with another project.");
+            stored = std::move(saved);
+        } catch (const BackendError &error) {
+            // The row moved on between the read and the write: read it again and apply the keywords to that.
+            if (error.kind() != BackendErrorKind::noRowChanged || !version || attempt == maxUpdateAttempts)
+                failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (!self)
-        co_return !failure;
+        co_return stored;
     if (failure) {
         const QString description = failureDescription(failure);
         setErrorMessage(saveFailedPrefix + description);
         m_log.warning(QString(), QStringLiteral("update failed: ") + description);
-        co_return false;
+        co_return std::nullopt;
     }
     if (generation == m_accountGeneration) {
         clearErrorStartingWith(saveFailedPrefix);
         for (Project &listed : m_projects) {
-            if (listed.id == project.id) {
-                listed = project;
+            if (listed.id == projectId) {
+                listed = *stored;
                 Q_EMIT projectsChanged();
                 break;
             }
         }
     }
-    co_return true;
+    co_return stored;
 }
 
 QCoro::Task<std::optional<ProjectMetaSuggestion>> ProjectsViewModel::suggestMeta(QUuid projectId)

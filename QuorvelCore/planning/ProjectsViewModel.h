@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planning/Project.h"
+#include "planning/ProjectChanges.h"
 #include "support/Logger.h"
 #include "support/LatestLoad.h"
 
@@ -62,8 +63,13 @@ public:
     // ("Not signed in", "Couldn't create the project: …").
     QCoro::Task<std::optional<Project>> create(QString name, std::optional<QString> description, QStringList keywords,
                                                QString color, QString emoji, bool isHidden);
-    // Saves the user's changes (hiding included); the list entry is replaced only once the backend saved it.
-    QCoro::Task<bool> update(Project project);
+    // Writes only the columns the user changed (hiding included). With keywords among them the write is
+    // made over the row's version just read, and a refusal (the row changed elsewhere) reads it again and
+    // applies the keywords added and removed to that. Answers the row as stored, which replaces the list
+    // entry; none on failure.
+    QCoro::Task<std::optional<Project>> update(QUuid projectId, ProjectChanges changes);
+    // The project's row as the backend holds it now; none when it cannot be read.
+    QCoro::Task<std::optional<Project>> fetchProject(QUuid projectId);
     // A description and keywords drawn from the project's notes; none on failure (logged, errorMessage
     // untouched: the caller shows its own text).
     QCoro::Task<std::optional<ProjectMetaSuggestion>> suggestMeta(QUuid projectId);

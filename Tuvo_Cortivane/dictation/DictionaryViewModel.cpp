@@ -81,7 +81,7 @@ void DictionaryViewModel::flushPendingSaves()
         if (!save.debounce || !save.debounce->isActive())
             continue;
         save.debounce.reset();
-        m_exitWork.track(ExitWork::Kind::dictionary, writeDetached(&m_profiles, list, m_words, m_replacements),
+        m_exitWork.track(ExitWork::Kind::dictionary, writeDetached(&m_profiles, list, wordsEdit(), replacementsEdit()),
                          QStringLiteral("DictionaryViewModel.flush"));
     }
 }
@@ -92,13 +92,29 @@ QCoro::Task<> DictionaryViewModel::flushForExit()
     co_return;
 }
 
-QCoro::Task<> DictionaryViewModel::writeDetached(ProfileGateway *profiles, List list, QStringList words,
-                                                 QList<VocabularyReplacement> replacements)
+QCoro::Task<> DictionaryViewModel::writeDetached(ProfileGateway *profiles, List list, ListEdit<QString> words,
+                                                 ListEdit<VocabularyReplacement> replacements)
 {
     if (list == List::words)
         co_await profiles->saveCustomVocabulary(words);
     else
         co_await profiles->saveVocabularyReplacements(replacements);
+}
+
+void DictionaryViewModel::rebaseWords(QStringList stored)
+{
+    QStringList shown = wordsEdit().appliedTo(stored);
+    sortWords(shown);
+    m_storedWords = std::move(stored);
+    setWords(std::move(shown));
+}
+
+void DictionaryViewModel::rebaseReplacements(QList<VocabularyReplacement> stored)
+{
+    QList<VocabularyReplacement> shown = VocabularyReplacement::edited(stored, replacementsEdit());
+    sortReplacements(shown);
+    m_storedReplacements = std::move(stored);
+    setReplacements(std::move(shown));
 }
 
 void DictionaryViewModel::setWords(QStringList words)
@@ -194,28 +210,26 @@ void DictionaryViewModel::takeLoadedLists(const std::optional<QUuid> &userId, co
         m_loadedFor.reset();
         m_loadFailure = QStringLiteral("Couldn't load your dictionary: ")
                         + (failure.isEmpty() ? QStringLiteral("no profile was found.") : failure);
+        m_storedWords.clear();
+        m_storedReplacements.clear();
         setWords({});
         setReplacements({});
         setSaveState(SaveState::error(m_loadFailure));
         return;
+    }
+    // Edits made over no lists of this account (nothing had loaded) are not edits of its lists.
+    if (m_loadedFor != userId) {
+        m_storedWords = m_words;
+        m_storedReplacements = m_replacements;
     }
     // A failed reload of a profile loaded before still gives the lists this account has.
     m_loadedFor = userId;
     m_loadFailure.clear();
     if (m_saveState.kind == SaveState::Kind::error)
         setSaveState(SaveState::idle());
-    // A list with a save on its way is newer than what the backend answered.
-    if (!m_wordsSave.waiting()) {
-        QStringList words = profile->customVocabulary.value_or(QStringList());
-        sortWords(words);
-        setWords(std::move(words));
-    }
-    if (!m_replacementsSave.waiting()) {
-        QList<VocabularyReplacement> replacements =
-            VocabularyReplacement::sanitized(profile->vocabularyReplacements.value_or(QList<VocabularyReplacement>()));
-        sortReplacements(replacements);
-        setReplacements(std::move(replacements));
-    }
+    // Edits with a save on their way stay on top of what the backend answered.
+    rebaseWords(profile->customVocabulary.value_or(QStringList()));
+    rebaseReplacements(VocabularyReplacement::sanitized(profile->vocabularyReplacements.value_or(QList<VocabularyReplacement>())));
 }
 
 QStringList DictionaryViewModel::filteredWords(const QString &query) const
@@ -346,22 +360,28 @@ void DictionaryViewModel::scheduleSave(List list)
 QCoro::Task<> DictionaryViewModel::performSave(List list, quint64 generation)
 {
     QPointer<DictionaryViewModel> self(this);
-    // The lists as they were when the wait ended (no change came after it, or this save would be gone).
-    const QStringList words = m_words;
-    const QList<VocabularyReplacement> replacements = m_replacements;
+    // What the user changed when the wait ended (no change came after it, or this save would be gone).
+    const ListEdit<QString> words = wordsEdit();
+    const ListEdit<VocabularyReplacement> replacements = replacementsEdit();
     if (!profileLoadedForCurrentUser()) {
         // Writing now would replace the backend's lists with what little this page holds.
         setSaveState(SaveState::error(m_loadFailure.isEmpty() ? QStringLiteral("Couldn't load your dictionary: it has not loaded yet.")
                                                               : m_loadFailure));
         co_return;
     }
+    // An entry added and taken away again within the wait: nothing to write.
+    if (list == List::words ? words.isEmpty() : replacements.isEmpty())
+        co_return;
+    const std::optional<QUuid> writtenFor = m_gateway.currentUserId();
     setSaveState(SaveState::saving());
     pending(list).writing = true;
+    std::optional<QStringList> storedWords;
+    std::optional<QList<VocabularyReplacement>> storedReplacements;
     try {
         if (list == List::words)
-            co_await m_profiles.saveCustomVocabulary(words);
+            storedWords = co_await m_profiles.saveCustomVocabulary(words);
         else
-            co_await m_profiles.saveVocabularyReplacements(replacements);
+            storedReplacements = co_await m_profiles.saveVocabularyReplacements(replacements);
     } catch (const std::exception &) {
         const QString failure = describeError(std::current_exception());
         if (self) {
@@ -374,6 +394,11 @@ QCoro::Task<> DictionaryViewModel::performSave(List list, quint64 generation)
         co_return;
     PendingSave &save = pending(list);
     save.writing = false;
+    // The lists answered are that account's: another one signed in meanwhile loads its own.
+    if (storedWords && m_gateway.currentUserId() == writtenFor)
+        rebaseWords(std::move(*storedWords));
+    if (storedReplacements && m_gateway.currentUserId() == writtenFor)
+        rebaseReplacements(std::move(*storedReplacements));
     setSaveState(SaveState::saved());
     if (save.generation != generation)
         co_return;

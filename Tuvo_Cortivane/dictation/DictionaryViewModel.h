@@ -2,6 +2,7 @@
 
 #include "people/VocabularyReplacement.h"
 #include "SaveState.h"
+#include "support/ListEdit.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -24,7 +25,9 @@ class SupabaseService;
 
 // The personal dictionary of the signed-in user (words and replacements in the profile row): loads both
 // lists, checks each addition against fixed limits, keeps the lists sorted and writes a list 0.9 s after
-// its last change. A list is written only once a profile of the signed-in user has loaded, so a failed
+// its last change. A write sends what the user added and removed since the backend's list was last read,
+// applied to the list the backend holds then, so an entry another device added meanwhile stays and shows
+// here after the write. A list is written only once a profile of the signed-in user has loaded, so a failed
 // load never replaces the backend's lists with empty ones. Lives on the UI thread, as long as its page.
 class DictionaryViewModel : public QObject
 {
@@ -131,8 +134,16 @@ private:
     // this model, and the process waits for it (bounded) at quit.
     void flushPendingSaves();
     QCoro::Task<> flushForExit();
-    static QCoro::Task<> writeDetached(ProfileGateway *profiles, List list, QStringList words,
-                                       QList<VocabularyReplacement> replacements);
+    static QCoro::Task<> writeDetached(ProfileGateway *profiles, List list, ListEdit<QString> words,
+                                       ListEdit<VocabularyReplacement> replacements);
+    // The lists shown become the backend's `stored` ones with the user's edits not written yet on top.
+    void rebaseWords(QStringList stored);
+    void rebaseReplacements(QList<VocabularyReplacement> stored);
+    ListEdit<QString> wordsEdit() const { return ListEdit<QString>::between(m_storedWords, m_words); }
+    ListEdit<VocabularyReplacement> replacementsEdit() const
+    {
+        return ListEdit<VocabularyReplacement>::between(m_storedReplacements, m_replacements);
+    }
 
     SupabaseService &m_gateway;
     ProfileGateway &m_profiles;
@@ -140,6 +151,10 @@ private:
     ExitWork &m_exitWork;
     QStringList m_words;
     QList<VocabularyReplacement> m_replacements;
+    // The lists as the backend last gave them (a load, or a write's answer): what the user's edits are
+    // measured against.
+    QStringList m_storedWords;
+    QList<VocabularyReplacement> m_storedReplacements;
     SaveState m_saveState;
     std::optional<QString> m_inputError;
     PendingSave m_wordsSave;

@@ -67,6 +67,7 @@ void ProjectEditorSheetState::begin(ProjectsViewModel *projects, ProjectEditorMo
     m_description = m_mode.project ? from.description.value_or(QString()) : QString();
     m_keywords = m_mode.project ? from.keywords : QStringList();
     m_isHidden = m_mode.project && from.isHidden;
+    m_openedAs = m_mode.project;
     m_keywordInput.clear();
     m_lastSuggestedFromTitle.clear();
     m_isSaving = m_isGeneratingEmoji = m_isSuggesting = false;
@@ -82,7 +83,48 @@ void ProjectEditorSheetState::begin(ProjectsViewModel *projects, ProjectEditorMo
             if (presentation == m_presentation)
                 Q_EMIT focusNameRequested();
         });
+    } else if (m_projects) {
+        fireAndForget(readingRow(), projectEditorTag);
     }
+}
+
+Project ProjectEditorSheetState::editedCopy() const
+{
+    Project edited = m_openedAs.value_or(Project());
+    edited.name = m_name.trimmed();
+    edited.emoji = m_emoji.isEmpty() ? placeholderEmoji : m_emoji;
+    edited.color = m_selectedColor;
+    edited.description = m_description.isEmpty() ? std::nullopt : std::optional(m_description);
+    edited.keywords = m_keywords;
+    edited.isHidden = m_isHidden;
+    return edited;
+}
+
+QCoro::Task<> ProjectEditorSheetState::readingRow()
+{
+    QPointer<ProjectEditorSheetState> self(this);
+    const quint64 presentation = m_presentation;
+    QPointer<ProjectsViewModel> projects = m_projects;
+    QCoro::Task<std::optional<Project>> reading = projects->fetchProject(m_mode.project->id);
+    const std::optional<Project> row = co_await std::move(reading);
+    // Unreadable: the fields stay as the list had them, and a save still writes only what the user changed.
+    if (!self || presentation != self->m_presentation || !row || !self->m_openedAs)
+        co_return;
+    const Project before = *self->m_openedAs;
+    // A field the user already changed keeps the user's value; the others show the row as it is now.
+    if (self->m_name == before.name)
+        self->m_name = row->name;
+    if (self->m_emoji == before.emoji)
+        self->m_emoji = row->emoji;
+    if (self->m_selectedColor == before.color)
+        self->m_selectedColor = row->color;
+    if (self->m_description == before.description.value_or(QString()))
+        self->m_description = row->description.value_or(QString());
+    if (self->m_isHidden == before.isHidden)
+        self->m_isHidden = row->isHidden;
+    self->m_keywords = ListEdit<QString>::between(before.keywords, self->m_keywords).appliedTo(row->keywords);
+    self->m_openedAs = *row;
+    Q_EMIT self->fieldsChanged();
 }
 
 QString ProjectEditorSheetState::title() const
@@ -299,15 +341,12 @@ QCoro::Task<> ProjectEditorSheetState::saving()
         if (created)
             savedId = created->id;
     } else {
-        Project edited = *m_mode.project;
-        edited.name = name;
-        edited.emoji = emoji;
-        edited.color = m_selectedColor;
-        edited.description = description;
-        edited.keywords = m_keywords;
-        edited.isHidden = m_isHidden;
-        if (co_await projects->update(edited))
-            savedId = edited.id;
+        // Only what the user changed from the row the sheet showed; nothing changed writes nothing.
+        const ProjectChanges changes = ProjectChanges::between(*m_openedAs, editedCopy());
+        if (changes.isEmpty())
+            savedId = m_openedAs->id;
+        else if (co_await projects->update(m_openedAs->id, changes))
+            savedId = m_openedAs->id;
     }
     if (!self || presentation != self->m_presentation)
         co_return;

@@ -19,7 +19,10 @@ struct ProjectMetaSuggestion;
 
 // The project editor sheet: a new project or one project's name, emoji, colour, description, up to six
 // keywords and visibility. Each presentation starts again with `begin`; answers of an earlier presentation
-// are dropped. Saves go through the project list model, which reports its own failures.
+// are dropped. An edit presentation reads the project's row as it opens and shows it in every field the
+// user has not touched yet; a save writes only the fields the user changed from the row read (keywords as
+// the ones added and removed), so what another device changed meanwhile stays. Saves go through the
+// project list model, which reports its own failures.
 class ProjectEditorSheetState : public QObject
 {
     Q_OBJECT
@@ -125,10 +128,15 @@ private:
     void setSaveError(std::optional<QString> message);
     void setSuggestionMessage(std::optional<QString> message);
     void applySuggestion(const ProjectMetaSuggestion &suggestion);
+    QCoro::Task<> readingRow();
+    // The fields as the sheet holds them now, over the edited project.
+    Project editedCopy() const;
 
     QPointer<ProjectsViewModel> m_projects;
     GenerateEmoji m_generateEmoji;
     ProjectEditorMode m_mode;
+    // The row the fields started from: the project handed in, then the row as read when the sheet opened.
+    std::optional<Project> m_openedAs;
     // Rises with every presentation: a late answer of an earlier one changes nothing.
     quint64 m_presentation = 0;
 

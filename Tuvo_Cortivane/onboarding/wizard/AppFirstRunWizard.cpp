@@ -36,6 +36,13 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 namespace {
 
+// The gateway is held by the write itself.
+QCoro::Task<> saveAdditionalLanguages(std::shared_ptr<ProfileGateway> profiles, ListEdit<QString> edit)
+{
+    QCoro::Task<QStringList> save = profiles->saveAdditionalRecordingLanguages(std::move(edit));
+    co_await std::move(save);
+}
+
 QCoro::Task<std::optional<JournalEntry>> fetchTriedNote(QUuid id)
 {
     NoteRowGateway notes(SupabaseService::shared());
@@ -92,9 +99,7 @@ std::unique_ptr<FirstRunState> makeAppFirstRunState(const QStringList &arguments
     services.savePrimaryLanguage = [profiles](std::optional<QString> code) {
         return profiles->savePrimaryRecordingLanguage(std::move(code));
     };
-    services.saveAdditionalLanguages = [profiles](QStringList codes) {
-        return profiles->saveAdditionalRecordingLanguages(std::move(codes));
-    };
+    services.saveAdditionalLanguages = [profiles](ListEdit<QString> edit) { return saveAdditionalLanguages(profiles, std::move(edit)); };
     services.profilePrimaryLanguage = []() -> std::optional<QString> {
         const std::optional<UserProfile> &profile = SupabaseService::shared().userProfile();
         return profile ? profile->primaryRecordingLanguage : std::nullopt;

@@ -316,6 +316,7 @@ void FirstRunState::loadLanguages()
         primary && RecordingLanguage::label(*primary))
         languageChoice = *primary;
     const QStringList additional = m_services.profileAdditionalLanguages ? m_services.profileAdditionalLanguages() : QStringList();
+    m_loadedAdditionalLanguages = additional;
     additionalLanguages = QSet<QString>(additional.cbegin(), additional.cend());
     Q_EMIT choicesChanged();
 }
@@ -344,12 +345,13 @@ void FirstRunState::markLanguageAsked()
         return;
     const bool automatic = languageChoice == RecordingLanguage::autoDetectCode;
     const std::optional<QString> primary = automatic ? std::nullopt : std::optional(languageChoice);
-    const QStringList additional = automatic ? QStringList() : additionalLanguagesToSave();
+    // Removing every extra language (or choosing automatic) removes those the walk found, not one added elsewhere.
+    const ListEdit<QString> additional =
+        ListEdit<QString>::between(m_loadedAdditionalLanguages, automatic ? QStringList() : additionalLanguagesToSave());
     const auto savePrimary = m_services.savePrimaryLanguage;
     const auto saveAdditional = m_services.saveAdditionalLanguages;
-    // Sent even when empty: removing every extra language (or choosing automatic) must clear the stored list.
     fireAndForget(
-        [](auto savePrimary, auto saveAdditional, std::optional<QString> primary, QStringList additional) -> QCoro::Task<> {
+        [](auto savePrimary, auto saveAdditional, std::optional<QString> primary, ListEdit<QString> additional) -> QCoro::Task<> {
             if (savePrimary) {
                 try {
                     co_await savePrimary(primary);

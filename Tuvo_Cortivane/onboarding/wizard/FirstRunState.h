@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ListEdit.h"
+
 #include "DictationTrial.h"
 #include "FirstRunTrials.h"
 #include "onboarding/OnboardingQuestionCatalog.h"
@@ -82,7 +84,8 @@ public:
         std::function<void(const QString &, const QVariantMap &)> report;
         std::function<QCoro::Task<>(Answers)> mergeAnswers;
         std::function<QCoro::Task<>(std::optional<QString>)> savePrimaryLanguage;
-        std::function<QCoro::Task<>(QStringList)> saveAdditionalLanguages;
+        // The languages switched on and off against those loadLanguages() found: one added elsewhere stays.
+        std::function<QCoro::Task<>(ListEdit<QString>)> saveAdditionalLanguages;
         std::function<std::optional<QString>()> profilePrimaryLanguage;
         std::function<QStringList()> profileAdditionalLanguages;
     };
@@ -172,6 +175,7 @@ private:
     bool m_showingSkipNotice = false;
     bool m_islandAvailable = false;
     bool m_languageChosen = false;
+    QStringList m_loadedAdditionalLanguages;
     QSet<OnboardingBeat> m_completedBeats;
     Answers m_answers;
     std::optional<OnboardingBeat> m_activeBeat;

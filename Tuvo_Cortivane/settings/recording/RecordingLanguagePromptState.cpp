@@ -30,10 +30,10 @@ QCoro::Task<> savePrimaryToProfile(std::optional<QString> code)
     co_await std::move(save);
 }
 
-QCoro::Task<> saveAdditionalToProfile(QStringList codes)
+QCoro::Task<> saveAdditionalToProfile(ListEdit<QString> edit)
 {
     ProfileGateway profiles(SupabaseService::shared());
-    QCoro::Task<> save = profiles.saveAdditionalRecordingLanguages(std::move(codes));
+    QCoro::Task<QStringList> save = profiles.saveAdditionalRecordingLanguages(std::move(edit));
     co_await std::move(save);
 }
 
@@ -129,6 +129,7 @@ void RecordingLanguagePromptState::loadFromProfile()
     const std::optional<QString> primary = m_services.profilePrimaryLanguage ? m_services.profilePrimaryLanguage() : std::nullopt;
     m_selection = primary && RecordingLanguage::label(*primary) ? *primary : u"en"_s;
     const QStringList others = m_services.profileAdditionalLanguages ? m_services.profileAdditionalLanguages() : QStringList();
+    m_loadedAdditional = others;
     m_additional = QSet<QString>(others.cbegin(), others.cend());
     Q_EMIT choicesChanged();
 }
@@ -153,18 +154,19 @@ void RecordingLanguagePromptState::save(std::optional<QString> primary)
     m_isSaving = true;
     m_saveError.clear();
     Q_EMIT savingChanged();
-    QStringList additional = primary ? chosenAdditionalCodes() : QStringList();
+    // An empty choice leaves the stored others as they are; otherwise what was switched on and off.
+    const QStringList chosen = primary ? chosenAdditionalCodes() : QStringList();
+    ListEdit<QString> additional = chosen.isEmpty() ? ListEdit<QString>() : ListEdit<QString>::between(m_loadedAdditional, chosen);
     fireAndForget(write(std::move(primary), std::move(additional)), u"RecordingLanguagePrompt.save"_s);
 }
 
-QCoro::Task<> RecordingLanguagePromptState::write(std::optional<QString> primary, QStringList additional)
+QCoro::Task<> RecordingLanguagePromptState::write(std::optional<QString> primary, ListEdit<QString> additional)
 {
     QPointer<RecordingLanguagePromptState> self(this);
     const auto savePrimary = m_services.savePrimaryLanguage;
     const auto saveAdditional = m_services.saveAdditionalLanguages;
     QCoro::Task<bool> primaryWrite = languageWriteSucceeded(savePrimary(primary), u"primary recording language"_s);
     bool allWritten = co_await std::move(primaryWrite);
-    // An empty list leaves the stored others as they are.
     if (!additional.isEmpty()) {
         QCoro::Task<bool> othersWrite = languageWriteSucceeded(saveAdditional(additional), u"additional recording languages"_s);
         allWritten = co_await std::move(othersWrite) && allWritten;

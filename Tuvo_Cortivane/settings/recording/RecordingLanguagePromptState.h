@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
+#include "support/ListEdit.h"
+
 #include <functional>
 #include <optional>
 
@@ -17,7 +19,9 @@ class Preferences;
 // The once-asked question of the languages the user dictates in. Answering marks it asked
 // ("macRecordingLanguageAsked") before anything is sent, so it is never asked again; the profile is then
 // written (primary, then the others) and the sheet closes. A write that fails keeps the sheet open with one
-// line that says so and points to the Recording settings, and the answer can be sent again.
+// line that says so and points to the Recording settings, and the answer can be sent again. The others are
+// written as the languages switched on and off against those the profile had when the sheet showed, so a
+// language another device added meanwhile stays.
 class RecordingLanguagePromptState : public QObject
 {
     Q_OBJECT
@@ -44,7 +48,7 @@ public:
         std::function<std::optional<QString>()> profilePrimaryLanguage;
         std::function<QStringList()> profileAdditionalLanguages;
         std::function<QCoro::Task<>(std::optional<QString>)> savePrimaryLanguage;
-        std::function<QCoro::Task<>(QStringList)> saveAdditionalLanguages;
+        std::function<QCoro::Task<>(ListEdit<QString>)> saveAdditionalLanguages;
     };
 
     // QML's: the standard preferences and the shared gateway's profile.
@@ -78,11 +82,13 @@ Q_SIGNALS:
     void saved();
 
 private:
-    QCoro::Task<> write(std::optional<QString> primary, QStringList additional);
+    QCoro::Task<> write(std::optional<QString> primary, ListEdit<QString> additional);
 
     Collaborators m_services;
     QString m_selection = QStringLiteral("en");
     QSet<QString> m_additional;
+    // The others as the profile had them when the sheet showed.
+    QStringList m_loadedAdditional;
     bool m_isSaving = false;
     QString m_saveError;
 };

@@ -46,9 +46,18 @@ QCoro::Task<> savePrimaryLanguageCode(std::shared_ptr<ProfileGateway> profiles, 
     co_await std::move(save);
 }
 
-QCoro::Task<> saveAdditionalLanguageCodes(std::shared_ptr<ProfileGateway> profiles, QVariant codes)
+QCoro::Task<> storedAdditionalLanguages(std::shared_ptr<ProfileGateway> profiles, ListEdit<QString> edit)
 {
-    QCoro::Task<> save = explainedLanguageSave(profiles->saveAdditionalRecordingLanguages(codes.toStringList()));
+    QCoro::Task<QStringList> save = profiles->saveAdditionalRecordingLanguages(std::move(edit));
+    co_await std::move(save);
+}
+
+// `edit` is {added, removed}: every toggle so far, so the newest one waiting holds those it replaced.
+QCoro::Task<> saveAdditionalLanguageCodes(std::shared_ptr<ProfileGateway> profiles, QVariant edit)
+{
+    const QVariantMap toggles = edit.toMap();
+    ListEdit<QString> change{toggles.value(u"added"_s).toStringList(), toggles.value(u"removed"_s).toStringList()};
+    QCoro::Task<> save = explainedLanguageSave(storedAdditionalLanguages(std::move(profiles), std::move(change)));
     co_await std::move(save);
 }
 
@@ -66,20 +75,14 @@ RecordingLanguageSettings::RecordingLanguageSettings(SupabaseService &service, C
         [profiles](QVariant codes) { return saveAdditionalLanguageCodes(profiles, std::move(codes)); }, clock);
     connect(&m_service, &SupabaseService::userProfileChanged, this, &RecordingLanguageSettings::languagesChanged);
     connect(m_languageSave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
-    connect(m_additionalSave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
+    connect(m_additionalSave.get(), &QueuedProfileSave::pendingChanged, this, [this] {
+        if (!m_additionalSave->pending())
+            m_additionalEdit = {};
+        Q_EMIT languagesChanged();
+    });
 }
 
 RecordingLanguageSettings::~RecordingLanguageSettings() = default;
-
-QStringList RecordingLanguageSettings::toggled(QStringList codes, const QString &code)
-{
-    const qsizetype at = codes.indexOf(code);
-    if (at >= 0)
-        codes.removeAt(at);
-    else
-        codes.append(code);
-    return codes;
-}
 
 QVariantList RecordingLanguageSettings::primaryOptions() const
 {
@@ -101,9 +104,10 @@ QString RecordingLanguageSettings::primaryLanguage() const
 
 QStringList RecordingLanguageSettings::additionalLanguages() const
 {
-    if (const std::optional<QVariant> pending = m_additionalSave->pending())
-        return pending->toStringList();
-    return m_profiles->additionalRecordingLanguages();
+    const QStringList stored = m_profiles->additionalRecordingLanguages();
+    if (m_additionalSave->pending())
+        return ProfileGateway::cleanLanguageCodes(m_additionalEdit.appliedTo(stored));
+    return stored;
 }
 
 QString RecordingLanguageSettings::additionalTitle() const
@@ -131,7 +135,8 @@ void RecordingLanguageSettings::savePrimaryLanguage(const QString &code)
 
 void RecordingLanguageSettings::toggleAdditionalLanguage(const QString &code)
 {
-    m_additionalSave->submit(toggled(additionalLanguages(), code));
+    m_additionalEdit.set(code, !additionalLanguages().contains(code));
+    m_additionalSave->submit(QVariantMap{{u"added"_s, QStringList(m_additionalEdit.added)}, {u"removed"_s, QStringList(m_additionalEdit.removed)}});
 }
 
 } // namespace quorvel

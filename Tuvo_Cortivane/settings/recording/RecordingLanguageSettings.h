@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QueuedProfileSave.h"
+#include "support/ListEdit.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -16,9 +17,10 @@ class ProfileGateway;
 class SupabaseService;
 
 // The recording languages of the profile: the primary one ("auto" for detection) and the others the user
-// speaks. A choice shows at once and is saved in order; the additional list is changed from the newest
-// choice, never from a profile that has not caught up, so quick toggles each count. When the saves have
-// ended the controls show the profile again, which after a failure is the value from before.
+// speaks. A choice shows at once and is saved in order. The additional list is changed by the languages
+// ticked and unticked here (every toggle since the saves began, so quick toggles each count), applied to
+// the list the backend holds when it is written: a language added on another device stays. When the saves
+// have ended the controls show the profile again, which after a failure is the value from before.
 class RecordingLanguageSettings : public QObject
 {
     Q_OBJECT
@@ -34,9 +36,6 @@ class RecordingLanguageSettings : public QObject
 public:
     RecordingLanguageSettings(SupabaseService &service, Clock &clock, QObject *parent = nullptr);
     ~RecordingLanguageSettings() override;
-
-    // Membership decides: a listed code loses its first occurrence, another is appended.
-    static QStringList toggled(QStringList codes, const QString &code);
 
     // [{value, label}]: "Auto-detect" first, then every option.
     QVariantList primaryOptions() const;
@@ -60,6 +59,8 @@ private:
     std::shared_ptr<ProfileGateway> m_profiles;
     std::unique_ptr<QueuedProfileSave> m_languageSave;
     std::unique_ptr<QueuedProfileSave> m_additionalSave;
+    // The toggles not yet known to have ended in the profile; dropped once no save is left.
+    ListEdit<QString> m_additionalEdit;
 };
 
 } // namespace quorvel

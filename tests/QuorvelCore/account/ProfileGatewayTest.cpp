@@ -15,6 +15,11 @@ protected:
         backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
     }
 
+    // The write of a list column: over the version the read found.
+    QByteArray editQuery() const { return "id=eq." + upperId + "&updated_at=eq.2026-01-05T09:00:00%2B00:00&select=id"; }
+    // A list column's write reads the row first.
+    void serveProfile() { backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow())); }
+
     RecordedRequest onlyUpdate() const
     {
         const QList<RecordedRequest> updates = backend.requestsTo("PATCH", "/rest/v1/profiles");
@@ -44,14 +49,16 @@ TEST_F(ProfileGatewayTest, WritesReloadThePublishedRowAsTheBackendReturnsIt)
 {
     signIn();
     backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow({{"additional_recording_languages", {"de"}}})));
-    runTask(profiles.saveAdditionalRecordingLanguages({QStringLiteral("EN"), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("auto"),
-                                                       QStringLiteral("d3"), QStringLiteral("fra"), QStringLiteral("x")}));
-    EXPECT_EQ(onlyUpdate().body, R"({"additional_recording_languages":["en","de","fra"],"updated_at":"2026-01-05T09:00:00.000Z"})");
+    runTask(profiles.saveAdditionalRecordingLanguages({{QStringLiteral("EN"), QStringLiteral("en"), QStringLiteral("auto"),
+                                                        QStringLiteral("d3"), QStringLiteral("fra"), QStringLiteral("x")}, {}}));
+    EXPECT_EQ(onlyUpdate().body, R"({"additional_recording_languages":["de","en","fra"],"updated_at":"2026-01-05T09:00:00.000Z"})");
+    EXPECT_EQ(onlyUpdate().rawQuery, editQuery());
 
     const QList<RecordedRequest> reads = backend.requestsTo("GET", "/rest/v1/profiles");
-    ASSERT_EQ(reads.size(), 1);
-    EXPECT_EQ(reads[0].rawQuery, "select=*&id=eq." + upperId);
-    EXPECT_EQ(reads[0].header("Accept"), "application/vnd.pgrst.object+json");
+    ASSERT_EQ(reads.size(), 2);
+    EXPECT_EQ(reads[0].rawQuery, "select=updated_at,additional_recording_languages&id=eq." + upperId);
+    EXPECT_EQ(reads[1].rawQuery, "select=*&id=eq." + upperId);
+    EXPECT_EQ(reads[1].header("Accept"), "application/vnd.pgrst.object+json");
     ASSERT_TRUE(service.userProfile());
     EXPECT_EQ(profiles.additionalRecordingLanguages(), QStringList{QStringLiteral("de")});
 }
@@ -62,7 +69,8 @@ TEST_F(ProfileGatewayTest, VocabularyKeepsFirstSpellingCapsAtHundredAndBumpsTheR
     QStringList words{QStringLiteral("  Tensor "), QStringLiteral("tensor"), QStringLiteral("x"), QString(61, u'w')};
     for (int i = 0; i < 150; ++i)
         words.append(QStringLiteral("word%1").arg(i));
-    runTask(profiles.saveCustomVocabulary(words));
+    serveProfile();
+    runTask(profiles.saveCustomVocabulary({words, {}}));
 
     const Json body = onlyUpdate().json();
     ASSERT_EQ(body["custom_vocabulary"].size(), 100u);
@@ -72,18 +80,20 @@ TEST_F(ProfileGatewayTest, VocabularyKeepsFirstSpellingCapsAtHundredAndBumpsTheR
 
     backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::json(500, {{"message", "boom"}}));
     backend.clearRequests();
-    EXPECT_TRUE(errorOf<BackendError>(profiles.saveCustomVocabulary({QStringLiteral("Qt")})));
+    EXPECT_TRUE(errorOf<BackendError>(profiles.saveCustomVocabulary({{QStringLiteral("Qt")}, {}})));
     EXPECT_EQ(standard.intValue(QStringLiteral("dictationVocabRev")), 1);
-    EXPECT_TRUE(backend.requestsTo("GET", "/rest/v1/profiles").isEmpty()) << "no reload after a failed write";
+    EXPECT_EQ(backend.requestsTo("GET", "/rest/v1/profiles").size(), 1) << "only the read of the column, no reload after a failed write";
 }
 
 TEST_F(ProfileGatewayTest, ReplacementsAreSanitizedAndBumpTheRevision)
 {
     signIn();
     standard.setInt(QStringLiteral("dictationVocabRev"), 4);
-    runTask(profiles.saveVocabularyReplacements({{QStringLiteral(" gpt "), QStringLiteral("GPT")},
-                                                 {QStringLiteral("k8s"), QStringLiteral("Kubernetes")},
-                                                 {QStringLiteral("K8S"), QStringLiteral("kube")}}));
+    serveProfile();
+    runTask(profiles.saveVocabularyReplacements({{{QStringLiteral(" gpt "), QStringLiteral("GPT")},
+                                                  {QStringLiteral("k8s"), QStringLiteral("Kubernetes")},
+                                                  {QStringLiteral("K8S"), QStringLiteral("kube")}},
+                                                 {}}));
     EXPECT_EQ(onlyUpdate().body,
               R"({"vocabulary_replacements":[{"from":"k8s","to":"Kubernetes"}],"updated_at":"2026-01-05T09:00:00.000Z"})");
     EXPECT_EQ(standard.intValue(QStringLiteral("dictationVocabRev")), 5);
@@ -174,7 +184,8 @@ TEST_F(ProfileGatewayTest, NoTokenOrKeyReachesLogsOrPreferences)
 {
     LogCapture log;
     signIn();
-    runTask(profiles.saveCustomVocabulary({QStringLiteral("Qt")}));
+    serveProfile();
+    runTask(profiles.saveCustomVocabulary({{QStringLiteral("Qt")}, {}}));
     runTask(profiles.saveProfileNames(QStringLiteral("Ada"), std::nullopt));
     for (const QString &line : log.lines()) {
         EXPECT_FALSE(line.contains(u"access-secret-1") || line.contains(u"refresh-secret-1") || line.contains(anonKey)) << line.toStdString();

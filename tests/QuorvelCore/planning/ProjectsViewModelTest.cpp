@@ -303,9 +303,7 @@ TEST_F(ProjectsViewModelTest, CreateAndUpdateFailWhenTheBackendDoesNotAnswerExac
         ASSERT_TRUE(model.errorMessage()) << c.what;
         EXPECT_TRUE(model.errorMessage()->startsWith(u"Couldn't create the project: "_s)) << c.what;
 
-        Project renamed = shed;
-        renamed.name = u"Renamed"_s;
-        EXPECT_FALSE(runTask(model.update(renamed))) << c.what;
+        EXPECT_FALSE(runTask(model.update(shed.id, ProjectChanges{.name = u"Renamed"_s}))) << c.what;
         EXPECT_TRUE(model.errorMessage()->startsWith(u"Couldn't save the project: "_s)) << c.what;
         EXPECT_EQ(model.count(), 2) << c.what;
         EXPECT_EQ(model.projects()[0].name, u"Garden shed"_s) << c.what;
@@ -330,11 +328,11 @@ TEST_F(ProjectsViewModelTest, ACreateOrSaveThatWorksEndsTheErrorOfAnEarlierTryOn
     EXPECT_EQ(model.errorMessage(), std::nullopt) << "the create that worked ends its earlier failure";
 
     backend.on("PATCH", "/rest/v1/projects", ScriptedReply::nginxUnavailable());
-    shed.name = u"Renamed"_s;
-    EXPECT_FALSE(runTask(model.update(shed)));
+    const ProjectChanges renamed{.name = u"Renamed"_s};
+    EXPECT_FALSE(runTask(model.update(shed.id, renamed)));
     ASSERT_TRUE(model.errorMessage());
-    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, storedRow(shedId, "Renamed")));
-    EXPECT_TRUE(runTask(model.update(shed)));
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, Json::array({storedRow(shedId, "Renamed")})));
+    EXPECT_TRUE(runTask(model.update(shed.id, renamed)));
     EXPECT_EQ(model.errorMessage(), std::nullopt) << "the save that worked ends its earlier failure";
 
     // A failed load still says so after a create that worked: the list may be old.
@@ -347,7 +345,7 @@ TEST_F(ProjectsViewModelTest, ACreateOrSaveThatWorksEndsTheErrorOfAnEarlierTryOn
     EXPECT_EQ(model.errorMessage(), loadError);
 }
 
-TEST_F(ProjectsViewModelTest, UpdateSendsOnlyTheChangeableColumnsWithNullForClearedOnes)
+TEST_F(ProjectsViewModelTest, UpdateSendsOnlyTheChangedColumnsWithNullForAClearedOne)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows()));
@@ -355,43 +353,31 @@ TEST_F(ProjectsViewModelTest, UpdateSendsOnlyTheChangeableColumnsWithNullForClea
     backend.clearRequests();
     clock.advance(std::chrono::hours(2));
 
-    // The novel had a description and a deadline; the user clears both and hides it.
+    // The novel had a description; the user clears it and hides the project.
     Project edited = model.projects()[1];
     edited.description.reset();
-    edited.deadline.reset();
-    edited.goal = u"Draft by June"_s;
     edited.isHidden = true;
-    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, storedRow(novelId, "Novel")));
-    EXPECT_TRUE(runTask(model.update(edited)));
+    Json stored = storedRow(novelId, "Novel");
+    stored["is_hidden"] = true;
+    stored["description"] = nullptr;
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, Json::array({stored})));
+    EXPECT_TRUE(runTask(model.update(edited.id, ProjectChanges::between(model.projects()[1], edited))));
 
     const RecordedRequest sent = onlyRequest();
     EXPECT_EQ(query(sent), u"id=eq.A1B2C3D4-0000-4000-8000-00000000BEEF&select=*"_s);
-    EXPECT_EQ(sent.header("Accept"), singleObjectAccept);
-    const Json body = sent.json();
-    EXPECT_FALSE(body.contains("id"));
-    EXPECT_FALSE(body.contains("user_id"));
-    EXPECT_FALSE(body.contains("created_at"));
-    EXPECT_TRUE(body["description"].is_null());
-    EXPECT_TRUE(body["deadline"].is_null());
-    EXPECT_EQ(body["goal"], "Draft by June");
-    EXPECT_EQ(body["is_hidden"], true);
-    EXPECT_EQ(body["updated_at"], "2026-01-05T11:00:00Z");
-    std::vector<std::string> keys;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "description", "goal", "deadline", "keywords", "color", "emoji",
-                                              "is_hidden", "updated_at"}));
+    EXPECT_EQ(sent.body, R"({"description":null,"is_hidden":true,"updated_at":"2026-01-05T11:00:00Z"})");
 
-    // The list keeps its place and shows the local copy with the local change time.
+    // The list keeps its place and shows the row as stored.
     ASSERT_EQ(model.count(), 2);
     EXPECT_EQ(model.projects()[1].description, std::nullopt);
     EXPECT_TRUE(model.projects()[1].isHidden);
-    EXPECT_EQ(model.projects()[1].updatedAt, QDateTime(QDate(2026, 1, 5), QTime(11, 0), Qt::UTC));
 
-    // A project the list does not hold is saved without being added.
-    Project stranger = edited;
-    stranger.id = QUuid::fromString(u"00000000-0000-4000-8000-0000000000ff"_s);
-    EXPECT_TRUE(runTask(model.update(stranger)));
+    // A project the list does not hold is saved without being added; an answer for another row is no save.
+    const QUuid stranger = QUuid::fromString(u"00000000-0000-4000-8000-0000000000ff"_s);
+    EXPECT_FALSE(runTask(model.update(stranger, ProjectChanges{.isHidden = true})));
+    Json strangerRow = storedRow("00000000-0000-4000-8000-0000000000ff", "Stranger");
+    backend.on("PATCH", "/rest/v1/projects", ScriptedReply::json(200, Json::array({strangerRow})));
+    EXPECT_TRUE(runTask(model.update(stranger, ProjectChanges{.isHidden = true})));
     EXPECT_EQ(model.count(), 2);
 }
 

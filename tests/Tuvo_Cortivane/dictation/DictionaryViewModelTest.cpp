@@ -181,7 +181,7 @@ TEST_F(DictionaryViewModelTest, NothingIsWrittenUntilTheSignedInUsersProfileHasL
     EXPECT_TRUE(model.addEntry(u"Quorvel"_s, {}));
     advance(900ms);
     ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 1; }, 5000));
-    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Tuvo", "Quorvel"}));
 }
 
 TEST_F(DictionaryViewModelTest, SignedOutTheLoadFailsAndNothingIsSent)
@@ -242,7 +242,7 @@ TEST_F(DictionaryViewModelTest, EditsWaitForTheLoadAndAReloadKeepsAnEditNotYetWr
     EXPECT_EQ(model.words(), (QStringList{u"Quorvel"_s, u"Tuvo"_s}));
     advance(900ms);
     ASSERT_TRUE(test::waitUntil([&] { return writes().size() == 1; }, 5000));
-    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Tuvo", "Quorvel"}));
 }
 
 TEST_F(DictionaryViewModelTest, AnEditStillWaitingIsWrittenWhenThePageGoes)
@@ -261,7 +261,7 @@ TEST_F(DictionaryViewModelTest, AnEditStillWaitingIsWrittenWhenThePageGoes)
     const auto replacements =
         std::find_if(bodies.begin(), bodies.end(), [](const Json &b) { return b.contains("vocabulary_replacements"); });
     ASSERT_TRUE(words != bodies.end() && replacements != bodies.end());
-    EXPECT_EQ((*words)["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+    EXPECT_EQ((*words)["custom_vocabulary"], Json::array({"Tuvo", "Quorvel"}));
     EXPECT_EQ((*replacements)["vocabulary_replacements"], Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}}));
     advance(900ms);
     EXPECT_EQ(writes().size(), 2) << "nothing more once the wait would have ended";
@@ -278,7 +278,7 @@ TEST_F(DictionaryViewModelTest, QuittingWaitsForAnEditStillInItsWait)
     const QMap<ExitWork::Kind, int> cutShort = runTask(exitWork.finish(std::chrono::seconds(5)));
     EXPECT_TRUE(cutShort.isEmpty());
     ASSERT_EQ(writes().size(), 1) << "written before the process ends, not 0.9 s later";
-    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Quorvel", "Tuvo"}));
+    EXPECT_EQ(writes()[0].json()["custom_vocabulary"], Json::array({"Tuvo", "Quorvel"}));
 }
 
 } // namespace

@@ -17,6 +17,11 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
+QCoro::Task<> stored(QCoro::Task<QStringList> write)
+{
+    co_await std::move(write);
+}
+
 class FirstRunProfileWritesTest : public SignedInGatewayTest
 {
 protected:
@@ -26,9 +31,9 @@ protected:
             ++languageWrites;
             return profiles.savePrimaryRecordingLanguage(std::move(code));
         };
-        walk.saveAdditionalLanguages = [this](QStringList codes) {
+        walk.saveAdditionalLanguages = [this](ListEdit<QString> edit) {
             ++languageWrites;
-            return profiles.saveAdditionalRecordingLanguages(std::move(codes));
+            return stored(profiles.saveAdditionalRecordingLanguages(std::move(edit)));
         };
         walk.profilePrimaryLanguage = [this]() -> std::optional<QString> {
             const std::optional<UserProfile> &profile = service.userProfile();

@@ -46,6 +46,7 @@ protected:
             onSkip = std::move(skip);
         };
         services.endIslandBeat = [this] { ++ended; };
+        services.profileAdditionalLanguages = [this] { return profileLanguages; };
         services.rearmTrigger = [this] { ++rearms; };
         services.report = [this](const QString &event, const QVariantMap &properties) { reports.append({event, properties}); };
         services.mergeAnswers = [this](FirstRunState::Answers answers) -> QCoro::Task<> {
@@ -56,8 +57,8 @@ protected:
             primaries.append(code);
             co_return;
         };
-        services.saveAdditionalLanguages = [this](QStringList codes) -> QCoro::Task<> {
-            additionals.append(codes);
+        services.saveAdditionalLanguages = [this](ListEdit<QString> edit) -> QCoro::Task<> {
+            additionals.append(edit);
             co_return;
         };
         return std::make_unique<FirstRunState>(std::move(services));
@@ -92,7 +93,8 @@ protected:
     QList<QPair<QString, QVariantMap>> reports;
     QList<FirstRunState::Answers> merges;
     QList<std::optional<QString>> primaries;
-    QList<QStringList> additionals;
+    QList<ListEdit<QString>> additionals;
+    QStringList profileLanguages;
 };
 
 TEST_F(FirstRunStateTest, NextLandsPastSatisfiedStepsPerPermissionsAndIsland)
@@ -237,20 +239,24 @@ TEST_F(FirstRunStateTest, LeavingTheLanguageStepClearsExtraLanguagesWhenThereAre
     state->next();
     settle();
     EXPECT_EQ(primaries.last(), QStringLiteral("de"));
-    EXPECT_EQ(additionals.last(), (QStringList{QStringLiteral("en"), QStringLiteral("fr")})) << "catalogue order, no primary, no unknown code";
+    EXPECT_EQ(additionals.last().added, (QStringList{QStringLiteral("en"), QStringLiteral("fr")})) << "catalogue order, no primary, no unknown code";
+    EXPECT_EQ(additionals.last().removed, QStringList());
     EXPECT_EQ(preferences.boolValue(FirstRunState::languageAskedKey), true);
 
+    // The walk found German and Spanish: clearing the choice removes those two, and nothing else.
+    profileLanguages = {QStringLiteral("de"), QStringLiteral("es")};
+    state->loadLanguages();
     state->additionalLanguages.clear();
     state->markLanguageAsked();
     settle();
-    EXPECT_EQ(additionals.last(), QStringList()) << "an empty list is sent, so the old extra languages go";
+    EXPECT_EQ(additionals.last(), (ListEdit<QString>{{}, {QStringLiteral("de"), QStringLiteral("es")}}));
 
     state->additionalLanguages = {QStringLiteral("fr")};
     state->chooseLanguage(QStringLiteral("auto"));
     state->markLanguageAsked();
     settle();
     EXPECT_EQ(primaries.last(), std::nullopt);
-    EXPECT_EQ(additionals.last(), QStringList());
+    EXPECT_EQ(additionals.last().added, QStringList()) << "automatic detection adds no extra language";
 }
 
 TEST_F(FirstRunStateTest, TheIslandBeatFollowsTheStepTheSkipNoticeAndTheSwitches)

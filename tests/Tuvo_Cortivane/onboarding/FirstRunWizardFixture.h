@@ -58,7 +58,7 @@ struct FirstRunWizardFixture
     // Where the walk's language writes and profile reads go when set (a gateway over a backend double); the
     // recorder above otherwise.
     std::function<QCoro::Task<>(std::optional<QString>)> savePrimaryLanguage;
-    std::function<QCoro::Task<>(QStringList)> saveAdditionalLanguages;
+    std::function<QCoro::Task<>(ListEdit<QString>)> saveAdditionalLanguages;
     std::function<std::optional<QString>()> profilePrimaryLanguage;
     std::function<QStringList()> profileAdditionalLanguages;
     int finishedCount = 0;
@@ -91,7 +91,7 @@ struct FirstRunWizardFixture
             primaryLanguages.append(code);
             co_return;
         };
-        services.saveAdditionalLanguages = [](QStringList) -> QCoro::Task<> { co_return; };
+        services.saveAdditionalLanguages = [](ListEdit<QString>) -> QCoro::Task<> { co_return; };
         if (savePrimaryLanguage)
             services.savePrimaryLanguage = savePrimaryLanguage;
         if (saveAdditionalLanguages)

@@ -24,14 +24,14 @@ struct LanguagePromptFixture
     std::optional<QString> profilePrimary;
     QStringList profileOthers;
     QList<std::optional<QString>> primaries;
-    QList<QStringList> others;
+    QList<ListEdit<QString>> others;
     bool refuse = false;
     std::optional<Gate> hold;
     bool flagWhenWritten = false;
 
     RecordingLanguagePromptState state{{defaults, [this] { return profilePrimary; }, [this] { return profileOthers; },
                                         [this](std::optional<QString> code) { return writePrimary(code); },
-                                        [this](QStringList codes) { return writeOthers(codes); }}};
+                                        [this](ListEdit<QString> edit) { return writeOthers(edit); }}};
 
     QCoro::Task<> writePrimary(std::optional<QString> code)
     {
@@ -42,9 +42,9 @@ struct LanguagePromptFixture
         if (refuse)
             throw QuorvelError(u"refused"_s);
     }
-    QCoro::Task<> writeOthers(QStringList codes)
+    QCoro::Task<> writeOthers(ListEdit<QString> edit)
     {
-        others.append(codes);
+        others.append(edit);
         co_return;
     }
 
@@ -144,7 +144,7 @@ TEST(RecordingLanguagePromptTest, SaveMarksTheQuestionAskedFirstThenWritesPrimar
     EXPECT_FALSE(f.harness.findItem(u"recordingLanguageSave"_s)->isEnabled());
     f.hold->release();
     EXPECT_EQ(f.primaries, (QList<std::optional<QString>>{u"de"_s}));
-    EXPECT_EQ(f.others, (QList<QStringList>{{u"en"_s, u"fr"_s}})) << "options' order, not the order of switching on";
+    EXPECT_EQ(f.others, (QList<ListEdit<QString>>{{{u"en"_s, u"fr"_s}, {}}})) << "options' order, not the order of switching on";
     EXPECT_TRUE(waitUntil([&] { return !f.sheet->property("visible").toBool(); }));
 }
 

@@ -52,18 +52,6 @@ TEST(RecordingDictationSummary, NamesTheHeldKeyAndTheShortcutAsTheRecorderShowsI
         EXPECT_EQ(RecordingSettingsPageState::dictationSummary(c.key, c.shortcut), c.summary) << c.summary.toStdString();
 }
 
-TEST(RecordingLanguageToggle, MembershipDecidesAndOtherCodesPassThrough)
-{
-    const QList<std::tuple<QStringList, QString, QStringList>> cases{
-        {{}, u"de"_s, {u"de"_s}},
-        {{u"en"_s, u"de"_s}, u"fr"_s, {u"en"_s, u"de"_s, u"fr"_s}},
-        {{u"de"_s, u"en"_s, u"de"_s}, u"de"_s, {u"en"_s, u"de"_s}}, // only the first occurrence goes
-        {{u"xx"_s, u"en"_s}, u"en"_s, {u"xx"_s}},                    // a code outside the options stays
-    };
-    for (const auto &[before, code, after] : cases)
-        EXPECT_EQ(RecordingLanguageSettings::toggled(before, code), after) << code.toStdString();
-}
-
 QCoro::Task<MicrophoneProbeResult> microphoneAnswer(MicrophoneProbeResult result)
 {
     co_return result;
