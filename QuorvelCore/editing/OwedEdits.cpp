@@ -561,6 +561,8 @@ QCoro::Task<> OwedEdits::send(QString key, QUuid noteId, QString field, Json val
         co_return;
     if (conflict) {
         changedElsewhere(noteId, field, value, failure);
+        // The lists still show the record as it was before the change made elsewhere.
+        Q_EMIT sentWithoutPage(noteId, field);
     } else if (!failure) {
         owedLog().info(u"✅"_s, u"An owed "_s + field + u" edit was saved."_s);
         taken(noteId, field, value);
@@ -737,6 +739,7 @@ void OwedEdits::dropNote(QUuid noteId, const QString &field)
     refreshFailing();
     if (!dropped)
         return;
+    Q_EMIT recordGone(noteId);
     Unsent unsent;
     unsent.id = noteId;
     unsent.field = field;

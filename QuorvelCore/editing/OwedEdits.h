@@ -173,11 +173,14 @@ Q_SIGNALS:
     // Which notes are failing, or what is owed, changed.
     void changed();
     void retryDue(QUuid noteId);
-    // The backend took an edit that no open page wrote: the lists that show the record still show the
-    // value it had before. The app posts "JournalEntriesRefreshed" on it, so the note's row and a page
+    // The backend answered an edit that no open page wrote (took it, or refused it because the record
+    // changed elsewhere): the lists that show the record still show the value it had before. The app posts "JournalEntriesRefreshed" on it, so the note's row and a page
     // opened from it show what the backend took.
     void sentWithoutPage(QUuid noteId, const QString &field);
     void noticeChanged();
+    // The record is gone from the server: its owed edits were dropped and their words offered in the
+    // notice. An open page of it writes nothing more.
+    void recordGone(QUuid id);
 
 private:
     static QString keyOf(QUuid noteId, const QString &field);

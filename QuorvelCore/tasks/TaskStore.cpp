@@ -539,6 +539,8 @@ void TaskStore::takeServerDetails(const JournalTask &server)
     task.eisenhowerQuadrant = server.eisenhowerQuadrant;
     announce(TaskListChange{TaskListChange::Kind::updated, index});
     resortIfNeeded();
+    // The project a task is shown in is its context's.
+    takeProject(server.id, server.projectId);
 }
 
 // ---- adding and deleting ---------------------------------------------------------------------------

@@ -133,7 +133,8 @@ public:
                                 std::optional<QDateTime> scheduledDate, std::optional<TaskPriority> priority,
                                 FieldChange<QUuid> projectId, std::optional<EisenhowerQuadrant> quadrant);
 
-    // A listed task shows the details the server holds (an owed edit refused as changed elsewhere).
+    // A listed task, and the project its context names, show the details the server holds (an owed edit
+    // refused as changed elsewhere).
     void takeServerDetails(const JournalTask &server);
 
     // Adding and deleting (failures: "Couldn't add task: …", "Couldn't delete task: …").

@@ -69,4 +69,123 @@ TaskDetailDraft withWrite(TaskDetailDraft draft, const TaskDetailWrite &write)
     return draft;
 }
 
+bool sameField(const TaskDetailDraft &a, const TaskDetailDraft &b, TaskDetailField field)
+{
+    switch (field) {
+    case TaskDetailField::title:
+        return a.title.trimmed() == b.title.trimmed();
+    case TaskDetailField::description:
+        return notesOf(a.description) == notesOf(b.description);
+    case TaskDetailField::day:
+        return a.day == b.day;
+    case TaskDetailField::priority:
+        return a.priority == b.priority;
+    case TaskDetailField::quadrant:
+        return a.quadrant == b.quadrant;
+    case TaskDetailField::project:
+        return a.projectId == b.projectId;
+    }
+    return true;
+}
+
+void takeField(TaskDetailDraft &into, const TaskDetailDraft &from, TaskDetailField field)
+{
+    switch (field) {
+    case TaskDetailField::title:
+        into.title = from.title;
+        break;
+    case TaskDetailField::description:
+        into.description = from.description;
+        break;
+    case TaskDetailField::day:
+        into.day = from.day;
+        break;
+    case TaskDetailField::priority:
+        into.priority = from.priority;
+        break;
+    case TaskDetailField::quadrant:
+        into.quadrant = from.quadrant;
+        break;
+    case TaskDetailField::project:
+        into.projectId = from.projectId;
+        break;
+    }
+}
+
+void takeField(JournalTask &into, const JournalTask &from, TaskDetailField field)
+{
+    switch (field) {
+    case TaskDetailField::title:
+        into.title = from.title;
+        break;
+    case TaskDetailField::description:
+        into.description = from.description;
+        break;
+    case TaskDetailField::day:
+        into.scheduledDate = from.scheduledDate;
+        break;
+    case TaskDetailField::priority:
+        into.priority = from.priority;
+        break;
+    case TaskDetailField::quadrant:
+        into.eisenhowerQuadrant = from.eisenhowerQuadrant;
+        break;
+    case TaskDetailField::project:
+        into.projectId = from.projectId;
+        break;
+    }
+}
+
+bool writesField(const TaskDetailWrite &write, TaskDetailField field)
+{
+    switch (field) {
+    case TaskDetailField::title:
+        return write.title.has_value();
+    case TaskDetailField::description:
+        return write.description.has_value();
+    case TaskDetailField::day:
+        return write.scheduledDate.has_value();
+    case TaskDetailField::priority:
+        return write.priority.has_value();
+    case TaskDetailField::quadrant:
+        return write.quadrant.has_value();
+    case TaskDetailField::project:
+        return write.projectId.has_value();
+    }
+    return false;
+}
+
+void dropField(TaskDetailWrite &write, TaskDetailField field)
+{
+    switch (field) {
+    case TaskDetailField::title:
+        write.title.reset();
+        break;
+    case TaskDetailField::description:
+        write.description.reset();
+        break;
+    case TaskDetailField::day:
+        write.scheduledDate.reset();
+        break;
+    case TaskDetailField::priority:
+        write.priority.reset();
+        break;
+    case TaskDetailField::quadrant:
+        write.quadrant.reset();
+        break;
+    case TaskDetailField::project:
+        write.projectId.reset();
+        break;
+    }
+}
+
+TaskDetailWrite onlyEdited(TaskDetailWrite write, const TaskDetailDraft &shown, const TaskDetailDraft &draft)
+{
+    for (TaskDetailField field : taskDetailFields) {
+        if (sameField(shown, draft, field))
+            dropField(write, field);
+    }
+    return write;
+}
+
 } // namespace quorvel

@@ -50,4 +50,22 @@ struct TaskDetailWrite
 // the task's stored values).
 TaskDetailDraft withWrite(TaskDetailDraft draft, const TaskDetailWrite &write);
 
+// One editor of the sheet.
+enum class TaskDetailField { title, description, day, priority, quadrant, project };
+inline constexpr TaskDetailField taskDetailFields[] = {TaskDetailField::title,    TaskDetailField::description,
+                                                       TaskDetailField::day,      TaskDetailField::priority,
+                                                       TaskDetailField::quadrant, TaskDetailField::project};
+
+// Whether the two drafts hold the same value of `field` as Done compares it (the title and notes trimmed).
+bool sameField(const TaskDetailDraft &a, const TaskDetailDraft &b, TaskDetailField field);
+void takeField(TaskDetailDraft &into, const TaskDetailDraft &from, TaskDetailField field);
+// The task record's own column of `field` (the project the record's, the quadrant as stored).
+void takeField(JournalTask &into, const JournalTask &from, TaskDetailField field);
+bool writesField(const TaskDetailWrite &write, TaskDetailField field);
+void dropField(TaskDetailWrite &write, TaskDetailField field);
+
+// `write` without the fields whose editors still hold what they were filled with (`shown`): a value the
+// task got from elsewhere since is never written over by an editor the user left alone.
+TaskDetailWrite onlyEdited(TaskDetailWrite write, const TaskDetailDraft &shown, const TaskDetailDraft &draft);
+
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "tasks/TaskStore.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QScopedValueRollback>
 
 namespace quorvel {
 
@@ -58,8 +59,12 @@ TaskDetailSheetState::TaskDetailSheetState(TaskViewServices &services, QObject *
     connect(&m_services.store, &TaskStore::contextsChanged, this, &TaskDetailSheetState::storeChanged);
     connect(&appProjects(), &ProjectsViewModel::projectsChanged, this, &TaskDetailSheetState::projectsChanged);
     connect(this, &TaskDetailSheetState::changed, this, &TaskDetailSheetState::unsavedNoticeChanged);
-    if (m_services.owedEdits)
+    if (m_services.owedEdits) {
         connect(m_services.owedEdits, &OwedEdits::changed, this, &TaskDetailSheetState::unsavedNoticeChanged);
+        // A refusal takes the owed edit back and brings the notice; a success only takes it back.
+        connect(m_services.owedEdits, &OwedEdits::changed, this, &TaskDetailSheetState::followOwed);
+        connect(m_services.owedEdits, &OwedEdits::noticeChanged, this, &TaskDetailSheetState::followOwed);
+    }
 }
 
 QString TaskDetailSheetState::unsavedNotice() const
@@ -102,9 +107,11 @@ void TaskDetailSheetState::storeChanged()
         if (const std::optional<TaskContext> found = context()) {
             m_awaitingContext = false;
             m_draft.projectId = found->projectId;
+            m_shown.projectId = found->projectId;
             Q_EMIT editorsChanged();
         }
     }
+    followOwed();
     Q_EMIT changed();
 }
 
@@ -261,13 +268,16 @@ void TaskDetailSheetState::load()
     if (!current)
         return;
     const std::optional<TaskContext> found = context();
-    m_draft = TaskDetailDraft::of(*current, found);
+    m_filledFrom = current;
+    m_shown = TaskDetailDraft::of(*current, found);
+    m_draft = m_shown;
     m_awaitingContext = !found;
     if (m_services.owedEdits) {
         // The newest values the user gave, not the server's older ones the store put back.
         if (const std::optional<Json> owed = m_services.owedEdits->owed(current->id, OwedEdits::taskDetails)) {
             const TaskDetailWrite write = writeOfOwedFields(*owed);
             m_draft = withWrite(m_draft, write);
+            m_owedShown = write;
             m_showsOwed = true;
             if (write.projectId)
                 m_projectTouched = true;
@@ -275,6 +285,44 @@ void TaskDetailSheetState::load()
     }
     m_hasLoaded = true;
     Q_EMIT editorsChanged();
+}
+
+void TaskDetailSheetState::followOwed()
+{
+    if (!m_hasLoaded || !m_showsOwed || m_saving || !m_services.owedEdits)
+        return;
+    const std::optional<JournalTask> current = task();
+    if (!current)
+        return;
+    const TaskDetailWrite owedNow =
+        writeOfOwedFields(m_services.owedEdits->owed(current->id, OwedEdits::taskDetails).value_or(Json::object()));
+    const TaskDetailDraft shownOwed = withWrite(m_shown, m_owedShown);
+    const TaskDetailDraft stillOwed = withWrite(m_shown, owedNow);
+    QList<TaskDetailField> letGo;
+    for (TaskDetailField field : taskDetailFields) {
+        if (writesField(m_owedShown, field) && !(writesField(owedNow, field) && sameField(shownOwed, stillOwed, field)))
+            letGo.append(field);
+    }
+    if (letGo.isEmpty())
+        return;
+    const TaskDetailDraft stored = TaskDetailDraft::of(*current, context());
+    bool shownChanged = false;
+    for (TaskDetailField field : taskDetailFields) {
+        const bool showsLetGo = letGo.contains(field) && sameField(m_draft, shownOwed, field);
+        // What the user typed in this sheet since it opened stays theirs.
+        if (!showsLetGo && !sameField(m_draft, m_shown, field))
+            continue;
+        if (!sameField(m_draft, stored, field))
+            shownChanged = true;
+        takeField(m_draft, stored, field);
+        takeField(m_shown, stored, field);
+        takeField(*m_filledFrom, *current, field);
+    }
+    for (TaskDetailField field : letGo)
+        dropField(m_owedShown, field);
+    m_showsOwed = !m_owedShown.isEmpty();
+    if (shownChanged)
+        Q_EMIT editorsChanged();
 }
 
 void TaskDetailSheetState::save()
@@ -285,15 +333,17 @@ void TaskDetailSheetState::save()
     const std::optional<JournalTask> current = task();
     if (!current)
         return;
-    const TaskDetailWrite write = TaskDetailWrite::diff(*current, context(), m_draft);
+    // A field the user left alone is not written, whatever the store holds now.
+    const TaskDetailWrite write = onlyEdited(TaskDetailWrite::diff(*current, context(), m_draft), m_shown, m_draft);
     TaskStore &store = m_services.store;
     if (OwedEdits *owed = m_services.owedEdits) {
+        const QScopedValueRollback saving(m_saving, true);
         // An edit of this task that failed is still owed: this write resends it, over its version.
         const bool resends = owed->isFailing(current->id) && owed->owed(current->id, OwedEdits::taskDetails).has_value();
         Json fields;
-        // Made over the task as this sheet shows it stored.
+        // Made over the task as this sheet showed it stored, not as the store may hold it since.
         OwedEdits::Basis basis;
-        basis.was = storedFieldsOf(*current, owedFieldsOf(write));
+        basis.was = storedFieldsOf(m_filledFrom.value_or(*current), owedFieldsOf(write));
         basis.name = current->title;
         if (m_showsOwed) {
             // The editors showed what was owed, so a field brought back to the stored value is no longer owed.

@@ -17,8 +17,11 @@ namespace quorvel {
 struct TaskViewServices;
 
 // The editor of one task. The six editors hold their own values and are written by Done (or the
-// source-note button) only where they differ from the store's task; completion, "Add to Actions" and
-// Delete act at once. Everything else follows the store's current copy.
+// source-note button) only where the user changed them and they differ from the store's task; an editor
+// left alone never writes a value the task got from elsewhere meanwhile. An owed edit shown in the editors
+// that the backend refused (changed on another device) or took gives way to the store's values, so only
+// the notice's Use My Change writes refused words. Completion, "Add to Actions" and Delete act at once.
+// Everything else follows the store's current copy.
 class TaskDetailSheetState : public QObject
 {
     Q_OBJECT
@@ -121,6 +124,9 @@ private:
     std::optional<TaskContext> context() const;
     QList<QUuid> projectIds() const;
     void storeChanged();
+    // The owed edit the editors were filled with lost fields (taken, refused or dropped): the editors that
+    // still show them, and those the user left alone, show the store's values.
+    void followOwed();
 
     TaskViewServices &m_services;
     std::optional<QUuid> m_taskId;
@@ -131,6 +137,13 @@ private:
     bool m_projectTouched = false;
     // The editors were filled with an owed edit: what they hold now is the whole of what is owed.
     bool m_showsOwed = false;
+    // The owed fields the editors were filled with.
+    TaskDetailWrite m_owedShown;
+    // The stored values the editors were filled from (the owed edit not applied), as editors and as the
+    // task record: what a field left alone is, and what an edit of it is made over.
+    TaskDetailDraft m_shown;
+    std::optional<JournalTask> m_filledFrom;
+    bool m_saving = false;
 };
 
 } // namespace quorvel

@@ -131,6 +131,22 @@ void ChatDetailViewModel::retryOwedEdits()
     }
 }
 
+void ChatDetailViewModel::letNoteGo()
+{
+    if (m_noteGone)
+        return;
+    // A write to a deleted note changes nothing and would only bring the notice back; saved as a new note
+    // or dismissed, the words are dealt with there.
+    m_noteGone = true;
+    m_titleSaveTask.reset();
+    m_bodySaveTask.reset();
+    m_artifactSaveTasks.clear();
+    m_resendOver.clear();
+    setManualEntryError(std::nullopt);
+    // The editors turn read-only.
+    Q_EMIT entryChanged();
+}
+
 QString ChatDetailViewModel::unsavedNotice() const
 {
     return m_owed.unsavedNotice(m_entry.id);
@@ -245,6 +261,9 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
         co_return false;
     }
     Logger(detailTag).warning(u"", failureLog + describeError(failure));
+    // Found deleted while this write was out: its words are the notice's already.
+    if (m_noteGone)
+        co_return false;
     // Kept until the backend takes it, whatever becomes of this page.
     const std::optional<QString> stored = field == OwedEdits::title  ? std::optional<QString>(m_titleAutosave.saved())
                                           : field == OwedEdits::body ? std::optional<QString>(m_bodyAutosave.saved())
@@ -259,6 +278,8 @@ QCoro::Task<bool> ChatDetailViewModel::writeEdit(std::function<QCoro::Task<>()> 
 
 void ChatDetailViewModel::keepServerValue(const QString &field, const QString &refused, const QString &current)
 {
+    // The lists read the note again: its copy there is older still than the page's.
+    announceEntriesChanged();
     // Words typed since the refused ones are the user's newest and stay in the editor.
     if (field == OwedEdits::title && localTitle() == refused) {
         m_titleAutosave.markSaved(current);

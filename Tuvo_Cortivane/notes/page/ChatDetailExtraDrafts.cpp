@@ -92,7 +92,7 @@ QString ChatDetailViewModel::artifactText(ArtifactKind kind) const
 
 void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &text)
 {
-    if (kind == ArtifactKind::listen || !isOwner() || extrasInFlight().contains(kind))
+    if (kind == ArtifactKind::listen || !isOwner() || m_noteGone || extrasInFlight().contains(kind))
         return;
     m_artifactDrafts[kind] = text;
     // Kept past the page until the backend takes it.
@@ -148,7 +148,7 @@ QCoro::Task<> ChatDetailViewModel::flushArtifactAutosave(ArtifactKind kind)
 {
     // A write that started finishes after its page closed; its outcome then goes to the note's next page.
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (kind == ArtifactKind::listen || !isOwner())
+    if (kind == ArtifactKind::listen || !isOwner() || m_noteGone)
         co_return;
     const auto field = m_artifactAutosaves.find(kind);
     if (field == m_artifactAutosaves.end())

@@ -127,6 +127,10 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
         if (noteId == m_entry.id)
             retryOwedEdits();
     });
+    connect(&m_owed, &OwedEdits::recordGone, this, [this](QUuid noteId) {
+        if (noteId == m_entry.id)
+            letNoteGo();
+    });
 }
 
 ChatDetailViewModel::~ChatDetailViewModel()

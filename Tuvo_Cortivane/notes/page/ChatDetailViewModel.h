@@ -235,8 +235,10 @@ public:
     // ---- Ownership and edit rights (ChatDetailPermissions.cpp) ----
     // Nobody signed in: the page behaves as its owner's.
     bool isOwner() const;
-    // The owner, or a share that allows editing.
+    // The owner, or a share that allows editing, while the note is on the server as far as the page knows.
     bool canEdit() const;
+    // The owed edits found the note deleted elsewhere and offered its words: the page writes nothing more.
+    bool isNoteGone() const { return m_noteGone; }
     // Typed and Claude-made notes that are not processing, for an editor.
     bool canEditBody() const;
     // The share through which another user gave this note to the signed-in user, if any.
@@ -529,6 +531,9 @@ private:
     void oweBody();
     // The owed edits ask this page to try its note's unsaved fields again.
     void retryOwedEdits();
+    // The note is gone from the server and its words are the notice's: nothing of it is written again.
+    void letNoteGo();
+    bool m_noteGone = false;
     std::unique_ptr<ClockTimer> m_titleSaveTask;
     std::unique_ptr<ClockTimer> m_bodySaveTask;
     AutosaveField<QString> m_titleAutosave;

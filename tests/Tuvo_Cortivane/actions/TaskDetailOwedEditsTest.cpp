@@ -1,8 +1,10 @@
 // The detail sheet over the real task store on the backend double, with the owed edits over a private
 // folder: an edit the backend did not take is sent again without the user after the sheet went, also
 // when the services were dropped without quitting and built again over the same folder.
+#include "AppProjects.h"
 #include "EventWait.h"
 #include "OwedTaskDetails.h"
+#include "RowTableDouble.h"
 #include "SignedInGatewayFixture.h"
 #include "TaskDetailSheetState.h"
 #include "TaskRowState.h"
@@ -10,6 +12,7 @@
 
 #include "editing/AccountDraftStore.h"
 #include "editing/OwedEdits.h"
+#include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -347,6 +350,176 @@ TEST_F(TaskDetailOwedEdits, aResentFieldKeepsANewerChangeAndTheRowShowsTheServer
         EXPECT_TRUE(waitUntil([&] { return row.title() == u"Prune the climbing roses"_s; }))
             << "the row shows " << row.title().toStdString();
         tasks->owed.dismissNotice();
+    }
+}
+
+const QUuid gardenProject = QUuid::fromString(u"3B000000-0000-4000-8000-0000000000B1"_s);
+const QUuid officeProject = QUuid::fromString(u"3B000000-0000-4000-8000-0000000000B2"_s);
+
+Json projectRow(const QUuid &id, const char *name)
+{
+    return {{"id", lowerText(id).toStdString()},
+            {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"},
+            {"name", name},
+            {"keywords", Json::array()},
+            {"color", "#4A90E2"},
+            {"emoji", "🌱"},
+            {"is_hidden", false},
+            {"created_at", "2026-02-01T08:12:45+00:00"},
+            {"updated_at", "2026-02-01T08:12:45+00:00"}};
+}
+
+// One editor of the sheet: how the user sets it to their value, the column it writes, that value as
+// the row keeps it, another device's value, and whether the sheet shows a given row value.
+struct SheetEditor
+{
+    const char *name;
+    const char *column;
+    Json mine;
+    Json theirs;
+    std::function<void(TaskDetailSheetState &)> type;
+    std::function<bool(const TaskDetailSheetState &, const Json &)> shows;
+};
+
+// Every editor the sheet has: a field the sheet gains does not build without its row here.
+SheetEditor editorOf(TaskDetailField field)
+{
+    const auto text = [](const Json &value) { return QString::fromStdString(value.get<std::string>()); };
+    switch (field) {
+    case TaskDetailField::title:
+        return {"the title", "title", "Prune roses tonight", "Prune the climbing roses",
+                [](TaskDetailSheetState &sheet) { sheet.setTitle(u"Prune roses tonight"_s); },
+                [text](const TaskDetailSheetState &sheet, const Json &value) { return sheet.title() == text(value); }};
+    case TaskDetailField::description:
+        return {"the notes", "description", "Front bed first", "Back bed first",
+                [](TaskDetailSheetState &sheet) { sheet.setDescription(u"Front bed first"_s); },
+                [text](const TaskDetailSheetState &sheet, const Json &value) { return sheet.description() == text(value); }};
+    case TaskDetailField::day:
+        return {"the day", "scheduled_date", "2026-03-09", "2026-03-12",
+                [](TaskDetailSheetState &sheet) { sheet.pickDay(2026, 2, 9); },
+                [text](const TaskDetailSheetState &sheet, const Json &value) {
+                    return sheet.day() == QDate::fromString(text(value), Qt::ISODate);
+                }};
+    case TaskDetailField::priority:
+        return {"the priority", "priority", "high", "minimal", [](TaskDetailSheetState &sheet) { sheet.setPriorityIndex(0); },
+                [](const TaskDetailSheetState &sheet, const Json &value) {
+                    return sheet.priorityIndex() == (value == "high" ? 0 : value == "minimal" ? 3 : 2);
+                }};
+    case TaskDetailField::quadrant:
+        return {"the matrix", "eisenhower_quadrant", "do_first", "eliminate",
+                [](TaskDetailSheetState &sheet) { sheet.setQuadrantIndex(0); },
+                [](const TaskDetailSheetState &sheet, const Json &value) {
+                    return sheet.quadrantIndex() == (value == "do_first" ? 0 : value == "eliminate" ? 3 : 2);
+                }};
+    case TaskDetailField::project:
+        return {"the project", "project_id", lowerText(gardenProject).toStdString(), lowerText(officeProject).toStdString(),
+                [](TaskDetailSheetState &sheet) { sheet.setProjectIndex(1); },
+                [](const TaskDetailSheetState &sheet, const Json &value) {
+                    return sheet.projectIndex() == (value == lowerText(gardenProject).toStdString() ? 1 : 2);
+                }};
+    }
+    return {};
+}
+
+// The task table keeps its rows and applies each write; the picker offers two projects.
+class TaskDetailSheetOverTheRows : public TaskDetailOwedEdits
+{
+protected:
+    TaskDetailSheetOverTheRows()
+    {
+        backend.on("GET", "/rest/v1/projects",
+                   ScriptedReply::json(200, Json::array({projectRow(gardenProject, "Garden"), projectRow(officeProject, "Office")})));
+        runTask(projects.load());
+        setAppProjects(&projects);
+    }
+    ~TaskDetailSheetOverTheRows() override { setAppProjects(nullptr); }
+
+    void startOver()
+    {
+        table.rows.clear();
+        table.put(taskRow());
+        table.failUpdates = false;
+        tasks->drafts.clear();
+        runTask(tasks->store.load(true));
+        ASSERT_TRUE(tasks->store.taskWithId(owedTaskId));
+    }
+
+    std::unique_ptr<TaskDetailSheetState> openSheet()
+    {
+        auto sheet = std::make_unique<TaskDetailSheetState>(tasks->views);
+        sheet->setTaskIdText(upperText(owedTaskId));
+        return sheet;
+    }
+
+    Json &stored() { return table.rows.begin()->second; }
+
+    // Whatever the press sent has reached the backend once a read sent after it is answered.
+    void letWritesArrive() { runTask(tasks->store.load(true)); }
+
+    ProjectsViewModel projects{service};
+    RowTableDouble table{backend, "journal_tasks"};
+};
+
+// An edit that failed, the sheet opened again (showing it) and left open, the same field changed on another
+// device, the backend back: the owed resend is refused and the notice comes. The open sheet then shows the
+// server's value, its Done writes nothing, and only Use My Change writes the refused words.
+TEST_F(TaskDetailSheetOverTheRows, aSheetOpenAcrossARefusalShowsTheServersValueAndOnlyUseMyChangeWritesTheWords)
+{
+    for (TaskDetailField field : taskDetailFields) {
+        const SheetEditor editor = editorOf(field);
+        SCOPED_TRACE(editor.name);
+        startOver();
+        table.failUpdates = true;
+        editAndDone(editor.type);
+        ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet->hasLoaded());
+        EXPECT_TRUE(editor.shows(*sheet, editor.mine)) << "the sheet shows the words still owed";
+        stored()[editor.column] = editor.theirs;
+        table.failUpdates = false;
+        letTimePass([&] { return !tasks->owed.noticeText().isEmpty(); });
+        ASSERT_EQ(tasks->owed.noticeText(),
+                  u"Your change to \u201CPrune roses\u201D wasn't saved because the action was changed on another device"_s);
+        EXPECT_EQ(stored()[editor.column], editor.theirs);
+        EXPECT_TRUE(editor.shows(*sheet, editor.theirs)) << "the open sheet shows the server's value";
+
+        backend.clearRequests();
+        sheet->done();
+        sheet.reset();
+        letWritesArrive();
+        EXPECT_TRUE(patches().isEmpty()) << "Done, touching nothing, writes nothing";
+        EXPECT_EQ(stored()[editor.column], editor.theirs) << "the other device's change stays";
+
+        tasks->owed.applyUnsent();
+        EXPECT_TRUE(waitUntil([&] { return stored()[editor.column] == editor.mine; })) << stored().dump();
+        EXPECT_TRUE(waitUntil([&] { return !tasks->owed.hasOwed(); }));
+    }
+}
+
+// A sheet open while another device changes one field, the user changing another: Done writes only the
+// field the user changed, and the other device's value stays.
+TEST_F(TaskDetailSheetOverTheRows, anEditorTheUserLeftAloneNeverWritesOverAChangeMadeElsewhere)
+{
+    for (TaskDetailField field : taskDetailFields) {
+        const SheetEditor elsewhere = editorOf(field);
+        const SheetEditor mine = editorOf(field == TaskDetailField::title ? TaskDetailField::priority : TaskDetailField::title);
+        SCOPED_TRACE(elsewhere.name);
+        startOver();
+        auto sheet = openSheet();
+        ASSERT_TRUE(sheet->hasLoaded());
+        stored()[elsewhere.column] = elsewhere.theirs;
+        // The store reads the newer row while the sheet stays open.
+        runTask(tasks->store.load(true));
+        mine.type(*sheet);
+        backend.clearRequests();
+        sheet->done();
+        sheet.reset();
+        letWritesArrive();
+        EXPECT_EQ(stored()[elsewhere.column], elsewhere.theirs) << "the other device's change stays";
+        EXPECT_EQ(stored()[mine.column], mine.mine) << "the user's change is written";
+        for (const Json &patch : patches())
+            EXPECT_FALSE(patch.contains(elsewhere.column)) << patch.dump();
     }
 }
 

@@ -3,6 +3,8 @@
 // stay owed after the user left the note, say so on the page and its row, and reach the backend without
 // the user once it answers again, also when the process was killed in between.
 #include "ChatDetailViewModel.h"
+#include "ChatDetailViewState.h"
+#include "ChatsViewModel.h"
 
 #include "SignedInGatewayFixture.h"
 
@@ -90,6 +92,11 @@ QCoro::Task<bool> noteStillThere(BackendServiceRig *rig, QUuid id)
     NoteRowGateway notes(rig->service);
     const std::optional<JournalEntry> entry = co_await notes.fetchEntryIfPresent(id);
     co_return entry.has_value();
+}
+
+QCoro::Task<std::optional<JournalEntry>> nothingFetched(QUuid)
+{
+    co_return std::nullopt;
 }
 
 class ChatDetailOwedEdits : public SignedInGatewayTest
@@ -606,6 +613,111 @@ TEST_F(ChatDetailOwedEdits, anEditResentByItsOpenPageNeverOverwritesANewerChange
         EXPECT_EQ(field.shown(*page), u"My words"_s);
         EXPECT_EQ(owed->noticeText(), QString());
         page.reset();
+    }
+}
+
+// A title and a text whose saves fail while the page stays open, the note then deleted on another device: the
+// page's own retry finds it gone, and the notice offers the words as a new note. Saved that way (or dismissed),
+// the words are dealt with: the page still open writes nothing to the deleted note, also when it is left, and
+// no notice comes back; pressing Save as New Note again makes no second copy.
+TEST_F(ChatDetailOwedEdits, aNoteDeletedWhileItsPageIsOpenIsSavedOnceAndThePageLetsItGo)
+{
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved as a new note" : "dismissed");
+        drafts->clear();
+        RowTableDouble notes(backend, "journal_entries");
+        notes.put(owedNoteRow());
+        notes.failUpdates = true;
+        auto page = openPage();
+        page->setTitleDraft(u"Planning v2"_s);
+        runTask(page->saveManualEntry());
+        page->setBodyMarkdown(u"Second words"_s);
+        runTask(page->saveBody());
+        page->updateArtifactDraft(ArtifactKind::email, u"Mail words"_s);
+        runTask(page->flushArtifactAutosave(ArtifactKind::email));
+        ASSERT_TRUE(owed->isFailing(owedNoteId));
+
+        notes.rows.clear();
+        notes.failUpdates = false;
+        clock.advance(OwedEdits::longestRetry);
+        ASSERT_TRUE(waitUntil([&] { return owed->noticeOffer() == OwedEdits::offersNewNote; }));
+        EXPECT_EQ(owed->noticeUnsentText(), u"Planning v2\n\nSecond words"_s);
+        EXPECT_FALSE(page->canEdit()) << "the deleted note's page takes no more edits";
+
+        if (saved)
+            runTask(owed->saveUnsentAsNote());
+        else
+            owed->dismissNotice();
+        EXPECT_EQ(owed->noticeText(), QString());
+        backend.clearRequests();
+        // The page is asked to retry, then left: nothing is written to the deleted note.
+        clock.advance(OwedEdits::longestRetry);
+        QCoreApplication::processEvents();
+        leave(page);
+        runTask(owed->retryNow());
+        clock.advance(OwedEdits::longestRetry);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/journal_entries").isEmpty())
+            << backend.requestsTo("PATCH", "/rest/v1/journal_entries").first().rawQuery.toStdString();
+        EXPECT_EQ(owed->noticeText(), QString()) << "the notice does not come back";
+        EXPECT_FALSE(owed->hasOwed());
+
+        runTask(owed->saveUnsentAsNote());
+        EXPECT_EQ(notes.rows.size(), saved ? 1u : 0u) << "one copy at most";
+        if (saved) {
+            EXPECT_EQ(notes.rows.begin()->second["title"], "Planning v2");
+            EXPECT_EQ(notes.rows.begin()->second["raw_content"], "Second words");
+        }
+    }
+}
+
+// The title refused because another device renamed the note while its page was open: the notes list's row
+// shows the server's title, as the page and the server do, whether the page or the owed edits sent it again.
+TEST_F(ChatDetailOwedEdits, theNotesListShowsTheServersTitleAfterARefusal)
+{
+    for (const bool pageOpen : {true, false}) {
+        SCOPED_TRACE(pageOpen ? "resent by the open page" : "resent by the owed edits");
+        drafts->clear();
+        RowTableDouble notes(backend, "journal_entries");
+        notes.put(owedNoteRow());
+        ChatsViewModel chats{ChatsViewModel::Collaborators{service, &collaboration, &manualEdits, &notifications, &clock, &uuids}};
+        runTask(chats.refresh());
+        ASSERT_EQ(chats.entries().size(), 1);
+        ASSERT_EQ(chats.entries().first().title, u"Planning"_s);
+        auto model = openPage();
+        ChatDetailViewState::Collaborators parts;
+        parts.clock = &clock;
+        parts.extrasInFlight = &extras;
+        parts.notifications = &notifications;
+        parts.fetchEntry = &nothingFetched;
+        auto view = std::make_unique<ChatDetailViewState>(parts);
+        view->setChats(&chats);
+        view->initWithModel(model);
+
+        notes.failUpdates = true;
+        model->setTitleDraft(u"Planning, my version"_s);
+        runTask(model->saveManualEntry());
+        ASSERT_TRUE(owed->isFailing(owedNoteId));
+        if (!pageOpen) {
+            view.reset();
+            model.reset();
+        }
+        Json &stored = notes.rows.begin()->second;
+        stored["title"] = "Planning (phone)";
+        stored["updated_at"] = "2026-03-01T11:00:00.123456+00:00";
+        notes.failUpdates = false;
+        // The app's lists read again when the owed edits say so.
+        QObject::connect(owed.get(), &OwedEdits::sentWithoutPage, &chats, [&chats] { chats.requestRefresh(); });
+        clock.advance(OwedEdits::longestRetry);
+        ASSERT_TRUE(waitUntil([&] { return !owed->noticeText().isEmpty(); }));
+        EXPECT_EQ(stored["title"], "Planning (phone)");
+        if (pageOpen)
+            EXPECT_EQ(model->titleDraft(), u"Planning (phone)"_s);
+        EXPECT_TRUE(waitUntil([&] { return chats.entries().first().title == u"Planning (phone)"_s; }))
+            << "the row shows " << chats.entries().first().title.value_or(QString()).toStdString();
+        owed->dismissNotice();
+        view.reset();
+        model.reset();
     }
 }
 
