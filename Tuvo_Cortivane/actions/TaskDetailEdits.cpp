@@ -136,47 +136,39 @@ void takeField(JournalTask &into, const JournalTask &from, TaskDetailField field
     }
 }
 
-bool writesField(const TaskDetailWrite &write, TaskDetailField field)
+namespace {
+
+// Calls `visit` with the member of TaskDetailWrite that writes `field`.
+template <class Visit>
+auto onWriteMember(TaskDetailField field, Visit visit)
 {
     switch (field) {
     case TaskDetailField::title:
-        return write.title.has_value();
+        return visit(&TaskDetailWrite::title);
     case TaskDetailField::description:
-        return write.description.has_value();
+        return visit(&TaskDetailWrite::description);
     case TaskDetailField::day:
-        return write.scheduledDate.has_value();
+        return visit(&TaskDetailWrite::scheduledDate);
     case TaskDetailField::priority:
-        return write.priority.has_value();
+        return visit(&TaskDetailWrite::priority);
     case TaskDetailField::quadrant:
-        return write.quadrant.has_value();
+        return visit(&TaskDetailWrite::quadrant);
     case TaskDetailField::project:
-        return write.projectId.has_value();
+        return visit(&TaskDetailWrite::projectId);
     }
-    return false;
+    return visit(&TaskDetailWrite::title);
+}
+
+} // namespace
+
+bool writesField(const TaskDetailWrite &write, TaskDetailField field)
+{
+    return onWriteMember(field, [&write](auto member) { return (write.*member).has_value(); });
 }
 
 void dropField(TaskDetailWrite &write, TaskDetailField field)
 {
-    switch (field) {
-    case TaskDetailField::title:
-        write.title.reset();
-        break;
-    case TaskDetailField::description:
-        write.description.reset();
-        break;
-    case TaskDetailField::day:
-        write.scheduledDate.reset();
-        break;
-    case TaskDetailField::priority:
-        write.priority.reset();
-        break;
-    case TaskDetailField::quadrant:
-        write.quadrant.reset();
-        break;
-    case TaskDetailField::project:
-        write.projectId.reset();
-        break;
-    }
+    onWriteMember(field, [&write](auto member) { (write.*member).reset(); });
 }
 
 TaskDetailWrite onlyEdited(TaskDetailWrite write, const TaskDetailDraft &shown, const TaskDetailDraft &draft)
