@@ -29,6 +29,7 @@
 #include "shell/MainWindowActivator.h"
 #include "settingspages/SettingsCategory.h"
 #include "shell/HiddenFocusGuard.h"
+#include "shell/TaskListExclusion.h"
 #include "shell/CaretBlinkRest.h"
 #include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
     quorvel::AppFonts::install();
     // No window's keys land in a field that is not shown.
     quorvel::HiddenFocusGuard::install();
+    // Only the main and Settings windows are in the desktop's task list; the cards and HUDs are not.
+    quorvel::TaskListExclusion::install();
     // A focused field left alone stops blinking its caret: the window draws nothing at rest.
     const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
