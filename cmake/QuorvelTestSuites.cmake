@@ -14,7 +14,8 @@
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
 # BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_TEMP_DIR (every suite's TMPDIR, which must be empty after the
-# run: the fixture quorvel_test_temp_folder), SUITE_TIMEOUT, LIST_TIMEOUT,
+# run: the fixture quorvel_test_temp_folder; every suite also needs quorvel_user_home, the check that the run left
+# the user's home as it was), SUITE_TIMEOUT, LIST_TIMEOUT,
 # GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each: they listen to a
 # sound server or watch a nested compositor, which the rest of the suite must not starve).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
@@ -92,7 +93,7 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
       " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR};TMPDIR=${TEST_TEMP_DIR}]==]"
       " ENVIRONMENT_MODIFICATION [==[DISPLAY=unset:]==]"
-      " FIXTURES_REQUIRED quorvel_test_temp_folder LABELS [==[${labels}]==])\n")
+      " FIXTURES_REQUIRED [==[quorvel_test_temp_folder;quorvel_user_home]==] LABELS [==[${labels}]==])\n")
   endmacro()
   foreach(suite IN LISTS alone)
     quorvel_add_suite_test("${suite}" "${suite}.*" "${suite}")

@@ -49,6 +49,7 @@ function(quorvel_add_test_module name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${QUORVEL_TEST_UNITY_BATCH})
   quorvel_moc_in_unity(${name})
   quorvel_register_test_suites(${name})
+  quorvel_tests_keep_user_home_at_end()
 endfunction()
 
 # quorvel_compile_alone(<files…>)
@@ -103,4 +104,28 @@ endfunction()
 # window manager places a first window without taking off its frame's margin. ctest keeps four jobs for each too.
 function(quorvel_test_suites_compositing name)
   set_property(TARGET ${name} APPEND PROPERTY QUORVEL_LISTENING_SUITES ${ARGN})
+endfunction()
+
+# quorvel_tests_keep_user_home_at_end()
+# Every test this folder registers needs the fixture quorvel_user_home, whose check fails when the run left
+# anything in the user's home (cmake/UserHomeCheck.cmake): marked once the folder's CMakeLists.txt has run. The
+# suites listed when ctest starts need it through cmake/QuorvelTestSuites.cmake.
+function(quorvel_tests_keep_user_home_at_end)
+  get_property(deferred DIRECTORY PROPERTY QUORVEL_KEEPS_USER_HOME)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY QUORVEL_KEEPS_USER_HOME ON)
+    cmake_language(DEFER CALL quorvel_tests_keep_user_home)
+  endif()
+endfunction()
+
+function(quorvel_tests_keep_user_home)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} FIXTURES_SETUP setup)
+    get_test_property(${test} FIXTURES_CLEANUP cleanup)
+    if("quorvel_user_home" IN_LIST setup OR "quorvel_user_home" IN_LIST cleanup)
+      continue()
+    endif()
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED quorvel_user_home)
+  endforeach()
 endfunction()

@@ -14,9 +14,10 @@
 namespace quorvel::test {
 
 // weston's own pointer when it draws on a private X server and takes its seat from it (HeadlessWeston's
-// seatWithXWayland): moved through XTEST on that server, read back where XWayland has it. weston moves its pointer
-// by the X pointer's steps and stops it at its screen's edges, so the two drift apart: each move is corrected until
-// XWayland reports the pointer where it was sent.
+// seatWithXWayland): moved through XTEST on that server, read back where XWayland has it. weston's X back end
+// takes the server's pointer motions as steps, which drift from where the server has it, but it puts its
+// pointer where the server's pointer enters its window: each move leaves weston's window for a one-pixel
+// window of this client's over its corner and enters it again at the target.
 class WestonSeatPointer
 {
 public:
@@ -26,27 +27,40 @@ public:
         , m_xwayland(xwayland)
         , m_screen(QPoint(), screen)
     {
+        xcb_connection_t *connection = m_pointer.connection();
+        m_outside = xcb_generate_id(connection);
+        const uint32_t values[] = {1};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_outside, m_pointer.root(), qint16(m_screen.right()),
+                          qint16(m_screen.bottom()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection, m_outside);
+        xcb_flush(connection);
     }
+    ~WestonSeatPointer()
+    {
+        xcb_destroy_window(m_pointer.connection(), m_outside);
+        xcb_flush(m_pointer.connection());
+    }
+    WestonSeatPointer(const WestonSeatPointer &) = delete;
+    WestonSeatPointer &operator=(const WestonSeatPointer &) = delete;
 
     // Sends weston's pointer to `target` (XWayland's coordinates); false if it never got there.
     bool moveTo(QPoint target)
     {
-        if (!m_screen.contains(target))
+        if (!m_screen.contains(target) || target == m_screen.bottomRight())
             return false;
-        for (int step = 0; step < 20; ++step) {
-            const QPoint now = whereXWaylandHasIt();
-            if (now == target)
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (whereXWaylandHasIt() == target)
                 return true;
-            QPoint next = m_seat + (target - now);
-            // Beyond the seat's edge: sent to the other edge, weston's pointer stops at its own and the two meet again.
-            if (!m_screen.contains(next))
-                next = QPoint(next.x() < 0 ? m_screen.right() : next.x() > m_screen.right() ? 0 : next.x(),
-                              next.y() < 0 ? m_screen.bottom() : next.y() > m_screen.bottom() ? 0 : next.y());
-            m_seat = next;
-            m_pointer.moveTo(m_seat);
-            waitUntil([&] { return whereXWaylandHasIt() != now; }, 1000);
+            // Over weston's window whatever else was mapped since.
+            const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(m_pointer.connection(), m_outside, XCB_CONFIG_WINDOW_STACK_MODE, above);
+            m_pointer.moveTo(m_screen.bottomRight());
+            m_pointer.moveTo(target);
+            if (waitUntil([&] { return whereXWaylandHasIt() == target; }, 10000))
+                return true;
         }
-        return whereXWaylandHasIt() == target;
+        return false;
     }
     void press() { m_pointer.press(); }
     void release() { m_pointer.release(); }
@@ -64,7 +78,7 @@ private:
     XTestPointer m_pointer;
     xcb_connection_t *m_xwayland;
     QRect m_screen;
-    QPoint m_seat{-1, -1};
+    xcb_window_t m_outside = XCB_NONE;
 };
 
 } // namespace quorvel::test
