@@ -73,6 +73,19 @@ const Json *RowTableDouble::row(const QString &id) const
     return found == rows.end() ? nullptr : &found->second;
 }
 
+void RowTableDouble::changeElsewhere(const QString &id, const Json &columns)
+{
+    Json &stored = rows[lower(id.toStdString())];
+    for (auto column = columns.begin(); column != columns.end(); ++column)
+        stored[column.key()] = column.value();
+    const QDateTime was = stored.contains("updated_at") && stored["updated_at"].is_string()
+                              ? instant(stored["updated_at"].get<std::string>())
+                              : QDateTime();
+    const QDateTime now = (was.isValid() ? was : QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC)).addSecs(1);
+    stored["updated_at"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    changesElsewhere.append(columns);
+}
+
 ScriptedReply RowTableDouble::read(const RecordedRequest &request) const
 {
     const std::string id = lower(eqValue(filtersOf(request), "id"));
@@ -125,6 +138,8 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
     const std::string id = lower(eqValue(filters, "id"));
     const std::string version = eqValue(filters, "updated_at");
     const Json columns = request.json();
+    const auto selected = filters.find("select");
+    const bool wholeRows = selected != filters.end() && selected->second != "id";
     Json changed = Json::array();
     for (auto &[key, row] : rows) {
         if (key != id)
@@ -133,7 +148,7 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
             continue;
         for (auto column = columns.begin(); column != columns.end(); ++column)
             row[column.key()] = column.value();
-        changed.push_back(Json{{"id", key}});
+        changed.push_back(wholeRows ? row : Json{{"id", key}});
     }
     if (std::exchange(loseNextUpdateAnswer, false)) {
         ScriptedReply cut = ScriptedReply::json(200, changed);

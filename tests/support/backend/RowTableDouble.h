@@ -3,6 +3,7 @@
 #include "BackendDouble.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <map>
@@ -16,7 +17,8 @@ using Json = nlohmann::ordered_json;
 // then on): a read by "id=eq.", an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
 // filters match (timestamps compared as instants), answered with the changed rows or none (or, once asked,
-// not at all after changing them).
+// not at all after changing them). An update asking for its rows by `select=id` (or for nothing) is answered
+// with their ids; one asking for other columns with the whole changed rows.
 class RowTableDouble
 {
 public:
@@ -41,6 +43,10 @@ public:
         rows[id] = std::move(row);
     }
     const Json *row(const QString &id) const;
+    // Another device's write: the columns change and "updated_at" moves one second on. Kept in
+    // `changesElsewhere`, so a test can tell whether each survived the app's own write.
+    void changeElsewhere(const QString &id, const Json &columns);
+    QList<Json> changesElsewhere;
 
 private:
     ScriptedReply read(const RecordedRequest &request) const;

@@ -1,0 +1,237 @@
+#include "BackendWriteSites.h"
+#include "BackendWriteTable.h"
+#include "EventWait.h"
+#include "RowTableDouble.h"
+#include "SignedInGatewayFixture.h"
+
+#include "account/ProfileGateway.h"
+#include "dictation/DictionaryViewModel.h"
+#include "notes/NoteRowGateway.h"
+#include "planning/ProjectsViewModel.h"
+#include "projects/ProjectEditorSheetState.h"
+#include "settings/recording/RecordingLanguagePromptState.h"
+#include "settings/recording/RecordingLanguageSettings.h"
+#include "backend/BackendError.h"
+#include "preferences/InMemoryPreferences.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The runs below, by the site whose write they drive: every row whose way is a version filter or an edit of
+// a list, and the project editor's, has at least one.
+const QMap<QString, QStringList> &runsBySite()
+{
+    static const QMap<QString, QStringList> runs{
+        {u"QuorvelCore/account/ProfileGateway.cpp ProfileGateway::editOwnListColumn update"_s,
+         {u"dictionary words"_s, u"dictionary replacements"_s, u"recording languages page"_s, u"recording language prompt"_s}},
+        {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
+         {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
+        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, {u"note save over an old version"_s}},
+    };
+    return runs;
+}
+
+TEST(BackendWriteTable, EveryWriteTheSourcesSendHasARowAndEveryRowAWrite)
+{
+    const QMap<QString, int> sites = backendWriteSites(QStringLiteral(TUVO_SOURCE_DIR));
+    ASSERT_GT(sites.size(), 50) << "the scan found too few writes to be reading the sources";
+    QSet<QString> rows;
+    for (const BackendWrite &row : backendWriteTable()) {
+        EXPECT_FALSE(rows.contains(row.site)) << "two rows for " << row.site.toStdString();
+        rows.insert(row.site);
+        EXPECT_FALSE(row.startedBy.isEmpty()) << row.site.toStdString();
+    }
+    for (auto site = sites.cbegin(); site != sites.cend(); ++site)
+        EXPECT_TRUE(rows.contains(site.key())) << "no row for the write at line " << site.value() << ": " << site.key().toStdString();
+    for (const QString &row : rows)
+        EXPECT_TRUE(sites.contains(row)) << "a row whose write is gone: " << row.toStdString();
+    for (const BackendWrite &row : backendWriteTable()) {
+        const bool needsARun = row.keeps == Keeps::versionFilter || row.keeps == Keeps::addsAndRemoves;
+        if (needsARun)
+            EXPECT_FALSE(runsBySite().value(row.site).isEmpty()) << "no run over the row table for " << row.site.toStdString();
+    }
+    for (auto run = runsBySite().cbegin(); run != runsBySite().cend(); ++run)
+        EXPECT_TRUE(rows.contains(run.key())) << run.key().toStdString();
+}
+
+QCoro::Task<> listStored(QCoro::Task<QStringList> write)
+{
+    co_await std::move(write);
+}
+
+// The app over a backend whose tables keep their rows and honour "updated_at=eq.", while another device
+// changes the same rows between the app's read and its write.
+class BackendWritesTest : public SignedInGatewayTest
+{
+protected:
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        for (int turn = 0; turn < 20; ++turn)
+            QCoreApplication::processEvents();
+    }
+    Json profileColumn(const char *column) const
+    {
+        const Json *row = profilesTable.row(QString::fromLatin1(lowerId));
+        return row && row->contains(column) ? (*row)[column] : Json();
+    }
+    static bool holds(const Json &list, const Json &element)
+    {
+        return list.is_array() && std::find(list.begin(), list.end(), element) != list.end();
+    }
+
+    RowTableDouble profilesTable{backend, "profiles"};
+    RowTableDouble projectsTable{backend, "projects"};
+    RowTableDouble notesTable{backend, "journal_entries"};
+    ProfileGateway profiles{service};
+};
+
+TEST_F(BackendWritesTest, DictionaryEditsKeepWhatAnotherDeviceAddedMeanwhile)
+{
+    struct Case
+    {
+        const char *name;
+        const char *column;
+        Json stored;
+        Json addedElsewhere;
+        std::function<void(DictionaryViewModel &)> edit;
+        Json kept;
+        Json removed;
+    };
+    const Json tavi{{"from", "tah vee"}, {"to", "Tavi"}};
+    const Json kube{{"from", "kay eight"}, {"to", "k8s"}};
+    const Json gpt{{"from", "gee pee tee"}, {"to", "GPT"}};
+    const QList<Case> cases{
+        {"a word added", "custom_vocabulary", Json{"Tuvo"}, "Quorvel",
+         [](DictionaryViewModel &m) { m.addEntry(u"Cortivane"_s, {}); }, Json{"Tuvo", "Quorvel", "Cortivane"}, Json()},
+        {"a word deleted", "custom_vocabulary", Json{"Tuvo"}, "Quorvel", [](DictionaryViewModel &m) { m.deleteWord(u"tuvo"_s); },
+         Json{"Quorvel"}, "Tuvo"},
+        {"a replacement added", "vocabulary_replacements", Json::array({tavi}), kube,
+         [](DictionaryViewModel &m) { m.addEntry(u"gee pee tee"_s, u"GPT"_s); }, Json::array({tavi, kube, gpt}), Json()},
+        {"a replacement deleted", "vocabulary_replacements", Json::array({tavi}), kube,
+         [](DictionaryViewModel &m) { m.deleteReplacement(u"tah vee"_s, u"Tavi"_s); }, Json::array({kube}), tavi},
+    };
+    signIn();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        profilesTable.put(profileRow({{c.column, c.stored}}));
+        DictionaryViewModel model{{service, profiles, clock}};
+        runTask(model.load());
+        Json elsewhere = c.stored;
+        elsewhere.push_back(c.addedElsewhere);
+        profilesTable.changeElsewhere(QString::fromLatin1(lowerId), {{c.column, elsewhere}});
+        c.edit(model);
+        advance(DictionaryViewModel::saveDelay);
+        ASSERT_TRUE(waitUntil([&] { return model.saveStateName() == u"saved"_s; })) << model.saveStateMessage().toStdString();
+        for (const Json &element : c.kept)
+            EXPECT_TRUE(holds(profileColumn(c.column), element)) << element.dump() << " is gone: " << profileColumn(c.column).dump();
+        if (!c.removed.is_null())
+            EXPECT_FALSE(holds(profileColumn(c.column), c.removed)) << profileColumn(c.column).dump();
+        EXPECT_EQ(profileColumn(c.column).size(), c.kept.size()) << profileColumn(c.column).dump();
+        const qsizetype shown = QString::fromLatin1(c.column) == u"custom_vocabulary"_s ? model.words().size() : model.replacements().size();
+        EXPECT_EQ(shown, qsizetype(c.kept.size())) << "the page shows the other device's entry too";
+    }
+}
+
+TEST_F(BackendWritesTest, RecordingLanguagesKeepALanguageAddedElsewhere)
+{
+    signIn();
+    const QString user = QString::fromLatin1(lowerId);
+    {
+        SCOPED_TRACE("the Recording page");
+        profilesTable.put(profileRow({{"additional_recording_languages", Json::array()}}));
+        runTask(profiles.loadUserProfile());
+        RecordingLanguageSettings page(service, clock);
+        profilesTable.changeElsewhere(user, {{"additional_recording_languages", {"fr"}}});
+        page.toggleAdditionalLanguage(u"it"_s);
+        ASSERT_TRUE(waitUntil([&] { return !page.additionalSaveState()->pending() && holds(profileColumn("additional_recording_languages"), "it"); }));
+        EXPECT_EQ(profileColumn("additional_recording_languages"), (Json{"fr", "it"}));
+        ASSERT_TRUE(waitUntil([&] { return page.additionalLanguages() == QStringList{u"fr"_s, u"it"_s}; }));
+    }
+    {
+        SCOPED_TRACE("the recording language prompt");
+        InMemoryPreferences defaults;
+        profilesTable.put(profileRow({{"additional_recording_languages", {"de"}}}));
+        runTask(profiles.loadUserProfile());
+        RecordingLanguagePromptState prompt{{defaults, [this] { return service.userProfile()->primaryRecordingLanguage; },
+                                             [this] { return profiles.additionalRecordingLanguages(); },
+                                             [this](std::optional<QString> code) { return profiles.savePrimaryRecordingLanguage(code); },
+                                             [this](ListEdit<QString> edit) { return listStored(profiles.saveAdditionalRecordingLanguages(edit)); }}};
+        prompt.loadFromProfile();
+        prompt.setAdditional(u"it"_s, true);
+        prompt.setAdditional(u"de"_s, false);
+        profilesTable.changeElsewhere(user, {{"additional_recording_languages", {"de", "fr"}}});
+        QSignalSpy closed(&prompt, &RecordingLanguagePromptState::saved);
+        prompt.saveSelection();
+        ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; })) << prompt.saveError().toStdString();
+        EXPECT_EQ(profileColumn("additional_recording_languages"), (Json{"fr", "it"})) << "French stays, German goes as unticked";
+    }
+}
+
+Json projectRow(Json extra)
+{
+    Json row = Json::parse(R"({"id":"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",
+       "name":"Garden","description":"The old words","goal":null,"deadline":null,"keywords":["soil"],
+       "color":"#50C878","emoji":"🏡","is_hidden":false,
+       "created_at":"2026-01-01T08:00:00.123456+00:00","updated_at":"2026-01-05T09:00:00.000001+00:00"})");
+    row.update(extra);
+    return row;
+}
+
+TEST_F(BackendWritesTest, EditProjectShowsTheRowAsItOpensAndWritesOnlyWhatTheUserChanged)
+{
+    signIn();
+    const QString id = u"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30"_s;
+    projectsTable.put(projectRow(Json::object()));
+    ProjectsViewModel projects(service);
+    runTask(projects.load());
+    ASSERT_EQ(projects.count(), 1);
+    // Two seconds before the dialog opens, another device rewrites the description and adds a keyword.
+    projectsTable.changeElsewhere(id, {{"description", "Raised beds by the fence"}, {"keywords", {"soil", "seeds"}}});
+    advance(2s);
+
+    ProjectEditorSheetState sheet;
+    sheet.begin(&projects, ProjectEditorMode::edit(projects.projects().constFirst()), [](QString) -> QCoro::Task<QString> { co_return u"📁"_s; });
+    ASSERT_TRUE(waitUntil([&] { return sheet.description() == u"Raised beds by the fence"_s; })) << sheet.description().toStdString();
+    EXPECT_EQ(sheet.keywords(), (QStringList{u"soil"_s, u"seeds"_s}));
+
+    // While it is open the other device adds one more keyword; the user renames and adds a keyword.
+    projectsTable.changeElsewhere(id, {{"keywords", {"soil", "seeds", "tools"}}});
+    sheet.setName(u"Garden shed"_s);
+    sheet.setKeywordInput(u"beds"_s);
+    sheet.addKeyword();
+    QSignalSpy saved(&sheet, &ProjectEditorSheetState::saved);
+    sheet.save();
+    ASSERT_TRUE(waitUntil([&] { return saved.size() == 1; })) << sheet.saveError().toStdString();
+    const Json *row = projectsTable.row(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["name"], "Garden shed");
+    EXPECT_EQ((*row)["description"], "Raised beds by the fence") << "the name alone was changed";
+    EXPECT_EQ((*row)["keywords"], (Json{"soil", "seeds", "tools", "beds"}));
+    EXPECT_EQ(projects.projects().constFirst().keywords, (QStringList{u"soil"_s, u"seeds"_s, u"tools"_s, u"beds"_s}));
+}
+
+TEST_F(BackendWritesTest, ANoteSavedOverAnOldVersionChangesNothing)
+{
+    signIn();
+    const QString id = u"0d4c3b2a-0000-4000-8000-00000000a0a0"_s;
+    notesTable.put(Json{{"id", id.toStdString()}, {"title", "Mine"}, {"updated_at", "2026-01-05T09:00:00.000001+00:00"}});
+    notesTable.changeElsewhere(id, {{"title", "Theirs"}});
+    NoteRowGateway notes(service);
+    EXPECT_THROW(runTask(notes.updateEntryIf(QUuid::fromString(id), u"2026-01-05T09:00:00.000001+00:00"_s, Json{{"title", "Mine again"}})),
+                 BackendError);
+    EXPECT_EQ((*notesTable.row(id))["title"], "Theirs");
+}
+
+} // namespace
+} // namespace quorvel::test
