@@ -335,10 +335,20 @@ QCoro::Task<JournalTask> EntryManualEditService::addTaskInTurn(QUuid entryId, QU
 QCoro::Task<JournalTask> EntryManualEditService::editTask(QUuid entryId, QUuid taskId, QString title,
                                                           std::optional<QString> description)
 {
+    QCoro::Task<JournalTask> editing = editTaskFields(entryId, taskId, title, FieldChange<QString>(std::in_place, description));
+    co_return co_await std::move(editing);
+}
+
+QCoro::Task<JournalTask> EntryManualEditService::editTaskFields(QUuid entryId, QUuid taskId, std::optional<QString> title,
+                                                                FieldChange<QString> description)
+{
     const QUuid userId = requireUser();
-    const QString trimmed = trimmedWhitespaceAndNewlines(title);
-    if (trimmed.isEmpty())
-        throw EntryManualEditError::emptyTitle();
+    std::optional<QString> trimmed;
+    if (title) {
+        trimmed = trimmedWhitespaceAndNewlines(*title);
+        if (trimmed->isEmpty())
+            throw EntryManualEditError::emptyTitle();
+    }
     std::function<QCoro::Task<JournalTask>()> job = [this, entryId, taskId, userId, trimmed, description] {
         return editTaskInTurn(entryId, taskId, userId, trimmed, description);
     };
@@ -347,15 +357,18 @@ QCoro::Task<JournalTask> EntryManualEditService::editTask(QUuid entryId, QUuid t
     co_return result;
 }
 
-QCoro::Task<JournalTask> EntryManualEditService::editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,
-                                                                std::optional<QString> description)
+QCoro::Task<JournalTask> EntryManualEditService::editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId,
+                                                                std::optional<QString> title,
+                                                                FieldChange<QString> description)
 {
     FoundTask found = co_await loadTask(entryId, taskId);
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
     const JournalTask original = tasks[index];
-    tasks[index].title = title;
-    tasks[index].description = trimmedOrNone(description);
+    if (title)
+        tasks[index].title = *title;
+    if (description)
+        tasks[index].description = trimmedOrNone(*description);
     const JournalTask changed = tasks[index];
     co_await writeRowThenList(entryId, userId, changed, original, tasks);
     co_return changed;

@@ -4,6 +4,7 @@
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
+#include "tasks/FieldChange.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -71,6 +72,10 @@ public:
 
     QCoro::Task<JournalTask> addTask(QUuid entryId, QString title, std::optional<QString> description);
     QCoro::Task<JournalTask> editTask(QUuid entryId, QUuid taskId, QString title, std::optional<QString> description);
+    // Only the fields given (a title, the description or its clearing), over the task as the note holds it
+    // in its turn: a field the editor did not change keeps what another device wrote meanwhile.
+    QCoro::Task<JournalTask> editTaskFields(QUuid entryId, QUuid taskId, std::optional<QString> title,
+                                            FieldChange<QString> description);
     QCoro::Task<JournalTask> setTaskPriority(QUuid entryId, QUuid taskId, TaskPriority priority);
     QCoro::Task<JournalTask> setTaskOnTodoList(QUuid entryId, QUuid taskId, bool onList);
     QCoro::Task<> setTaskCompleted(QUuid entryId, QUuid taskId, bool completed);
@@ -105,8 +110,8 @@ private:
     QCoro::Task<> appendTextBlockInTurn(QUuid entryId, QString text);
     // The task operations, run in the note's turn on the write queue.
     QCoro::Task<JournalTask> addTaskInTurn(QUuid entryId, QUuid userId, QString title, std::optional<QString> description);
-    QCoro::Task<JournalTask> editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, QString title,
-                                            std::optional<QString> description);
+    QCoro::Task<JournalTask> editTaskInTurn(QUuid entryId, QUuid taskId, QUuid userId, std::optional<QString> title,
+                                            FieldChange<QString> description);
     QCoro::Task<JournalTask> setTaskPriorityInTurn(QUuid entryId, QUuid taskId, QUuid userId, TaskPriority priority);
     QCoro::Task<JournalTask> setTaskOnTodoListInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool onList);
     QCoro::Task<> setTaskCompletedInTurn(QUuid entryId, QUuid taskId, QUuid userId, bool completed);

@@ -66,13 +66,20 @@ QCoro::Task<bool> ChatDetailViewModel::addTask(QString title, std::optional<QStr
 
 QCoro::Task<bool> ChatDetailViewModel::saveTask(QUuid taskId, QString title, std::optional<QString> description)
 {
+    QCoro::Task<bool> saving = saveTaskFields(taskId, title, FieldChange<QString>(std::in_place, description));
+    co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> ChatDetailViewModel::saveTaskFields(QUuid taskId, std::optional<QString> title,
+                                                      FieldChange<QString> description)
+{
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
     if (!canEditBody())
         co_return false;
     setManualEntryError(std::nullopt);
     JournalTask saved;
     try {
-        QCoro::Task<JournalTask> saving = m_manualEdits.editTask(m_entry.id, taskId, title, description);
+        QCoro::Task<JournalTask> saving = m_manualEdits.editTaskFields(m_entry.id, taskId, title, description);
         saved = co_await std::move(saving);
     } catch (...) {
         setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));

@@ -11,6 +11,7 @@
 #include "editing/OwedEdits.h"
 #include "notes/ArtifactKind.h"
 #include "notes/AutosaveField.h"
+#include "tasks/FieldChange.h"
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
@@ -317,6 +318,8 @@ public:
     QStringList followUpTexts() const;
     QCoro::Task<bool> addTask(QString title, std::optional<QString> description);
     QCoro::Task<bool> saveTask(QUuid taskId, QString title, std::optional<QString> description);
+    // Only the fields an editor changed; the others keep what the note holds when the write runs.
+    QCoro::Task<bool> saveTaskFields(QUuid taskId, std::optional<QString> title, FieldChange<QString> description);
     // Shown at once; a failure puts back the done flag and time unless a later tick changed them.
     QCoro::Task<bool> setTaskCompleted(QUuid taskId, bool done);
     QCoro::Task<bool> deleteTask(QUuid taskId);

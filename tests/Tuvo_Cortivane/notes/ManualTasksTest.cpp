@@ -170,5 +170,43 @@ TEST_F(ManualTasksTest, anAddDuringACompletionKeepsBoth)
     EXPECT_EQ(section.newTitle(), QString());
 }
 
+// Another device changes one field of the to-do while its row is on screen; the user changes the other: the
+// save writes only the user's field, and the other device's value stays in the note.
+TEST_F(ManualTasksTest, aSaveWritesOnlyTheFieldTheUserChanged)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(JournalTask &)> elsewhere;
+        std::function<void(ManualTaskRowState &)> edit;
+        QString title;
+        std::optional<QString> description;
+    };
+    const QList<Case> cases{
+        {"the notes changed elsewhere, the title here",
+         [](JournalTask &task) { task.description = u"from the phone"_s; },
+         [](ManualTaskRowState &row) { row.setTitle(u"Buy screws"_s); }, u"Buy screws"_s, u"from the phone"_s},
+        {"the title changed elsewhere, the notes here", [](JournalTask &task) { task.title = u"Buy nails (phone)"_s; },
+         [](ManualTaskRowState &row) { row.setDescription(u"a big box"_s); }, u"Buy nails (phone)"_s, u"a big box"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        store.entries[fixtureNoteId] = noteWithTodo();
+        model = open(noteWithTodo());
+        row = std::make_unique<ManualTaskRowState>();
+        row->setClock(&clock);
+        row->setTaskStore(nullptr);
+        row->setPage(model.get());
+        row->setTaskIdText(firstTodo.toString());
+        c.elsewhere(store.entries[fixtureNoteId].generatedTasks[0]);
+        c.edit(*row);
+        row->saveNow();
+        settle();
+        const JournalTask stored = store.entries.value(fixtureNoteId).generatedTasks.value(0);
+        EXPECT_EQ(stored.title, c.title);
+        EXPECT_EQ(stored.description, c.description);
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

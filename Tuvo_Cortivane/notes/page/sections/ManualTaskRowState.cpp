@@ -14,12 +14,6 @@ namespace quorvel {
 
 namespace {
 
-QCoro::Task<> runTaskSave(std::shared_ptr<ChatDetailViewModel> page, QUuid id, QString title, QString description)
-{
-    QCoro::Task<bool> saving = page->saveTask(id, title, description);
-    co_await std::move(saving);
-}
-
 QCoro::Task<> runCompletion(std::shared_ptr<ChatDetailViewModel> page, QUuid id, bool done)
 {
     QCoro::Task<bool> saving = page->setTaskCompleted(id, done);
@@ -191,16 +185,37 @@ void ManualTaskRowState::leave()
     saveIfChanged();
 }
 
+QCoro::Task<> ManualTaskRowState::runSave(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTaskRowState> row,
+                                           QUuid id, std::optional<QString> title, FieldChange<QString> description)
+{
+    QCoro::Task<bool> saving = page->saveTaskFields(id, title, description);
+    const bool saved = co_await std::move(saving);
+    if (!saved || !row || !row->m_initial)
+        co_return;
+    // What the row wrote is what it has taken from now on.
+    if (title)
+        row->m_initial->title = *title;
+    if (description)
+        row->m_initial->description = *description;
+}
+
 void ManualTaskRowState::saveIfChanged()
 {
     const QString trimmed = trimmedWhitespaceAndNewlines(m_title);
-    if (trimmed.isEmpty() || !m_page)
+    if (trimmed.isEmpty() || !m_page || !m_initial)
         return;
-    const JournalTask current = currentTask();
-    if (trimmed == current.title && m_description == current.description.value_or(QString()))
+    // Only what the user changed from what the row took: a field left alone keeps what the note got from
+    // another device meanwhile.
+    std::optional<QString> title;
+    if (trimmed != trimmedWhitespaceAndNewlines(m_initial->title))
+        title = trimmed;
+    FieldChange<QString> description;
+    if (m_description != m_initial->description.value_or(QString()))
+        description = FieldChange<QString>(std::in_place, m_description);
+    if (!title && !description)
         return;
     if (auto page = held(m_page))
-        fireAndForget(runTaskSave(page, current.id, trimmed, m_description), QStringLiteral("todo save"));
+        fireAndForget(runSave(page, this, m_taskId, title, description), QStringLiteral("todo save"));
 }
 
 void ManualTaskRowState::toggleCompleted()

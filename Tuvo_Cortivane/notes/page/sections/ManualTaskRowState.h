@@ -1,11 +1,13 @@
 #pragma once
 
 #include "notes/JournalTask.h"
+#include "tasks/FieldChange.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUuid>
 #include <QtQml/qqml.h>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -18,7 +20,8 @@ class TaskStore;
 
 // One to-do row of a typed note: its own copy of the title and description (taken from the task once),
 // saved 650 ms after the last change, at once on Return, and — should the row leave the screen with a
-// save still waiting — when it goes, so the last keystrokes are not lost.
+// save still waiting — when it goes, so the last keystrokes are not lost. A save writes only the field the
+// user changed from what the row took (or last saved), never the other field's older copy.
 class ManualTaskRowState : public QObject
 {
     Q_OBJECT
@@ -77,6 +80,8 @@ private:
     void loadTexts();
     void scheduleSave();
     void saveIfChanged();
+    static QCoro::Task<> runSave(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTaskRowState> row, QUuid id,
+                                 std::optional<QString> title, FieldChange<QString> description);
 
     QPointer<ChatDetailViewModel> m_page;
     QUuid m_taskId;
