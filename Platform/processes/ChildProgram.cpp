@@ -82,6 +82,8 @@ ChildProgram::~ChildProgram()
 QCoro::Task<std::optional<QString>> ChildProgram::start(std::chrono::milliseconds startLimit)
 {
     const QPointer<ChildProgram> self(this);
+    if (m_programs.isClosed())
+        co_return notStartedWhileQuitting;
     if (m_bounds.output == 0)
         m_process->setStandardOutputFile(QProcess::nullDevice());
     if (m_bounds.errors == 0)

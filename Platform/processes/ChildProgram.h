@@ -62,7 +62,9 @@ public:
 
     // Program, arguments, environment and working folder are set on it before start().
     QProcess &process() { return *m_process; }
-    // Starts it; none once it runs, else why it did not (see awaitChildStart).
+    // Starts it; none once it runs, else why it did not (see awaitChildStart). Once the registry is closed
+    // (the quit has begun) nothing starts: the answer is notStartedWhileQuitting.
+    static inline const QString notStartedWhileQuitting = QStringLiteral("Tuvo is quitting");
     QCoro::Task<std::optional<QString>> start(std::chrono::milliseconds startLimit);
     // Until it has exited; a limit ends it once passed. What it started is being ended when this returns.
     QCoro::Task<Result> finish(std::optional<std::chrono::milliseconds> limit);

@@ -29,6 +29,9 @@ ChildPrograms &ChildPrograms::shared()
 {
     static ChildPrograms *const programs = [] {
         auto *made = new ChildPrograms(Clock::system());
+        // First asked for during the quit: its step would never run, and nothing may start any more.
+        if (ExitWork::shared().isFinishing())
+            made->close();
         ExitWork::shared().addStep(made, ExitWork::Kind::helperProgram, [made] { return made->endAll(); });
         return made;
     }();
@@ -80,6 +83,7 @@ void ChildPrograms::over(const QString &marker)
 QCoro::Task<> ChildPrograms::endAll()
 {
     const QPointer<ChildPrograms> self(this);
+    close();
     const QList<Entry> entries = m_runs.values();
     for (const Entry &entry : entries)
         if (self && !entry.stop)

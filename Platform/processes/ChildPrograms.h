@@ -18,7 +18,9 @@ class Clock;
 // that the run watch follows while anything of it lives, so a kill of the app still ends it. A run whose
 // program exited, ran past its limit or flooded, or whose owner dropped it, is ended here with all it
 // started: terminate now, kill ChildRunStop::helperKillAfter later. At quit every one still alive is ended
-// that way, and the process waits for it (a step of ExitWork). User-interface thread only.
+// that way, and the process waits for it (a step of ExitWork). Once that step has begun the registry is
+// closed: ChildProgram starts nothing more, and every sequence of children asks isClosed() before its next
+// step, so nothing starts after the quit counted what it waits for. User-interface thread only.
 class ChildPrograms : public QObject
 {
     Q_OBJECT
@@ -33,8 +35,11 @@ public:
     // Ends what is left of the run in the background and forgets it once nothing of it lives. `orphan`, the
     // program's QProcess its owner let go, is deleted once its program is reaped.
     void end(const ChildRun &run, QProcess *orphan = nullptr);
-    // Ends every run followed now; returns once nothing of them lives.
+    // Closes the registry, ends every run followed now and returns once nothing of them lives.
     QCoro::Task<> endAll();
+    // No new program may start: the quit has begun.
+    bool isClosed() const { return m_closed; }
+    void close() { m_closed = true; }
     // Runs followed or still ending.
     int count() const { return int(m_runs.size()); }
 
@@ -53,6 +58,7 @@ private:
 
     Clock &m_clock;
     QHash<QString, Entry> m_runs;
+    bool m_closed = false;
 };
 
 } // namespace quorvel

@@ -180,7 +180,7 @@ QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringL
     // git never gets the token.
     const QProcessEnvironment environment = co_await this->environment(program != m_context.git);
     throwIfGone(lifetime);
-    ChildPrograms &programs = m_context.programs ? *m_context.programs : ChildPrograms::shared();
+    ChildPrograms &programs = this->programs();
     // The log names the program, never its arguments (a branch, a folder).
     const auto capture = std::make_unique<ChildProgram>(QFileInfo(program).fileName(),
                                                         ChildProgram::Bounds{outputCap, captureErrorsCap}, *m_context.clock, programs);
@@ -210,6 +210,16 @@ QCoro::Task<ClaudeCLI::Captured> ClaudeCLI::runCapture(QString program, QStringL
     co_return captured;
 }
 
+ChildPrograms &ClaudeCLI::programs() const
+{
+    return m_context.programs ? *m_context.programs : ChildPrograms::shared();
+}
+
+bool ClaudeCLI::isQuitting() const
+{
+    return programs().isClosed();
+}
+
 QCoro::Task<ClaudeCLI::Info> ClaudeCLI::info()
 {
     // Each wait below ends in CancellationError when this object went meanwhile (runCapture and
@@ -220,16 +230,24 @@ QCoro::Task<ClaudeCLI::Info> ClaudeCLI::info()
     if (!path)
         co_return info;
     info.path = path;
+    // The quit ends a probe under way; the one after it never starts (checked before each).
+    if (isQuitting())
+        throw CancellationError();
     QString versionOut;
     try {
         versionOut = (co_await runCapture(*path, versionArguments, std::nullopt, 15s, versionOutputCap)).out;
     } catch (const ClaudeCLIError &) {
     }
+    if (isQuitting())
+        throw CancellationError();
     QString statusOut;
     try {
         statusOut = (co_await runCapture(*path, authStatusArguments, std::nullopt, 15s, statusOutputCap)).out;
     } catch (const ClaudeCLIError &) {
     }
+    // A probe the quit cut short answered nothing: no state is made of it.
+    if (isQuitting())
+        throw CancellationError();
     // Bounded, but still parsed beside the window rather than on its thread.
     const std::weak_ptr<const void> lifetime = m_lifetime;
     const std::pair<std::optional<QString>, bool> parsed = co_await runOffThread([versionOut, statusOut] {
@@ -291,6 +309,9 @@ QCoro::Task<> ClaudeCLIRun::start(QString program, QStringList arguments, QStrin
     const QProcessEnvironment environment = co_await m_cli.environment(true);
     if (!self || m_cliLifetime.expired())
         throw CancellationError();
+    // Nothing starts once the quit has counted what it waits for.
+    if (m_cli.isQuitting())
+        throw ClaudeCLIError(u"Claude Code didn't start: "_s + ChildProgram::notStartedWhileQuitting);
     m_process->setProgram(program);
     m_process->setArguments(arguments);
     m_process->setProcessEnvironment(environment);

@@ -111,13 +111,19 @@ public:
     QCoro::Task<Captured> runCapture(QString program, QStringList arguments, std::optional<QString> cwd,
                                      std::chrono::milliseconds timeout, qsizetype outputCap = captureOutputCap);
     // The version is the first piece of the first line of `--version`, at most 64 characters; its output
-    // is read up to 4 KiB, the sign-in's up to 64 KiB.
+    // is read up to 4 KiB, the sign-in's up to 64 KiB. Throws CancellationError once the quit has begun: a
+    // probe it ended is followed by no other, and nothing is made of what it answered.
     QCoro::Task<Info> info();
+    // The quit has begun: no child starts any more (the registry of helper programs is closed), and a
+    // sequence of children (the probes, a job's steps) stops before its next.
+    bool isQuitting() const;
 
     const QString &git() const { return m_context.git; }
     SecretStore &secrets() const { return *m_context.secrets; }
     Clock &clock() const { return *m_context.clock; }
     ChildRunFile *runFile() const { return m_context.runFile; }
+    // Who ends the captured commands: the context's, else the app's own.
+    ChildPrograms &programs() const;
     ClaudeTokenCache &tokenCache() { return m_tokenCache; }
     // Expires with this object: what work that uses it checks after each wait.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
@@ -150,8 +156,8 @@ public:
     ~ClaudeCLIRun() override;
 
     // Starts the child with the token in its environment, writes `input` and closes its input. Throws
-    // ClaudeCLIError when it cannot start or its input cannot be closed, CancellationError when the run
-    // or its tool went meanwhile.
+    // ClaudeCLIError when it cannot start (also once the quit has begun) or its input cannot be closed,
+    // CancellationError when the run or its tool went meanwhile.
     QCoro::Task<> start(QString program, QStringList arguments, QString input, QString cwd, LineHandler onLine);
     // An interrupt to every process of the run now, a terminate five seconds later and a kill ten seconds
     // after that, each only while some process of the run is alive, the child or not.

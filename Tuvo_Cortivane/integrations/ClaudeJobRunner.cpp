@@ -128,6 +128,11 @@ void ClaudeJobRunner::interruptForExit()
         m_current->stop();
 }
 
+bool ClaudeJobRunner::quitting() const
+{
+    return m_exiting || cli().isQuitting();
+}
+
 void ClaudeJobRunner::interruptForSignOut()
 {
     m_bySignOut = true;
@@ -209,8 +214,12 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
     if (!QFileInfo::exists(project.repoPath + u"/.git"_s))
         co_return failed(u"The project folder isn't a git repository: "_s + project.repoPath);
     const QString branch = ClaudeRunPlan::branchSlug(job.task, job.id);
-    if (!co_await gitAcceptsBranch(project.defaultBranch, project.repoPath) ||
-        !co_await gitAcceptsBranch(branch, project.repoPath))
+    const bool branchesAccepted = co_await gitAcceptsBranch(project.defaultBranch, project.repoPath) &&
+                                  co_await gitAcceptsBranch(branch, project.repoPath);
+    // Each step of the sequence looks whether the quit began: a step it ended is not followed by the next.
+    if (quitting())
+        co_return interruptedByQuit(job, false, m_bySignOut);
+    if (!branchesAccepted)
         co_return failed(branchRefused);
     const QString folder = project.repoPath + u"/.claude/worktrees/"_s + QString(branch).replace(u'/', u'-');
     if (m_fields.onProgress)
@@ -223,6 +232,8 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
         co_await cli().runCapture(git, fetch, project.repoPath, 90s);
     } catch (const ClaudeCLIError &) {
     }
+    if (quitting())
+        co_return interruptedByQuit(job, false, m_bySignOut);
     QString base = main;
     try {
         const QStringList verify{u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, u"--end-of-options"_s, u"origin/"_s + main};
@@ -231,6 +242,8 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runInWorktree(QString tool
             base = u"origin/"_s + main;
     } catch (const ClaudeCLIError &) {
     }
+    if (quitting())
+        co_return interruptedByQuit(job, false, m_bySignOut);
     try {
         const QStringList addWorktree{u"worktree"_s, u"add"_s, u"-b"_s, branch, u"--end-of-options"_s, folder, base};
         const ClaudeCLI::Captured added = co_await cli().runCapture(git, addWorktree, project.repoPath, 120s);
@@ -352,7 +365,7 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::execute(QString tool, Clau
     Clock &clock = cli().clock();
     auto state = std::make_shared<RunState>();
     m_runState = state;
-    if (m_exiting) {
+    if (quitting()) {
         Finish finish = interruptedByQuit(job, false, m_bySignOut);
         finish.branch = branch ? branch : finish.branch;
         finish.worktreePath = worktreePath ? worktreePath : finish.worktreePath;

@@ -144,6 +144,8 @@ public:
     // The account that claimed the job signed out: the same stop, reported as cut short by the sign-out.
     void interruptForSignOut();
     bool isInterruptedForExit() const { return m_exiting; }
+    // Interrupted, or the quit has begun without telling this runner: the next step does not start.
+    bool quitting() const;
     // The report of a job the app's end cut short (chat replies that never reached the chat are kept as a
     // task), with the job's chat, branch and worktree.
     static Finish interruptedByQuit(const CCJob &job, bool hadProgress, bool bySignOut = false);

@@ -132,4 +132,15 @@ qsizetype ManualClock::pendingCount() const
     return std::count_if(m_entries.cbegin(), m_entries.cend(), [](const Entry &entry) { return *entry.active; });
 }
 
+std::optional<Clock::Duration> ManualClock::nextDueIn() const
+{
+    std::optional<qint64> first;
+    for (const Entry &entry : m_entries)
+        if (*entry.active && (!first || entry.dueMs < *first))
+            first = entry.dueMs;
+    if (!first)
+        return std::nullopt;
+    return std::chrono::milliseconds(*first - m_nowMs);
+}
+
 } // namespace quorvel::test

@@ -6,6 +6,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <optional>
 
 namespace quorvel::test {
 
@@ -29,6 +30,8 @@ public:
     void setWallTime(const QDateTime &time);
     // Sleepers and active timers waiting for virtual time.
     qsizetype pendingCount() const;
+    // How far ahead the first of them is due, or none: a test knows which wait it is about to end.
+    std::optional<Duration> nextDueIn() const;
 
 private:
     struct Entry

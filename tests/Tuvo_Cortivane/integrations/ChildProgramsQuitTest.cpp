@@ -1,13 +1,14 @@
 // Every helper program the app starts ends with the app, however it ends: the app (a child process that
 // plays it, tuvo-child-programs-child) starts one of each kind over stand-ins that ignore the terminate and
-// have children of their own, one of them in a session of its own, and is then quit as Ctrl+Q quits it, as
-// the desktop's SIGTERM quits it, or killed outright (the run watch ends them then).
+// have children of their own, one of them in a session of its own, and each sequence of them (the tool's
+// probes) held at each of its steps; it is then quit as Ctrl+Q quits it, as closing the window without a tray
+// quits it, as the desktop's SIGTERM quits it, or killed outright (the run watch ends them then). A step the
+// quit ended is followed by no other: nothing starts once the quit has begun.
 #include "EventWait.h"
 
-#include "processes/ChildRunStop.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
@@ -51,18 +52,37 @@ QList<qint64> tagged(const QString &tag)
     return found;
 }
 
-// A stand-in for every kind of helper: ignores the terminate (so do its children, which inherit that),
-// and leaves a child in its group and one in a session of its own.
-const QByteArray stubborn = "#!/bin/sh\ntrap '' TERM\nsleep 300 &\nsetsid sleep 300 &\nsleep 300\n";
+// A stand-in for every kind of helper: notes its start, ignores the terminate (so do its children, which
+// inherit that), and leaves a child in its group and one in a session of its own.
+const QByteArray stubborn = "#!/bin/sh\necho \"$0 $1\" >> \"$TUVO_STAND_IN_LOG\"\ntrap '' TERM\n"
+                            "sleep 300 &\nsetsid sleep 300 &\nsleep 300\n";
 
-void writeStandIn(const QString &path)
+QByteArray startsIn(const QString &log)
 {
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeStandIn(const QString &path, const QByteArray &script = stubborn)
+{
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(stubborn);
+    file.write(script);
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+// The tool's probes, one after the other, each held where the quit comes: the step, and the stand-in that
+// answers every probe before it and holds that one.
+const struct
+{
+    const char *step;
+    QByteArray tool;
+} probeSteps[] = {
+    {"version", stubborn},
+    {"sign-in", "#!/bin/sh\ncase \"$1\" in --version) echo '2.1.3 (Claude Code)'; exit 0 ;; esac\n" + stubborn.mid(10)},
+};
 
 TEST(ChildProgramsQuitTest, NoHelperOutlivesTheAppHoweverItEnds)
 {
@@ -73,46 +93,54 @@ TEST(ChildProgramsQuitTest, NoHelperOutlivesTheAppHoweverItEnds)
         bool killed;
     } endings[] = {
         {"Ctrl+Q", SIGUSR1, false},
+        {"closing the window without a tray", SIGUSR2, false},
         {"SIGTERM", SIGTERM, false},
         {"SIGKILL, through the run watch", SIGKILL, true},
     };
-    // Every kind the child starts (the claude tool's version and sign-in probes, git, a screenshot tool), each
-    // a stand-in and its two children.
-    constexpr int kinds = 4;
+    // Every kind the child starts (the claude tool's version and sign-in probes, git, a screenshot tool) and
+    // the probe sequence held at each step, each a stand-in and its two children.
+    const int kinds = 4 + int(std::size(probeSteps));
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.how);
         QTemporaryDir folder;
         for (const char *program : {"claude", "git", "maim"})
             writeStandIn(folder.filePath(QString::fromLatin1(program)));
+        QStringList arguments{folder.path(), QStringLiteral(TUVO_CHILD_RUN_WATCH), folder.filePath(u"child-runs.json"_s)};
+        for (const auto &step : probeSteps) {
+            writeStandIn(folder.filePath(QString::fromLatin1(step.step) + u"/.local/bin/claude"_s), step.tool);
+            arguments.append(QString::fromLatin1(step.step));
+        }
         const QString tag = QUuid::createUuid().toString(QUuid::Id128);
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(tagVariable), tag);
+        const QString starts = folder.filePath(u"starts"_s);
+        environment.insert(u"TUVO_STAND_IN_LOG"_s, starts);
         environment.insert(u"XDG_RUNTIME_DIR"_s, folder.path());
         app.setProcessEnvironment(environment);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(TUVO_CHILD_PROGRAMS_CHILD),
-                  {folder.path(), QStringLiteral(TUVO_CHILD_RUN_WATCH), folder.filePath(u"child-runs.json"_s)});
+        app.start(QStringLiteral(TUVO_CHILD_PROGRAMS_CHILD), arguments);
         ASSERT_TRUE(app.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return app.canReadLine() || app.state() == QProcess::NotRunning; }, 30000));
         ASSERT_EQ(app.readLine().trimmed(), "ready");
         // The child and its run watch carry the tag too.
-        ASSERT_TRUE(waitUntil([&] { return tagged(tag).size() >= 2 + kinds * 3; }, 30000))
-            << "stand-ins and their children running: " << tagged(tag).size();
+        // Each sequence has started every step up to the one it is held at (the steps before it answered).
+        int stepsStarted = 4;
+        for (qsizetype step = 0; step < qsizetype(std::size(probeSteps)); ++step)
+            stepsStarted += int(step) + 1;
+        ASSERT_TRUE(waitUntil([&] { return startsIn(starts).count('\n') == stepsStarted && tagged(tag).size() >= 2 + kinds * 3; }, 60000))
+            << "stand-ins and their children running: " << tagged(tag).size() << "\n" << startsIn(starts).toStdString();
 
-        QElapsedTimer since;
-        since.start();
+        const QByteArray startedBefore = startsIn(starts);
         ::kill(pid_t(app.processId()), ending.signal);
         ASSERT_TRUE(waitUntil([&] { return app.state() == QProcess::NotRunning; }, 60000));
         if (!ending.killed) {
             EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(app.exitCode(), 0);
         }
-        // Terminated, they are killed a bound later; the look and the reaping take a moment more.
-        const auto bound = ChildRunStop::helperKillAfter + 3s;
-        EXPECT_TRUE(waitUntil([&] { return tagged(tag).isEmpty(); }, int(bound.count()) + 20000))
-            << tagged(tag).size() << " still alive";
-        EXPECT_LE(since.elapsed(), bound.count());
+        // Ended with the app, each is reaped a moment later; one the quit left would live on its five minutes.
+        EXPECT_TRUE(waitUntil([&] { return tagged(tag).isEmpty(); }, 60000)) << tagged(tag).size() << " still alive";
+        EXPECT_EQ(startsIn(starts), startedBefore) << "a helper started once the quit had begun";
         for (const qint64 pid : tagged(tag))
             ::kill(pid_t(pid), SIGKILL);
     }

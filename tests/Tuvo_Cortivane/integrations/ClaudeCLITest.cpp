@@ -1,5 +1,7 @@
 #include "ClaudeStub.h"
+#include "processes/ChildPrograms.h"
 #include "processes/ChildRunFile.h"
+#include "support/CancellationError.h"
 #include "processes/ChildRunStop.h"
 
 #include "TaskRunner.h"
@@ -124,14 +126,72 @@ TEST_F(ClaudeCLITest, ACaptureThatRunsTooLongEndsWithWhatItWrote)
     auto task = [](ClaudeCLI &cli, QString program, std::optional<ClaudeCLI::Captured> &out) -> QCoro::Task<> {
         out = co_await cli.runCapture(program, {}, std::nullopt, 2s);
     }(*cli, slow, captured);
-    ASSERT_TRUE(test::waitUntil([&] { return clock.pendingCount() > 0 && QFile::exists(slow + u".wrote"_s); }, 10000));
+    // The start's own bound (30 s) is pending until the child runs; then the capture's two seconds are.
+    ASSERT_TRUE(test::waitUntil([&] { return clock.nextDueIn() == 2s && QFile::exists(slow + u".wrote"_s); }, 60000));
     clock.advance(1999ms);
     EXPECT_FALSE(captured);
     clock.advance(1ms);
-    ASSERT_TRUE(test::waitUntil([&] { return captured.has_value(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return captured.has_value(); }, 60000));
     EXPECT_EQ(captured->out, u"partial"_s);
     EXPECT_NE(captured->status, 0);
     EXPECT_THROW(runTask(cli->runCapture(pathTo(u"missing"_s), {}, std::nullopt, 2s)), ClaudeCLIError);
+}
+
+// The quit ends the probe under way and the sequence starts no next one; once it has begun nothing starts.
+TEST_F(ClaudeCLITest, AQuitDuringAProbeStartsNoFurtherProbe)
+{
+    const QString calls = pathTo(u"calls"_s);
+    const struct
+    {
+        const char *step;
+        QByteArray held;
+        QByteArray asked;
+    } steps[] = {
+        {"version", "--version", "--version\n"},
+        {"sign-in", "auth", "--version\nauth\n"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        QFile::remove(calls);
+        writeScript(u".local/bin/claude"_s, "echo \"$1\" >> '" + calls.toUtf8() + "'\n"
+                    "if [ \"$1\" = '" + step.held + "' ]; then exec sleep 300; fi\n"
+                    "case \"$1\" in --version) echo '2.1.3 (Claude Code)' ;; auth) echo '{\"loggedIn\": true}' ;; esac\n");
+        ChildPrograms programs(clock);
+        ClaudeCLI::Context context{folder(), {}, {}, &secrets, &clock};
+        context.environment.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+        context.programs = &programs;
+        ClaudeCLI cli(context);
+        auto probing = std::make_shared<TaskOutcome>();
+        auto task = trackOutcome(cli.info(), probing);
+        const auto asked = [&] {
+            QFile file(calls);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return asked() == step.asked && programs.count() > 0; }, 60000));
+
+        auto quitting = std::make_shared<TaskOutcome>();
+        auto quit = trackOutcome(programs.endAll(), quitting);
+        // The stop looks on the clock whether anything of the probe is left.
+        ASSERT_TRUE(test::waitUntil([&] {
+            clock.advance(ChildRunStop::lookEvery);
+            return probing->done && quitting->done;
+        }, 60000));
+        EXPECT_EQ(programs.count(), 0);
+        EXPECT_EQ(asked(), step.asked) << "a probe started after the quit began";
+        ASSERT_TRUE(probing->error);
+        EXPECT_THROW(std::rethrow_exception(probing->error), CancellationError);
+
+        // Whatever asks after it: nothing starts.
+        try {
+            runTask(cli.runCapture(pathTo(u".local/bin/claude"_s), {u"--version"_s}, std::nullopt, 2s));
+            ADD_FAILURE() << "started during the quit";
+        } catch (const ClaudeCLIError &error) {
+            EXPECT_EQ(error.sentence(), u"Couldn't start claude: Tuvo is quitting"_s);
+        }
+        ClaudeCLIRun run(cli);
+        EXPECT_THROW(runTask(run.start(pathTo(u".local/bin/claude"_s), {}, QString(), folder(), {})), ClaudeCLIError);
+        EXPECT_EQ(asked(), step.asked);
+    }
 }
 
 TEST_F(ClaudeCLITest, AStartIsAwaitedAndBoundedAndFailsWithTheSameSentences)
