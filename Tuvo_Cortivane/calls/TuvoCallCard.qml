@@ -162,6 +162,7 @@ Item {
                     height: 200
                     mood: card.cardState.mood
                     level: function() { return card.cardState.level }
+                    still: card.cardState.isOver
                 }
             }
             Text {
@@ -230,6 +231,7 @@ Item {
                     height: 44
                     mood: card.cardState.mood
                     level: function() { return card.cardState.level }
+                    still: card.cardState.isOver
                 }
                 Text {
                     objectName: "callStatusLine"

@@ -49,6 +49,7 @@ Item {
                     height: parent.side
                     mood: body.bodyState.mood
                     level: function() { return body.bodyState.level }
+                    still: body.bodyState.isOver
                 }
             }
 

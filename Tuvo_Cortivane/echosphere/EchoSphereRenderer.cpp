@@ -70,7 +70,25 @@ void EchoSphereRenderer::setDark(bool dark)
     if (dark == m_dark)
         return;
     m_dark = dark;
+    redrawOnce();
     Q_EMIT appearanceChanged();
+}
+
+void EchoSphereRenderer::setStill(bool still)
+{
+    if (still == m_still)
+        return;
+    m_still = still;
+    // Moving again: the time it stood still is no animation time.
+    m_lastFrame.reset();
+    redrawOnce();
+    Q_EMIT stillChanged();
+}
+
+void EchoSphereRenderer::redrawOnce()
+{
+    m_frameOwed = true;
+    update();
 }
 
 void EchoSphereRenderer::setReduceMotion(bool reduce)
@@ -78,6 +96,7 @@ void EchoSphereRenderer::setReduceMotion(bool reduce)
     if (reduce == m_reduceMotion)
         return;
     m_reduceMotion = reduce;
+    redrawOnce();
     Q_EMIT appearanceChanged();
 }
 
@@ -127,6 +146,8 @@ EchoSphereFrame::Size EchoSphereRenderer::frameSize() const
 void EchoSphereRenderer::advanceFrame()
 {
     CaptureHook capture = std::exchange(m_captureNextFrame, {});
+    ++m_framesAdvanced;
+    m_frameOwed = false;
 
     const double now = m_frameClock();
     double dt = 0;
@@ -177,10 +198,12 @@ void EchoSphereRenderer::followWindow(QQuickWindow *shown)
         return;
     // The window's animation step comes once per vsync while it renders; a frame asks for the next.
     m_frameLoop = connect(shown, &QQuickWindow::afterAnimating, this, [this] {
-        if (isVisible())
+        // A still sphere advances only for a picture it owes (or a capture asked for), so it asks for no next
+        // frame of its own.
+        if (isVisible() && (!m_still || m_frameOwed || m_captureNextFrame))
             advanceFrame();
     });
-    update();
+    redrawOnce();
 }
 
 void EchoSphereRenderer::itemChange(ItemChange change, const ItemChangeData &value)
@@ -190,7 +213,7 @@ void EchoSphereRenderer::itemChange(ItemChange change, const ItemChangeData &val
     else if (change == ItemVisibleHasChanged && value.boolValue) {
         // Hidden time is no animation time.
         m_lastFrame.reset();
-        update();
+        redrawOnce();
     }
     QQuickItem::itemChange(change, value);
 }
@@ -199,7 +222,7 @@ void EchoSphereRenderer::geometryChange(const QRectF &newGeometry, const QRectF 
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        update();
+        redrawOnce();
 }
 
 QSGNode *EchoSphereRenderer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

@@ -15,8 +15,9 @@
 namespace quorvel {
 
 // Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, one frame per
-// vsync while visible (the window's afterAnimating; dt clamped to 0…0.05 s): glow quad, threads as indexed
-// lines and dots as points, with GLSL 440 shaders baked at build time (qt6_add_shaders). Without a GPU
+// vsync while visible (the window's afterAnimating; dt clamped to 0…0.05 s) unless it is `still` (a call
+// that failed or ended): then it draws its picture once, again only when its size or appearance changes,
+// and asks for no next frame. Glow quad, threads as indexed lines and dots as points, with GLSL 440 shaders baked at build time (qt6_add_shaders). Without a GPU
 // scene graph (the software backend) it draws nothing. Its pictures in tests come from tuvo-scene-pictures,
 // a child on a private Xvfb with Mesa's software OpenGL.
 class EchoSphereRenderer : public QQuickItem
@@ -28,6 +29,8 @@ class EchoSphereRenderer : public QQuickItem
     Q_PROPERTY(QJSValue level READ level WRITE setLevel NOTIFY levelChanged)
     Q_PROPERTY(bool dark READ isDark WRITE setDark NOTIFY appearanceChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY appearanceChanged)
+    // Held still: what it shows is over, so nothing moves and no frame is drawn at rest.
+    Q_PROPERTY(bool still READ isStill WRITE setStill NOTIFY stillChanged)
 
 public:
     // Called once, with the picture of the frame the request was taken at, or none.
@@ -47,6 +50,10 @@ public:
     void setDark(bool dark);
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);
+    bool isStill() const { return m_still; }
+    void setStill(bool still);
+    // Frames advanced so far (what a still sphere stops adding to).
+    int framesAdvanced() const { return m_framesAdvanced; }
 
     // Seconds of a monotonic clock; a steady clock unless a picture tool or test steps frames itself.
     void setFrameClock(std::function<double()> seconds);
@@ -68,6 +75,7 @@ Q_SIGNALS:
     void moodChanged();
     void levelChanged();
     void appearanceChanged();
+    void stillChanged();
 
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
@@ -80,12 +88,17 @@ private:
     EchoSphereFrame::Size frameSize() const;
     void followWindow(QQuickWindow *window);
     void answerCapture(CaptureHook hook);
+    void redrawOnce();
 
     EchoSphereMood m_mood = EchoSphereMood::resting;
     QJSValue m_level;
     std::function<float()> m_levelProvider;
     bool m_dark = true;
     bool m_reduceMotion = false;
+    bool m_still = false;
+    // A still sphere draws one more frame: its picture changed (size, appearance) or it has none yet.
+    bool m_frameOwed = true;
+    int m_framesAdvanced = 0;
     CaptureHook m_captureNextFrame;
 
     EchoSphereSignal m_signal;

@@ -2,12 +2,14 @@ import TuvoCortivane.EchoSphere
 import TuvoCortivane.Appearance
 import QtQuick
 
-// The voice sphere wherever a call shows it: a mood and a level function called once per frame. The sphere
-// is decoration (the status line beside it says what happens), so it is hidden from accessibility.
+// The voice sphere wherever a call shows it: a mood and a level function called once per frame, held
+// `still` once what it shows is over (a failed or ended call draws no frame at rest). The sphere is
+// decoration (the status line beside it says what happens), so it is hidden from accessibility.
 Item {
     id: sphere
     property string mood: "resting"
     property var level: function() { return 0 }
+    property bool still: false
 
     Accessible.ignored: true
 
@@ -18,5 +20,6 @@ Item {
         level: sphere.level
         dark: Palette.dark
         reduceMotion: ReduceMotion.reduceMotion
+        still: sphere.still
     }
 }

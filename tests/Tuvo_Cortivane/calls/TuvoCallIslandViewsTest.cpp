@@ -12,6 +12,7 @@
 #include "TuvoCallIslandEarState.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
+#include "EchoSphereRenderer.h"
 #include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
@@ -318,6 +319,57 @@ TEST_F(TuvoCallIslandViewsTest, AFailedCallShowsItsSentenceAndItsEndActions)
     EXPECT_EQ(visibleCount(u"callIslandEndAction_settings"_s), 1);
     EXPECT_EQ(visibleCount(u"callIslandEndAction_callAgain"_s), 0);
     render(u"call-island-body-failed"_s);
+}
+
+// Every sphere of the island's card moves while the call is under way and holds still once it failed or
+// ended: at rest such a card draws no frame (a looping sphere kept a core busy while the failure showed).
+TEST_F(TuvoCallIslandViewsTest, EverySphereHoldsStillOnceTheCallIsOver)
+{
+    liveCall();
+    const QList<EchoSphereRenderer *> spheres = window->findChildren<EchoSphereRenderer *>();
+    ASSERT_FALSE(spheres.isEmpty());
+    double now = 0;
+    for (EchoSphereRenderer *sphere : spheres)
+        sphere->setFrameClock([&now] { return now; });
+    // The window's frames, as its render loop steps them; answers the spheres that moved.
+    const auto framesMove = [&] {
+        QList<EchoSphereSignal> before;
+        for (EchoSphereRenderer *sphere : spheres)
+            before.append(sphere->signal());
+        for (int frame = 0; frame < 5; ++frame) {
+            now += 1.0 / 60;
+            Q_EMIT window->afterAnimating();
+        }
+        int moved = 0;
+        for (qsizetype i = 0; i < spheres.size(); ++i)
+            moved += spheres[i]->isVisible() && !(spheres[i]->signal() == before[i]);
+        return moved;
+    };
+    const struct
+    {
+        const char *what;
+        TuvoCallPhase phase;
+        bool over;
+    } phases[] = {
+        {"live", TuvoCallPhase::live(), false},
+        {"failed: no bridge", TuvoCallPhase::failed(TuvoCallFailure::noBridge()), true},
+        {"connecting", TuvoCallPhase::connecting(), false},
+        {"failed: busy", TuvoCallPhase::failed(TuvoCallFailure::busy(u"Tuvo couldn't take the call."_s)), true},
+        {"failed: microphone", TuvoCallPhase::failed(TuvoCallFailure::microphoneDenied()), true},
+        {"ended", TuvoCallPhase::ended(), true},
+    };
+    for (const auto &row : phases) {
+        SCOPED_TRACE(row.what);
+        call().setPhase(row.phase);
+        turn();
+        // A sphere that comes to rest draws its picture once more.
+        Q_EMIT window->afterAnimating();
+        const int moved = framesMove();
+        if (row.over)
+            EXPECT_EQ(moved, 0) << "a sphere moves on a call that is over";
+        else
+            EXPECT_GT(moved, 0) << "the sphere stands still on a call under way";
+    }
 }
 
 TEST_F(TuvoCallIslandViewsTest, TheChatsOpenUnderTheControls)
