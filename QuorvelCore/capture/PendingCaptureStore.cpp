@@ -13,6 +13,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -105,6 +106,17 @@ void PendingCaptureStore::ensureDirectory() const
         throw PendingCaptureStoreError(u"The folder for recordings waiting to upload could not be created."_s);
 }
 
+bool PendingCaptureStoreError::isRefusedByDisk(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PendingCaptureStoreError &failure) {
+        return failure.refusedByDisk();
+    } catch (...) {
+    }
+    return false;
+}
+
 PendingCapture PendingCaptureStore::adopt(const QString &audioPath, const PendingCapture &capture) const
 {
     ensureDirectory();
@@ -132,11 +144,24 @@ void PendingCaptureStore::save(const PendingCapture &capture) const
     const QByteArray bytes = QByteArray::fromStdString(json.dump());
     QSaveFile file(recordPath(capture.id));
     // Unbuffered, so a refused write shows at once and the old record is never replaced by a short one.
-    if (m_recordWritesRefused || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
+    bool written = !m_recordWritesRefused && file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    int refusal = 0;
+    if (written && file.write(bytes) != bytes.size()) {
+        refusal = errno;
+        written = false;
+    }
+    if (written && !file.commit()) {
+        refusal = errno;
+        written = false;
+    }
+    if (!written) {
         if (m_notices)
             m_notices->notKept(DiskWriteNotices::waitingRecordings);
-        throw PendingCaptureStoreError(u"The record of a recording waiting to upload could not be written."_s);
+        const QString sentence = u"The record of a recording waiting to upload could not be written."_s;
+        // EFBIG: a file-size limit refuses growth as a full disk does.
+        if (file.error() == QFileDevice::ResourceError || refusal == ENOSPC || refusal == EDQUOT || refusal == EFBIG)
+            throw PendingCaptureStoreError::refusedByDisk(sentence);
+        throw PendingCaptureStoreError(sentence);
     }
     if (m_notices)
         m_notices->kept(DiskWriteNotices::waitingRecordings);

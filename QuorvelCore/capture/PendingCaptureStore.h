@@ -8,6 +8,9 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <exception>
+#include <utility>
+
 namespace quorvel {
 
 class DiskWriteNotices;
@@ -17,6 +20,19 @@ class PendingCaptureStoreError : public QuorvelError
 {
 public:
     using QuorvelError::QuorvelError;
+    // A write the disk refused for want of room (full, over quota, or past a file-size limit).
+    static PendingCaptureStoreError refusedByDisk(QString sentence)
+    {
+        PendingCaptureStoreError error(std::move(sentence));
+        error.m_refusedByDisk = true;
+        return error;
+    }
+    bool refusedByDisk() const { return m_refusedByDisk; }
+    // Whether `error` is such a store error.
+    static bool isRefusedByDisk(const std::exception_ptr &error);
+
+private:
+    bool m_refusedByDisk = false;
 };
 
 // Pending captures on disk: "<lower-case id>.json" beside "<lower-case id>.<ext>" in one folder. Records

@@ -63,7 +63,7 @@ Row {
         Label {
             objectName: "liveCaptureSubtitle"
             width: parent.width
-            text: row.voice.subtitle
+            text: row.voice.diskFullSentence !== "" ? row.voice.diskFullSentence : row.voice.subtitle
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: Palette.secondaryText

@@ -51,6 +51,11 @@ bool LiveCaptureState::meeting() const
     return m_voice && m_voice->isMeeting();
 }
 
+QString LiveCaptureState::diskFullSentence() const
+{
+    return m_voice ? m_voice->diskFullSentence() : QString();
+}
+
 float LiveCaptureState::audioLevel() const
 {
     return m_voice ? m_voice->audioLevel() : 0.0f;
@@ -64,9 +69,10 @@ double LiveCaptureState::recordingDuration() const
 // The voice also announces every level and time change: the row's texts follow only the phase and kind.
 void LiveCaptureState::follow()
 {
-    if (phase() != m_phase || meeting() != m_meeting) {
+    if (phase() != m_phase || meeting() != m_meeting || diskFullSentence() != m_diskFullSentence) {
         m_phase = phase();
         m_meeting = meeting();
+        m_diskFullSentence = diskFullSentence();
         Q_EMIT changed();
     }
     if (capturing() != m_capturing) {

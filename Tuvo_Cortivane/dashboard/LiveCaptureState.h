@@ -26,6 +26,8 @@ class LiveCaptureState : public QObject
     Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    // What the disk refused of the capture (empty: nothing); said in place of the subtitle.
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY changed)
 
 public:
     using Phase = CaptureIslandVoice::Phase;
@@ -51,6 +53,7 @@ public:
     QString title() const { return rowText(phase(), meeting()).title; }
     QString subtitle() const { return rowText(phase(), meeting()).subtitle; }
     bool meeting() const;
+    QString diskFullSentence() const;
     float audioLevel() const;
     double recordingDuration() const;
     Clock &clock() const { return m_clock; }
@@ -68,6 +71,7 @@ private:
     bool m_capturing = false;
     Phase m_phase = Phase::idle;
     bool m_meeting = false;
+    QString m_diskFullSentence;
 };
 
 } // namespace quorvel

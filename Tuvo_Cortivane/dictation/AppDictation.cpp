@@ -1,6 +1,7 @@
 #include "AppDictation.h"
 #include "DesktopOffers.h"
 
+#include "DictationDiskRefusal.h"
 #include "DictationHUDController.h"
 #include "HudNotice.h"
 #include "ScreenLockState.h"
@@ -24,6 +25,7 @@
 #include "ShortcutText.h"
 #include "sound/DesktopBeep.h"
 #include "support/Clock.h"
+#include "support/RecordingDiskNotice.h"
 #include "support/UuidSource.h"
 
 #include <QtCore/QDir>
@@ -161,6 +163,7 @@ void installDictation(QQmlEngine &engine)
         .notify = [](const QString &title, const QString &body) { HudNotice::post(dictationNotice, title, body); },
         .withdrawNotice = [] { HudNotice::withdraw(dictationNotice); },
     });
+    followDictationDiskRefusal(coordinator, parts->recorder, RecordingDiskNotice::shared());
     // The engine ends with main(): its window goes before it, and none is made after.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, parts->hud, &DictationHUDController::shutDown);
 

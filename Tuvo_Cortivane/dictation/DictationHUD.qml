@@ -217,9 +217,9 @@ Window {
             Symbol { name: "exclamationmark.triangle.fill"; size: 20; color: Palette.warning }
             Label {
                 objectName: "failureMessage"
-                text: panel.coordinator.failureMessage
+                text: panel.hud.failureText
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: panel.hud.diskFullSentence === "" ? 2 : 4
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 color: Palette.secondaryText

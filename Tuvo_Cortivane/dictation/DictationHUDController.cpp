@@ -19,12 +19,13 @@ namespace quorvel {
 DictationHUDController::DictationHUDController(Setup setup, QObject *parent)
     : QObject(parent)
     , m_setup(std::move(setup))
+    , m_diskNotice(m_setup.diskNotice ? *m_setup.diskNotice : RecordingDiskNotice::shared())
 {
     if (m_setup.recorder) {
         connect(m_setup.recorder, &MacVoiceRecorder::recordingDurationChanged, this, &DictationHUDController::recorderChanged);
         connect(m_setup.recorder, &MacVoiceRecorder::audioLevelChanged, this, &DictationHUDController::recorderChanged);
-        connect(m_setup.recorder, &MacVoiceRecorder::diskRefusedChanged, this, &DictationHUDController::hintChanged);
     }
+    connect(&m_diskNotice, &RecordingDiskNotice::changed, this, &DictationHUDController::hintChanged);
     connect(m_setup.coordinator, &DictationCoordinator::phaseChanged, this, [this] {
         Q_EMIT coordinatorChanged();
         Q_EMIT hintChanged();
@@ -75,8 +76,9 @@ double DictationHUDController::level() const
 
 QString DictationHUDController::hint() const
 {
-    if (m_setup.recorder && m_setup.recorder->diskRefused() && m_setup.recorder->isRecording())
-        return diskFullHint;
+    // While listening the sentence says the words are not lost; a kept failure's is for its error.
+    if (m_diskNotice.refusal(RecordingDiskNotice::Recording::dictation) == RecordingDiskNotice::Refusal::dictationHeld)
+        return diskFullSentence();
     const QString given = m_setup.coordinator->listeningHint();
     if (!given.isEmpty())
         return given;
@@ -85,6 +87,18 @@ QString DictationHUDController::hint() const
         return QStringLiteral("dictate inserts · cancel-dictation cancels");
     const QString shortcut = m_setup.shortcutText ? m_setup.shortcutText() : QString();
     return (shortcut.isEmpty() ? QStringLiteral("—") : shortcut) + QStringLiteral(" insert · esc cancel");
+}
+
+QString DictationHUDController::diskFullSentence() const
+{
+    return m_diskNotice.sentenceFor(RecordingDiskNotice::Recording::dictation);
+}
+
+QString DictationHUDController::failureText() const
+{
+    const QString failure = m_setup.coordinator->failureMessage();
+    const QString refused = diskFullSentence();
+    return refused.isEmpty() ? failure : failure + u' ' + refused;
 }
 
 QString DictationHUDController::headlineFor(DictationFallbackReason reason)
@@ -142,7 +156,7 @@ std::optional<DictationHUDController::Notice> DictationHUDController::notice() c
     switch (m_setup.coordinator->phase()) {
     case DictationCoordinator::Phase::listening: return Notice{QStringLiteral("Listening"), hint()};
     case DictationCoordinator::Phase::copiedFallback: return Notice{fallbackHeadline(), pasteHint()};
-    case DictationCoordinator::Phase::error: return Notice{m_setup.coordinator->failureMessage(), {}};
+    case DictationCoordinator::Phase::error: return Notice{m_setup.coordinator->failureMessage(), diskFullSentence()};
     case DictationCoordinator::Phase::success:
     case DictationCoordinator::Phase::idle:
     case DictationCoordinator::Phase::transcribing:

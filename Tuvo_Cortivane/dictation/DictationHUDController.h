@@ -3,6 +3,7 @@
 #include "accessibility/PasteKeyboard.h"
 #include "BottomHudStack.h"
 #include "dictation/DictationInsertPlan.h"
+#include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QVariantList>
@@ -34,6 +35,8 @@ class DictationHUDController : public QObject
     Q_PROPERTY(double level READ level NOTIFY recorderChanged)
     Q_PROPERTY(QVariantList levelBarHeights READ levelBarHeightList NOTIFY recorderChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY hintChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY hintChanged)
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY hintChanged)
     Q_PROPERTY(QString fallbackHeadline READ fallbackHeadline NOTIFY coordinatorChanged)
     Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY coordinatorChanged)
     Q_PROPERTY(bool showsEnableButton READ showsEnableButton NOTIFY coordinatorChanged)
@@ -41,8 +44,7 @@ class DictationHUDController : public QObject
 
 public:
     // Shown while listening once the disk refused the recording: the words are not lost.
-    static inline const QString diskFullHint =
-        QStringLiteral("This computer's disk is full: this dictation is held in memory and sent when you stop.");
+    static inline const QString diskFullHint = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::dictationHeld);
     static constexpr int bottomOffset = BottomHudStack::base;
     static constexpr int bottomOffsetOverIsland = BottomHudStack::baseOverIsland;
 
@@ -68,6 +70,8 @@ public:
         // takes back a listening notice once the dictation is over. Absent: nothing is said.
         std::function<void(const QString &title, const QString &body)> notify;
         std::function<void()> withdrawNotice;
+        // What the disk refused of the dictation (none: the app's shared notice).
+        RecordingDiskNotice *diskNotice = nullptr;
     };
 
     // What the card says now, as a notice: the listening hint, a copy's headline with its paste keys, a failure.
@@ -93,6 +97,10 @@ public:
     QString clockText() const;
     double level() const;
     QString hint() const;
+    // The failure, and what the disk refused of the dictation when it did.
+    QString failureText() const;
+    // Empty unless the disk refused the dictation's audio (held in memory) or its kept recording.
+    QString diskFullSentence() const;
     QString fallbackHeadline() const;
     // "Press Ctrl+Shift+V to paste", or how to paste into a terminal whose keys are not known.
     QString pasteHint() const;
@@ -123,6 +131,7 @@ private:
     void sayInstead();
 
     Setup m_setup;
+    RecordingDiskNotice &m_diskNotice;
     // A notice of the listening state is out and goes with the dictation.
     bool m_listeningNoticed = false;
     std::unique_ptr<QQuickWindow> m_panel;

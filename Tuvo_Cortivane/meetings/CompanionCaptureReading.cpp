@@ -23,8 +23,14 @@ CompanionCaptureReading::CompanionCaptureReading(QObject *coordinator, std::func
 {
     if (coordinator)
         m_engine = readCapture(coordinator, "meetingEngine").value<QObject *>();
-    follow(coordinator, {"phase", "isMeeting", "meetingTitle", "recordingDuration", "audioLevel", "isPaused"});
+    follow(coordinator, {"phase", "isMeeting", "meetingTitle", "recordingDuration", "audioLevel", "isPaused",
+                         "diskFullSentence"});
     follow(m_engine.data(), {"isReconnecting", "isSilent", "isPaused", "recordingDuration"});
+}
+
+QString CompanionCaptureReading::diskFullSentence() const
+{
+    return m_coordinator ? m_coordinator->property("diskFullSentence").toString() : QString();
 }
 
 void CompanionCaptureReading::follow(QObject *source, std::initializer_list<const char *> names)

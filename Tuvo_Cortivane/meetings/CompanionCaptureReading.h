@@ -29,6 +29,8 @@ public:
     bool engineReconnecting() const;
     bool engineSilent() const;
     bool enginePaused() const;
+    // What the disk refused of the capture, in the one sentence every view of it shows; empty when nothing.
+    QString diskFullSentence() const;
     QObject *coordinator() const { return m_coordinator; }
     QObject *engine() const { return m_engine; }
 

@@ -77,6 +77,8 @@ QString MeetingCompanionPanelState::warning() const
 {
     if (!recording())
         return {};
+    if (const QString refused = m_capture->diskFullSentence(); !refused.isEmpty())
+        return refused;
     if (m_capture->engineReconnecting())
         return QStringLiteral("Reconnecting audio…");
     if (m_capture->engineSilent())

@@ -18,6 +18,9 @@ bool MeetingCompanionPillState::dotRed() const
 QString MeetingCompanionPillState::stateWord() const
 {
     const QString phase = m_capture->phase();
+    // The pill has room for a word: the full disk's sentence is in the panel it opens.
+    if (phase == QLatin1String("recording") && !m_capture->diskFullSentence().isEmpty())
+        return QStringLiteral("Disk full");
     if (phase == QLatin1String("recording"))
         return m_capture->isPaused() ? QStringLiteral("Paused") : QStringLiteral("Recording");
     if (phase == QLatin1String("uploading"))

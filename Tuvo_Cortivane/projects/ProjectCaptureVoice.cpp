@@ -14,10 +14,13 @@ public:
         , m_reading(CaptureIslandVoice::over(coordinator))
     {
         connect(&coordinator, &VoiceCaptureCoordinator::phaseChanged, this, &ProjectCaptureVoice::phaseChanged);
+        connect(&coordinator, &VoiceCaptureCoordinator::diskFullSentenceChanged, this,
+                &ProjectCaptureVoice::diskFullSentenceChanged);
     }
 
     Phase phase() const override { return m_reading->phase(); }
     double recordingDuration() const override { return m_reading->recordingDuration(); }
+    QString diskFullSentence() const override { return m_reading->diskFullSentence(); }
     void toggleVoiceNote(std::optional<QUuid> projectId, std::optional<QUuid> themeId) override
     {
         m_coordinator.toggleVoiceNote(projectId, themeId);

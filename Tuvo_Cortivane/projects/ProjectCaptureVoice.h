@@ -3,6 +3,7 @@
 #include "CaptureIslandVoice.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 #include <QtCore/QUuid>
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
 
     virtual Phase phase() const = 0;
     virtual double recordingDuration() const = 0;
+    // What the disk refused of the running capture, in the sentence every view of it shows; empty when nothing.
+    virtual QString diskFullSentence() const { return {}; }
     // Stops a running capture, else starts a voice note for the project and folder.
     virtual void toggleVoiceNote(std::optional<QUuid> projectId, std::optional<QUuid> themeId) = 0;
     virtual void cancelCapture() = 0;
@@ -35,6 +38,7 @@ public:
 Q_SIGNALS:
     // Once per new phase value; the value at the time of connecting is never sent.
     void phaseChanged();
+    void diskFullSentenceChanged();
 };
 
 } // namespace quorvel

@@ -147,6 +147,15 @@ ColumnLayout {
                     font.pixelSize: 13
                     color: Palette.text
                 }
+                Label {
+                    objectName: "composerDiskFull"
+                    visible: text !== ""
+                    text: root.composer.diskFullSentence
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Palette.secondaryText
+                }
                 // Re-read the recorded time once a second, only while recording.
                 Timer {
                     interval: 1000

@@ -55,6 +55,7 @@ ProjectComposerBarState::ProjectComposerBarState(Collaborators collaborators, Pr
         Q_EMIT folderChanged();
         Q_EMIT elapsedLabelChanged();
     });
+    connect(&m_voice, &ProjectCaptureVoice::diskFullSentenceChanged, this, &ProjectComposerBarState::diskFullSentenceChanged);
     connect(&m_themes, &ThemeStore::themesChanged, this, &ProjectComposerBarState::folderChanged);
     connect(this, &ProjectComposerBarState::draftTextChanged, this, &ProjectComposerBarState::controlsChanged);
     connect(this, &ProjectComposerBarState::isCreatingChanged, this, &ProjectComposerBarState::controlsChanged);

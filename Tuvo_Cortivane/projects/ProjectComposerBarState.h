@@ -47,6 +47,8 @@ class ProjectComposerBarState : public QObject
     // The picked folder's name (not its emoji); empty when nothing is picked or the store lost it.
     Q_PROPERTY(QString pickedFolderName READ pickedFolderName NOTIFY folderChanged)
     Q_PROPERTY(QString elapsedLabel READ elapsedLabel NOTIFY elapsedLabelChanged)
+    // What the disk refused of the recording (empty: nothing), said beside its time.
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY diskFullSentenceChanged)
 
 public:
     // Saves a typed note: title, content, project and folder; the saved note or a throw.
@@ -97,6 +99,7 @@ public:
     // The folder page's own folder, else the picked one.
     std::optional<QUuid> targetThemeId() const { return m_themeId ? m_themeId : m_pickedThemeId; }
     QString elapsedLabel() const { return elapsedLabel(m_voice.recordingDuration()); }
+    QString diskFullSentence() const { return m_voice.diskFullSentence(); }
 
     // Return in the field and the send button.
     Q_INVOKABLE void submit();
@@ -111,6 +114,7 @@ public:
     Q_INVOKABLE void tick() { Q_EMIT elapsedLabelChanged(); }
 
 Q_SIGNALS:
+    void diskFullSentenceChanged();
     void draftTextChanged();
     void isCreatingChanged();
     void errorMessageChanged();

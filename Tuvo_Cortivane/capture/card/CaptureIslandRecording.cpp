@@ -30,6 +30,11 @@ QString CaptureIslandState::recordingTitle() const
     return isUploading() ? QStringLiteral("Saving quick note") : QStringLiteral("Quick note");
 }
 
+QString CaptureIslandState::diskFullSentence() const
+{
+    return m_voice->diskFullSentence();
+}
+
 bool CaptureIslandState::showsCompanionButton() const
 {
     return m_voice->isMeeting() && m_voice->phase() == CaptureIslandVoice::Phase::recording;

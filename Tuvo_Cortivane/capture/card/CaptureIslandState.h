@@ -72,6 +72,8 @@ class CaptureIslandState : public QObject
     Q_PROPERTY(bool showsRecordingBar READ showsRecordingBar NOTIFY voiceChanged)
     Q_PROPERTY(bool isUploading READ isUploading NOTIFY voiceChanged)
     Q_PROPERTY(QString recordingTitle READ recordingTitle NOTIFY voiceChanged)
+    // What the disk refused of the recording shown (empty: nothing).
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY voiceChanged)
     Q_PROPERTY(bool showsCompanionButton READ showsCompanionButton NOTIFY voiceChanged)
     Q_PROPERTY(QString companionButton READ companionButton CONSTANT)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY voiceChanged)
@@ -160,6 +162,7 @@ public:
     bool showsRecordingBar() const;
     bool isUploading() const;
     QString recordingTitle() const;
+    QString diskFullSentence() const;
     // While a meeting records: the way back to its companion, which the window's bar otherwise hides
     // (the floating recording panel that offers it stays away while this card shows the recording).
     bool showsCompanionButton() const;

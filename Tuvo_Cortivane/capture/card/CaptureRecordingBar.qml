@@ -46,7 +46,10 @@ RowLayout {
     }
     Label {
         objectName: "recordingTitle"
-        text: bar.islandState.recordingTitle
+        // The full disk's sentence stands in for the title: what happens to the recording matters more.
+        text: bar.islandState.diskFullSentence !== "" ? bar.islandState.diskFullSentence : bar.islandState.recordingTitle
+        Layout.maximumWidth: bar.islandState.diskFullSentence !== "" ? 260 : -1
+        wrapMode: Text.Wrap
         font.pixelSize: 12
         font.weight: Font.Medium
         color: Palette.secondaryText

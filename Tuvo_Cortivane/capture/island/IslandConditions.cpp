@@ -9,6 +9,11 @@ using VoicePhase = VoiceCaptureCoordinator::PhaseState;
 
 std::optional<QString> audioWarningOf(const IslandInputs &in)
 {
+    // A full disk first: the dictation's when one runs, else the capture's while it records or saves.
+    if (in.dictation != DictationPhase::idle && !in.dictationDiskFull.isEmpty())
+        return in.dictationDiskFull;
+    if ((in.voice == VoicePhase::recording || in.voice == VoicePhase::uploading) && !in.captureDiskFull.isEmpty())
+        return in.captureDiskFull;
     if (in.voice != VoicePhase::recording)
         return std::nullopt;
     if (in.isMeeting && in.isReconnecting)

@@ -44,6 +44,10 @@ struct IslandInputs
     // engine's for a meeting).
     bool isSilent = false;
     bool isReconnecting = false;
+    // What the disk refused of the dictation and of the capture, in the words every view of them shows
+    // (empty: nothing).
+    QString dictationDiskFull;
+    QString captureDiskFull;
     // The note about the capture just stopped, and the failed capture's message.
     std::optional<QString> lastStopNote;
     QString captureErrorMessage;

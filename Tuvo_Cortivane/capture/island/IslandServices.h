@@ -19,6 +19,7 @@ class FocusTimerService;
 class GlobalShortcutRegistry;
 class IslandHints;
 class MacVoiceRecorder;
+class RecordingDiskNotice;
 class TuvoCallCoordinator;
 class VoiceCaptureCoordinator;
 
@@ -61,6 +62,8 @@ struct IslandServices
     std::function<void(bool)> islandHovered;
     // The first-run coach: keeps the island open and lights one of its controls while it teaches.
     IslandHints *onboarding = nullptr;
+    // What the disk refused of the recordings (none: the capture coordinator's).
+    RecordingDiskNotice *diskNotice = nullptr;
 
     static IslandServices app();
 };

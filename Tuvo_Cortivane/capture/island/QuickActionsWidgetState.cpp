@@ -136,6 +136,16 @@ void QuickActionsWidgetState::observeServices()
         follow(call, &TuvoCallCoordinator::callStateChanged);
     if (IslandHints *onboarding = s.onboarding)
         onboarding->followHints(this, [this] { refresh(); });
+    if (RecordingDiskNotice *notice = diskNotice())
+        follow(notice, &RecordingDiskNotice::changed);
+}
+
+RecordingDiskNotice *QuickActionsWidgetState::diskNotice() const
+{
+    const IslandServices &s = m_setup.services;
+    if (s.diskNotice)
+        return s.diskNotice;
+    return s.voice ? &s.voice->diskNotice() : nullptr;
 }
 
 IslandInputs QuickActionsWidgetState::readInputs() const
@@ -169,6 +179,10 @@ IslandInputs QuickActionsWidgetState::readInputs() const
             if (s.copiedPasteChord)
                 in.copiedPasteChord = s.copiedPasteChord();
         }
+    }
+    if (RecordingDiskNotice *notice = diskNotice()) {
+        in.dictationDiskFull = notice->sentenceFor(RecordingDiskNotice::Recording::dictation);
+        in.captureDiskFull = notice->sentenceFor(RecordingDiskNotice::Recording::capture);
     }
     if (FocusTimerService *focus = s.focus)
         in.focus = focus->state();

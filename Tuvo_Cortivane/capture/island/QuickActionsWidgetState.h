@@ -172,6 +172,7 @@ Q_SIGNALS:
 private:
     void observeServices();
     IslandInputs readInputs() const;
+    RecordingDiskNotice *diskNotice() const;
     void updateCallBody();
     void followHover();
 

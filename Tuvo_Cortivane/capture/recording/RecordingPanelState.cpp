@@ -14,7 +14,7 @@ namespace quorvel {
 namespace {
 
 constexpr const char *panelReadNames[] = {"phase",      "errorMessage", "isMeeting", "captureKind",
-                                          "recordingDuration", "audioLevel",   "isWaitingForDisk"};
+                                          "recordingDuration", "audioLevel",   "diskFullSentence"};
 
 // An enum property reads as its key ("recording"); anything else as its text.
 QString textOfProperty(const QObject *object, const char *name)
@@ -64,7 +64,7 @@ void RecordingPanelState::refresh()
     m_meeting = isMeeting.isValid() ? isMeeting.toBool() : textOfProperty(m_coordinator, "captureKind") == QLatin1String("meeting");
     m_duration = read("recordingDuration").toDouble();
     m_level = read("audioLevel").toDouble();
-    m_waitingForDisk = read("isWaitingForDisk").toBool();
+    m_diskFullSentence = read("diskFullSentence").toString();
     Q_EMIT changed();
 }
 
@@ -92,13 +92,13 @@ QString RecordingPanelState::title() const
 {
     if (isError())
         return m_errorMessage.isEmpty() ? QStringLiteral("The recording failed.") : m_errorMessage;
-    if (isUploading())
+    if (isUploading() && m_diskFullSentence.isEmpty())
         return m_meeting ? QStringLiteral("Saving meeting…") : QStringLiteral("Saving quick note…");
-    if (!isRecording())
+    if (!isRecording() && !isUploading())
         return QStringLiteral("Ready");
-    // A full disk pauses the recording: saying "Recording" then would be untrue.
-    if (m_waitingForDisk)
-        return diskFullText();
+    // The disk refuses the recording: saying only "Recording" then would hide it.
+    if (!m_diskFullSentence.isEmpty())
+        return m_diskFullSentence;
     return m_meeting ? QStringLiteral("Recording meeting — mic + system audio") : QStringLiteral("Recording quick note");
 }
 

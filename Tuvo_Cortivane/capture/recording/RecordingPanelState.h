@@ -11,7 +11,7 @@ namespace quorvel {
 // What the floating recording panel shows of the capture coordinator and the two things it can ask of
 // it. Reads the coordinator's published `phase` ("idle", "recording", "uploading", "error"; an enum or its
 // text), `errorMessage`, `isMeeting` (or a `captureKind` text, "meeting"), `recordingDuration`,
-// `audioLevel` and `isWaitingForDisk`, and follows their change signals. Everything shown is derived
+// `audioLevel` and `diskFullSentence` (what the disk refused of the capture), and follows their change signals. Everything shown is derived
 // here, per phase, so the view only lays it out.
 class RecordingPanelState : public QObject
 {
@@ -65,7 +65,6 @@ public:
     static QString cancelButton() { return QStringLiteral("Cancel"); }
     // The island and the menu bar window label their companion button with this.
     static QString companionButton() { return QStringLiteral("Meeting notes & attachments"); }
-    static QString diskFullText() { return QStringLiteral("The disk is full — recording paused until there is space."); }
 
     // Stop and queue the running capture (the coordinator's toggle with no project or folder); in the
     // error phase, dismiss the failure.
@@ -89,7 +88,7 @@ private:
     bool m_meeting = false;
     double m_duration = 0;
     double m_level = 0;
-    bool m_waitingForDisk = false;
+    QString m_diskFullSentence;
 };
 
 } // namespace quorvel

@@ -16,6 +16,7 @@ public:
         connect(&coordinator, &VoiceCaptureCoordinator::audioLevelChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::recordingDurationChanged, this, &CaptureIslandVoice::changed);
         connect(&coordinator, &VoiceCaptureCoordinator::captureKindChanged, this, &CaptureIslandVoice::changed);
+        connect(&coordinator, &VoiceCaptureCoordinator::diskFullSentenceChanged, this, &CaptureIslandVoice::changed);
     }
 
     Phase phase() const override
@@ -35,6 +36,7 @@ public:
     bool isMeeting() const override { return m_coordinator.isMeeting(); }
     float audioLevel() const override { return m_coordinator.audioLevel(); }
     double recordingDuration() const override { return m_coordinator.recordingDuration(); }
+    QString diskFullSentence() const override { return m_coordinator.diskFullSentence(); }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override
     {
         m_coordinator.setInlineWindowIsHandlingRecordingUI(handling);

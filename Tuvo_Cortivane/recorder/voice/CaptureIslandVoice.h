@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     // 0 (silence) to 1.
     virtual float audioLevel() const = 0;
     virtual double recordingDuration() const = 0;
+    // What the disk refused of the capture, in the sentence every view of it shows; empty when nothing.
+    virtual QString diskFullSentence() const { return {}; }
     virtual void setInlineWindowIsHandlingRecordingUI(bool handling) = 0;
     // No project and no folder.
     virtual void toggleVoiceNote() = 0;

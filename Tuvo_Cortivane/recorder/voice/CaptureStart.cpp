@@ -242,6 +242,7 @@ void VoiceCaptureCoordinator::cancelCapture()
     setCaptureKind(CaptureKind::voiceNote());
     hideRecordingPanel();
     closeCompanion();
+    m_diskNotice.clear(RecordingDiskNotice::Recording::capture);
     setPhase(Phase::idle());
 }
 

@@ -3,6 +3,7 @@
 
 #include "audio/AudioFileReader.h"
 #include "capture/AudioContainerCheck.h"
+#include "capture/PendingCaptureStore.h"
 #include "onboarding/ModeUsageTracker.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -163,8 +164,10 @@ VoiceCaptureCoordinator::finishAndCheck(QPointer<VoiceCaptureCoordinator> self, 
     if (!self)
         co_return std::nullopt;
     if (facts.verdict != AudioContainerCheck::Verdict::ok) {
-        // Nothing is queued: the file stays where the engine left it.
-        self->setPhase(Phase::error(AudioContainerCheck::userMessage(facts.verdict)));
+        // Nothing is queued: the file stays where the engine left it. A file the disk cut is said to be
+        // the full disk's doing, not an empty recording's.
+        const QString refused = self->diskFullSentence();
+        self->setPhase(Phase::error(refused.isEmpty() ? AudioContainerCheck::userMessage(facts.verdict) : refused));
         co_return std::nullopt;
     }
     co_return CheckedFile{file, facts.duration};
@@ -176,7 +179,13 @@ bool VoiceCaptureCoordinator::enqueueOrRescan(const QString &file, const Pending
         m_queue.enqueue(file, capture);
         return true;
     } catch (...) {
-        setPhase(Phase::error(QStringLiteral("Couldn't queue the recording: ") + describe(std::current_exception())));
+        const std::exception_ptr error = std::current_exception();
+        if (PendingCaptureStoreError::isRefusedByDisk(error)) {
+            m_diskNotice.refuse(RecordingDiskNotice::Recording::capture, RecordingDiskNotice::Refusal::record);
+            setPhase(Phase::error(diskFullSentence()));
+        } else {
+            setPhase(Phase::error(QStringLiteral("Couldn't queue the recording: ") + describe(error)));
+        }
         // The file is still in its capture folder: the rescan offers it again.
         m_queue.rescanAfterFailedStop();
         return false;

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureSilenceRule.h"
 #include "support/QuorvelError.h"
+#include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
@@ -59,8 +60,7 @@ public:
     static constexpr int voiceNoteBitRate = 128000;
     static inline const QString serverLostSentence = QStringLiteral(
         "The sound server stopped and didn't come back, so the recording ended. What was recorded is kept.");
-    static inline const QString diskFullSentence = QStringLiteral(
-        "This computer's disk is full, so the recording stopped. What was recorded until then is kept.");
+    static inline const QString diskFullSentence = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::audioCut);
 
     // `workingFolder` is the application's data folder ($XDG_DATA_HOME/Quorvel in the app).
     MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput &input, Clock &clock, QString workingFolder,

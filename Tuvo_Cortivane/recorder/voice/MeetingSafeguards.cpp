@@ -139,6 +139,10 @@ void VoiceCaptureCoordinator::phaseDidChange()
     case PhaseState::uploading:
         return;
     case PhaseState::recording:
+        // A new capture: what the disk refused of the one before is no longer shown.
+        m_diskNotice.clear(RecordingDiskNotice::Recording::capture);
+        clearStopNote();
+        return;
     case PhaseState::error:
         clearStopNote();
         return;

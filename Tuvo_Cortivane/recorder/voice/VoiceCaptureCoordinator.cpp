@@ -49,6 +49,7 @@ VoiceCaptureCoordinator::VoiceCaptureCoordinator(Collaborators collaborators, QO
     , m_analytics(collaborators.analytics)
     , m_beginActivity(std::move(collaborators.beginActivity))
     , m_makeCompanionSession(std::move(collaborators.makeCompanionSession))
+    , m_diskNotice(collaborators.diskNotice ? *collaborators.diskNotice : RecordingDiskNotice::shared())
 {
     // The derived values follow whichever engine the capture kind names.
     auto fromRecorder = [this](void (VoiceCaptureCoordinator::*signal)()) {
@@ -77,6 +78,10 @@ VoiceCaptureCoordinator::VoiceCaptureCoordinator(Collaborators collaborators, QO
             fromEngine(&VoiceCaptureCoordinator::isSilentChanged));
     connect(&m_meetingEngine, &MeetingCaptureEngine::isWaitingForDiskChanged, this,
             fromEngine(&VoiceCaptureCoordinator::isWaitingForDiskChanged));
+    connect(&m_recorder, &MacVoiceRecorder::diskRefusedChanged, this, &VoiceCaptureCoordinator::noticeDiskRefusal);
+    connect(&m_meetingEngine, &MeetingCaptureEngine::isWaitingForDiskChanged, this,
+            &VoiceCaptureCoordinator::noticeDiskRefusal);
+    connect(&m_diskNotice, &RecordingDiskNotice::changed, this, &VoiceCaptureCoordinator::diskFullSentenceChanged);
     auto stopWhenGivenUp = [this](bool meeting) {
         return [this, meeting](const QString &sentence) {
             if (m_captureKind.meeting == meeting && m_phase.state == PhaseState::recording && m_engineLive)
@@ -128,6 +133,22 @@ void VoiceCaptureCoordinator::setPhase(Phase phase)
     m_phase = std::move(phase);
     Q_EMIT phaseChanged();
     phaseDidChange();
+}
+
+void VoiceCaptureCoordinator::noticeDiskRefusal()
+{
+    using Refusal = RecordingDiskNotice::Refusal;
+    constexpr auto capture = RecordingDiskNotice::Recording::capture;
+    if (m_phase.state != PhaseState::recording)
+        return;
+    if (m_captureKind.meeting) {
+        if (m_meetingEngine.isWaitingForDisk())
+            m_diskNotice.refuse(capture, Refusal::meetingHeld);
+        else
+            m_diskNotice.clear(capture, Refusal::meetingHeld);
+    } else if (m_recorder.diskRefused()) {
+        m_diskNotice.refuse(capture, Refusal::audioCut);
+    }
 }
 
 void VoiceCaptureCoordinator::setCaptureKind(CaptureKind kind)

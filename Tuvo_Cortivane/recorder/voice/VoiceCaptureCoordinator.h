@@ -4,6 +4,7 @@
 #include "MacVoiceRecorder.h"
 #include "MeetingCaptureEngine.h"
 #include "meetings/EntryMetadataSeed.h"
+#include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -66,6 +67,7 @@ class VoiceCaptureCoordinator : public QObject
     Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
     Q_PROPERTY(bool isSilent READ isSilent NOTIFY isSilentChanged)
     Q_PROPERTY(bool isWaitingForDisk READ isWaitingForDisk NOTIFY isWaitingForDiskChanged)
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY diskFullSentenceChanged)
     Q_PROPERTY(quorvel::MacVoiceRecorder *recorder READ recorder CONSTANT)
     Q_PROPERTY(quorvel::MeetingCaptureEngine *meetingEngine READ meetingEngine CONSTANT)
     Q_PROPERTY(bool widgetIsHandlingRecordingUI READ widgetIsHandlingRecordingUI WRITE setWidgetIsHandlingRecordingUI
@@ -131,6 +133,8 @@ public:
         std::function<std::shared_ptr<void>(QString)> beginActivity = {};
         // A new companion session for a meeting (none: meetings run without one).
         std::function<std::shared_ptr<MeetingCompanionSession>()> makeCompanionSession = {};
+        // Where what the disk refused of a capture is told (none: the app's shared one).
+        RecordingDiskNotice *diskNotice = nullptr;
     };
 
     explicit VoiceCaptureCoordinator(Collaborators collaborators, QObject *parent = nullptr);
@@ -167,6 +171,9 @@ public:
     bool isSilent() const;
     // A meeting waits in memory for space on a full disk.
     bool isWaitingForDisk() const { return m_captureKind.meeting && m_meetingEngine.isWaitingForDisk(); }
+    // What the disk refused of this capture, in the sentence every view of it shows; empty when nothing.
+    QString diskFullSentence() const { return m_diskNotice.sentenceFor(RecordingDiskNotice::Recording::capture); }
+    RecordingDiskNotice &diskNotice() const { return m_diskNotice; }
     MacVoiceRecorder *recorder() const { return &m_recorder; }
     MeetingCaptureEngine *meetingEngine() const { return &m_meetingEngine; }
 
@@ -220,6 +227,7 @@ Q_SIGNALS:
     void isPausedChanged();
     void isSilentChanged();
     void isWaitingForDiskChanged();
+    void diskFullSentenceChanged();
     void widgetIsHandlingRecordingUIChanged();
     void inlineWindowIsHandlingRecordingUIChanged();
 
@@ -254,6 +262,8 @@ private:
     // Awaits the engine's stop, ends the activity and checks the file; none once an error phase is set.
     static QCoro::Task<std::optional<CheckedFile>> finishAndCheck(QPointer<VoiceCaptureCoordinator> self,
                                                                   QCoro::Task<QString> stopping, bool rescanOnStopFailure);
+    // The disk refused the running capture's audio (the recorder cut it, or a meeting waits in memory).
+    void noticeDiskRefusal();
     // False (and the error phase, and a rescan) when the queue could not take the file.
     bool enqueueOrRescan(const QString &file, const PendingCapture &capture);
 
@@ -297,6 +307,7 @@ private:
     AnalyticsService &m_analytics;
     std::function<std::shared_ptr<void>(QString)> m_beginActivity;
     std::function<std::shared_ptr<MeetingCompanionSession>()> m_makeCompanionSession;
+    RecordingDiskNotice &m_diskNotice;
     CaptureSurfaces *m_surfaces = nullptr;
 
     Phase m_phase;

@@ -2,7 +2,9 @@
 #include "QmlHarness.h"
 #include "WaylandSessionForTest.h"
 
+#include "DictationDiskRefusal.h"
 #include "DictationHUDController.h"
+#include "support/RecordingDiskNotice.h"
 #include "MacVoiceRecorder.h"
 #include "TaskRunner.h"
 #include "audio/InMemoryAudioInput.h"
@@ -292,10 +294,14 @@ TEST_F(DictationHUDTest, AFullDiskIsSaidWhileListening)
     QTemporaryDir work;
     MacVoiceRecorder voice(u"dictations"_s, 48000, microphone, clock, work.path());
     voice.holdAudioWhenDiskRefuses();
+    // The card reads the one notice of what the disk refused, which follows the dictation and its recorder.
+    RecordingDiskNotice notice;
+    followDictationDiskRefusal(coordinator, voice, notice);
     DictationHUDController bound{DictationHUDController::Setup{
         .engine = &harness.engine(), .coordinator = &coordinator, .recorder = &voice,
-        .shortcutText = [] { return u"Meta+Shift+D"_s; }}};
+        .shortcutText = [] { return u"Meta+Shift+D"_s; }, .diskNotice = &notice}};
     QSignalSpy hintChanges(&bound, &DictationHUDController::hintChanged);
+    coordinator.setPhase(Phase::listening);
     runTask(voice.startRecording());
     clock.advance(1s);
     EXPECT_EQ(bound.hint(), u"Meta+Shift+D insert · esc cancel"_s);
@@ -308,6 +314,7 @@ TEST_F(DictationHUDTest, AFullDiskIsSaidWhileListening)
     runTask(voice.startRecording());
     EXPECT_EQ(bound.hint(), u"Meta+Shift+D insert · esc cancel"_s);
     voice.cancelRecording();
+    coordinator.setPhase(Phase::idle);
 }
 
 // The HUD never asks for the keyboard, in each of its states: keys typed during a recording stay with the program

@@ -10,6 +10,7 @@
 #include "editing/AccountDraftStore.h"
 #include "appearance/AppAppearance.h"
 #include "editing/EntryConversationError.h"
+#include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -328,6 +329,24 @@ TEST_F(MacNoteComposerTest, aTakeTheDiskRefusesEndsAtOnceWithItsWordsAndTheReaso
     EXPECT_EQ(transcribed.size(), 1);
     EXPECT_EQ(composer->draft(), u"Spoken words"_s);
     EXPECT_EQ(composer->errorTextOrEmpty(), MacVoiceRecorder::diskFullSentence);
+}
+
+// A take started on a full disk: nothing reached the file, so nothing comes back from transcription; the bar
+// says the disk is full the moment the recorder ends the take, and still says so once the empty answer is in.
+TEST_F(MacNoteComposerTest, aTakeStartedOnAFullDiskSaysTheDiskIsFullAtOnceAndAfterAnEmptyAnswer)
+{
+    transcriptGate = Gate();
+    record();
+    microphone.recorders.last()->diskRefused = true;
+    ASSERT_TRUE(waitFor([this] { return composer->phase() == Phase::transcribing; }));
+    const QString full = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::audioCut);
+    EXPECT_EQ(composer->errorTextOrEmpty(), full) << "said at once, before the words are back";
+    EXPECT_EQ(RecordingDiskNotice::shared().sentenceFor(RecordingDiskNotice::Recording::take), full);
+    *transcriptFailure = std::make_exception_ptr(EntryConversationError::emptyTranscription());
+    transcriptGate.release();
+    ASSERT_TRUE(waitFor([this] { return composer->phase() == Phase::idle; }));
+    EXPECT_EQ(composer->errorTextOrEmpty(), full) << "the empty answer is the full disk's doing";
+    RecordingDiskNotice::shared().clear(RecordingDiskNotice::Recording::take);
 }
 
 TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)

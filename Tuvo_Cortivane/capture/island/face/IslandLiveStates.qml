@@ -66,6 +66,16 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: live.liveStates.elapsedText
             }
+            // The disk refuses this recording: the row under the island says so in words.
+            Symbol {
+                objectName: "islandLiveDictationDiskFull"
+                visible: live.liveStates.diskFullSentence !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle.fill"
+                size: 12
+                color: live.colors.orangeColor
+                Accessible.name: live.liveStates.diskFullSentence
+            }
             BusyIndicator {
                 visible: dictationSlot.row === "busy"
                 running: visible
@@ -190,6 +200,16 @@ Item {
                 visible: recordingSlot.recording
                 anchors.verticalCenter: parent.verticalCenter
                 text: live.liveStates.elapsedText
+            }
+            // The disk refuses this recording: the row under the island says so in words.
+            Symbol {
+                objectName: "islandLiveRecordingDiskFull"
+                visible: live.liveStates.diskFullSentence !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: "exclamationmark.triangle.fill"
+                size: 12
+                color: live.colors.orangeColor
+                Accessible.name: live.liveStates.diskFullSentence
             }
             AbstractButton {
                 objectName: "islandLiveMeetingNotes"

@@ -59,6 +59,15 @@ void IslandLiveStatesState::update(const IslandConditions &conditions, const Isl
     Q_EMIT meterChanged();
 }
 
+QString IslandLiveStatesState::diskFullSentence() const
+{
+    switch (m_slot) {
+    case Slot::dictation: return m_inputs.dictationDiskFull;
+    case Slot::recording: return m_inputs.captureDiskFull;
+    default: return {};
+    }
+}
+
 QString IslandLiveStatesState::slot() const
 {
     switch (m_slot) {

@@ -35,6 +35,8 @@ class IslandLiveStatesState : public QObject
     Q_PROPERTY(double level READ level NOTIFY meterChanged)
     Q_PROPERTY(double time READ time NOTIFY meterChanged)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY meterChanged)
+    // What the disk refused of the dictation or recording shown (empty: nothing).
+    Q_PROPERTY(QString diskFullSentence READ diskFullSentence NOTIFY changed)
     Q_PROPERTY(quorvel::TuvoCallIslandEarState *callEar READ callEar NOTIFY changed)
     // Words only copied: the HUD's two lines, why (whole at the ear's width) and the keys that paste.
     Q_PROPERTY(QString copiedHeadline READ copiedHeadline NOTIFY changed)
@@ -62,6 +64,7 @@ public:
     double level() const;
     double time() const;
     QString elapsedText() const;
+    QString diskFullSentence() const;
     TuvoCallIslandEarState *callEar() const { return m_callEar.get(); }
     QString copiedHeadline() const;
     QString copiedHint() const;

@@ -45,7 +45,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - (rows.row === "warning" ? 17 : 0)
                 text: rows.statusRows.message
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: rows.statusRows.wraps ? 4 : 1
                 elide: Text.ElideRight
                 font.pixelSize: 11
                 color: rows.colors.secondaryColor

@@ -19,14 +19,18 @@ void IslandStatusRowsState::update(const IslandConditions &conditions, const Isl
     case IslandTray::stopNote: message = inputs.lastStopNote.value_or(QString()); break;
     case IslandTray::captureError: message = inputs.captureErrorMessage; break;
     case IslandTray::dictationError:
-        message = inputs.dictationFailureMessage;
+        message = inputs.dictationDiskFull.isEmpty() ? inputs.dictationFailureMessage
+                                                     : inputs.dictationFailureMessage + u' ' + inputs.dictationDiskFull;
         offersRetry = inputs.dictationOffersRetry;
         break;
     default: break;
     }
+    const bool wraps = conditions.tray == IslandTray::warning
+                    && (message == inputs.dictationDiskFull || message == inputs.captureDiskFull);
     if (conditions.tray == m_tray && message == m_message && offersRetry == m_offersRetry
-        && inputs.waitingUploadCount == m_waiting)
+        && inputs.waitingUploadCount == m_waiting && wraps == m_wraps)
         return;
+    m_wraps = wraps;
     m_tray = conditions.tray;
     m_message = message;
     m_offersRetry = offersRetry;

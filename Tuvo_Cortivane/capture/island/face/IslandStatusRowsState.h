@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-// The one status row under the island's top row: an audio warning, the last capture's stop note, a
+// The one status row under the island's top row: an audio or full-disk warning, the last capture's stop note, a
 // failed capture with Cancel, a failed dictation with Retry, or the recordings waiting to upload with
 // Retry (all of them). Which row shows is the island's choice; this gives its texts and actions.
 class IslandStatusRowsState : public QObject
@@ -19,6 +19,8 @@ class IslandStatusRowsState : public QObject
     // "warning", "stopNote", "captureError", "dictationError", "uploadBadge", or empty for none.
     Q_PROPERTY(QString row READ row NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The warning is the full disk's sentence, read whole over several lines.
+    Q_PROPERTY(bool wraps READ wraps NOTIFY changed)
     Q_PROPERTY(bool offersDictationRetry READ offersDictationRetry NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
     Q_PROPERTY(int width READ width CONSTANT)
@@ -36,6 +38,7 @@ public:
     static int width() { return rowWidth; }
     static QString retryLabel() { return retryTitle; }
     const QString &message() const { return m_message; }
+    bool wraps() const { return m_wraps; }
     bool offersDictationRetry() const { return m_offersRetry; }
     QString badgeText() const { return badgeText(m_waiting); }
     // "⬆ 1 recording waiting", "⬆ 3 recordings waiting".
@@ -56,6 +59,7 @@ private:
     IslandTray m_tray = IslandTray::none;
     QString m_message;
     bool m_offersRetry = false;
+    bool m_wraps = false;
     int m_waiting = 0;
 };
 

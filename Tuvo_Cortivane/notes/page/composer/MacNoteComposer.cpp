@@ -9,6 +9,7 @@
 #include "notes/NoteTextFormat.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
+#include "support/RecordingDiskNotice.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QFile>
@@ -70,8 +71,16 @@ MacNoteComposer::MacNoteComposer(ChatDetailViewModel &page, Collaborators collab
     connect(m_recorder.get(), &MacVoiceRecorder::gaveUp, this, [this](const QString &sentence) {
         if (m_phase != Phase::recording)
             return;
-        m_takeEndedBecause = sentence;
+        // A full disk is said in the one sentence every recording's view shows for it.
+        if (m_recorder->diskRefused())
+            RecordingDiskNotice::shared().refuse(RecordingDiskNotice::Recording::take, RecordingDiskNotice::Refusal::audioCut);
+        const QString reason = m_recorder->diskRefused()
+                                   ? RecordingDiskNotice::shared().sentenceFor(RecordingDiskNotice::Recording::take)
+                                   : sentence;
+        m_takeEndedBecause = reason;
         stopAndTranscribe();
+        // Said at once, not only once the words are back.
+        setErrorText(reason);
     });
     // Text typed and not sent before the app ended is back in the field.
     if (const std::optional<QString> kept = m_keptDraft.restore()) {
@@ -189,6 +198,7 @@ QString MacNoteComposer::recordingText() const
 void MacNoteComposer::startVoice()
 {
     setErrorText(std::nullopt);
+    RecordingDiskNotice::shared().clear(RecordingDiskNotice::Recording::take);
     ++m_startsInFlight;
     fireAndForget(runStartVoice(), u"NoteComposer"_s);
 }
@@ -279,8 +289,12 @@ QCoro::Task<> MacNoteComposer::runTranscription(QUuid entryId)
     const std::optional<QString> endedBecause = std::exchange(m_takeEndedBecause, std::nullopt);
     if (failure) {
         setPhase(Phase::idle);
-        setErrorText(isEmptyTranscription(failure) ? u"Didn't catch anything. Try again."_s
-                                                   : u"Couldn't transcribe that. Try again."_s);
+        // A take the recorder ended keeps its reason: a failure of what little reached the file is its doing.
+        if (endedBecause)
+            setErrorText(endedBecause);
+        else
+            setErrorText(isEmptyTranscription(failure) ? u"Didn't catch anything. Try again."_s
+                                                       : u"Couldn't transcribe that. Try again."_s);
         co_return;
     }
     if (endedBecause)
