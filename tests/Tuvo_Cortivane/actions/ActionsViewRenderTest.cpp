@@ -12,6 +12,7 @@
 #include "appearance/AppAppearance.h"
 #include "assistant/TuvoAction.h"
 #include "editing/AccountDraftStore.h"
+#include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
 #include "planning/ProjectsViewModel.h"
 #include "support/QuorvelError.h"
@@ -520,6 +521,43 @@ TaskDetailSheet { objectName: "sheetHost"; taskId: "5C000000-0000-4000-8000-0000
     settle();
     EXPECT_FALSE(harness.findItem(u"taskRowUnsaved"_s)->isVisible());
     EXPECT_FALSE(harness.findItem(u"detailUnsaved"_s)->isVisible());
+}
+
+// The sheet on screen shows a title still owed; its resend is then refused because the task was renamed on
+// another device (the store takes the server's task, the notice takes the words): the title field shows the
+// server's title, and Return (Done) writes nothing.
+TEST_F(ActionsViewRenderTest, AnOpenSheetShowsTheServersTitleOnceItsOwedEditIsRefused)
+{
+    OwedEdits &owed = useOwedEdits();
+    loadTasks({task(1, 0, 0)});
+    const Json mine{{"title", "Task 1, renamed"}};
+    owed.owe(viewTaskId(1), OwedEdits::taskDetails, mine);
+    owed.failed(viewTaskId(1), OwedEdits::taskDetails, std::make_exception_ptr(std::runtime_error("the server answered 500")));
+    QQuickWindow *window = load(R"(
+TaskDetailSheet { objectName: "sheetHost"; taskId: "5C000000-0000-4000-8000-000000000001"; Component.onCompleted: open() })",
+                                560, 720);
+    ASSERT_NE(window, nullptr);
+    settle();
+    QQuickItem *title = harness.findItem(u"detailTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), u"Task 1, renamed"_s);
+
+    JournalTask server = *store.taskWithId(viewTaskId(1));
+    server.title = u"Task 1 (phone)"_s;
+    store.takeServerDetails(server);
+    owed.refusedAsChangedElsewhere(viewTaskId(1), OwedEdits::taskDetails, mine,
+                                   std::make_exception_ptr(OwedEditConflict(u"Task 1"_s, Json{{"title", "Task 1 (phone)"}})));
+    settle();
+    ASSERT_FALSE(owed.noticeText().isEmpty());
+    EXPECT_EQ(title->property("text").toString(), u"Task 1 (phone)"_s) << "the sheet shows the server's title";
+
+    taskData.calls.clear();
+    title->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(taskData.calls.contains(u"updateTask"_s)) << taskData.calls.join(u", "_s).toStdString();
+    EXPECT_FALSE(owed.hasOwed());
+    EXPECT_EQ(store.taskWithId(viewTaskId(1))->title, u"Task 1 (phone)"_s);
 }
 
 // Drag events with plain text over the page's rows, as another row or another application sends them.
