@@ -130,37 +130,56 @@ public:
 // The server rotates the refresh token as it answers a refresh. The token sent is the one the keyring already
 // holds (a slow keyring is waited for), and the keyring ends with the newest: a slow write of the older
 // session never lands over it.
-TEST_F(SessionRefreshOncePerTokenTest, TheRefreshTokenSentIsInTheKeyringAndTheKeyringEndsWithTheNewest)
+class KeptRefreshTokenTest : public SessionRefreshOncePerTokenTest
 {
+protected:
+    KeptRefreshTokenTest()
+        : store(keyring)
+    {
+        client = std::make_unique<BackendClient>(backend.url(), testAnonKey, store, clock,
+                                                 BackendClientOptions{.autoRefreshToken = false, .storageKey = u"session"_s});
+        backend.on("POST", "/auth/v1/token", [this](const RecordedRequest &request) {
+            if (request.rawQuery != "grant_type=refresh_token")
+                return ScriptedReply::json(200, sessionJson("access-1", "refresh-1", nowSecs() + 3600));
+            sentWhileKept = keyring.values.value(u"session"_s).contains(request.json().value("refresh_token", "").c_str());
+            return ScriptedReply::json(200, sessionJson("access-2", "refresh-2", nowSecs() + 3600));
+        });
+        backend.on("GET", "/rest/v1/notes", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+    }
+
+    // Signs in in the background, its keyring write held on `gate`.
+    void signInHeldOn(const Gate &gate)
+    {
+        keyring.gates.append(gate);
+        signingIn = trackOutcome(client->auth().signInWithPassword(u"ada@example.com"_s, u"pw-secret"_s), signedIn);
+        ASSERT_TRUE(waitUntil([&] { return gate.isWaiting(); }, 10000));
+    }
+
     GatedKeyring keyring;
-    SecretSessionStore store(keyring);
-    client = std::make_unique<BackendClient>(backend.url(), testAnonKey, store, clock,
-                                             BackendClientOptions{.autoRefreshToken = false, .storageKey = u"session"_s});
+    SecretSessionStore store;
+    bool sentWhileKept = false;
+    std::shared_ptr<TaskOutcome> signedIn = std::make_shared<TaskOutcome>();
+    std::shared_ptr<TaskOutcome> refreshed = std::make_shared<TaskOutcome>();
+    QCoro::Task<> signingIn;
+    QCoro::Task<> refreshing;
+};
+
+// A slow keyring: the refresh waits for it, and the older session's write never lands over the newer one.
+TEST_F(KeptRefreshTokenTest, TheRefreshTokenSentIsTheOneTheKeyringHoldsAndTheKeyringEndsWithTheNewest)
+{
     Gate signInWrite;
-    keyring.gates = {signInWrite};
-    backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-1", "refresh-1", nowSecs() + 3600)));
-    backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-2", "refresh-2", nowSecs() + 3600)));
-    auto signedIn = std::make_shared<TaskOutcome>();
-    QCoro::Task<> signingIn = trackOutcome(client->auth().signInWithPassword(u"ada@example.com"_s, u"pw-secret"_s), signedIn);
-    ASSERT_TRUE(waitUntil([&] { return signInWrite.isWaiting(); }, 10000));
-
-    auto refreshed = std::make_shared<TaskOutcome>();
-    QCoro::Task<> refreshing = trackOutcome(client->auth().refreshSession(), refreshed);
-    for (int turn = 0; turn < 50; ++turn)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1) << "refresh-1 was sent before the keyring held it";
-
+    signInHeldOn(signInWrite);
+    refreshing = trackOutcome(client->auth().refreshSession(), refreshed);
+    // Requests made after the refresh go out, and come back, before the keyring answers.
+    for (int request = 0; request < 5; ++request)
+        runTask(client->from(u"notes"_s).select().execute());
     signInWrite.release();
     ASSERT_TRUE(waitUntil([&] { return signedIn->done && refreshed->done; }, 10000));
     EXPECT_FALSE(refreshed->error);
-    const QList<RecordedRequest> tokens = backend.requestsTo("POST", "/auth/v1/token");
-    ASSERT_EQ(tokens.size(), 2);
-    EXPECT_EQ(tokens.at(1).json()["refresh_token"], "refresh-1");
-    ASSERT_TRUE(waitUntil([&] { return keyring.values.value(u"session"_s).contains("refresh-2"); }, 10000))
-        << "the keyring holds a spent refresh token";
+    EXPECT_TRUE(sentWhileKept) << "refresh-1 was sent before the keyring held it";
     for (int turn = 0; turn < 50; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(keyring.values.value(u"session"_s).contains("refresh-2")) << "an older write landed over the newest";
+    EXPECT_TRUE(keyring.values.value(u"session"_s).contains("refresh-2")) << "the keyring holds a spent refresh token";
 }
 
 } // namespace

@@ -289,13 +289,19 @@ TEST(SessionTokenSendersTest, EverySenderOfTheSessionsTokenRefreshesOnceOnAServe
         row.script(r);
         const auto outcome = std::make_shared<TaskOutcome>();
         QCoro::Task<> running = trackOutcome(row.call(r), outcome);
-        ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 20000));
+        // Every row is run, whichever fails.
+        if (!waitUntil([&] { return outcome->done; }, 20000)) {
+            ADD_FAILURE() << "the request never ended";
+            continue;
+        }
         EXPECT_FALSE(outcome->error) << "the request did not land: " << describeError(outcome->error).toStdString();
         const QList<RecordedRequest> sent = r.rig.backend.requestsTo(row.method, row.path);
-        ASSERT_EQ(sent.size(), 2) << "sent once, then once more after the refresh";
-        EXPECT_EQ(sent.at(0).header("Authorization"), "Bearer access-expired");
-        EXPECT_EQ(sent.at(1).header("Authorization"), "Bearer access-renewed");
-        EXPECT_EQ(sent.at(1).body, sent.at(0).body);
+        EXPECT_EQ(sent.size(), 2) << "sent once, then once more after the refresh";
+        if (sent.size() == 2) {
+            EXPECT_EQ(sent.at(0).header("Authorization"), "Bearer access-expired");
+            EXPECT_EQ(sent.at(1).header("Authorization"), "Bearer access-renewed");
+            EXPECT_EQ(sent.at(1).body, sent.at(0).body);
+        }
         EXPECT_EQ(r.rig.backend.requestsTo("POST", "/auth/v1/token").size(), 1) << "one refresh";
         EXPECT_TRUE(r.rig.secrets.contents().value(u"session"_s).contains("refresh-renewed")) << "the new refresh token is kept";
     }
