@@ -5,6 +5,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,29 @@ bool ownPrivateFolder(const QString &path)
         return false;
     return (info.st_mode & 077) == 0 || ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
+
+QString runsFolderPath()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
+               ? runtime + u"/quorvel-mcp"_s
+               : QDir::tempPath() + u"/quorvel-mcp-"_s + QString::number(::getuid());
+}
+
+// Gone once no run is left in it; a folder still holding something stays.
+void removeIfEmpty(const QString &folder)
+{
+    if (ownPrivateFolder(folder))
+        ::rmdir(QFile::encodeName(folder).constData());
+}
+
+// The run folders of this process's endpoints that are still alive.
+std::mutex liveRunsMutex;
+QSet<QString> &liveRuns()
+{
+    static QSet<QString> runs;
+    return runs;
+}
 } // namespace
 
 GoogleRunEndpoint::GoogleRunEndpoint(const QString &folder)
@@ -31,18 +58,16 @@ GoogleRunEndpoint::GoogleRunEndpoint(const QString &folder)
 
 QString GoogleRunEndpoint::runsFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-                               ? runtime + u"/quorvel-mcp"_s
-                               : QDir::tempPath() + u"/quorvel-mcp-"_s + QString::number(::getuid());
+    const QString folder = runsFolderPath();
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return ownPrivateFolder(folder) ? folder : QString();
 }
 
 void GoogleRunEndpoint::removeLeftovers()
 {
-    const QString folder = runsFolder();
-    if (folder.isEmpty())
+    // Looked at only where a run left it: a start that runs nothing makes no folder.
+    const QString folder = runsFolderPath();
+    if (!ownPrivateFolder(folder))
         return;
     const QDir runs(folder);
     for (const QString &name : runs.entryList({runPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -50,6 +75,19 @@ void GoogleRunEndpoint::removeLeftovers()
         if (ownPrivateFolder(path))
             QDir(path).removeRecursively();
     }
+    removeIfEmpty(folder);
+}
+
+void GoogleRunEndpoint::removeAtQuit()
+{
+    QSet<QString> runs;
+    {
+        const std::lock_guard lock(liveRunsMutex);
+        runs.swap(liveRuns());
+    }
+    for (const QString &path : std::as_const(runs))
+        QDir(path).removeRecursively();
+    removeIfEmpty(runsFolderPath());
 }
 
 GoogleRunEndpoint::~GoogleRunEndpoint()
@@ -58,6 +96,14 @@ GoogleRunEndpoint::~GoogleRunEndpoint()
         m_server->stop();
     if (!m_configFile.isEmpty())
         QFile::remove(m_configFile);
+    if (!m_folder.isValid())
+        return;
+    {
+        const std::lock_guard lock(liveRunsMutex);
+        liveRuns().remove(m_folder.path());
+    }
+    m_folder.remove();
+    removeIfEmpty(QFileInfo(m_folder.path()).absolutePath());
 }
 
 const std::shared_ptr<GoogleReadLog> &GoogleRunEndpoint::log() const
@@ -73,6 +119,10 @@ std::shared_ptr<GoogleRunEndpoint> GoogleRunEndpoint::start(GoogleReadTools tool
     std::shared_ptr<GoogleRunEndpoint> endpoint(new GoogleRunEndpoint(folder));
     if (!endpoint->m_folder.isValid())
         return nullptr;
+    {
+        const std::lock_guard lock(liveRunsMutex);
+        liveRuns().insert(endpoint->m_folder.path());
+    }
     QFile::setPermissions(endpoint->m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     endpoint->m_server = std::make_unique<GoogleMCPServer>(std::move(tools));
     try {

@@ -203,6 +203,9 @@ void StartupSequence::addSteps()
         ChildRunWatch::start();
         LeftoverChildRuns::shared().start();
         GoogleRunEndpoint::removeLeftovers();
+        // Once the quit's clean-up has ended the runs, nothing of theirs stays in the runtime folder.
+        if (QCoreApplication *application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, [] { GoogleRunEndpoint::removeAtQuit(); });
     });
     add(QStringLiteral("ClaudeCodeBridge.start"), [] { ClaudeCodeBridge::shared().start(false); }, true);
     addLaunchEntry(claudeCodeProbeEntry);
