@@ -9,6 +9,7 @@
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
 #include "support/UuidSource.h"
+#include "notes/InMemoryEntryDataStore.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -21,6 +22,11 @@ namespace quorvel {
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+
+namespace {
+// The link-save probe's own account, which no backend knows.
+const QUuid probeAccount = QUuid::fromString(u"e0a77ad0-0000-4000-8000-00000000115e"_s);
+} // namespace
 
 LinkSaveCoordinator::LinkSaveCoordinator(QObject *parent)
     : QObject(parent)
@@ -262,21 +268,16 @@ bool LinkSaveCoordinator::runLaunchProbe(const QStringList &arguments, const QSt
 
 QCoro::Task<QString> LinkSaveCoordinator::runSaveProbe(QUrl url)
 {
-    QPointer<LinkSaveCoordinator> self(this);
-    std::optional<QUuid> user;
-    for (int check = 0; check < 30; ++check) {
-        user = m_services.currentUserId ? m_services.currentUserId() : std::nullopt;
-        if (user || !m_services.clock)
-            break;
-        co_await m_services.clock->sleep(500ms);
-        if (!self)
-            co_return {};
-    }
-    QStringList lines{QStringLiteral("user=") + (user ? user->toString(QUuid::WithoutBraces).toLower() : QStringLiteral("signed out"))};
+    // The real saver over a note store of the probe's own, under a made-up account: the probe's note never
+    // reaches the signed-in account or the backend.
+    const Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
+    UuidSource &uuids = m_services.uuids ? *m_services.uuids : UuidSource::system();
+    InMemoryEntryDataStore notes(clock, uuids);
+    notes.userId = probeAccount;
+    SharedLinkSaver saver(notes, [&clock] { return clock.now(); }, uuids);
+    QStringList lines{QStringLiteral("user=") + probeAccount.toString(QUuid::WithoutBraces)};
     try {
-        if (!m_services.saveLink)
-            throw QuorvelError(linkFailed);
-        const SharedLinkSaveOutcome outcome = co_await m_services.saveLink(url);
+        const SharedLinkSaveOutcome outcome = co_await saver.save(std::move(url), QString());
         lines << QStringLiteral("outcome=")
                      + (outcome.kind == SharedLinkSaveOutcome::Kind::alreadySaved ? QStringLiteral("alreadySaved")
                                                                                   : QStringLiteral("summarizing"))

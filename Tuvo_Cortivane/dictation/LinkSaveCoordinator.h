@@ -100,7 +100,8 @@ public:
     void dismiss();
 
     // "--probe-link-save <url>" (report to `probeFile`), else "--demo-link-save <state>". Returns whether
-    // either ran.
+    // either ran. The probe saves through the real saver into a note store of its own, under an account of
+    // its own: nothing reaches the signed-in account.
     bool runLaunchProbe(const QStringList &arguments, const QString &probeFile);
     QCoro::Task<QString> runSaveProbe(QUrl url);
 

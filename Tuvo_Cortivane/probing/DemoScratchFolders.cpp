@@ -49,7 +49,7 @@ bool namedByADemonstration(const QString &name)
 
 QStringList prefixes()
 {
-    return {capturePending, captureCard};
+    return {capturePending, captureCard, dictationStartProbe};
 }
 
 QString create(const QString &prefix)

@@ -12,6 +12,7 @@ namespace DemoScratchFolders {
 
 inline const QString capturePending = QStringLiteral("quorvel-demo-pending-");
 inline const QString captureCard = QStringLiteral("capture-island-demo-");
+inline const QString dictationStartProbe = QStringLiteral("quorvel-dictation-probe-");
 inline const QString ownerFile = QStringLiteral(".owner");
 
 // The name prefixes of every demonstration's folders.

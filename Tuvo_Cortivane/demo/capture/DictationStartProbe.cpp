@@ -4,9 +4,11 @@
 #include "MacVoiceRecorder.h"
 #include "ProbeFrame.h"
 #include "AppDictation.h"
+#include "DemoScratchFolders.h"
 #include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"
 #include "support/OffThread.h"
+#include "support/UuidSource.h"
 
 #include <QtCore/QPointer>
 
@@ -29,6 +31,27 @@ QCoro::Task<int> defaultSourcePermission()
     });
     co_return opens ? 3 : 2;
 }
+
+// The probe's own dictation: a coordinator over a recorder of its own, as the app's is wired but with no
+// transcription, warm-up, history, card or preferences, so a press reaches nothing of the account.
+struct OwnDictation
+{
+    explicit OwnDictation(const QString &folder)
+        : recorder(QStringLiteral("dictations"), 48000, microphone, Clock::system(), folder)
+    {
+        DictationCoordinator::Services services;
+        services.recorder = &dictationRecorder;
+        services.isAuthenticated = [] { return true; };
+        services.clock = &Clock::system();
+        services.uuids = &UuidSource::system();
+        coordinator.configure(std::move(services));
+    }
+
+    PulseAudioInput microphone;
+    MacVoiceRecorder recorder;
+    VoiceRecorderForDictation dictationRecorder{recorder};
+    DictationCoordinator coordinator;
+};
 
 } // namespace
 
@@ -96,18 +119,14 @@ bool runDictationStartProbeIfRequested(const QStringList &arguments)
     if (started || !hasLaunchSwitch(arguments, QStringLiteral("--probe-dictation-start")))
         return false;
     started = true;
+    // Kept for the process: the run's scratch folder goes at the quit.
+    const QString folder = DemoScratchFolders::create(DemoScratchFolders::dictationStartProbe);
+    OwnDictation *const own = folder.isEmpty() ? nullptr : new OwnDictation(folder);
     DictationStartProbeSetup setup;
-    setup.coordinator = &DictationCoordinator::shared();
+    setup.coordinator = own ? &own->coordinator : nullptr;
     setup.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
-    // Read at each poll: the recorder exists once the window engine has installed dictation.
-    setup.recorderIsRecording = [] {
-        const MacVoiceRecorder *recorder = dictationVoiceRecorder();
-        return recorder && recorder->isRecording();
-    };
-    setup.recordingSeconds = [] {
-        const MacVoiceRecorder *recorder = dictationVoiceRecorder();
-        return recorder ? recorder->recordingDuration() : 0.0;
-    };
+    setup.recorderIsRecording = [own] { return own && own->recorder.isRecording(); };
+    setup.recordingSeconds = [own] { return own ? own->recorder.recordingDuration() : 0.0; };
     setup.microphonePermission = &defaultSourcePermission;
     fireAndForget(
         [](DictationStartProbeSetup setup) -> QCoro::Task<> {

@@ -10,9 +10,12 @@
 
 namespace quorvel {
 
-// "--probe-dictation-start": what pressing the dictation key costs the UI thread, three times through the
-// dictation coordinator, each dictation cancelled again (its recording deleted, nothing transcribed). Signed
-// out it presses nothing. Writes "dictation-start.txt" and quits. Its lines are measurements only.
+// "--probe-dictation-start": what pressing the dictation key costs the UI thread, three times through a
+// dictation coordinator, each dictation cancelled again (its recording deleted, nothing transcribed). The
+// launched probe presses a coordinator of its own over a recorder of its own, writing into a scratch folder of
+// the run, with no transcription service, history or preferences: nothing it records reaches the account or
+// the backend, and the shared dictation is left alone. Signed out it presses nothing. Writes
+// "dictation-start.txt" and quits. Its lines are measurements only.
 struct DictationStartProbeSetup
 {
     DictationCoordinator *coordinator = nullptr;
@@ -29,8 +32,8 @@ QString dictationPhaseText(DictationCoordinator::Phase phase, const QString &fai
 
 QCoro::Task<> runDictationStartProbe(ProbeReport &report, DictationStartProbeSetup setup, StartProbeTiming timing);
 
-// The app's coordinator, recorder and sign-in; once, and only with the switch (the answer says whether it
-// started). The report is written and the app quits at the end.
+// The probe's own coordinator and recorder, and the app's sign-in; once, and only with the switch (the answer
+// says whether it started). The report is written and the app quits at the end.
 bool runDictationStartProbeIfRequested(const QStringList &arguments);
 
 } // namespace quorvel

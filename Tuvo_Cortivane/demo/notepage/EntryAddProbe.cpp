@@ -2,14 +2,14 @@
 
 #include "ProbeFrame.h"
 
-#include "gateway/SupabaseService.h"
 #include "notes/EntryDataStore.h"
+#include "notes/InMemoryEntryDataStore.h"
 #include "notes/JournalEntry.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/Json.h"
 #include "support/QuorvelError.h"
-#include "tasks/SupabaseDataStores.h"
-#include "tasks/TaskStore.h"
+#include "support/UuidSource.h"
 
 #include <QtCore/QSet>
 
@@ -234,20 +234,65 @@ const QList<EntryAddProbe::FollowUp> &EntryAddProbe::followUps()
     return table;
 }
 
-EntryAddProbe::Services EntryAddProbe::Services::shared()
+namespace {
+
+const QUuid probeAccount = QUuid::fromString(QStringLiteral("e0a77ad0-0000-4000-8000-00000000ad01"));
+
+// The server's continuation as the probe's own store answers it: the explicit follow-up adds a summary line
+// and two tasks (one onto Actions, one suggested), the others change nothing.
+Json continueInMemory(InMemoryEntryDataStore &store, const Json &body)
 {
-    static SupabaseEntryDataStore *const notes = new SupabaseEntryDataStore(SupabaseService::shared());
+    const QUuid id = QUuid::fromString(QString::fromStdString(body.value("entryId", std::string())));
+    const QString text = QString::fromStdString(body.value("newContent", std::string()));
+    const auto found = store.entries.find(id);
+    if (found == store.entries.end() || text != EntryAddProbe::followUps().constFirst().text)
+        return Json{{"summaryUpdated", false}, {"newTasks", Json::array()}};
+    found->aiSummary = found->aiSummary.value_or(QString()) + QStringLiteral("\n- Put the **booking software** on the till.");
+    const struct
+    {
+        const char *title;
+        bool onActions;
+    } added[] = {{"Put the booking software on the till", true}, {"Priya follows up with the agency", false}};
+    Json tasks = Json::array();
+    int order = 2;
+    for (const auto &task : added) {
+        JournalTask made;
+        made.id = QUuid::createUuid();
+        made.entryId = id;
+        made.title = QString::fromLatin1(task.title);
+        made.order = order++;
+        made.addedToTodoList = task.onActions;
+        made.wasAutoAdded = !task.onActions;
+        store.tasks.insert(made.id, made);
+        tasks.push_back(Json{{"added_to_todo_list", task.onActions}});
+    }
+    return Json{{"summaryUpdated", true}, {"newTasks", tasks}};
+}
+
+struct OwnWorld
+{
+    InMemoryEntryDataStore notes{Clock::system(), UuidSource::system()};
+    EntryConversationService conversation{{notes, Clock::system(), UuidSource::system()}};
+
+    OwnWorld()
+    {
+        notes.userId = probeAccount;
+        notes.functionReply = [this](const QString &, const Json &body) { return continueInMemory(notes, body); };
+    }
+};
+
+} // namespace
+
+EntryAddProbe::Services EntryAddProbe::Services::own()
+{
+    static OwnWorld *const world = new OwnWorld;
     Services services;
-    services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
-    services.notes = notes;
+    services.currentUserId = [] { return world->notes.currentUserId(); };
+    services.notes = &world->notes;
     services.addText = [](QUuid entryId, QString text) {
-        return EntryConversationService::shared().addText(entryId, std::move(text), false);
+        return world->conversation.addText(entryId, std::move(text), false);
     };
-    services.loadTasks = []() -> QCoro::Task<QList<JournalTask>> {
-        TaskStore &store = TaskStore::shared();
-        co_await store.load(true);
-        co_return QList<JournalTask>(store.tasks().begin(), store.tasks().end());
-    };
+    services.loadTasks = []() -> QCoro::Task<QList<JournalTask>> { co_return world->notes.tasks.values(); };
     services.clock = &Clock::system();
     return services;
 }
@@ -264,7 +309,7 @@ void runEntryAddProbeIfRequested(const QStringList &arguments)
         return;
     fireAndForget(
         []() -> QCoro::Task<> {
-            const QStringList lines = co_await EntryAddProbe::run(EntryAddProbe::Services::shared());
+            const QStringList lines = co_await EntryAddProbe::run(EntryAddProbe::Services::own());
             quitAfterReport(lines, reportName);
         }(),
         QStringLiteral("EntryAddProbe"));

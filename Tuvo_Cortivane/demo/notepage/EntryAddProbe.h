@@ -20,6 +20,8 @@ class EntryDataStore;
 // Adding to an existing note, watched from outside: a scratch note with a known summary and one task gets three
 // typed follow-ups; the report says what each one changed, what the note holds afterwards and which tasks the
 // task store lists, and the scratch note is deleted again on every path once it exists. It judges nothing.
+// The launched probe runs over a note store and a server continuation of its own: nothing reaches the
+// signed-in account or the backend.
 class EntryAddProbe
 {
 public:
@@ -38,8 +40,9 @@ public:
         std::function<QCoro::Task<QList<JournalTask>>()> loadTasks;
         Clock *clock = nullptr;
 
-        // Over the signed-in gateway, the shared continuation service and task store.
-        static Services shared();
+        // Over a note store of the probe's own, under a made-up account, with a continuation service over it
+        // whose server function is answered in memory; made once and kept for the process.
+        static Services own();
     };
 
     static const QList<FollowUp> &followUps();

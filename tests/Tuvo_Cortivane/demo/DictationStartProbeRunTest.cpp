@@ -103,9 +103,10 @@ TEST_F(DictationStartProbeRunTest, TheAppSignedInMeasuresThreePressesOfItsOwnDic
         EXPECT_EQ(mine.last(), prefix + u"cancelled, phase = idle"_s);
     }
     EXPECT_TRUE(launch.output().contains(u"🎛️ [dictation-probe] round 3: cancelled, phase = idle"_s));
-    // Nothing was sent to be transcribed (each press only warms the service up), and no recording is left.
+    // The probe's dictation is its own: nothing reached the backend (no recording, no warm-up), and no recording
+    // is left.
     for (const RecordedRequest &request : signedIn.requestsTo("POST", "/functions/v1/transcribe-dictation"))
-        EXPECT_FALSE(request.header("Content-Type").startsWith("multipart/form-data")) << "a recording was uploaded";
+        ADD_FAILURE() << "sent to transcription: " << request.header("Content-Type").toStdString();
     EXPECT_TRUE(filesUnder(launch.dataFolder()).filter(u".m4a"_s).isEmpty()) << filesUnder(launch.dataFolder()).join(u", "_s).toStdString();
 }
 

@@ -269,31 +269,29 @@ TEST_F(LinkSaveCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport
     EXPECT_EQ(failureKind(), Kind::noLink);
     EXPECT_FALSE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--demo-link-save"_s, u"other"_s}, {}));
 
+    // The probe saves through the real saver into a store of its own, under an account of its own, signed in
+    // or not: nothing of it reaches the account's saver or store.
     QTemporaryDir folder;
-    const QString file = folder.filePath(u"snapshots/link-save.txt"_s);
-    ASSERT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"https://probe.example/p"_s}, file));
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 5000));
-    QFile report(file);
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(report.readAll()).split(u'\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], u"user=2b5a1c9e-0000-4000-8000-0000000000ab"_s);
-    EXPECT_EQ(lines[1], u"outcome=summarizing"_s);
-    EXPECT_EQ(lines[2], u"entry="_s + store.entries.keys().first().toString(QUuid::WithoutBraces).toLower());
-
-    // Signed out: the probe waits 30 checks, half a second apart, then reports the failure.
-    userId.reset();
-    store.userId.reset();
-    const QString second = folder.filePath(u"again.txt"_s);
-    ASSERT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"https://probe.example/q"_s}, second));
-    clock.advance(15s);
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(second); }, 5000));
-    QFile signedOut(second);
-    ASSERT_TRUE(signedOut.open(QIODevice::ReadOnly));
-    const QStringList out = QString::fromUtf8(signedOut.readAll()).split(u'\n');
-    ASSERT_EQ(out.size(), 2);
-    EXPECT_EQ(out[0], u"user=signed out"_s);
-    EXPECT_TRUE(out[1].startsWith(u"FAILED "_s)) << out[1].toStdString();
+    for (const bool signedInToo : {true, false}) {
+        SCOPED_TRACE(signedInToo ? "signed in" : "signed out");
+        if (!signedInToo) {
+            userId.reset();
+            store.userId.reset();
+        }
+        const QString file = folder.filePath(signedInToo ? u"snapshots/link-save.txt"_s : u"again.txt"_s);
+        ASSERT_TRUE(coordinator.runLaunchProbe({u"tuvo-cortivane"_s, u"--probe-link-save"_s, u"https://probe.example/p"_s}, file));
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(file); }, 5000));
+        QFile report(file);
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(report.readAll()).split(u'\n');
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], u"user=e0a77ad0-0000-4000-8000-00000000115e"_s);
+        EXPECT_EQ(lines[1], u"outcome=summarizing"_s);
+        EXPECT_TRUE(lines[2].startsWith(u"entry="_s) && !QUuid::fromString(lines[2].mid(6)).isNull()) << lines[2].toStdString();
+        EXPECT_EQ(saves, 0);
+        EXPECT_TRUE(store.entries.isEmpty());
+        EXPECT_TRUE(store.calls.isEmpty());
+    }
 }
 
 } // namespace
