@@ -61,15 +61,22 @@ Item {
         id: content
         objectName: "rootContent"
         anchors.fill: parent
+        // A screen that fills the window (the first run, the sign-in screen) makes room for the notice.
+        anchors.topMargin: view.editsNoticeMakesRoom && !view.editsNoticeAtBottom ? view.editsNoticeHeight + 24 : 0
+        anchors.bottomMargin: view.editsNoticeMakesRoom && view.editsNoticeAtBottom ? view.editsNoticeHeight + 24 : 0
     }
 
     // A change that could not be saved, because its note was deleted or changed elsewhere, with the words
     // that were not sent; the oldest first, until the user deals with it. Never under another surface: it is
     // drawn on the window's overlay, above every sheet and dialog, and at the top unless one of the app's
     // floating panels kept on top (the first run's coach card, the island, a HUD) covers that band, then at
-    // the bottom. Made only while there is something to say.
+    // the bottom. Nor over one: the first run and the sign-in screen make room for it, and where it would cover
+    // a control of a sheet or a dialog it goes to the first height that covers none, and with none free it
+    // waits under them. Made only while there is something to say.
     readonly property real editsNoticeWidth: Math.max(0, Math.min(view.width - 48, 520))
-    readonly property real editsNoticeHeight: editsNoticePopup.saying ? editsNoticePopup.height : 0
+    readonly property real editsNoticeHeight: editsNoticePopup.saying ? editsNoticePopup.implicitHeight : 0
+    readonly property bool editsNoticeMakesRoom: editsNoticePopup.saying && view.rootState.content !== "window"
+    readonly property bool editsNoticeAtBottom: editsNoticeTopCover.covered && !editsNoticeBottomCover.covered
     Item {
         id: editsNoticeTopBand
         objectName: "editsNoticeTopBand"
@@ -94,6 +101,20 @@ Item {
         item: editsNoticeBottomBand
         extent: view.editsNoticeHeight
     }
+    NoticeClearance {
+        id: editsNoticeClearance
+        area: view
+        notice: editsNoticePopup.contentItem
+        active: editsNoticePopup.saying
+        // The sign-in screen and the first run fill the window and make room for the notice; the split view
+        // is the notice's own ground.
+        surface: view.rootState.content === "window" ? null : content.item
+        noticeX: editsNoticeTopBand.x
+        noticeWidth: view.editsNoticeWidth
+        noticeHeight: view.editsNoticeHeight
+        preferred: view.editsNoticeAtBottom ? [editsNoticeBottomBand.y, editsNoticeTopBand.y]
+                                            : [editsNoticeTopBand.y, editsNoticeBottomBand.y]
+    }
     Popup {
         id: editsNoticePopup
         objectName: "editsNoticePopup"
@@ -102,12 +123,13 @@ Item {
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
-        // Above the window's sheets and dialogs, whose z is left at its default.
-        z: 1000
+        // Above the window's sheets and dialogs, whose z is left at its default, where it covers none of
+        // their controls; under them while it would.
+        z: editsNoticeClearance.clear ? 1000 : -1
         padding: 0
         width: view.editsNoticeWidth
         x: editsNoticeTopBand.x
-        y: editsNoticeTopCover.covered && !editsNoticeBottomCover.covered ? editsNoticeBottomBand.y : editsNoticeTopBand.y
+        y: editsNoticeClearance.y
         background: Item {}
         // The notice's items are made only while there is something to say.
         contentItem: Loader {

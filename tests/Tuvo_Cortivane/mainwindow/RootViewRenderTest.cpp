@@ -7,6 +7,7 @@
 #include "OpenSheet.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
+#include "WalkItems.h"
 
 #include "AskDodorViewState.h"
 #include "editing/AccountDraftStore.h"
@@ -40,6 +41,8 @@
 #include "menubar/MenuBarWindowState.h"
 #include "app/QuorvelMacApp.h"
 
+#include <QtCore/QSet>
+#include <iostream>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QWindow>
 #include <QtGui/QGuiApplication>
@@ -1240,6 +1243,177 @@ TEST_F(RootViewRenderTest, theNoticesOfUnsavedEditsAreNeverUnderAnotherSurface)
     window = nullptr;
     harness.reset();
     root.reset();
+}
+
+// The controls of the window's other surfaces a click reaches now, each with the rectangle it is drawn in:
+// every item of `surface` that takes a click, cut to what its clipping ancestors show.
+void clickableUnder(const QQuickItem *item, const QRectF &shown, QList<QPair<const QQuickItem *, QRectF>> &into)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    const QRectF drawn = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF part = item->clip() ? shown.intersected(drawn) : shown;
+    if (part.isEmpty())
+        return;
+    // A text takes the left button only to follow a link it holds.
+    const bool plainText = item->inherits("QQuickText") && !item->property("text").toString().contains(u"href"_s);
+    if (item->isEnabled() && !plainText && walk::takesAClick(item) && !drawn.intersected(part).isEmpty())
+        into.append({item, drawn.intersected(part)});
+    for (const QQuickItem *child : item->childItems())
+        clickableUnder(child, part, into);
+}
+
+// Every item of the window's tree, and the popups (sheets, dialogs, menus, tips) its items hold.
+void walkTree(QQuickItem *item, QList<QQuickItem *> &items, QList<QObject *> &popups)
+{
+    items.append(item);
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickPopup") && !popups.contains(child))
+            popups.append(child);
+    for (QQuickItem *child : item->childItems())
+        walkTree(child, items, popups);
+}
+
+QQuickItem *popupItemOf(QObject *popup)
+{
+    for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
+        if (at->inherits("QQuickPopupItem"))
+            return at;
+    return nullptr;
+}
+
+// What of `surface`'s controls lies under the notice as it is drawn: none while the notice stands under the
+// surface (a popup stacked above it).
+QStringList controlsUnderNotice(const QQuickItem *surface, const QQuickItem *notice, const QQuickItem *noticePopup)
+{
+    QStringList covered;
+    if (noticePopup && surface->inherits("QQuickPopupItem") && noticePopup->z() < surface->z())
+        return covered;
+    const QRectF over = notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()));
+    QList<QPair<const QQuickItem *, QRectF>> controls;
+    for (const QQuickItem *child : surface->childItems())
+        clickableUnder(child, QRectF(QPointF(0, 0), QSizeF(surface->window()->size())), controls);
+    for (const auto &[control, rect] : std::as_const(controls))
+        if (rect.intersects(over))
+            covered << walk::itemPath(control) + u" “"_s + walk::itemText(control) + u"”"_s;
+    return covered;
+}
+
+// The notice of an edit that could not be saved never covers a control of another surface, at the window's
+// smallest size: each step of the first run, then every sheet and dialog the window's tree holds on each
+// route, opened in turn.
+TEST_F(RootViewRenderTest, theNoticeOfUnsavedEditsCoversNoControlOfTheFirstRunOrAnySheetOrDialog)
+{
+    FirstRunWizardFixture firstRun;
+    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
+                                        .shortcuts = firstRun.shortcuts,
+                                        .notifications = firstRun.notifications,
+                                        .openTypingSetup = [] {},
+                                        .setup = &firstRun.setup};
+    setAppOnboardingViews(&stepServices);
+    FirstRunWizardState *wizard = nullptr;
+    rig.wizardWanted = true;
+    rig.makeWizard = [&] {
+        auto made = firstRun.makeWizard();
+        wizard = made.get();
+        return made;
+    };
+    PrivateOwedEdits kept(rig.clock);
+    RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, rig.notifications,
+                              QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },
+                              [this](const BackendUser &) { return rig.wizardWanted; }, [] {}, [] {},
+                              [](const QStringList &) {}, [this] { return rig.makeWizard ? rig.makeWizard() : nullptr; },
+                              &kept.owed};
+    root = std::make_unique<RootViewState>(std::move(services));
+    showRoot(rootHost);
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 600);
+    signInToWindow();
+    ASSERT_TRUE(shows(u"firstRunWizard"_s));
+    ASSERT_NE(wizard, nullptr);
+
+    const QUuid noteId = QUuid::fromString(u"C17ED000-0000-4000-8000-0000000000F3"_s);
+    kept.owed.refusedAsChangedElsewhere(noteId, OwedEdits::title, nlohmann::ordered_json("My title, typed offline"),
+                                        std::make_exception_ptr(OwedEditConflict(u"Planning"_s, nlohmann::ordered_json("Phone title"))));
+    ASSERT_TRUE(waitUntil([&] { return item(u"editsNotice"_s) && item(u"editsNotice"_s)->height() > 0; }, 5000));
+    const auto noticePopup = [&] { return popupItemOf(harness->find(u"editsNoticePopup"_s)); };
+    // The notice settles after the frames that place it.
+    const auto settled = [&](const QQuickItem *surface) {
+        for (int frame = 0; frame < 3; ++frame)
+            (void)harness->grab();
+        pump();
+        return controlsUnderNotice(surface, item(u"editsNotice"_s), noticePopup());
+    };
+
+    window->setPosition(100, 100);
+    for (const bool underCard : {false, true}) {
+        // The first run's coach card kept on top over the window's top sends the notice to the bottom, where
+        // the first run's Continue is.
+        std::unique_ptr<QWindow> card;
+        if (underCard) {
+            card = std::make_unique<QWindow>();
+            card->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+            const QRect drawn = globalRectOf(item(u"editsNotice"_s));
+            card->setGeometry(drawn.center().x(), drawn.top() - 200, 392, 320);
+            card->show();
+            ASSERT_TRUE(waitUntil([&] { return !globalRectOf(item(u"editsNotice"_s)).intersects(card->geometry()); }, 5000));
+        }
+        for (int step = 0; step <= wizard->lastIndex(); ++step) {
+            wizard->state()->setIndex(step);
+            EXPECT_EQ(settled(item(u"firstRunWizard"_s)), QStringList())
+                << "first-run step " << step << (underCard ? " under the coach card" : "");
+        }
+    }
+    click(u"firstRunWizardFinish"_s);
+    ASSERT_TRUE(waitUntil([&] { return shows(u"mainToolbar"_s); }));
+
+    // Every sheet and dialog the window holds, route by route (the notice's own and menus and tips aside).
+    const auto tree = [&] {
+        std::pair<QList<QQuickItem *>, QList<QObject *>> found;
+        walkTree(window->contentItem(), found.first, found.second);
+        return found;
+    };
+    QStringList routes;
+    for (const QQuickItem *row : tree().first)
+        if (row->objectName().startsWith(u"sidebarRow_"_s) && row->inherits("QQuickAbstractButton") && row->isVisible()
+            && !routes.contains(row->objectName()))
+            routes << row->objectName();
+    ASSERT_GE(routes.size(), 5);
+    QSet<QString> opened;
+    for (const QString &route : std::as_const(routes)) {
+        for (QQuickItem *row : tree().first)
+            if (row->objectName() == route && row->inherits("QQuickAbstractButton")) {
+                QMetaObject::invokeMethod(row, "clicked");
+                break;
+            }
+        pump();
+        EXPECT_EQ(u"sidebarRow_"_s + root->selectionId(), route);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QObject *popup : tree().second) {
+            const QString key = QString::fromLatin1(popup->metaObject()->className()) + u'/' + popup->objectName();
+            if (popup->inherits("QQuickMenu") || popup->inherits("QQuickToolTip") || opened.contains(key)
+                || popup->objectName() == u"editsNoticePopup"_s)
+                continue;
+            opened.insert(key);
+            const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                               : popup->objectName();
+            QMetaObject::invokeMethod(popup, "open");
+            if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000))
+                continue;
+            QQuickItem *surface = popupItemOf(popup);
+            ASSERT_NE(surface, nullptr) << name.toStdString();
+            EXPECT_EQ(settled(surface), QStringList()) << route.toStdString() << ": " << name.toStdString();
+            QMetaObject::invokeMethod(popup, "close");
+            waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+        }
+    }
+    EXPECT_GE(opened.size(), 3) << "the window's sheets and dialogs were found";
+    std::cout << "sheets and dialogs opened: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+    kept.owed.dismissNotice();
+    window = nullptr;
+    harness.reset();
+    root.reset();
+    setAppOnboardingViews(nullptr);
 }
 
 // A change dropped because its note was deleted elsewhere is said once over the window, until dismissed.
