@@ -23,7 +23,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: Qt.rgba(0, 0, 0, 0.92)
+        // Opaque: on a compositing desktop the window under the card would show through its words.
+        color: Qt.rgba(0.08, 0.08, 0.08, 1)
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.12)
         antialiasing: true

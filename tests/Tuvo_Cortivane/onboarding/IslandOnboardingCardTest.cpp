@@ -31,6 +31,8 @@
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -444,7 +446,8 @@ protected:
         return window;
     }
 
-    bool grabCard(const QString &name)
+    // Over a window of the colour `ground`.
+    bool grabCard(const QString &name, const QByteArray &ground = "#6b7380")
     {
         if (!load(R"(
 import TuvoCortivane
@@ -452,7 +455,7 @@ import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
 Window {
-    width: 432; height: 420; visible: true; color: "#6b7380"
+    width: 432; height: 420; visible: true; color: ")" + ground + R"("
     IslandOnboardingCard { objectName: "card"; x: 20; y: 20; width: 392; cardState: testCard }
 }
 )"))
@@ -623,6 +626,25 @@ TEST_F(IslandOnboardingPicturesTest, AFocusedSkipKeepsTheCardsColoursAndShowsIts
     EXPECT_EQ(ring, QColor(0xe5, 0x11, 0x95)) << "the brand colour";
     EXPECT_LT(colourDistance(change.topEdgeAfter, ring), 60) << change.topEdgeAfter.name().toStdString();
     EXPECT_GT(colourDistance(change.topEdgeBefore, ring), 60) << "no ring before the focus";
+}
+
+// The card is opaque: on a compositing desktop nothing of the window under it (the main window's title) shows
+// through its heading. Over pure red, its ground keeps its own grey.
+TEST_F(IslandOnboardingPicturesTest, NothingUnderTheCardShowsThroughIt)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting()));
+    ASSERT_TRUE(grabCard(u"island-card-over-red"_s, "#ff0000"));
+    QQuickItem *cardItem = harness->findItem(u"card"_s);
+    ASSERT_NE(cardItem, nullptr);
+    const QImage picture = harness->grab();
+    const qreal ratio = picture.devicePixelRatio();
+    // Just inside the top edge, between the rounded corners, where the card draws only its ground.
+    for (const QPointF at : {QPointF(cardItem->width() / 2, 6), QPointF(8, cardItem->height() / 2)}) {
+        const QColor colour = picture.pixelColor((cardItem->mapToScene(at) * ratio).toPoint());
+        EXPECT_LE(std::abs(colour.red() - colour.green()), 2) << colour.name().toStdString() << " at " << at.x() << "," << at.y();
+        EXPECT_LE(colour.red(), 40) << "the card stays dark: " << colour.name().toStdString();
+    }
 }
 
 } // namespace
