@@ -1,7 +1,8 @@
 // The app as a user runs it, on a private Xvfb under openbox, signed in to an account of 20,000 open tasks on a
 // backend that answers at most 1,000 rows a request, as a hosted one does: the Actions page opens with its rows
 // drawn after every task was read, and the Dashboard comes back. How fast is the benchmark's question
-// (bench/HeavyAccountBench, on the optimised build): this debug build only reports its times.
+// (bench/HeavyAccountBench, on the optimised build): this debug build only reports its times. Each walk is a suite
+// of its own, a ctest entry of its own: one walk over 20,000 tasks beside other work takes much of an entry's time.
 #include "HeavyAccountWalk.h"
 #include "PageSwitchWalk.h"
 
@@ -36,7 +37,7 @@ TEST(HeavyAccountUnderXvfbTest, TheActionsPageOfTwentyThousandTasksOpensWithItsR
 
 // The way users brought the app down: the first read ends, Actions is refreshed, and the user goes Dashboard <->
 // Actions while the new read's pages come in. The app stays up, reads the list once more, and draws its rows.
-TEST(HeavyAccountUnderXvfbTest, ARefreshFollowedBySwitchesWhileThePagesComeInKeepsTheAppUp)
+TEST(HeavyAccountRefreshUnderXvfbTest, ARefreshFollowedBySwitchesWhileThePagesComeInKeepsTheAppUp)
 {
     TasksBackend tasks;
     AppLaunch launch(AppLaunch::Display::WindowManaged);
@@ -78,7 +79,7 @@ TEST(HeavyAccountUnderXvfbTest, ARefreshFollowedBySwitchesWhileThePagesComeInKee
 // Dashboard, the notes list and the Actions page, which loads every page's files and fills the caches they share,
 // 80 more leave the process, at rest, within the budget of its size then: each visit of these pages builds
 // thousands of rows and drops them. bench/PageSwitchMemoryBench walks a thousand switches on the optimised build.
-TEST(HeavyAccountUnderXvfbTest, SwitchingPagesAfterTheFirstRoundKeepsTheProcessItsSize)
+TEST(HeavyAccountPageSwitchesUnderXvfbTest, SwitchingPagesAfterTheFirstRoundKeepsTheProcessItsSize)
 {
     constexpr int switches = page_switches::firstRound + 80;
     TasksBackend tasks;

@@ -95,7 +95,8 @@ struct IdleRun
 
     // Shows the page (a click the window was not ready for is made again, until the picture changes) and
     // waits until its picture holds still for a second (what it loads is in, what moves has stopped); false
-    // when it never does.
+    // when it never does. The page's change and its rest are waited for with ceilings far beyond them: beside
+    // other work a page takes long to draw (the hover and the press only pace the hand, and go on regardless).
     bool showAndSettle(Session &app, QPoint click)
     {
         const QImage before = app.whole();
@@ -114,7 +115,7 @@ struct IdleRun
             app.user.pointer.release();
             // Parked on the window manager's title bar: off the app, where nothing of it hovers.
             app.user.pointer.moveTo(app.frame.topLeft() + QPoint(app.frame.width() / 2, -8));
-            changed = waitUntil([&] { return User::changedPixels(before, app.whole()) > 20000; }, 5000);
+            changed = waitUntil([&] { return User::changedPixels(before, app.whole()) > 20000; }, 60000);
         }
         if (!changed)
             return false;
@@ -130,7 +131,7 @@ struct IdleRun
                 }
                 return still.elapsed() >= 1000;
             },
-            30000);
+            120000);
     }
 
     // The share of one core the process took over `observedMs`.
