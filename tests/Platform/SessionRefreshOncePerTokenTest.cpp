@@ -110,21 +110,17 @@ public:
             Gate gate = gates.takeFirst();
             co_await gate;
         }
-        values.insert(key, value);
+        co_await m_kept.write(std::move(key), std::move(value));
     }
-    QCoro::Task<std::optional<QByteArray>> read(QString key) override
-    {
-        const auto found = values.constFind(key);
-        co_return found == values.constEnd() ? std::nullopt : std::optional<QByteArray>(*found);
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
+    QCoro::Task<std::optional<QByteArray>> read(QString key) override { return m_kept.read(std::move(key)); }
+    QCoro::Task<> remove(QString key) override { return m_kept.remove(std::move(key)); }
+
+    QByteArray value(const QString &key) const { return m_kept.contents().value(key); }
 
     QList<Gate> gates;
-    QHash<QString, QByteArray> values;
+
+private:
+    InMemorySecretStore m_kept;
 };
 
 // The server rotates the refresh token as it answers a refresh. The token sent is the one the keyring already
@@ -141,7 +137,7 @@ protected:
         backend.on("POST", "/auth/v1/token", [this](const RecordedRequest &request) {
             if (request.rawQuery != "grant_type=refresh_token")
                 return ScriptedReply::json(200, sessionJson("access-1", "refresh-1", nowSecs() + 3600));
-            sentWhileKept = keyring.values.value(u"session"_s).contains(request.json().value("refresh_token", "").c_str());
+            sentWhileKept = keyring.value(u"session"_s).contains(request.json().value("refresh_token", "").c_str());
             return ScriptedReply::json(200, sessionJson("access-2", "refresh-2", nowSecs() + 3600));
         });
         backend.on("GET", "/rest/v1/notes", ScriptedReply::json(200, nlohmann::ordered_json::array()));
@@ -179,7 +175,7 @@ TEST_F(KeptRefreshTokenTest, TheRefreshTokenSentIsTheOneTheKeyringHoldsAndTheKey
     EXPECT_TRUE(sentWhileKept) << "refresh-1 was sent before the keyring held it";
     for (int turn = 0; turn < 50; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(keyring.values.value(u"session"_s).contains("refresh-2")) << "the keyring holds a spent refresh token";
+    EXPECT_TRUE(keyring.value(u"session"_s).contains("refresh-2")) << "the keyring holds a spent refresh token";
 }
 
 } // namespace
