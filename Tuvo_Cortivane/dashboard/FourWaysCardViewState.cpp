@@ -183,6 +183,8 @@ QVariantList FourWaysCardViewState::rowsForView() const
         if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts)) {
             if (row.mode == FourWaysMode::dictation)
                 fixed.description = u"Run its command, talk, run it again."_s;
+            else if (row.mode == FourWaysMode::quickNote)
+                fixed.description = u"Run its command, talk, run it again. Filed with a summary and its tasks."_s;
             else if (row.mode == FourWaysMode::meeting)
                 fixed.description = u"Tuvo offers when a call starts. Or run its command."_s;
         }

@@ -7,7 +7,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // How to dictate, capture a quick note and record a meeting, each with its keys drawn as small caps. The
-// caller passes the display texts, "—" for an unset shortcut.
+// caller passes the display texts, "—" for an unset shortcut, or the `--action` command where no key reaches the
+// app: the sentences then say to run it.
 ColumnLayout {
     id: sheet
     property string dictationKey
@@ -20,11 +21,14 @@ ColumnLayout {
     Repeater {
         model: [
             { symbol: "text.cursor", title: "Dictate into any app",
-              subtitle: sheet.dictationIsHeld ? "Hold, talk, let go. Double-tap to lock." : "Press, talk, press again.",
+              subtitle: ShortcutLabels.isCommand(sheet.dictationKey) ? "Run it, talk, run it again."
+                        : sheet.dictationIsHeld ? "Hold, talk, let go. Double-tap to lock." : "Press, talk, press again.",
               prefix: sheet.dictationIsHeld ? "Hold" : "",
               parts: sheet.dictationIsHeld ? [sheet.dictationKey] : ShortcutLabels.keyCaps(sheet.dictationKey) },
             { symbol: "mic.fill", title: "Capture a quick note",
-              subtitle: "Press to start, press to stop. Filed into Notes.", prefix: "",
+              subtitle: ShortcutLabels.isCommand(sheet.noteShortcut) ? "Run it to start, run it again to stop. Filed into Notes."
+                                                                     : "Press to start, press to stop. Filed into Notes.",
+              prefix: "",
               parts: ShortcutLabels.keyCaps(sheet.noteShortcut) },
             { symbol: "record.circle", title: "Record a meeting",
               subtitle: TrayPresence.trayAvailable ? "A card when a call starts, or from the tray." : "A card when a call starts.",

@@ -1,5 +1,6 @@
 #include "ShortcutLabels.h"
 
+#include "ShortcutActions.h"
 #include "onboarding/ShortcutLabel.h"
 
 namespace quorvel {
@@ -7,6 +8,11 @@ namespace quorvel {
 QStringList ShortcutLabels::keyCaps(const QString &label)
 {
     return ShortcutLabel::keyCaps(label);
+}
+
+bool ShortcutLabels::isCommand(const QString &label)
+{
+    return ShortcutActions::isSwitchText(label);
 }
 
 } // namespace quorvel

@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-// The key-cap split of a shortcut's display text, for views that draw shortcuts as keys.
+// The key-cap split of a shortcut's display text, for views that draw shortcuts as keys, and whether a label is
+// an `--action` command to run rather than keys to press (where no key reaches the app).
 class ShortcutLabels : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ class ShortcutLabels : public QObject
 public:
     using QObject::QObject;
     Q_INVOKABLE static QStringList keyCaps(const QString &label);
+    Q_INVOKABLE static bool isCommand(const QString &label);
 };
 
 } // namespace quorvel

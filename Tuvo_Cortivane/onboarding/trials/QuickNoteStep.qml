@@ -35,7 +35,12 @@ ColumnLayout {
     RowLayout {
         objectName: "quickNoteShortcutRow"
         spacing: 8
-        Label { text: "Your shortcut:"; color: Palette.secondaryText; font.pixelSize: 13 }
+        Label {
+            objectName: "quickNoteShortcutLead"
+            text: ShortcutLabels.isCommand(viewState.shortcutLabel) ? "Your command:" : "Your shortcut:"
+            color: Palette.secondaryText
+            font.pixelSize: 13
+        }
         KeyCaps { objectName: "quickNoteShortcutCaps"; parts: viewState.shortcutCaps; size: "small" }
     }
     Label {

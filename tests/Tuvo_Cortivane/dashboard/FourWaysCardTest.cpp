@@ -164,9 +164,11 @@ TEST_F(FourWaysCardTest, WhereOnlyCommandsReachTheAppEachColumnNamesItsCommand)
     }
     EXPECT_EQ(card.tryPlaceholder(), u"Run --action dictate, talk, run it again. Your words land here."_s);
     EXPECT_EQ(row(card, 0).value(u"description"_s).toString(), u"Run its command, talk, run it again."_s);
-    for (int index = 0; index < 4; ++index)
-        EXPECT_FALSE(row(card, index).value(u"description"_s).toString().contains(u"shortcut"_s))
-            << row(card, index).value(u"description"_s).toString().toStdString();
+    for (int index = 0; index < 4; ++index) {
+        const QString description = row(card, index).value(u"description"_s).toString();
+        for (const auto &[pattern, what] : commandsOnlyKeyPromises())
+            EXPECT_FALSE(pattern.match(description).hasMatch()) << "names " << what << ": " << description.toStdString();
+    }
 }
 
 TEST_F(FourWaysCardTest, ButtonsFollowWhatRunsAndCallTheirFeature)

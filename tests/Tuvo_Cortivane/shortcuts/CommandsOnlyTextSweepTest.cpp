@@ -41,22 +41,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-// What no sentence says where keys do not reach the app.
-const QList<std::pair<QRegularExpression, const char *>> &keyPromises()
-{
-    static const QList<std::pair<QRegularExpression, const char *>> promises{
-        {QRegularExpression(u"\\b(Super|Ctrl|Shift|Alt|Meta)\\s*[+·]"_s), "a key combination"},
-        {QRegularExpression(u"\\bSuper Shift\\b"_s), "a key combination"},
-        {QRegularExpression(u"\\b[Pp]ress(es)? (it|them|again|the shortcut|—)"_s), "a key to press"},
-        {QRegularExpression(u"\\bthen press\\b"_s), "a key to press"},
-        {QRegularExpression(u"\\b[Hh]old (it|the key)\\b|\\bLet go\\b|\\blet go\\b"_s), "a key to hold"},
-        {QRegularExpression(u"Nothing happened\\? Try once more"_s), "a press the app could have heard"},
-        {QRegularExpression(u"Copied only|[Pp]aste (them )?with|lands? (wherever|at) your cursor"_s), "a copy or typing"},
-        {QRegularExpression(u"\\(\\s*(\u2014\\s*)?\\)"_s), "a shortcut that is not there"},
-    };
-    return promises;
-}
-
 struct Desktop
 {
     InMemoryPreferences preferences;
@@ -220,7 +204,7 @@ TEST(CommandsOnlyTextSweepTest, WhereNoKeyReachesTheAppNoSentenceNamesOne)
     for (const Row &row : rows) {
         Desktop desktop;
         for (const QString &text : row.texts(desktop)) {
-            for (const auto &[pattern, what] : keyPromises())
+            for (const auto &[pattern, what] : commandsOnlyKeyPromises())
                 EXPECT_FALSE(pattern.match(text).hasMatch()) << row.where << " names " << what << ": " << text.toStdString();
         }
     }
@@ -257,6 +241,25 @@ QStringList shownTexts(QQuickItem *item)
     for (QQuickItem *child : item->childItems())
         texts << shownTexts(child);
     return texts;
+}
+
+// The shortcut sheet of the first run's last step and of Settings → Help, given the commands a desktop without keys
+// binds: its sentences say to run each, never to press or hold it.
+TEST(CommandsOnlyTextSweepTest, TheShortcutSheetSaysToRunEachCommand)
+{
+    QmlHarness harness;
+    QQuickWindow *window = loadInlineWindow(
+        harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
+                 "Window { width: 700; height: 500; visible: true\n"
+                 "CheatSheetView { width: 600; dictationKey: \"--action dictate\"; noteShortcut: \"--action quick-note\";"
+                 " meetingShortcut: \"--action meeting\" } }");
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    const QStringList texts = shownTexts(window->contentItem());
+    EXPECT_TRUE(texts.contains(u"Run it, talk, run it again."_s)) << texts.join(u" | "_s).toStdString();
+    for (const QString &text : texts) {
+        for (const auto &[pattern, what] : commandsOnlyKeyPromises())
+            EXPECT_FALSE(pattern.match(text).hasMatch()) << "the sheet names " << what << ": " << text.toStdString();
+    }
 }
 
 TEST(CommandsOnlyTextSweepTest, WithoutATrayOrAnIslandNoPageOffersThem)
