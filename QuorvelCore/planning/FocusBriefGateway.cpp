@@ -1,6 +1,8 @@
 #include "planning/FocusBriefGateway.h"
 
+#include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
+#include "support/ErrorDescription.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/UuidText.h"
@@ -11,6 +13,14 @@ namespace {
 
 const QString briefs = QStringLiteral("focus_briefs");
 const QString userFocusTable = QStringLiteral("user_focus");
+constexpr int maxDismissAttempts = 5;
+
+// The write, held by value: the query lives as long as the send.
+QCoro::Task<> changedRows(PostgrestQuery write)
+{
+    QCoro::Task<BackendResponse> sent = write.executeChangingRows();
+    co_await std::move(sent);
+}
 
 Json focusBriefRequest(const QUuid &userId, const QString &kind)
 {
@@ -65,11 +75,46 @@ QCoro::Task<std::optional<FocusBrief>> FocusBriefGateway::fetchFocusBrief(QStrin
     co_return rows.first().toFocusBrief();
 }
 
-QCoro::Task<> FocusBriefGateway::updateFocusBriefState(QUuid briefId, FocusBriefState state)
+QCoro::Task<FocusBriefState> FocusBriefGateway::dismissFocusPriority(QUuid briefId, QString priorityId)
 {
-    PostgrestQuery query = m_service.client().from(briefs);
-    query.update(stateUpdate(state), WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), lowerText(briefId));
-    co_await query.execute();
+    std::optional<Json> refused;
+    for (int attempt = 1;; ++attempt) {
+        PostgrestQuery read = m_service.client().from(briefs);
+        read.select(QStringLiteral("state")).eq(QStringLiteral("id"), lowerText(briefId)).limit(1);
+        QCoro::Task<BackendResponse> reading = read.execute();
+        const BackendResponse answer = co_await std::move(reading);
+        const Json rows = answer.json();
+        if (!rows.is_array() || rows.empty())
+            throw BackendError(BackendErrorKind::noRowChanged, QStringLiteral("The focus brief is gone."));
+        const Json stored = rows.at(0).is_object() && rows.at(0).contains("state") ? rows.at(0)["state"] : Json();
+        // Refused over the state that is still there: not a change elsewhere, so the refusal stands.
+        if (refused && *refused == stored)
+            throw BackendError(BackendErrorKind::noRowChanged, QStringLiteral("The focus brief was not changed."));
+        FocusBriefState state = stored.is_object() ? FocusBriefState::fromJson(stored) : FocusBriefState{};
+        if (!state.dismissedPriorityIds.contains(priorityId))
+            state.dismissedPriorityIds.append(priorityId);
+        PostgrestQuery write = m_service.client().from(briefs);
+        write.update(stateUpdate(state)).eq(QStringLiteral("id"), lowerText(briefId));
+        if (stored.is_null())
+            write.is(QStringLiteral("state"), IsValue::null);
+        else
+            write.eq(QStringLiteral("state"), QString::fromStdString(stored.dump()));
+        write.select(QStringLiteral("id"));
+        QCoro::Task<CallFailure> sending = failureOf(changedRows(write));
+        const CallFailure failure = co_await std::move(sending);
+        if (!failure.error)
+            co_return state;
+        bool changedElsewhere = false;
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const BackendError &error) {
+            changedElsewhere = error.kind() == BackendErrorKind::noRowChanged;
+        } catch (...) {
+        }
+        if (!changedElsewhere || attempt == maxDismissAttempts)
+            std::rethrow_exception(failure.error);
+        refused = stored;
+    }
 }
 
 QCoro::Task<std::optional<UserFocus>> FocusBriefGateway::fetchUserFocus()

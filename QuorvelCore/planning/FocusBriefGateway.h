@@ -24,7 +24,10 @@ public:
     QCoro::Task<> generateFocusBrief(QString kind);
     // The newest brief of that kind, or none (also when signed out).
     QCoro::Task<std::optional<FocusBrief>> fetchFocusBrief(QString kind);
-    QCoro::Task<> updateFocusBriefState(QUuid briefId, FocusBriefState state);
+    // Adds the priority to the brief's dismissed ones as the row holds them now (another device's dismissals
+    // stay) and writes the state only while it is still the one read (the row has no version column: the
+    // state itself is the version); a refusal reads again, a few times at most. Answers the state written.
+    QCoro::Task<FocusBriefState> dismissFocusPriority(QUuid briefId, QString priorityId);
     QCoro::Task<std::optional<UserFocus>> fetchUserFocus();
     // Upserts on user_id with the confirmation time; returns quietly without a request when signed out.
     QCoro::Task<> saveUserFocus(QList<Venture> ventures, QList<Goal> goals);

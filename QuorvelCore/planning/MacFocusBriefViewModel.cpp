@@ -132,15 +132,25 @@ QCoro::Task<> MacFocusBriefViewModel::dismissPriority(QString priorityId)
     if (!changed.state.dismissedPriorityIds.contains(priorityId))
         changed.state.dismissedPriorityIds.append(priorityId);
     const QUuid briefId = changed.id;
-    const FocusBriefState state = changed.state;
     setBrief(std::move(changed));
+    QPointer<MacFocusBriefViewModel> self = this;
+    std::optional<FocusBriefState> stored;
     try {
         FocusBriefGateway gateway(*m_service);
-        QCoro::Task<> write = gateway.updateFocusBriefState(briefId, state);
-        co_await std::move(write);
+        QCoro::Task<FocusBriefState> write = gateway.dismissFocusPriority(briefId, priorityId);
+        stored = co_await std::move(write);
     } catch (...) {
         // The local change stays; the next load shows what the backend kept.
     }
+    // The state written holds what another device dismissed too; a dismissal made here meanwhile stays.
+    if (!self || !stored || !m_brief || m_brief->id != briefId)
+        co_return;
+    FocusBrief shown = *m_brief;
+    for (const QString &id : shown.state.dismissedPriorityIds)
+        if (!stored->dismissedPriorityIds.contains(id))
+            stored->dismissedPriorityIds.append(id);
+    shown.state.dismissedPriorityIds = stored->dismissedPriorityIds;
+    setBrief(std::move(shown));
 }
 
 QCoro::Task<> MacFocusBriefViewModel::confirmDraft()

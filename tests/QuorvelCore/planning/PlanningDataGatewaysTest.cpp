@@ -231,12 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
                  QString::fromStdString("select=id,kind,brief_date,content,state&user_id=eq." + lowerUserText)
                      + u"&kind=eq.daily&order=brief_date.desc&limit=1"_s,
                  std::nullopt},
-        WireCase{"briefStateByLowerCaseId",
-                 [](Gateways &g) {
-                     return g.brief.updateFocusBriefState(someId, FocusBriefState{{u"p1"_s}, {u"p2"_s, u"p1"_s}});
-                 },
-                 "PATCH", "/rest/v1/focus_briefs", u"id=eq.5e55a0b1-0000-4000-8000-0000000000a7"_s, std::nullopt,
-                 Json::array(), "return=minimal"},
         WireCase{"userFocusOfTheUser",
                  [](Gateways &g) { return drop(g.brief.fetchUserFocus()); },
                  "GET", "/rest/v1/user_focus",

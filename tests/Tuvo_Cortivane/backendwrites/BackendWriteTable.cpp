@@ -56,7 +56,7 @@ const QList<BackendWrite> &backendWriteTable()
         {u"QuorvelCore/planning/DailyIntentionGateway.cpp DailyIntentionGateway::saveDailyIntention update"_s, u"no view yet"_s, K::ownRow},
         {u"QuorvelCore/planning/DailyIntentionGateway.cpp DailyIntentionGateway::updateTodayIntentionSteps update"_s, u"no view yet"_s, K::ownRow},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus upsert"_s, u"focus brief: Confirm draft"_s, K::ownRow},
-        {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::updateFocusBriefState update"_s, u"focus brief: dismiss a priority"_s, K::changedFields},
+        {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::dismissFocusPriority update"_s, u"MacFocusBriefViewModel: dismiss a priority"_s, K::addsAndRemoves},
         {u"QuorvelCore/planning/FocusGateway.cpp FocusGateway::completeFocusSession update"_s, u"focus timer end"_s, K::changedFields},
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::deleteProject remove"_s, u"sidebar: Delete Project"_s, K::deleteById},
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s, u"ProjectEditorSheetState (Edit Project)"_s, K::changedFields},

@@ -7,6 +7,7 @@
 #include "account/ProfileGateway.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
+#include "planning/FocusBriefGateway.h"
 #include "planning/ProjectsViewModel.h"
 #include "projects/ProjectEditorSheetState.h"
 #include "settings/recording/RecordingLanguagePromptState.h"
@@ -37,6 +38,8 @@ const QMap<QString, QStringList> &runsBySite()
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, {u"note save over an old version"_s}},
+        {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::dismissFocusPriority update"_s,
+         {u"a priority dismissed on two computers"_s}},
     };
     return runs;
 }
@@ -93,6 +96,7 @@ protected:
     RowTableDouble profilesTable{backend, "profiles"};
     RowTableDouble projectsTable{backend, "projects"};
     RowTableDouble notesTable{backend, "journal_entries"};
+    RowTableDouble briefsTable{backend, "focus_briefs"};
     ProfileGateway profiles{service};
 };
 
@@ -231,6 +235,23 @@ TEST_F(BackendWritesTest, ANoteSavedOverAnOldVersionChangesNothing)
     EXPECT_THROW(runTask(notes.updateEntryIf(QUuid::fromString(id), u"2026-01-05T09:00:00.000001+00:00"_s, Json{{"title", "Mine again"}})),
                  BackendError);
     EXPECT_EQ((*notesTable.row(id))["title"], "Theirs");
+}
+
+TEST_F(BackendWritesTest, APriorityDismissedHereKeepsTheOnesDismissedOnAnotherComputer)
+{
+    signIn();
+    const QString id = u"5e55a0b1-0000-4000-8000-0000000000a7"_s;
+    briefsTable.put(Json{{"id", id.toStdString()}, {"kind", "daily"}, {"state", {{"dismissed_priority_ids", {"P-1"}}, {"order", Json::array()}}}});
+    briefsTable.changeElsewhere(id, {{"state", {{"dismissed_priority_ids", {"P-1", "P-2"}}, {"order", Json::array()}}}});
+    FocusBriefGateway briefs(service);
+    const FocusBriefState written = runTask(briefs.dismissFocusPriority(QUuid::fromString(id), u"P-3"_s));
+    EXPECT_EQ(written.dismissedPriorityIds, (QStringList{u"P-1"_s, u"P-2"_s, u"P-3"_s}));
+    EXPECT_EQ((*briefsTable.row(id))["state"]["dismissed_priority_ids"], (Json{"P-1", "P-2", "P-3"}));
+
+    // A state that is no longer the one read refuses the write: nothing is written over it.
+    const QList<RecordedRequest> writes = backend.requestsTo("PATCH", "/rest/v1/focus_briefs");
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_TRUE(writes[0].rawQuery.contains("&state=eq.")) << writes[0].rawQuery.toStdString();
 }
 
 } // namespace

@@ -50,6 +50,25 @@ std::string lower(std::string text)
     return text;
 }
 
+// The filters on other columns an update names: "eq." a value (a JSON column compared as JSON) or "is.null".
+bool otherFiltersMatch(const Json &row, const std::map<std::string, std::string> &filters)
+{
+    for (const auto &[column, filter] : filters) {
+        if (column == "id" || column == "updated_at" || column == "select")
+            continue;
+        const Json stored = row.contains(column) ? row[column] : Json();
+        if (filter == "is.null") {
+            if (!stored.is_null())
+                return false;
+        } else if (filter.rfind("eq.", 0) == 0) {
+            const std::string value = filter.substr(3);
+            if (stored.is_string() ? stored.get<std::string>() != value : stored != Json::parse(value, nullptr, false))
+                return false;
+        }
+    }
+    return true;
+}
+
 ScriptedReply rowsAnswer(const Json &rows)
 {
     ScriptedReply reply = ScriptedReply::json(200, rows);
@@ -145,6 +164,8 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
         if (key != id)
             continue;
         if (!version.empty() && !sameInstant(row.value("updated_at", Json()), version))
+            continue;
+        if (!otherFiltersMatch(row, filters))
             continue;
         for (auto column = columns.begin(); column != columns.end(); ++column)
             row[column.key()] = column.value();

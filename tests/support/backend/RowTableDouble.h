@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 // One table's rows kept on the backend double as PostgREST keeps them (the table's routes are its own from
 // then on): a read by "id=eq.", an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
-// filters match (timestamps compared as instants), answered with the changed rows or none (or, once asked,
+// filters match (timestamps compared as instants; "eq." on another column compared as its value or JSON,
+// "is.null" as null), answered with the changed rows or none (or, once asked,
 // not at all after changing them). An update asking for its rows by `select=id` (or for nothing) is answered
 // with their ids; one asking for other columns with the whole changed rows.
 class RowTableDouble
