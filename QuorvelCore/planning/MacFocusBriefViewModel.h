@@ -46,7 +46,8 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> regenerate();
-    // Hides the priority at once; the state is written even when the id was already dismissed.
+    // Hides the priority at once; the state is written even when the id was already dismissed, as the
+    // dismissed ones the brief holds then plus this one, and those dismissed elsewhere show here too.
     QCoro::Task<> dismissPriority(QString priorityId);
     // Makes the backend's draft the confirmed focus, then reads the focus again.
     QCoro::Task<> confirmDraft();
