@@ -48,7 +48,7 @@ RowLayout {
         objectName: "recordingTitle"
         // The full disk's sentence stands in for the title: what happens to the recording matters more.
         text: bar.islandState.diskFullSentence !== "" ? bar.islandState.diskFullSentence : bar.islandState.recordingTitle
-        Layout.maximumWidth: bar.islandState.diskFullSentence !== "" ? 260 : -1
+        Layout.maximumWidth: bar.islandState.diskFullSentence !== "" ? 260 : Number.POSITIVE_INFINITY
         wrapMode: Text.Wrap
         font.pixelSize: 12
         font.weight: Font.Medium

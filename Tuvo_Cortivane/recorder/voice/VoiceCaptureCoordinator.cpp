@@ -139,13 +139,14 @@ void VoiceCaptureCoordinator::noticeDiskRefusal()
 {
     using Refusal = RecordingDiskNotice::Refusal;
     constexpr auto capture = RecordingDiskNotice::Recording::capture;
+    // Audio no longer waiting (written, or the meeting ended) is not said to wait.
+    if (m_captureKind.meeting && !m_meetingEngine.isWaitingForDisk())
+        m_diskNotice.clear(capture, Refusal::meetingHeld);
     if (m_phase.state != PhaseState::recording)
         return;
     if (m_captureKind.meeting) {
         if (m_meetingEngine.isWaitingForDisk())
             m_diskNotice.refuse(capture, Refusal::meetingHeld);
-        else
-            m_diskNotice.clear(capture, Refusal::meetingHeld);
     } else if (m_recorder.diskRefused()) {
         m_diskNotice.refuse(capture, Refusal::audioCut);
     }

@@ -15,6 +15,8 @@
 #include "IdleFrames.h"
 #include "QmlHarness.h"
 
+#include "support/RecordingDiskNotice.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtQml/QJSValue>
 #include <QtQuick/QQuickItem>
@@ -351,6 +353,46 @@ TEST_F(QuickActionsWidgetPicturesTest, EachStatusRow)
     EXPECT_FALSE(shows(u"islandStatusCancel"_s));
     show(rows[2].change, {});
     EXPECT_TRUE(shows(u"islandStatusCancel"_s));
+}
+
+// A dictation or a recording the disk refuses: the row under the island says so whole, over more than one line,
+// and the right ear marks the running recording, while the bars and the time go on.
+TEST_F(QuickActionsWidgetPicturesTest, AFullDiskIsSaidWholeUnderTheIslandBesideTheRunningRecording)
+{
+    struct Row
+    {
+        const char *picture;
+        std::function<void(IslandInputs &)> change;
+        QString sentence;
+        QString mark;
+    };
+    const QString held = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::dictationHeld);
+    const QString meeting = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::meetingHeld);
+    const Row rows[] = {
+        {"island-disk-full-dictation",
+         [held](IslandInputs &in) {
+             in.dictation = DictationPhase::listening;
+             in.dictationDiskFull = held;
+         },
+         held, u"islandLiveDictationDiskFull"_s},
+        {"island-disk-full-meeting",
+         [meeting](IslandInputs &in) {
+             in.voice = VoicePhase::recording;
+             in.isMeeting = true;
+             in.captureDiskFull = meeting;
+         },
+         meeting, u"islandLiveRecordingDiskFull"_s},
+    };
+    for (const Row &row : rows) {
+        show(row.change, {});
+        EXPECT_EQ(text(u"islandStatusText"_s), row.sentence) << row.picture;
+        QQuickItem *line = item(u"islandStatusText"_s);
+        ASSERT_NE(line, nullptr);
+        EXPECT_FALSE(line->property("truncated").toBool()) << row.picture << ": read whole";
+        EXPECT_TRUE(shows(row.mark)) << row.picture;
+        harness.saveGrab(QString::fromLatin1(row.picture));
+    }
+    EXPECT_TRUE(loadErrors.isEmpty()) << loadErrors.join(u'\n').toStdString();
 }
 
 TEST_F(QuickActionsWidgetPicturesTest, ComposerEmptySavingAndFailed)
