@@ -306,14 +306,11 @@ void TaskDetailSheetState::followOwed()
     if (letGo.isEmpty())
         return;
     const TaskDetailDraft stored = TaskDetailDraft::of(*current, context());
-    bool shownChanged = false;
     for (TaskDetailField field : taskDetailFields) {
         const bool showsLetGo = letGo.contains(field) && sameField(m_draft, shownOwed, field);
         // What the user typed in this sheet since it opened stays theirs.
         if (!showsLetGo && !sameField(m_draft, m_shown, field))
             continue;
-        if (!sameField(m_draft, stored, field))
-            shownChanged = true;
         takeField(m_draft, stored, field);
         takeField(m_shown, stored, field);
         takeField(*m_filledFrom, *current, field);
@@ -321,8 +318,7 @@ void TaskDetailSheetState::followOwed()
     for (TaskDetailField field : letGo)
         dropField(m_owedShown, field);
     m_showsOwed = !m_owedShown.isEmpty();
-    if (shownChanged)
-        Q_EMIT editorsChanged();
+    Q_EMIT editorsChanged();
 }
 
 void TaskDetailSheetState::save()
