@@ -16,6 +16,8 @@
 #include "LiveCaptureState.h"
 #include "QuickActionsWidgetState.h"
 #include "RecordingPanelState.h"
+#include "dictation/DictationError.h"
+#include "dictation/DictationResult.h"
 #include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QDir>
@@ -29,6 +31,13 @@ namespace {
 using PhaseState = VoiceCaptureCoordinator::PhaseState;
 using Refusal = RecordingDiskNotice::Refusal;
 using Recording = RecordingDiskNotice::Recording;
+
+// The transcription service cannot be reached.
+QCoro::Task<DictationResult> unreachableTranscription(DictationService::Upload)
+{
+    throw DictationError::network();
+    co_return DictationResult{};
+}
 
 class RecordingOnFullDiskTest : public VoiceCaptureCoordinatorTest
 {
@@ -169,6 +178,39 @@ TEST_F(RecordingOnFullDiskTest, aDictationOnAFullDiskSaysSoOnTheIslandAndTheCard
     EXPECT_EQ(hud.hint(), full) << "the dictation card";
     shown.cancel();
     EXPECT_TRUE(RecordingDiskNotice::shared().sentenceFor(Recording::dictation).isEmpty()) << "nothing held any more";
+}
+
+// The dictation held in memory fails to send: it is kept for Retry in memory only, and the card and the
+// island's failed-dictation row say so beside the failure.
+TEST_F(RecordingOnFullDiskTest, aDictationHeldInMemoryThatFailsToSendSaysItIsKeptInMemoryOnly)
+{
+    MacVoiceRecorder dictationRecorder(u"dictations"_s, 48000, microphone, clock, pathTo(u"data"_s));
+    VoiceRecorderForDictation forDictation(dictationRecorder);
+    DictationCoordinator shown;
+    DictationCoordinator::Services services;
+    services.recorder = &forDictation;
+    services.isAuthenticated = [] { return true; };
+    services.currentUserId = [] { return std::optional<QUuid>(QUuid::fromString(u"5d1e2a40-0000-4000-8000-0000000000d1"_s)); };
+    services.transcribe = unreachableTranscription;
+    services.clock = &clock;
+    shown.configure(std::move(services));
+    followDictationDiskRefusal(shown, dictationRecorder, RecordingDiskNotice::shared());
+    DictationHUDController hud(DictationHUDController::Setup{.coordinator = &shown, .recorder = &dictationRecorder});
+
+    shown.toggle();
+    ASSERT_TRUE(runUntil([&] { return dictationRecorder.isRecording(); }));
+    std::shared_ptr<InMemoryAudioRecorder> mic = microphone.recorders.last();
+    mic->diskRefused = true;
+    mic->heldInMemory = QByteArray(4096, '\x22');
+    runFor(std::chrono::seconds(2));
+    shown.toggle();
+    ASSERT_TRUE(runUntil([&] { return shown.phase() == DictationCoordinator::Phase::error; }));
+    ASSERT_TRUE(shown.retainedFailure() && !shown.retainedFailure()->audio.isEmpty()) << "kept for Retry in memory";
+    const QString kept = RecordingDiskNotice::sentence(Refusal::retained);
+    EXPECT_TRUE(hud.failureText().endsWith(kept)) << hud.failureText().toStdString();
+    const std::unique_ptr<QuickActionsWidgetState> face = island(&shown, &dictationRecorder);
+    EXPECT_TRUE(face->statusRows()->message().endsWith(kept)) << face->statusRows()->message().toStdString();
+    shown.setPhase(DictationCoordinator::Phase::idle);
 }
 
 } // namespace
