@@ -334,12 +334,16 @@ void TaskDetailSheetState::save()
     TaskStore &store = m_services.store;
     if (OwedEdits *owed = m_services.owedEdits) {
         const QScopedValueRollback saving(m_saving, true);
-        // An edit of this task that failed is still owed: this write resends it, over its version.
-        const bool resends = owed->isFailing(current->id) && owed->owed(current->id, OwedEdits::taskDetails).has_value();
+        // An edit of this task that failed is still owed: this write resends it, over its version. So does a
+        // field the task took another value of since the sheet showed it: written only over what it showed.
+        const Json written = owedFieldsOf(write);
+        const bool changedSince = m_filledFrom && storedFieldsOf(*m_filledFrom, written) != storedFieldsOf(*current, written);
+        const bool resends =
+            changedSince || (owed->isFailing(current->id) && owed->owed(current->id, OwedEdits::taskDetails).has_value());
         Json fields;
         // Made over the task as this sheet showed it stored, not as the store may hold it since.
         OwedEdits::Basis basis;
-        basis.was = storedFieldsOf(m_filledFrom.value_or(*current), owedFieldsOf(write));
+        basis.was = storedFieldsOf(m_filledFrom.value_or(*current), written);
         basis.name = current->title;
         if (m_showsOwed) {
             // The editors showed what was owed, so a field brought back to the stored value is no longer owed.
@@ -347,12 +351,12 @@ void TaskDetailSheetState::save()
                 owed->settle(current->id, OwedEdits::taskDetails);
                 return;
             }
-            fields = owedFieldsOf(write);
+            fields = written;
             owed->owe(current->id, OwedEdits::taskDetails, fields, basis);
         } else {
             if (write.isEmpty())
                 return;
-            fields = owed->oweFields(current->id, OwedEdits::taskDetails, owedFieldsOf(write), basis);
+            fields = owed->oweFields(current->id, OwedEdits::taskDetails, written, basis);
         }
         if (resends)
             fireAndForget(owed->sendNow(current->id, OwedEdits::taskDetails), detailSheetTag);

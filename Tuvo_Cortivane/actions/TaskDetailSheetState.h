@@ -20,7 +20,9 @@ struct TaskViewServices;
 // source-note button) only where the user changed them and they differ from the store's task; an editor
 // left alone never writes a value the task got from elsewhere meanwhile. An owed edit shown in the editors
 // that the backend refused (changed on another device) or took gives way to the store's values, so only
-// the notice's Use My Change writes refused words. Completion, "Add to Actions" and Delete act at once.
+// the notice's Use My Change writes refused words; a field the store got another value of since the sheet
+// showed it is written only over what the sheet showed (a refusal offers the words in the notice).
+// Completion, "Add to Actions" and Delete act at once.
 // Everything else follows the store's current copy.
 class TaskDetailSheetState : public QObject
 {

@@ -497,6 +497,39 @@ TEST_F(TaskDetailSheetOverTheRows, aSheetOpenAcrossARefusalShowsTheServersValueA
     }
 }
 
+// The same, but the user types newer words into that field before the refusal arrives: the editor keeps them,
+// and Done writes them only over what the sheet showed, so the other device's value stays and the newer words
+// are offered in the notice.
+TEST_F(TaskDetailSheetOverTheRows, wordsTypedBeforeTheRefusalAreOfferedNotWrittenOverTheNewerChange)
+{
+    for (TaskDetailField field : {TaskDetailField::title, TaskDetailField::description}) {
+        const SheetEditor editor = editorOf(field);
+        SCOPED_TRACE(editor.name);
+        startOver();
+        table.failUpdates = true;
+        editAndDone(editor.type);
+        ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
+        auto sheet = openSheet();
+        if (field == TaskDetailField::title)
+            sheet->setTitle(u"Prune roses at noon"_s);
+        else
+            sheet->setDescription(u"Prune roses at noon"_s);
+        stored()[editor.column] = editor.theirs;
+        table.failUpdates = false;
+        letTimePass([&] { return !tasks->owed.noticeText().isEmpty(); });
+        ASSERT_FALSE(tasks->owed.noticeText().isEmpty());
+        tasks->owed.dismissNotice();
+        EXPECT_TRUE(editor.shows(*sheet, "Prune roses at noon")) << "what the user typed since stays theirs";
+
+        sheet->done();
+        sheet.reset();
+        ASSERT_TRUE(waitUntil([&] { return !tasks->owed.noticeText().isEmpty(); }));
+        EXPECT_EQ(stored()[editor.column], editor.theirs) << "the other device's change stays";
+        EXPECT_EQ(tasks->owed.noticeUnsentText(), u"Prune roses at noon"_s);
+        tasks->owed.dismissNotice();
+    }
+}
+
 // A sheet open while another device changes one field, the user changing another: Done writes only the
 // field the user changed, and the other device's value stays.
 TEST_F(TaskDetailSheetOverTheRows, anEditorTheUserLeftAloneNeverWritesOverAChangeMadeElsewhere)
