@@ -33,8 +33,10 @@ Json NotificationPreferencesUpsert::toJson() const
 {
     Json row{{"user_id", upperText(userId).toStdString()}};
     const Json flags = preferences.toJson();
+    const Json before = over ? over->toJson() : Json::object();
     for (const auto &[key, value] : flags.items())
-        row[key] = value;
+        if (!over || before[key] != value)
+            row[key] = value;
     return row;
 }
 

@@ -23,11 +23,13 @@ struct NotificationPreferences
     friend bool operator==(const NotificationPreferences &, const NotificationPreferences &) = default;
 };
 
-// The whole row written for a user: "user_id" first, then every flag.
+// The row written for a user: "user_id" first, then every flag (or every flag changed from `over`).
 struct NotificationPreferencesUpsert
 {
     QUuid userId;
     NotificationPreferences preferences;
+    // Set: only the flags that differ from these are written.
+    std::optional<NotificationPreferences> over = std::nullopt;
 
     Json toJson() const;
 };

@@ -481,27 +481,32 @@ QCoro::Task<std::optional<NotificationPreferences>> NotificationsService::loadPr
     co_return std::nullopt;
 }
 
-QCoro::Task<> NotificationsService::savePreferences(NotificationPreferences preferences)
+QCoro::Task<bool> NotificationsService::savePreferences(NotificationPreferences preferences, std::optional<NotificationPreferences> over)
 {
     QPointer<NotificationsService> self(this);
     const std::optional<QUuid> userId = m_services.gateway.currentUserId();
     if (!userId) {
         m_log.warning(u"⚠️", u"savePreferences SKIPPED — no currentUser; toggle will not persist"_s);
-        co_return;
+        co_return false;
     }
+    const Json row = NotificationPreferencesUpsert{*userId, preferences, over}.toJson();
+    // Only "user_id": nothing changed from what was read.
+    if (row.size() == 1)
+        co_return true;
     std::optional<QString> failure;
     try {
         PostgrestQuery query = m_services.gateway.client().from(preferencesTable);
-        query.upsert(NotificationPreferencesUpsert{*userId, preferences}.toJson(), UpsertOptions{.onConflict = u"user_id"_s});
+        query.upsert(row, UpsertOptions{.onConflict = u"user_id"_s});
         co_await query.executeChangingRows();
     } catch (const std::exception &error) {
         if (!self)
-            co_return;
+            co_return false;
         m_log.warning(u"⚠️", u"savePreferences failed: "_s + whatOf(error));
         failure = failureDescription(std::current_exception());
     }
     if (self && failure)
         setErrorMessage(*failure);
+    co_return !failure;
 }
 
 QString NotificationsService::hexString(const QByteArray &token)

@@ -91,8 +91,10 @@ public:
     // Preferences of the signed-in user: nothing when nobody is signed in or the read fails; the
     // defaults when the user has no row.
     QCoro::Task<std::optional<NotificationPreferences>> loadPreferences();
-    // Writes the whole row; a failure is logged and published in errorMessage.
-    QCoro::Task<> savePreferences(NotificationPreferences preferences);
+    // Writes the row: whole, or with `over` (the switches as they were read) only the switches that differ
+    // from it, so a switch changed on another device keeps its value; none differing sends nothing. A
+    // failure is logged and published in errorMessage; answers whether it was saved.
+    QCoro::Task<bool> savePreferences(NotificationPreferences preferences, std::optional<NotificationPreferences> over = std::nullopt);
 
     // Keeps a device token and claims it for whoever is signed in. Nothing in the desktop app obtains a
     // token; a host that does hands it here.

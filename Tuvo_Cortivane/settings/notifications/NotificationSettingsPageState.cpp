@@ -14,6 +14,8 @@ struct NotificationSettingsPageState::SaveQueue
 {
     QPointer<NotificationsService> service;
     std::optional<NotificationPreferences> wanted;
+    // The switches as the backend last had them (loaded, or saved since): a save sends only what differs.
+    std::optional<NotificationPreferences> stored;
     bool running = false;
 };
 
@@ -53,6 +55,7 @@ QCoro::Task<> NotificationSettingsPageState::load()
         if (loaded) {
             // The record and the flag together, without a save: the backend already holds these values.
             m_prefs = *loaded;
+            m_saves->stored = *loaded;
             m_hasLoaded = true;
             m_loading = false;
             Q_EMIT prefsChanged();
@@ -87,7 +90,9 @@ QCoro::Task<> NotificationSettingsPageState::drainSaves(std::shared_ptr<SaveQueu
     while (queue->wanted && queue->service) {
         const NotificationPreferences next = *queue->wanted;
         queue->wanted.reset();
-        co_await queue->service->savePreferences(next);
+        QCoro::Task<bool> saving = queue->service->savePreferences(next, queue->stored);
+        if (co_await std::move(saving))
+            queue->stored = next;
     }
     queue->running = false;
 }

@@ -17,7 +17,8 @@ class NotificationsService;
 
 // The Notifications page: the user's seven notification switches, loaded from the inbox service each
 // time the page is shown (up to 10 tries 500 ms apart on the Clock, ending with the page) and written back
-// whole after each change once loaded: one save at a time, the newest record last, owned by a queue that
+// after each change once loaded, the switches changed since the backend's record only (one switched on
+// another device keeps its value): one save at a time, the newest record last, owned by a queue that
 // outlives the page; nothing is saved before a load.
 class NotificationSettingsPageState : public QObject
 {

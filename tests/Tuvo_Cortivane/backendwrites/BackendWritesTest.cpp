@@ -7,6 +7,8 @@
 #include "account/ProfileGateway.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
+#include "inbox/NotificationsService.h"
+#include "settings/notifications/NotificationSettingsPageState.h"
 #include "planning/FocusBriefGateway.h"
 #include "planning/ProjectsViewModel.h"
 #include "projects/ProjectEditorSheetState.h"
@@ -40,6 +42,8 @@ const QMap<QString, QStringList> &runsBySite()
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, {u"note save over an old version"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::dismissFocusPriority update"_s,
          {u"a priority dismissed on two computers"_s}},
+        {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::savePreferences upsert"_s,
+         {u"a notification switch flipped on another computer"_s}},
     };
     return runs;
 }
@@ -97,6 +101,7 @@ protected:
     RowTableDouble projectsTable{backend, "projects"};
     RowTableDouble notesTable{backend, "journal_entries"};
     RowTableDouble briefsTable{backend, "focus_briefs"};
+    RowTableDouble notificationSwitches{backend, "notification_preferences"};
     ProfileGateway profiles{service};
 };
 
@@ -252,6 +257,22 @@ TEST_F(BackendWritesTest, APriorityDismissedHereKeepsTheOnesDismissedOnAnotherCo
     const QList<RecordedRequest> writes = backend.requestsTo("PATCH", "/rest/v1/focus_briefs");
     ASSERT_EQ(writes.size(), 1);
     EXPECT_TRUE(writes[0].rawQuery.contains("&state=eq.")) << writes[0].rawQuery.toStdString();
+}
+
+TEST_F(BackendWritesTest, ANotificationSwitchKeepsTheOneFlippedOnAnotherComputer)
+{
+    signIn();
+    const QString row = u"0a0a0a0a-0000-4000-8000-000000000001"_s;
+    notificationSwitches.put(Json{{"id", row.toStdString()}, {"user_id", upperId.toStdString()}, {"notify_shares", true}, {"email_enabled", true}});
+    NotificationsService inbox(NotificationsService::Collaborators{service, {}});
+    NotificationSettingsPageState page(inbox, clock);
+    page.appeared();
+    ASSERT_TRUE(waitUntil([&] { return page.hasLoaded(); }));
+    notificationSwitches.changeElsewhere(row, {{"notify_shares", false}});
+    page.setEmailEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/rest/v1/notification_preferences").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return (*notificationSwitches.row(row))["email_enabled"] == false; }));
+    EXPECT_EQ((*notificationSwitches.row(row))["notify_shares"], false) << "the other computer's switch stays";
 }
 
 } // namespace

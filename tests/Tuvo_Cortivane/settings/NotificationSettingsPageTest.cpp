@@ -110,12 +110,17 @@ TEST_F(NotificationSettingsPageTest, LoadedValuesAreNotSavedBackAndRapidTogglesE
     clock.advance(std::chrono::seconds(1));
     QCoreApplication::processEvents();
     ASSERT_EQ(saves().size(), 2) << "the changes made meanwhile go out as one, newest record";
-    Json screen = page->prefs().toJson();
+    // Each save sends the switches changed since the record before it, as the screen shows them: a switch
+    // another device changed is not written over.
+    const Json screen = page->prefs().toJson();
     Json written = saves().last().json();
     written.erase("user_id");
-    EXPECT_EQ(written.dump(), screen.dump());
-    EXPECT_EQ(saves().first().json()["push_enabled"], false);
-    EXPECT_EQ(saves().first().json()["email_enabled"], true);
+    EXPECT_EQ(written.dump(), R"({"notify_connection_requests":false,"notify_shares":true,"email_enabled":false})");
+    for (const auto &[key, value] : written.items())
+        EXPECT_EQ(screen[key], value) << key;
+    Json first = saves().first().json();
+    first.erase("user_id");
+    EXPECT_EQ(first.dump(), R"({"push_enabled":false})");
 }
 
 TEST_F(NotificationSettingsPageTest, Pictures)

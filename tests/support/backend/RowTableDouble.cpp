@@ -126,6 +126,19 @@ ScriptedReply RowTableDouble::insert(const RecordedRequest &request)
     ++inserts;
     const Json body = request.json();
     const Json row = body.is_array() && !body.empty() ? body[0] : body;
+    // An upsert on another key: the row holding that key takes the columns sent, or a new row is made.
+    const auto parameters = filtersOf(request);
+    const auto conflict = parameters.find("on_conflict");
+    if (conflict != parameters.end() && request.header("Prefer").contains("merge-duplicates")) {
+        const std::string key = conflict->second;
+        for (auto &[id, stored] : rows) {
+            if (stored.contains(key) && row.contains(key) && stored[key] == row[key]) {
+                for (auto column = row.begin(); column != row.end(); ++column)
+                    stored[column.key()] = column.value();
+                return ScriptedReply::json(201, Json::array({stored}));
+            }
+        }
+    }
     const std::string id = lower(row.value("id", std::string()));
     if (std::exchange(refuseNextInsertAsDuplicate, false) || rows.count(id))
         return ScriptedReply::json(409, Json{{"code", "23505"},

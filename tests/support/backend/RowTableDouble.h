@@ -14,7 +14,8 @@ namespace quorvel::test {
 using Json = nlohmann::ordered_json;
 
 // One table's rows kept on the backend double as PostgREST keeps them (the table's routes are its own from
-// then on): a read by "id=eq.", an insert that
+// then on): a read by "id=eq.", an upsert on another key ("on_conflict") that merges the columns sent into the
+// row holding that key, an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
 // filters match (timestamps compared as instants; "eq." on another column compared as its value or JSON,
 // "is.null" as null), answered with the changed rows or none (or, once asked,
