@@ -453,6 +453,19 @@ protected:
 
     Json &stored() { return table.rows.begin()->second; }
 
+    // The editor's edit failed (the backend down for writes), then the sheet opened again; none when the edit
+    // was not kept owed.
+    std::unique_ptr<TaskDetailSheetState> openAcrossAFailedEdit(const SheetEditor &editor)
+    {
+        startOver();
+        table.failUpdates = true;
+        editAndDone(editor.type);
+        if (!waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }))
+            return nullptr;
+        auto sheet = openSheet();
+        return sheet->hasLoaded() ? std::move(sheet) : nullptr;
+    }
+
     // Whatever the press sent has reached the backend once a read sent after it is answered.
     void letWritesArrive() { runTask(tasks->store.load(true)); }
 
@@ -468,13 +481,8 @@ TEST_F(TaskDetailSheetOverTheRows, aSheetOpenAcrossARefusalShowsTheServersValueA
     for (TaskDetailField field : taskDetailFields) {
         const SheetEditor editor = editorOf(field);
         SCOPED_TRACE(editor.name);
-        startOver();
-        table.failUpdates = true;
-        editAndDone(editor.type);
-        ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
-
-        auto sheet = openSheet();
-        ASSERT_TRUE(sheet->hasLoaded());
+        auto sheet = openAcrossAFailedEdit(editor);
+        ASSERT_TRUE(sheet);
         EXPECT_TRUE(editor.shows(*sheet, editor.mine)) << "the sheet shows the words still owed";
         stored()[editor.column] = editor.theirs;
         table.failUpdates = false;
@@ -505,11 +513,8 @@ TEST_F(TaskDetailSheetOverTheRows, wordsTypedBeforeTheRefusalAreOfferedNotWritte
     for (TaskDetailField field : {TaskDetailField::title, TaskDetailField::description}) {
         const SheetEditor editor = editorOf(field);
         SCOPED_TRACE(editor.name);
-        startOver();
-        table.failUpdates = true;
-        editAndDone(editor.type);
-        ASSERT_TRUE(waitUntil([&] { return tasks->owed.isFailing(owedTaskId); }));
-        auto sheet = openSheet();
+        auto sheet = openAcrossAFailedEdit(editor);
+        ASSERT_TRUE(sheet);
         if (field == TaskDetailField::title)
             sheet->setTitle(u"Prune roses at noon"_s);
         else

@@ -29,13 +29,17 @@ class ManualTasksTest : public ChatDetailPageTest
 protected:
     void SetUp() override
     {
+        openWithRow();
+        ASSERT_EQ(row->title(), u"Buy nails"_s);
+    }
+    void openWithRow()
+    {
         model = open(noteWithTodo());
         row = std::make_unique<ManualTaskRowState>();
         row->setClock(&clock);
         row->setTaskStore(nullptr);
         row->setPage(model.get());
         row->setTaskIdText(firstTodo.toString());
-        ASSERT_EQ(row->title(), u"Buy nails"_s);
     }
     qsizetype updates() const { return store.entryUpdates.size(); }
     QString storedTitle() const { return store.entries.value(fixtureNoteId).generatedTasks.value(0).title; }
@@ -192,12 +196,7 @@ TEST_F(ManualTasksTest, aSaveWritesOnlyTheFieldTheUserChanged)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         store.entries[fixtureNoteId] = noteWithTodo();
-        model = open(noteWithTodo());
-        row = std::make_unique<ManualTaskRowState>();
-        row->setClock(&clock);
-        row->setTaskStore(nullptr);
-        row->setPage(model.get());
-        row->setTaskIdText(firstTodo.toString());
+        openWithRow();
         c.elsewhere(store.entries[fixtureNoteId].generatedTasks[0]);
         c.edit(*row);
         row->saveNow();
