@@ -42,7 +42,7 @@ const QList<BackendWrite> &backendWriteTable()
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::markAllRead rpc"_s, u"inbox: Mark All Read"_s, K::procedure},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::markRead update"_s, u"inbox row"_s, K::changedFields},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::remove remove"_s, u"inbox row: Delete"_s, K::deleteById},
-        {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::savePreferences upsert"_s, u"Settings → Notifications"_s, K::ownRow},
+        {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::savePreferences upsert"_s, u"NotificationSettingsPageState"_s, K::changedFields},
         {u"QuorvelCore/media/MediaLibraryService.cpp MediaLibraryService::fetchPage rpc"_s, u"media library"_s, K::readsOnly},
         {u"QuorvelCore/notes/EntryReferenceGateway.cpp EntryReferenceGateway::deleteEntryReference remove"_s, u"note page: remove a link"_s, K::deleteById},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::deleteEntry remove"_s, u"notes list and note page: Delete"_s, K::deleteById},
