@@ -16,6 +16,7 @@ enum class Keeps {
     procedure,       // a server procedure that changes rows from its arguments alone
     readsOnly,       // a procedure that changes nothing
     storageObject,   // an object under a path made for this upload
+    notSent,         // no view or service of the app calls it (checked by the sweep)
 };
 
 // One write site the app has: "<file> <function> <verb>", what starts it, and how it keeps a newer change.

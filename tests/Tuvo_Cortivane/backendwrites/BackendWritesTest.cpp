@@ -18,6 +18,9 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,33 @@ TEST(BackendWriteTable, EveryWriteTheSourcesSendHasARowAndEveryRowAWrite)
     }
     for (auto run = runsBySite().cbegin(); run != runsBySite().cend(); ++run)
         EXPECT_TRUE(rows.contains(run.key())) << run.key().toStdString();
+}
+
+// A write the table calls unsent has no caller anywhere in the sources but its own file.
+TEST(BackendWriteTable, AWriteCalledUnsentHasNoCaller)
+{
+    const QString root = QStringLiteral(TUVO_SOURCE_DIR);
+    QStringList sources;
+    for (const QString &top : {u"QuorvelCore"_s, u"Platform"_s, u"Tuvo_Cortivane"_s}) {
+        QDirIterator files(root + u'/' + top, {u"*.cpp"_s, u"*.h"_s, u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            sources.append(files.next());
+    }
+    for (const BackendWrite &row : backendWriteTable()) {
+        if (row.keeps != Keeps::notSent)
+            continue;
+        const QStringList parts = row.site.split(u' ');
+        const QString function = parts.value(1).section(u"::"_s, -1);
+        const QString home = parts.value(0).section(u'.', 0, 0);
+        const QRegularExpression call(u"(\\.|->)"_s + function + u"\\("_s);
+        for (const QString &path : sources) {
+            if (path.mid(root.size() + 1).section(u'.', 0, 0) == home)
+                continue;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            EXPECT_FALSE(QString::fromUtf8(file.readAll()).contains(call)) << function.toStdString() << " is called in " << path.toStdString();
+        }
+    }
 }
 
 QCoro::Task<> listStored(QCoro::Task<QStringList> write)
