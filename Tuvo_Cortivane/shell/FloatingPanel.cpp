@@ -139,6 +139,11 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         (new AboveKeeper(window))->keepAbove();
 }
 
+bool takesKeyboard(Layer layer)
+{
+    return !(bypassesWindowManager(layer) && DesktopSession::isWayland());
+}
+
 bool mappingTakesKeyboard()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))

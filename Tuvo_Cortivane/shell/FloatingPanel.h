@@ -35,6 +35,10 @@ enum class Layer { aboveOthers, overTheApp, overFullScreen };
 void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
           const std::function<void()> &beforeMapping = {});
 
+// Whether a panel of `layer` shown now can take the keyboard when the user clicks into it: not where it bypasses
+// the window manager of a Wayland compositor's XWayland, which hands the keyboard only to the windows it manages.
+bool takesKeyboard(Layer layer);
+
 // Whether mapping a panel now would take the keyboard from the program in front: natively on Wayland while
 // none of the app's windows is active. Compositors there may give every new window the keyboard (weston does),
 // whatever it asks, and Qt 6.4 has no kind of window that maps without it; a panel already shown is only

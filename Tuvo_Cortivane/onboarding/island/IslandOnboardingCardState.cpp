@@ -377,7 +377,8 @@ QVariantList IslandOnboardingCardState::ways() const
 
 bool IslandOnboardingCardState::showsKeyField() const
 {
-    return (m_beat == OnboardingBeat::dictate || m_beat == OnboardingBeat::quickNote) && !isComplete();
+    return (m_beat == OnboardingBeat::dictate || m_beat == OnboardingBeat::quickNote) && !isComplete()
+        && (!m_services.takesKeyboard || m_services.takesKeyboard());
 }
 
 IslandPlacement IslandOnboardingCardState::currentPlacement(const QuickActionsPanelController *island)

@@ -92,6 +92,9 @@ public:
         std::function<void()> skip;
         // Lets the card's window take the keyboard (true) or gives it back (false).
         std::function<void(bool)> setKeyFocus;
+        // Whether the card's window can take the keyboard at all; none: it can. Where it cannot, the card
+        // offers no field to click and press the keys in.
+        std::function<bool()> takesKeyboard;
     };
 
     explicit IslandOnboardingCardState(Services services, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "IslandOnboardingCoordinator.h"
 
+#include "FloatingPanel.h"
 #include "IslandHangingPanel.h"
 #include "QuickActionsCoordinator.h"
 #include "QuickActionsPanelController.h"
@@ -207,6 +208,8 @@ void IslandOnboardingCoordinator::ensureCard()
                 if (self && self->m_services.setKeyFocus && self->m_panel && self->m_panel->panel())
                     self->m_services.setKeyFocus(self->m_panel->panel(), focus);
             },
+        // The card hangs from the island, in its layer.
+        .takesKeyboard = [] { return FloatingPanel::takesKeyboard(FloatingPanel::Layer::overTheApp); },
     });
     m_panel = std::make_unique<IslandHangingPanel>(
         IslandHangingPanel::Configuration{.identifier = cardIdentifier, .width = cardWidth, .keepsBelowMenuBar = true},

@@ -133,6 +133,11 @@ int main(int argc, char *argv[])
                             : QByteArray("at " + (card ? text(serverPosition(*card)) : "nowhere") + " for " + text(expected())));
         if (!card)
             return 5;
+        // The card bypasses weston's window manager and so never has the keyboard: it offers no key field.
+        if (step.beat == quorvel::OnboardingBeat::dictate) {
+            QQuickItem *field = findItem(card->contentItem(), QStringLiteral("cardKeyField"));
+            print("key field", field && field->isVisible() ? "offered" : "not offered");
+        }
 
         const int pressesBefore = main.presses;
         click([] { return QPoint(200, 650); });

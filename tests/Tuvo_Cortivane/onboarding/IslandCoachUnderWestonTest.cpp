@@ -1,6 +1,7 @@
 // The first-run coach card under the capture island on weston's XWayland with a seat (a child process, since the
 // tests' own application is offscreen): each card hangs under the island, and once the app's main window was
-// clicked (which weston raises in the X server's stacking), the card's buttons still take the pointer's clicks.
+// clicked (which weston raises in the X server's stacking), the card's buttons still take the pointer's clicks;
+// a card that weston never gives the keyboard offers no field to press the keys in.
 #include "HeadlessWeston.h"
 
 #include <QtCore/QProcess>
@@ -32,7 +33,8 @@ TEST(IslandCoachUnderWestonTest, TheCardHangsUnderTheIslandAndTakesClicksAfterTh
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
     EXPECT_TRUE(finished && child.exitCode() == 0) << errors.toStdString();
     EXPECT_EQ(lines, (QStringList{u"card under the island"_s, u"main clicked"_s, u"continue took the click"_s,
-                                  u"card under the island"_s, u"main clicked"_s, u"skip took the click"_s}))
+                                  u"card under the island"_s, u"key field not offered"_s, u"main clicked"_s,
+                                  u"skip took the click"_s}))
         << errors.toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
 

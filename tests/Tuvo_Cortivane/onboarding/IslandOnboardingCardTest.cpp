@@ -330,6 +330,23 @@ TEST_F(IslandOnboardingCardTest, TheCapsSinkAsTheCoachSeesTheKeys)
     EXPECT_FALSE(show(OnboardingBeat::meeting).showsKeyField());
 }
 
+// Where the card's window cannot take the keyboard (it bypasses weston's X window manager), it offers no field
+// to click and press the keys in.
+TEST_F(IslandOnboardingCardTest, ACardThatTakesNoKeyboardOffersNoKeyField)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    IslandOnboardingCardState card(IslandOnboardingCardState::Services{
+        .coach = *coach,
+        .labels = [this] { return labels; },
+        .placement = [this] { return placement; },
+        .takesKeyboard = [] { return false; },
+    });
+    for (OnboardingBeat beat : {OnboardingBeat::dictate, OnboardingBeat::quickNote}) {
+        card.show(beat, trials);
+        EXPECT_FALSE(card.showsKeyField()) << rawValue(beat).toStdString();
+    }
+}
+
 // The wizard's island step and the card under the island are on screen together: each beat's sentence
 // and its key caps name the same keys in the same order, the logo key Super in both. The labels come from
 // the registry's own defaults as the app builds them; the quick note falls back to the key chord.
