@@ -17,6 +17,7 @@ enum class Keeps {
     readsOnly,       // a procedure that changes nothing
     storageObject,   // an object under a path made for this upload
     notSent,         // no view or service of the app calls it (checked by the sweep)
+    wholeRow,        // every column as the app holds it: a newer change to another column is written over
 };
 
 // One write site the app has: "<file> <function> <verb>", what starts it, and how it keeps a newer change.
