@@ -46,7 +46,7 @@ const QList<BackendWrite> &backendWriteTable()
         {u"QuorvelCore/media/MediaLibraryService.cpp MediaLibraryService::fetchPage rpc"_s, u"media library"_s, K::readsOnly},
         {u"QuorvelCore/notes/EntryReferenceGateway.cpp EntryReferenceGateway::deleteEntryReference remove"_s, u"note page: remove a link"_s, K::deleteById},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::deleteEntry remove"_s, u"notes list and note page: Delete"_s, K::deleteById},
-        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntry update"_s, u"EntryManualEditService's one-field edits, SharedLinkSaver"_s, K::changedFields},
+        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntry update"_s, u"EntryManualEditService's one-field edits, SharedLinkSaver; the generated_tasks mirror goes whole"_s, K::changedFields},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, u"note page saves and OwedEdits' resends"_s, K::versionFilter},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchCaptureStats rpc"_s, u"dashboard"_s, K::readsOnly},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchCompositeActivityStats rpc"_s, u"dashboard"_s, K::readsOnly},
