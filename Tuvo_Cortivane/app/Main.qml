@@ -80,19 +80,35 @@ AppWindow {
         item: noticeTop
         extent: notice.slotHeight
     }
+    // Nor over a sheet or dialog open in the window: in the other slot where its controls are, under them
+    // while both slots would cover some.
+    NoticeClearance {
+        id: noticeClearance
+        readonly property real atTop: noticeTop.y + 12
+        readonly property real atBottom: noticeTop.parent.height - notice.slotHeight + 12
+        area: noticeTop.parent
+        notice: notice.contentItem
+        active: notice.visible
+        scans: false
+        noticeX: 12
+        noticeWidth: noticeTop.width - 24
+        noticeHeight: notice.implicitHeight
+        preferred: noticeCover.covered ? [atBottom, atTop] : [atTop, atBottom]
+    }
 
     // Drawn on the window's overlay, so a sheet or dialog open in the window never stands above it either.
     Popup {
         id: notice
         objectName: "appNoticePopup"
         readonly property real slotHeight: visible ? implicitHeight + 24 : 0
-        parent: noticeCover.covered ? noticeBottom : noticeTop
+        parent: noticeClearance.y === noticeClearance.atBottom ? noticeBottom : noticeTop
         visible: AppNotices.text.length > 0
         modal: false
         focus: false
         closePolicy: Popup.NoAutoClose
-        // Above the window's sheets and dialogs, whose z is left at its default.
-        z: 1000
+        // Above the window's sheets and dialogs, whose z is left at its default, unless it would cover one
+        // of their controls.
+        z: noticeClearance.clear ? 1000 : -1
         padding: 0
         x: 12
         y: 12

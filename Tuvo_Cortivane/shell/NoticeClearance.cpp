@@ -171,6 +171,14 @@ void NoticeClearance::setPreferred(const QList<qreal> &heights)
     inputChanged();
 }
 
+void NoticeClearance::setScans(bool scans)
+{
+    if (m_scans == scans)
+        return;
+    m_scans = scans;
+    inputChanged();
+}
+
 void NoticeClearance::inputChanged()
 {
     Q_EMIT inputsChanged();
@@ -226,7 +234,7 @@ void NoticeClearance::place()
         };
         QList<qreal> tries = m_preferred;
         const qreal lowest = m_area->height() - m_noticeHeight - m_margin;
-        for (qreal top = m_margin; top <= lowest; top += scanStep)
+        for (qreal top = m_margin; m_scans && top <= lowest; top += scanStep)
             tries.append(top);
         clear = false;
         for (const qreal top : std::as_const(tries)) {

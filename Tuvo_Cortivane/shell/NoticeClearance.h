@@ -14,10 +14,10 @@ namespace quorvel {
 
 // Where a notice drawn over a window may stand without covering a control of another surface: a sheet or
 // dialog open in the window, or `surface` (a whole-window screen such as the first run). Of the `preferred`
-// heights, then of every height from the top down, it answers the first where the notice's rectangle takes
-// none of those surfaces' clicks; `clear` is false when there is no such height, and the notice then stays
-// under the surfaces until they are gone. Counts only while `active`, after each frame's animations. UI
-// thread only.
+// heights, then (while it `scans`) of every height from the top down, it answers the first where the notice's
+// rectangle takes none of those surfaces' clicks; `clear` is false when there is no such height, and the notice
+// then stays under the surfaces until they are gone. Counts only while `active`, after each frame's
+// animations. UI thread only.
 class NoticeClearance : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,8 @@ class NoticeClearance : public QObject
     Q_PROPERTY(qreal noticeHeight READ noticeHeight WRITE setNoticeHeight NOTIFY inputsChanged)
     Q_PROPERTY(qreal margin READ margin WRITE setMargin NOTIFY inputsChanged)
     Q_PROPERTY(QList<qreal> preferred READ preferred WRITE setPreferred NOTIFY inputsChanged)
+    // Whether heights other than the preferred ones are tried (a notice kept in a slot of the layout tries none).
+    Q_PROPERTY(bool scans READ scans WRITE setScans NOTIFY inputsChanged)
     Q_PROPERTY(qreal y READ y NOTIFY placed)
     Q_PROPERTY(bool clear READ clear NOTIFY placed)
 
@@ -58,6 +60,8 @@ public:
     void setMargin(qreal margin);
     const QList<qreal> &preferred() const { return m_preferred; }
     void setPreferred(const QList<qreal> &heights);
+    bool scans() const { return m_scans; }
+    void setScans(bool scans);
     qreal y() const { return m_y; }
     bool clear() const { return m_clear; }
 
@@ -86,6 +90,7 @@ private:
     qreal m_noticeHeight = 0;
     qreal m_margin = 12;
     QList<qreal> m_preferred;
+    bool m_scans = true;
     qreal m_y = 0;
     bool m_clear = true;
 };
