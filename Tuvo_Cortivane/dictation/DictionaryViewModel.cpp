@@ -103,7 +103,11 @@ QCoro::Task<> DictionaryViewModel::writeDetached(ProfileGateway *profiles, List 
 
 void DictionaryViewModel::rebaseWords(QStringList stored)
 {
-    QStringList shown = wordsEdit().appliedTo(stored);
+    QStringList shown;
+    // A word added here that another device stored in another case is that device's word: one spelling.
+    for (const QString &word : wordsEdit().appliedTo(stored))
+        if (!shown.contains(word, Qt::CaseInsensitive))
+            shown.append(word);
     sortWords(shown);
     m_storedWords = std::move(stored);
     setWords(std::move(shown));

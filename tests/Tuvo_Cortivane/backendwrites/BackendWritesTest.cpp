@@ -153,6 +153,8 @@ TEST_F(BackendWritesTest, DictionaryEditsKeepWhatAnotherDeviceAddedMeanwhile)
     const QList<Case> cases{
         {"a word added", "custom_vocabulary", Json{"Tuvo"}, "Quorvel",
          [](DictionaryViewModel &m) { m.addEntry(u"Cortivane"_s, {}); }, Json{"Tuvo", "Quorvel", "Cortivane"}, Json()},
+        {"a word added here in another case than elsewhere", "custom_vocabulary", Json{"Tuvo"}, "quorvel",
+         [](DictionaryViewModel &m) { m.addEntry(u"Quorvel"_s, {}); }, Json{"Tuvo", "quorvel"}, Json()},
         {"a word deleted", "custom_vocabulary", Json{"Tuvo"}, "Quorvel", [](DictionaryViewModel &m) { m.deleteWord(u"tuvo"_s); },
          Json{"Quorvel"}, "Tuvo"},
         {"a replacement added", "vocabulary_replacements", Json::array({tavi}), kube,
