@@ -108,7 +108,8 @@ bool MacNoteKeysModifier::hasOpenPopup(QQuickWindow *window)
         if (!child->inherits("QQuickOverlay"))
             continue;
         for (QQuickItem *shown : child->childItems()) {
-            if (shown->isVisible())
+            // A popup's item belongs to its popup; a tooltip shows beside the pointer and takes no keys.
+            if (shown->isVisible() && !(shown->parent() && shown->parent()->inherits("QQuickToolTip")))
                 return true;
         }
     }
@@ -119,10 +120,22 @@ bool MacNoteKeysModifier::focusTakesKeys(QQuickItem *focus)
 {
     if (!focus)
         return false;
+    // A text takes the keys while it takes typing; a read-only one (a summary, a transcript clicked into)
+    // leaves them to the page.
     if (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
-        return true;
+        return !focus->property("readOnly").toBool();
     if (!focus->inherits("QQuickControl"))
         return false;
+    // A control the user reached with the keyboard takes Space; one that got the focus from a click (a
+    // tab, a header button, a menu that gave it back) does not: a click leaves the keys with the page.
+    switch (Qt::FocusReason(focus->property("focusReason").toInt())) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        break;
+    default:
+        return false;
+    }
     for (QQuickItem *ancestor = focus; ancestor; ancestor = ancestor->parentItem()) {
         if (ancestor->inherits("QQuickItemView") || ancestor->inherits("QQuickTableView"))
             return false;

@@ -15,8 +15,9 @@ namespace quorvel {
 
 // Space and the left and right arrows for the note page, without a menu command. Watches the key
 // presses of the page's own window (the target item's window()) and hands them to the page only while
-// nothing else wants them: no popup or dialog is open, no Ctrl, Alt or Meta is held, and the focus is
-// not in a text input or another control (a focused list does not block). The handler answers whether
+// nothing else wants them: no popup or dialog is open (a tooltip showing is none), no Ctrl, Alt or Meta
+// is held, and the focus is not in a text that takes typing or a control reached with the keyboard (a
+// focused list does not block; a click leaves the keys with the page). The handler answers whether
 // it used the key; a used key goes no further. The page's own shortcuts (Ctrl+1 … Ctrl+9, Ctrl+Shift+C)
 // also work while a read-only text of the page has the keyboard, which would otherwise claim them.
 class MacNoteKeysModifier : public QObject
@@ -49,9 +50,11 @@ public:
     // Whether the key event is the page's to handle; if so, the handler's answer (true: swallow).
     bool handleKeyDown(QKeyEvent *event);
 
-    // A popup or dialog of the window's overlay is open.
+    // A popup or dialog of the window's overlay is open; a tooltip is not one.
     static bool hasOpenPopup(QQuickWindow *window);
-    // A focused item that takes keys itself: a text input, or a control that is not inside a list.
+    // A focused item that takes keys itself: a text that takes typing, or a control reached with the
+    // keyboard (Tab, a shortcut) that is not inside a list. A click on a control or into a read-only text
+    // leaves the keys with the page.
     static bool focusTakesKeys(QQuickItem *focus);
     // Whether the page's shortcut for `key` goes through while `focus`, a read-only text of the page (a
     // summary or transcript clicked into), has the keyboard: every chord but copying and selecting all.

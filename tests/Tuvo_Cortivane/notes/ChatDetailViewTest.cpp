@@ -24,6 +24,7 @@
 #include "QmlWarningGuard.h"
 
 #include <QtCore/QFile>
+#include <QtQml/QQmlExpression>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -448,6 +449,119 @@ TEST_F(ChatDetailViewTest, afterAClickOnTheBarSpaceAndTheArrowsStayThePages)
         settle();
         EXPECT_EQ(platform->seeks.size(), seeks + 1) << "the arrow seeks";
     }
+}
+
+// What the page shows that takes a click, found in its item tree: buttons, tabs, menus' buttons, rows and
+// areas that take the mouse, and the read-only texts a user clicks into. Popups are not the page's.
+void collectClickable(QQuickItem *item, QList<QPointer<QQuickItem>> &found)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->inherits("QQuickOverlay"))
+        return;
+    const bool takesClick = item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea") ||
+                            ((item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) &&
+                             item->property("readOnly").toBool());
+    if (takesClick && item->width() > 0 && item->height() > 0)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectClickable(child, found);
+}
+
+QString describe(const QQuickItem *item)
+{
+    const QString name = item->objectName().isEmpty() ? item->property("text").toString().left(30) : item->objectName();
+    return QString::fromLatin1(item->metaObject()->className()) + u' ' + name;
+}
+
+bool showsToolTip(QQuickWindow *window)
+{
+    for (QQuickItem *child : window->contentItem()->childItems())
+        if (child->inherits("QQuickOverlay"))
+            for (QQuickItem *shown : child->childItems())
+                if (shown->isVisible() && shown->parent() && shown->parent()->inherits("QQuickToolTip"))
+                    return true;
+    return false;
+}
+
+// Over the real page: with the pointer resting on each control the page's item tree holds (its tooltip
+// showing), and after a click on it (a menu it opens closed with Escape), Space plays and pauses and the
+// arrows seek, unless a field that takes typing holds the keyboard.
+TEST_F(ChatDetailViewTest, afterAClickOnAnyControlOfThePageSpaceAndTheArrowsStayThePages)
+{
+    page(voiceNote());
+    ASSERT_NE(showPage(), nullptr);
+    MacNotePlayer &player = model->player();
+    QQuickItem *pageItem = findVisualItem(window, u"page"_s);
+    ASSERT_NE(pageItem, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(740, 400));
+    QTest::keyClick(window, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(player.isPresented());
+    auto *platform = qobject_cast<ScriptedAudioPlayer *>(player.platformPlayer());
+    ASSERT_NE(platform, nullptr);
+    platform->tick(30);
+    settle();
+
+    // Space plays or pauses (bringing a closed bar back playing) and each arrow seeks.
+    const auto keysStayThePages = [&](const QString &after) {
+        if (MacNoteKeysModifier::focusTakesKeys(window->activeFocusItem()) &&
+            (window->activeFocusItem()->inherits("QQuickTextInput") || window->activeFocusItem()->inherits("QQuickTextEdit")))
+            return;
+        const bool presented = player.isPresented();
+        const bool playing = player.isPlaying();
+        QTest::keyClick(window, Qt::Key_Space);
+        settle();
+        if (presented)
+            EXPECT_NE(player.isPlaying(), playing) << "Space did not play or pause " << after.toStdString();
+        else
+            EXPECT_TRUE(player.isPresented() && player.isPlaying()) << "Space did not bring the bar back " << after.toStdString();
+        for (const Qt::Key arrow : {Qt::Key_Left, Qt::Key_Right}) {
+            const qsizetype seeks = platform->seeks.size();
+            QTest::keyClick(window, arrow);
+            settle();
+            EXPECT_EQ(platform->seeks.size(), seeks + 1) << "an arrow did not seek " << after.toStdString();
+        }
+    };
+
+    QList<QPointer<QQuickItem>> controls;
+    collectClickable(pageItem, controls);
+    ASSERT_GT(controls.size(), 10);
+    int toolTips = 0;
+    for (const QPointer<QQuickItem> &control : std::as_const(controls)) {
+        if (!control || !control->isVisible() || !pageItem->isVisible())
+            continue;
+        const QString what = describe(control);
+        SCOPED_TRACE(what.toStdString());
+        const QPointF centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
+        if (!window->contentItem()->contains(centre))
+            continue;
+        // A control that has a tooltip shows it while the pointer rests on it (the offscreen platform has no
+        // pointer, so the control is told it hovers as on a desktop).
+        const QString tip = control->inherits("QQuickControl")
+            ? QQmlExpression(qmlContext(control), control, u"ToolTip.text"_s).evaluate().toString()
+            : QString();
+        if (!tip.isEmpty()) {
+            control->setProperty("hoverEnabled", true);
+            QTest::mouseMove(window, centre.toPoint());
+            if (waitUntil([&] { return showsToolTip(window); }, 5000)) {
+                ++toolTips;
+                keysStayThePages(u"with the pointer resting on "_s + what + u" (its tooltip \""_s + tip + u"\")"_s);
+            } else {
+                ADD_FAILURE() << "its tooltip \"" << tip.toStdString() << "\" never showed";
+            }
+        }
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        settle();
+        // A menu or sheet the click opened is closed as a user closes it.
+        for (int escape = 0; escape < 2 && MacNoteKeysModifier::hasOpenPopup(window); ++escape) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            settle();
+            waitUntil([&] { return !MacNoteKeysModifier::hasOpenPopup(window); }, 2000);
+        }
+        if (MacNoteKeysModifier::hasOpenPopup(window) || !pageItem->isVisible())
+            continue;
+        keysStayThePages(u"after a click on "_s + what);
+    }
+    EXPECT_GT(toolTips, 0) << "no control showed its tooltip";
 }
 
 TEST_F(ChatDetailViewTest, theTabListRuleAndTheStripOnAppearance)
