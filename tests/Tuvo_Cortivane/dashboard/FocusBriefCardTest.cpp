@@ -158,12 +158,14 @@ TEST_F(FocusBriefCardTest, ARefusedDismissalStaysHiddenUntilTheNextLoadBringsItB
     card->appear();
     settle();
 
-    backend.on("PATCH", "/rest/v1/focus_briefs", ScriptedReply{204, {}, {}});
+    backend.on("PATCH", "/rest/v1/focus_briefs", ScriptedReply::oneRowChanged());
     card->dismiss(u"P-1"_s);
     EXPECT_EQ(shownIds(), (QStringList{u"P-2"_s, u"P-3"_s})) << "gone before the write answers";
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("PATCH", "/rest/v1/focus_briefs").size() == 1; }));
     const RecordedRequest write = backend.requestsTo("PATCH", "/rest/v1/focus_briefs").first();
-    EXPECT_EQ(write.rawQuery, QByteArray("id=eq.") + cardBriefId);
+    // Written only over the state it was read with: a dismissal made elsewhere since is not written over.
+    EXPECT_EQ(write.rawQuery, QByteArray("id=eq.") + cardBriefId
+                                  + "&state=eq.%7B%22dismissed_priority_ids%22:%5B%5D,%22order%22:%5B%5D%7D&select=id");
     EXPECT_EQ(write.json(), (Json{{"state", {{"dismissed_priority_ids", {"P-1"}}, {"order", Json::array()}}}}));
 
     backend.on("PATCH", "/rest/v1/focus_briefs", ScriptedReply::nginxUnavailable());
