@@ -82,6 +82,31 @@ public:
     QString label;
 };
 
+// The first run on screen over its fixture: the wizard the window makes (`wizard` once made) and its steps'
+// services, given back when it goes.
+struct FirstRunOnScreen
+{
+    explicit FirstRunOnScreen(RootViewRig &rig)
+    {
+        setAppOnboardingViews(&stepServices);
+        rig.wizardWanted = true;
+        rig.makeWizard = [this] {
+            auto made = firstRun.makeWizard();
+            wizard = made.get();
+            return made;
+        };
+    }
+    ~FirstRunOnScreen() { setAppOnboardingViews(nullptr); }
+
+    FirstRunWizardFixture firstRun;
+    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
+                                        .shortcuts = firstRun.shortcuts,
+                                        .notifications = firstRun.notifications,
+                                        .openTypingSetup = [] {},
+                                        .setup = &firstRun.setup};
+    FirstRunWizardState *wizard = nullptr;
+};
+
 // The whole main window content offscreen, over the rig's state, a real focus timer on the manual clock,
 // the in-memory shortcuts and a capture coordinator on the in-memory microphone.
 class RootViewRenderTest : public VoiceCaptureCoordinatorTest
@@ -286,20 +311,8 @@ TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
 TEST_F(RootViewRenderTest, everyFirstRunStepFitsTheWindowWithoutTextOverText)
 {
     const std::optional<ColorAppearance> appearanceBefore = AppAppearance::shared().forced();
-    FirstRunWizardFixture firstRun;
-    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
-                                        .shortcuts = firstRun.shortcuts,
-                                        .notifications = firstRun.notifications,
-                                        .openTypingSetup = [] {},
-                                        .setup = &firstRun.setup};
-    setAppOnboardingViews(&stepServices);
-    FirstRunWizardState *wizard = nullptr;
-    rig.wizardWanted = true;
-    rig.makeWizard = [&] {
-        auto made = firstRun.makeWizard();
-        wizard = made.get();
-        return made;
-    };
+    FirstRunOnScreen shown(rig);
+    FirstRunWizardState *&wizard = shown.wizard;
     show({}, QByteArray(rootHost).replace("\nWindow {", "\nAppWindow {"));
     signInToWindow();
     ASSERT_TRUE(shows(u"firstRunWizard"_s));
@@ -1304,20 +1317,8 @@ QStringList controlsUnderNotice(const QQuickItem *surface, const QQuickItem *not
 // route, opened in turn.
 TEST_F(RootViewRenderTest, theNoticeOfUnsavedEditsCoversNoControlOfTheFirstRunOrAnySheetOrDialog)
 {
-    FirstRunWizardFixture firstRun;
-    OnboardingViewServices stepServices{.preferences = firstRun.preferences,
-                                        .shortcuts = firstRun.shortcuts,
-                                        .notifications = firstRun.notifications,
-                                        .openTypingSetup = [] {},
-                                        .setup = &firstRun.setup};
-    setAppOnboardingViews(&stepServices);
-    FirstRunWizardState *wizard = nullptr;
-    rig.wizardWanted = true;
-    rig.makeWizard = [&] {
-        auto made = firstRun.makeWizard();
-        wizard = made.get();
-        return made;
-    };
+    FirstRunOnScreen shown(rig);
+    FirstRunWizardState *&wizard = shown.wizard;
     PrivateOwedEdits kept(rig.clock);
     RootViewServices services{rig.service, rig.projects, rig.themes, rig.standard, rig.notifications,
                               QStringList{u"/usr/bin/tuvo-cortivane"_s}, [] { return true; },

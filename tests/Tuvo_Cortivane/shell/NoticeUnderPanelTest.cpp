@@ -35,22 +35,36 @@ QString slotOf(const test::QmlHarness &harness)
     return slot ? slot->objectName() : QString();
 }
 
+// The real main window saying the one-time sentence, with `why` after it.
+class NoticeUnderPanelTest : public ::testing::Test
+{
+protected:
+    void say(const QString &why)
+    {
+        window = harness.adopt(loadMainWindow(harness.engine()));
+        ASSERT_NE(window, nullptr);
+        while (!notices.text().isEmpty())
+            notices.dismiss();
+        notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (") + why + u')');
+        banner = harness.findItem(QStringLiteral("appNoticeBanner"));
+        ASSERT_NE(banner, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
+    }
+    void TearDown() override { notices.dismiss(); }
+
+    AppConfiguration configuration{BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}}};
+    test::QmlHarness harness;
+    AppNotices &notices = AppNotices::shared();
+    QQuickWindow *window = nullptr;
+    QQuickItem *banner = nullptr;
+};
+
 } // namespace
 
-TEST(NoticeUnderPanelTest, TheSentenceMovesOutFromUnderACardThatCoversIt)
+TEST_F(NoticeUnderPanelTest, TheSentenceMovesOutFromUnderACardThatCoversIt)
 {
-    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
-    test::QmlHarness harness;
-    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
-    ASSERT_NE(window, nullptr);
+    ASSERT_NO_FATAL_FAILURE(say(QStringLiteral("under a card")));
     window->setPosition(100, 100);
-    AppNotices &notices = AppNotices::shared();
-    while (!notices.text().isEmpty())
-        notices.dismiss();
-    notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (under a card)"));
-    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
-    ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
     EXPECT_EQ(slotOf(harness), QStringLiteral("appNoticeTopSlot"));
 
     // A card kept on top, hanging over the right half of the sentence, as the coach card hangs under the island.
@@ -69,19 +83,9 @@ TEST(NoticeUnderPanelTest, TheSentenceMovesOutFromUnderACardThatCoversIt)
     notices.dismiss();
 }
 
-TEST(NoticeUnderPanelTest, TheSentenceStaysAboveASheetOpenInTheWindow)
+TEST_F(NoticeUnderPanelTest, TheSentenceStaysAboveASheetOpenInTheWindow)
 {
-    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
-    test::QmlHarness harness;
-    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
-    ASSERT_NE(window, nullptr);
-    AppNotices &notices = AppNotices::shared();
-    while (!notices.text().isEmpty())
-        notices.dismiss();
-    notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (over a sheet)"));
-    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
-    ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(say(QStringLiteral("over a sheet")));
 
     {
         const test::OpenSheet sheet(harness.engine(), window);
@@ -92,19 +96,9 @@ TEST(NoticeUnderPanelTest, TheSentenceStaysAboveASheetOpenInTheWindow)
 
 // Nor over one: a dialog whose button stands where the sentence is sends it to the other slot, and one with
 // buttons under both slots has it wait under the dialog until the dialog closes.
-TEST(NoticeUnderPanelTest, TheSentenceCoversNoControlOfADialogOpenInTheWindow)
+TEST_F(NoticeUnderPanelTest, TheSentenceCoversNoControlOfADialogOpenInTheWindow)
 {
-    AppConfiguration configuration(BackendSettings{QUrl(QStringLiteral("https://abc.example.co")), QStringLiteral("anon"), {}, {}});
-    test::QmlHarness harness;
-    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
-    ASSERT_NE(window, nullptr);
-    AppNotices &notices = AppNotices::shared();
-    while (!notices.text().isEmpty())
-        notices.dismiss();
-    notices.post(AppNotices::settingsResetSentence + QStringLiteral(" (beside a dialog)"));
-    QQuickItem *banner = harness.findItem(QStringLiteral("appNoticeBanner"));
-    ASSERT_NE(banner, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(say(QStringLiteral("beside a dialog")));
     QObject *sentence = harness.find(QStringLiteral("appNoticePopup"));
     ASSERT_NE(sentence, nullptr);
 
