@@ -106,6 +106,16 @@ QCoro::Task<> listStored(QCoro::Task<QStringList> write)
     co_await std::move(write);
 }
 
+Json projectRow(Json extra)
+{
+    Json row = Json::parse(R"({"id":"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",
+       "name":"Garden","description":"The old words","goal":null,"deadline":null,"keywords":["soil"],
+       "color":"#50C878","emoji":"🏡","is_hidden":false,
+       "created_at":"2026-01-01T08:00:00.123456+00:00","updated_at":"2026-01-05T09:00:00.000001+00:00"})");
+    row.update(extra);
+    return row;
+}
+
 // The app over a backend whose tables keep their rows and honour "updated_at=eq.", while another device
 // changes the same rows between the app's read and its write.
 class BackendWritesTest : public SignedInGatewayTest
@@ -184,6 +194,29 @@ TEST_F(BackendWritesTest, DictionaryEditsKeepWhatAnotherDeviceAddedMeanwhile)
     }
 }
 
+TEST_F(BackendWritesTest, AListChangedBetweenTheReadAndTheWriteIsReadAgainAndEdited)
+{
+    signIn();
+    const QString user = QString::fromLatin1(lowerId);
+    profilesTable.put(profileRow({{"custom_vocabulary", {"Tuvo"}}}));
+    // The first read of the column is answered, then another device adds a word before the write.
+    profilesTable.afterNextRead = [&] { profilesTable.changeElsewhere(user, {{"custom_vocabulary", {"Tuvo", "Quorvel"}}}); };
+    const QStringList stored = runTask(profiles.saveCustomVocabulary({{u"Cortivane"_s}, {}}));
+    EXPECT_EQ(stored, (QStringList{u"Tuvo"_s, u"Quorvel"_s, u"Cortivane"_s}));
+    EXPECT_EQ(profileColumn("custom_vocabulary"), (Json{"Tuvo", "Quorvel", "Cortivane"}));
+    EXPECT_EQ(backend.requestsTo("PATCH", "/rest/v1/profiles").size(), 2) << "refused over the old version, then sent again";
+
+    // The project editor's keywords the same way.
+    const QString project = u"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30"_s;
+    projectsTable.put(projectRow(Json::object()));
+    ProjectsViewModel projects(service);
+    projectsTable.afterNextRead = [&] { projectsTable.changeElsewhere(project, {{"keywords", {"soil", "seeds"}}}); };
+    ProjectChanges changes;
+    changes.keywords.added = {u"beds"_s};
+    ASSERT_TRUE(runTask(projects.update(QUuid::fromString(project), changes)));
+    EXPECT_EQ((*projectsTable.row(project))["keywords"], (Json{"soil", "seeds", "beds"}));
+}
+
 TEST_F(BackendWritesTest, RecordingLanguagesKeepALanguageAddedElsewhere)
 {
     signIn();
@@ -217,16 +250,6 @@ TEST_F(BackendWritesTest, RecordingLanguagesKeepALanguageAddedElsewhere)
         ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; })) << prompt.saveError().toStdString();
         EXPECT_EQ(profileColumn("additional_recording_languages"), (Json{"fr", "it"})) << "French stays, German goes as unticked";
     }
-}
-
-Json projectRow(Json extra)
-{
-    Json row = Json::parse(R"({"id":"3f9a2c4e-1b7d-4e8f-a0c6-5d2b9e1f7a30","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",
-       "name":"Garden","description":"The old words","goal":null,"deadline":null,"keywords":["soil"],
-       "color":"#50C878","emoji":"🏡","is_hidden":false,
-       "created_at":"2026-01-01T08:00:00.123456+00:00","updated_at":"2026-01-05T09:00:00.000001+00:00"})");
-    row.update(extra);
-    return row;
 }
 
 TEST_F(BackendWritesTest, EditProjectShowsTheRowAsItOpensAndWritesOnlyWhatTheUserChanged)

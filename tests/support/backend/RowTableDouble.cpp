@@ -105,7 +105,15 @@ void RowTableDouble::changeElsewhere(const QString &id, const Json &columns)
     changesElsewhere.append(columns);
 }
 
-ScriptedReply RowTableDouble::read(const RecordedRequest &request) const
+ScriptedReply RowTableDouble::read(const RecordedRequest &request)
+{
+    ScriptedReply answer = readRows(request);
+    if (const std::function<void()> between = std::exchange(afterNextRead, nullptr))
+        between();
+    return answer;
+}
+
+ScriptedReply RowTableDouble::readRows(const RecordedRequest &request) const
 {
     const std::string id = lower(eqValue(filtersOf(request), "id"));
     Json found = Json::array();

@@ -6,6 +6,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -49,9 +50,13 @@ public:
     // `changesElsewhere`, so a test can tell whether each survived the app's own write.
     void changeElsewhere(const QString &id, const Json &columns);
     QList<Json> changesElsewhere;
+    // Run once right after the next read is answered: another device's write between the app's read and its
+    // write.
+    std::function<void()> afterNextRead;
 
 private:
-    ScriptedReply read(const RecordedRequest &request) const;
+    ScriptedReply read(const RecordedRequest &request);
+    ScriptedReply readRows(const RecordedRequest &request) const;
     ScriptedReply insert(const RecordedRequest &request);
     ScriptedReply update(const RecordedRequest &request);
 };
