@@ -17,6 +17,8 @@ const QRegularExpression chainedWrite(uR"((?:from|bucket)\([^;]*?\)\s*\.\s*(upda
 // `query` on one line and `.update(…)` on the next.
 const QRegularExpression continuedWrite(uR"(^\s*\.\s*(update|upsert|remove)\()"_s);
 const QRegularExpression procedureCall(uR"(\brpc\()"_s);
+// A server function asked to do its work (its definitions, "X::invokeFunction…(", are not calls).
+const QRegularExpression functionCall(uR"((?<!::)\binvokeFunction\w*\()"_s);
 // A definition at the start of a line: the name before its first parenthesis.
 const QRegularExpression definition(
     uR"(^(?!namespace|using|#|}|//|static_assert|template|class |struct |enum |typedef|extern|Q_)[^(=;]*?([A-Za-z_~][\w:~]*)\s*\()"_s);
@@ -83,6 +85,8 @@ QMap<QString, int> backendWriteSites(const QString &sourceRoot)
                 }
                 if (procedureCall.match(line).hasMatch())
                     verbs.append(u"rpc"_s);
+                if (functionCall.match(line).hasMatch())
+                    verbs.append(u"function"_s);
                 for (const QString &verb : verbs) {
                     const QString key = relative + u' ' + function + u' ' + verb;
                     if (!sites.contains(key))

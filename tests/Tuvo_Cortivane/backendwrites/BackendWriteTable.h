@@ -16,6 +16,7 @@ enum class Keeps {
     procedure,       // a server procedure that changes rows from its arguments alone
     readsOnly,       // a procedure that changes nothing
     storageObject,   // an object under a path made for this upload
+    serverFunction,  // a server function that works from its arguments (and writes, if anything, rows of its own)
     notSent,         // no view or service of the app calls it (checked by the sweep)
     wholeRow,        // every column as the app holds it: a newer change to another column is written over
 };
