@@ -385,6 +385,27 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
              seeks.push_back(player.seek(target));
              return seeks;
          }},
+        {"playing: a speed click, a Space pair while its seek is on its way, then a seek and a Space pair",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             // A speed click sets the speed to play at and the speed now, as the note's player does.
+             const auto click = [&player](float rate) {
+                 player.setDefaultRate(rate);
+                 player.setRate(rate);
+             };
+             player.play();
+             click(speed == 1.0f ? 1.25f : 1.0f);
+             QCoreApplication::processEvents();
+             // Two Spaces leave the player as it was: playing.
+             player.pause();
+             player.play();
+             click(speed);
+             seeks.push_back(player.seek(target));
+             QCoreApplication::processEvents();
+             player.pause();
+             player.play();
+             return seeks;
+         }},
     };
     const int repeats = qEnvironmentVariableIsSet("TUVO_PLAYER_STRESS_REPEATS")
                             ? std::max(1, qEnvironmentVariableIntValue("TUVO_PLAYER_STRESS_REPEATS"))
