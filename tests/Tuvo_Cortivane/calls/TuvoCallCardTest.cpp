@@ -1,4 +1,5 @@
 #include "TuvoCallSessionFixture.h"
+#include "SphereFrames.h"
 
 #include "AppAppearance.h"
 #include "BackendServiceFixture.h"
@@ -314,6 +315,22 @@ TEST_F(TuvoCallCardTest, EndedAndEachFailureWithItsActions)
             EXPECT_EQ(item(u"callPreview"_s)->height(), 64) << c.name;
         }
         render(u"call-card-"_s + QString::fromLatin1(c.name));
+    }
+}
+
+// The call panel's spheres (the big one, and the small one beside the typing view) move while the call is
+// under way and hold still once it failed or ended, so the panel draws no frame at rest.
+TEST_F(TuvoCallCardTest, EverySphereHoldsStillOnceTheCallIsOver)
+{
+    liveCall();
+    SphereFrames spheres(panel().window());
+    ASSERT_GT(spheres.count(), 0);
+    EXPECT_GT(spheres.movedOver(), 0) << "the sphere stands still on a live call";
+    for (const TuvoCallPhase &over : {TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call."_s)),
+                                      TuvoCallPhase::failed(TuvoCallFailure::noBridge()), TuvoCallPhase::ended()}) {
+        call().setPhase(over);
+        turn();
+        EXPECT_EQ(spheres.movedOver(), 0) << "a sphere moves on a call that is " << toString(over.kind).toStdString();
     }
 }
 

@@ -12,7 +12,7 @@
 #include "TuvoCallIslandEarState.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
-#include "EchoSphereRenderer.h"
+#include "SphereFrames.h"
 #include "EventWait.h"
 
 #include <QtCore/QCoreApplication>
@@ -326,25 +326,8 @@ TEST_F(TuvoCallIslandViewsTest, AFailedCallShowsItsSentenceAndItsEndActions)
 TEST_F(TuvoCallIslandViewsTest, EverySphereHoldsStillOnceTheCallIsOver)
 {
     liveCall();
-    const QList<EchoSphereRenderer *> spheres = window->findChildren<EchoSphereRenderer *>();
-    ASSERT_FALSE(spheres.isEmpty());
-    double now = 0;
-    for (EchoSphereRenderer *sphere : spheres)
-        sphere->setFrameClock([&now] { return now; });
-    // The window's frames, as its render loop steps them; answers the spheres that moved.
-    const auto framesMove = [&] {
-        QList<EchoSphereSignal> before;
-        for (EchoSphereRenderer *sphere : spheres)
-            before.append(sphere->signal());
-        for (int frame = 0; frame < 5; ++frame) {
-            now += 1.0 / 60;
-            Q_EMIT window->afterAnimating();
-        }
-        int moved = 0;
-        for (qsizetype i = 0; i < spheres.size(); ++i)
-            moved += spheres[i]->isVisible() && !(spheres[i]->signal() == before[i]);
-        return moved;
-    };
+    SphereFrames spheres(window);
+    ASSERT_GT(spheres.count(), 0);
     const struct
     {
         const char *what;
@@ -362,9 +345,7 @@ TEST_F(TuvoCallIslandViewsTest, EverySphereHoldsStillOnceTheCallIsOver)
         SCOPED_TRACE(row.what);
         call().setPhase(row.phase);
         turn();
-        // A sphere that comes to rest draws its picture once more.
-        Q_EMIT window->afterAnimating();
-        const int moved = framesMove();
+        const int moved = spheres.movedOver();
         if (row.over)
             EXPECT_EQ(moved, 0) << "a sphere moves on a call that is over";
         else
