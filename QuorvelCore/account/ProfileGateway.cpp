@@ -1,12 +1,12 @@
 #include "account/ProfileGateway.h"
 
 #include "account/ProfileUpdates.h"
+#include "gateway/ConditionalWrite.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/SupabaseService.h"
 
 #include "backend/BackendClient.h"
 #include "backend/BackendError.h"
-#include "support/ErrorDescription.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
@@ -51,13 +51,6 @@ QString printedList(const QStringList &codes)
     for (const QString &code : codes)
         quoted.append(u'"' + code + u'"');
     return u'[' + quoted.join(QStringLiteral(", ")) + u']';
-}
-
-// The write, held by value: the query lives as long as the send.
-QCoro::Task<> changingRows(PostgrestQuery write)
-{
-    QCoro::Task<BackendResponse> sent = write.executeChangingRows();
-    co_await std::move(sent);
 }
 
 } // namespace
@@ -120,19 +113,11 @@ QCoro::Task<Json> ProfileGateway::editOwnListColumn(QUuid userId, QString column
         else
             write.is(QStringLiteral("updated_at"), IsValue::null);
         write.select(QStringLiteral("id"));
-        QCoro::Task<CallFailure> sending = failureOf(changingRows(write));
-        const CallFailure failure = co_await std::move(sending);
-        if (!failure.error)
+        QCoro::Task<bool> sending = conditionalWriteLanded(write);
+        if (co_await std::move(sending))
             co_return body;
-        bool changedElsewhere = false;
-        try {
-            std::rethrow_exception(failure.error);
-        } catch (const BackendError &error) {
-            changedElsewhere = error.kind() == BackendErrorKind::noRowChanged;
-        } catch (...) {
-        }
-        if (!changedElsewhere || attempt == maxEditAttempts || !m_service)
-            std::rethrow_exception(failure.error);
+        if (attempt == maxEditAttempts || !m_service)
+            throw BackendError(BackendErrorKind::noRowChanged, QStringLiteral("The profile kept changing elsewhere."));
         refusedVersion = version;
         m_log.info(u"🔁", QStringLiteral("The profile changed elsewhere; applying the edit of ") + column + QStringLiteral(" to it again"));
     }

@@ -1,8 +1,8 @@
 #include "planning/FocusBriefGateway.h"
 
 #include "backend/BackendError.h"
+#include "gateway/ConditionalWrite.h"
 #include "gateway/SupabaseService.h"
-#include "support/ErrorDescription.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/UuidText.h"
@@ -15,12 +15,6 @@ const QString briefs = QStringLiteral("focus_briefs");
 const QString userFocusTable = QStringLiteral("user_focus");
 constexpr int maxDismissAttempts = 5;
 
-// The write, held by value: the query lives as long as the send.
-QCoro::Task<> changedRows(PostgrestQuery write)
-{
-    QCoro::Task<BackendResponse> sent = write.executeChangingRows();
-    co_await std::move(sent);
-}
 
 Json focusBriefRequest(const QUuid &userId, const QString &kind)
 {
@@ -100,19 +94,11 @@ QCoro::Task<FocusBriefState> FocusBriefGateway::dismissFocusPriority(QUuid brief
         else
             write.eq(QStringLiteral("state"), QString::fromStdString(stored.dump()));
         write.select(QStringLiteral("id"));
-        QCoro::Task<CallFailure> sending = failureOf(changedRows(write));
-        const CallFailure failure = co_await std::move(sending);
-        if (!failure.error)
+        QCoro::Task<bool> sending = conditionalWriteLanded(write);
+        if (co_await std::move(sending))
             co_return state;
-        bool changedElsewhere = false;
-        try {
-            std::rethrow_exception(failure.error);
-        } catch (const BackendError &error) {
-            changedElsewhere = error.kind() == BackendErrorKind::noRowChanged;
-        } catch (...) {
-        }
-        if (!changedElsewhere || attempt == maxDismissAttempts)
-            std::rethrow_exception(failure.error);
+        if (attempt == maxDismissAttempts)
+            throw BackendError(BackendErrorKind::noRowChanged, QStringLiteral("The focus brief kept changing elsewhere."));
         refused = stored;
     }
 }
