@@ -50,7 +50,8 @@ WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut
             + ways.note
             + QStringLiteral(" to capture a quick note (transcribed, summarized, tasks pulled out, filed into a project). Record a meeting from the card that appears when a call starts, or send the notetaker from your calendar.\n\n## Get started\n")
             + ways.note
-            + QStringLiteral(" and say what's on your mind. Find every shortcut again under Settings, Help.");
+            + (commands ? QStringLiteral(" and say what's on your mind. Find every command again under Settings, Help.")
+                        : QStringLiteral(" and say what's on your mind. Find every shortcut again under Settings, Help."));
     copy.tasks = {
         task(QStringLiteral("Install Tuvo Cortivane"), QStringLiteral("Done. The four steps below take about two minutes and cover everything."), true),
         task(ways.dictate + (commands ? QStringLiteral(" and dictate") : QStringLiteral(" and dictate into any app")), ways.dictateTask),

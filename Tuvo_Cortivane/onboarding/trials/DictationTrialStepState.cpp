@@ -114,10 +114,15 @@ QString DictationTrialStepState::statusText(const DictationTrialPhase &phase, co
     return {};
 }
 
-QString DictationTrialStepState::closingSentence(const DictationTrialPhase &phase, bool accessibilityTrusted)
+QString DictationTrialStepState::closingSentence(const DictationTrialPhase &phase, bool accessibilityTrusted,
+                                                 bool typesIntoOtherPrograms)
 {
     if (!phase.isInserted())
         return QStringLiteral("Or press and hold the button while you speak.");
+    if (!typesIntoOtherPrograms)
+        return QStringLiteral("That's dictation, and nothing was saved to your notes. This desktop lets Tuvo type only "
+                              "into its own windows: dictated with another app in front, the words wait in the "
+                              "Dictation history.");
     if (accessibilityTrusted)
         return QStringLiteral("That's dictation: it works the same in every app, and nothing was saved to your notes. "
                               "Notice the ‘umm, no’ is gone.");
@@ -182,7 +187,7 @@ QString DictationTrialStepState::placeholder() const
 
 QString DictationTrialStepState::closingSentence() const
 {
-    return closingSentence(phase(), m_accessibilityTrusted);
+    return closingSentence(phase(), m_accessibilityTrusted, typesIntoOtherPrograms(m_services));
 }
 
 double DictationTrialStepState::level() const

@@ -43,7 +43,9 @@ public:
     static QString phaseName(const DictationTrialPhase &phase);
     // `again`: how the next sentence starts ("Hold the key", "Press it", "Run it").
     static QString statusText(const DictationTrialPhase &phase, const QString &again);
-    static QString closingSentence(const DictationTrialPhase &phase, bool accessibilityTrusted);
+    // `typesIntoOtherPrograms`: this session lets words reach other programs at all (no portal to type: it does not).
+    static QString closingSentence(const DictationTrialPhase &phase, bool accessibilityTrusted,
+                                   bool typesIntoOtherPrograms = true);
 
     QObject *trialObject() const;
     DictationTrial *trial() const { return m_trial; }

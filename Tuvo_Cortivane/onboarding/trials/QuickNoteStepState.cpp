@@ -108,7 +108,8 @@ QString QuickNoteStepState::prompt(const QuickNoteTrialPhase &phase, bool runsCo
     return {};
 }
 
-QString QuickNoteStepState::statusText(const QuickNoteTrialPhase &phase, const QString &shortcutLabel, bool offersOpen)
+QString QuickNoteStepState::statusText(const QuickNoteTrialPhase &phase, const QString &shortcutLabel, bool offersOpen,
+                                      bool typesIntoOtherPrograms)
 {
     switch (phase.kind()) {
     case NoteKind::idle: return QStringLiteral("Waiting for ") + shortcutLabel;
@@ -118,9 +119,12 @@ QString QuickNoteStepState::statusText(const QuickNoteTrialPhase &phase, const Q
     case NoteKind::transcribed:
         return QStringLiteral("Those are your words, in Notes already. The summary follows in a moment.");
     case NoteKind::ready:
-        return offersOpen ? QStringLiteral("That's a quick note: filed into Notes, tasks pulled out.")
-                          : QStringLiteral("That's a quick note: it's in Notes, tasks pulled out. Dictation typed it, "
-                                           "the quick note kept it.");
+        if (offersOpen)
+            return QStringLiteral("That's a quick note: filed into Notes, tasks pulled out.");
+        return typesIntoOtherPrograms ? QStringLiteral("That's a quick note: it's in Notes, tasks pulled out. Dictation "
+                                                       "typed it, the quick note kept it.")
+                                      : QStringLiteral("That's a quick note: it's in Notes, tasks pulled out. Dictation "
+                                                       "hands you the words, the quick note kept them.");
     case NoteKind::failed: return QStringLiteral("Try once more.");
     }
     return {};
@@ -173,7 +177,7 @@ QString QuickNoteStepState::instruction() const
 
 QString QuickNoteStepState::statusText() const
 {
-    return statusText(phase(), shortcutLabel(), m_offersOpen);
+    return statusText(phase(), shortcutLabel(), m_offersOpen, typesIntoOtherPrograms(m_services));
 }
 
 QString QuickNoteStepState::buttonTitle() const

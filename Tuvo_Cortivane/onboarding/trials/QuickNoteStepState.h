@@ -55,7 +55,9 @@ public:
     // `runsCommand`: the shortcut is the `--action` command the desktop runs (no key reaches the app here).
     static QString prompt(const QuickNoteTrialPhase &phase, bool runsCommand);
     static QString instruction(bool runsCommand);
-    static QString statusText(const QuickNoteTrialPhase &phase, const QString &shortcutLabel, bool offersOpen);
+    // `typesIntoOtherPrograms`: dictation can type into other programs on this session.
+    static QString statusText(const QuickNoteTrialPhase &phase, const QString &shortcutLabel, bool offersOpen,
+                              bool typesIntoOtherPrograms = true);
     static QString buttonTitle(const QuickNoteTrialPhase &phase, bool offersOpen);
 
     QObject *trialObject() const;

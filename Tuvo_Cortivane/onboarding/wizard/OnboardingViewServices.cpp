@@ -39,6 +39,20 @@ OnboardingViewServices &appOnboardingViews()
         .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_await appCalendarGateway().authorizeGoogleCalendar(); },
         .iPhonePresence = &IPhonePresenceService::shared(),
         .iPhoneAppQRImage = [] { return IPhoneStoreCode::iPhoneAppQRImage(); },
+        .typesIntoOtherPrograms =
+            [] {
+                if (DesktopOffers::typingPermission())
+                    return true;
+                // Until the portal answered, a portal typer may still type.
+                const TextInsertionService &insertion = TextInsertionService::shared();
+                switch (insertion.portalTyping()) {
+                case TextInsertionService::PortalTyping::offered: return true;
+                case TextInsertionService::PortalTyping::unknown: return insertion.typesThroughPortal();
+                case TextInsertionService::PortalTyping::refused:
+                case TextInsertionService::PortalTyping::unavailable: return false;
+                }
+                return false;
+            },
     };
     return app;
 }
@@ -46,6 +60,11 @@ OnboardingViewServices &appOnboardingViews()
 void setAppOnboardingViews(OnboardingViewServices *services)
 {
     installed = services;
+}
+
+bool typesIntoOtherPrograms(const OnboardingViewServices &services)
+{
+    return !services.typesIntoOtherPrograms || services.typesIntoOtherPrograms();
 }
 
 QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts)

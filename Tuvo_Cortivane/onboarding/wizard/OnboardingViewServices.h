@@ -38,12 +38,17 @@ struct OnboardingViewServices
     std::function<QCoro::Task<>()> authorizeGoogleCalendar;
     IPhonePresenceService *iPhonePresence = nullptr;
     std::function<std::optional<QImage>()> iPhoneAppQRImage;
+    // Words can reach other programs on this session at all (an X display's XTEST, whose permission the steps
+    // ask for, or a Wayland desktop's portal that types); none: as on an X display.
+    std::function<bool()> typesIntoOtherPrograms;
 };
 
 OnboardingViewServices &appOnboardingViews();
 // Replaces the services for views made from now on; none restores the app's.
 void setAppOnboardingViews(OnboardingViewServices *services);
 
+// Whether the try-outs may say that dictation types into other programs (the permission aside).
+bool typesIntoOtherPrograms(const OnboardingViewServices &services);
 // The quick-note shortcut as the steps name it: the recorded one, else the chord while it is on, else "—".
 QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
 // The meeting-recording shortcut, else "—".

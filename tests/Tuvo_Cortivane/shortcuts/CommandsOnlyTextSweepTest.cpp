@@ -5,6 +5,7 @@
 // of that desktop); a new screen that names a key adds a row. And the pages rendered without a tray and without
 // the island promise neither.
 #include "CommandsOnlyRegistry.h"
+#include "KeyedSentences.h"
 #include "../settings/InlineWindow.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
@@ -20,20 +21,30 @@
 #include "dictation/RecentDictationsBubbleState.h"
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/trials/DictationTrialStepState.h"
+#include "onboarding/wizard/FirstRunState.h"
 #include "onboarding/trials/QuickNoteStepState.h"
+#include "onboarding/steps/MeetingsStepState.h"
+#include "onboarding/wizard/FirstRunWizard.h"
+#include "support/NotificationCenter.h"
 #include "onboarding/trials/OnboardingTrials.h"
 #include "onboarding/wizard/OnboardingViewServices.h"
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/DesktopOffers.h"
 #include "shortcuts/ShortcutActions.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +62,8 @@ struct Row
 {
     const char *where;
     std::function<QStringList(Desktop &)> texts;
+    // The source files whose texts the row shows.
+    QStringList files = {};
 };
 
 QStringList coachCard(Desktop &desktop)
@@ -159,10 +172,74 @@ QStringList recentDictations(Desktop &desktop)
     return {bubble.emptyText()};
 }
 
+// The try-outs' views over this desktop: no key reaches the app, and no portal types into other programs.
+struct TryOutServices
+{
+    NotificationCenter notifications;
+    explicit TryOutServices(Desktop &desktop)
+        : services{.preferences = desktop.preferences, .shortcuts = desktop.shortcuts, .notifications = notifications}
+    {
+        services.typesIntoOtherPrograms = [] { return false; };
+    }
+    OnboardingViewServices services;
+};
+
+QList<QuickNoteTrialPhase> quickNotePhases()
+{
+    return {QuickNoteTrialPhase::idle(), QuickNoteTrialPhase::recording(3), QuickNoteTrialPhase::saving(),
+            QuickNoteTrialPhase::processing(QUuid::createUuid()), QuickNoteTrialPhase::transcribed(QUuid::createUuid(), u"x"_s),
+            QuickNoteTrialPhase::failed(u"x"_s),
+            QuickNoteTrialPhase::ready(QUuid::createUuid(), {})};
+}
+
 QStringList quickNoteTryOut(Desktop &desktop)
 {
-    const bool command = ShortcutActions::isSwitchText(quickNoteShortcutLabel(desktop.preferences, desktop.shortcuts));
-    return {QuickNoteStepState::instruction(command), QuickNoteStepState::prompt(QuickNoteTrialPhase::recording(3), command)};
+    TryOutServices tryOut(desktop);
+    QuickNoteStepState step(tryOut.services);
+    const bool command = ShortcutActions::isSwitchText(step.shortcutLabel());
+    QStringList texts{step.instruction(), step.shortcutLabel()};
+    // As the step asks for each phase.
+    for (const QuickNoteTrialPhase &phase : quickNotePhases()) {
+        texts << QuickNoteStepState::prompt(phase, command);
+        for (bool offersOpen : {true, false})
+            texts << QuickNoteStepState::statusText(phase, step.shortcutLabel(), offersOpen,
+                                                    typesIntoOtherPrograms(tryOut.services))
+                  << QuickNoteStepState::buttonTitle(phase, offersOpen);
+    }
+    return texts;
+}
+
+QStringList dictationTryOut(Desktop &desktop)
+{
+    TryOutServices tryOut(desktop);
+    DictationTrialStepState step(tryOut.services);
+    QStringList texts{step.instructionLead() + step.triggerLabel() + step.instructionTail(), step.promptLead(),
+                      step.placeholder(), step.statusText(), step.closingSentence()};
+    const QString again = ShortcutActions::isSwitchText(step.triggerLabel()) ? u"Run it"_s : u"Press it"_s;
+    for (const DictationTrialPhase &phase : {DictationTrialPhase::idle(), DictationTrialPhase::listening(2),
+                                             DictationTrialPhase::transcribing(), DictationTrialPhase::inserted(u"x"_s),
+                                             DictationTrialPhase::failed(u"x"_s)}) {
+        texts << DictationTrialStepState::statusText(phase, again);
+        for (bool trusted : {true, false})
+            texts << DictationTrialStepState::closingSentence(phase, trusted, typesIntoOtherPrograms(tryOut.services));
+    }
+    return texts;
+}
+
+QStringList meetingsStep(Desktop &desktop)
+{
+    QStringList texts;
+    for (auto state : {SystemAudioProbe::State::unknown, SystemAudioProbe::State::asking, SystemAudioProbe::State::notYet,
+                       SystemAudioProbe::State::granted}) {
+        const OneActionContent content = MeetingsStepState::content(state, meetingShortcutLabel(desktop.shortcuts));
+        texts << content.headline << content.sentence << content.buttonTitle << content.caption;
+    }
+    return texts;
+}
+
+QStringList skipNotice(Desktop &desktop)
+{
+    return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts)};
 }
 
 QStringList welcomeNote(Desktop &desktop)
@@ -188,14 +265,19 @@ QStringList otherAppsNatively(Desktop &)
 }
 
 const Row rows[] = {
-    {"the island's coach card", coachCard},
+    {"the island's coach card", coachCard,
+     {u"QuorvelCore/onboarding/IslandOnboardingCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/island/IslandOnboardingCardState.cpp"_s}},
     {"the island's controls", islandControls},
     {"the main toolbar's help", toolbar},
     {"the polish HUD", polish},
     {"the link saver's HUD", linkSaver},
     {"the recent-dictations bubble", recentDictations},
-    {"the quick-note try-out", quickNoteTryOut},
-    {"the welcome note", welcomeNote},
+    {"the quick-note try-out", quickNoteTryOut, {u"Tuvo_Cortivane/onboarding/trials/QuickNoteStepState.cpp"_s}},
+    {"the dictation try-out", dictationTryOut, {u"Tuvo_Cortivane/onboarding/trials/DictationTrialStepState.cpp"_s}},
+    {"the meetings step", meetingsStep, {u"Tuvo_Cortivane/onboarding/steps/MeetingsStepState.cpp"_s}},
+    {"the first run's skip notice", skipNotice, {u"Tuvo_Cortivane/onboarding/wizard/FirstRunWizard.cpp"_s}},
+    {"the welcome note", welcomeNote,
+     {u"QuorvelCore/onboarding/WelcomeCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/wizard/OnboardingViewServices.cpp"_s}},
     {"Settings → Dictation's other apps, natively", otherAppsNatively},
 };
 
@@ -288,6 +370,187 @@ TEST(CommandsOnlyTextSweepTest, WithoutATrayOrAnIslandNoPageOffersThem)
             EXPECT_FALSE(promise.match(text).hasMatch()) << page.page << " offers: " << text.toStdString();
     }
     TrayPresence::shared().setTrayAvailable(true);
+}
+
+// The QML files an item tree's items come from, by file name.
+QStringList sourceFiles(QQuickItem *item)
+{
+    QStringList files;
+    if (!item || !item->isVisible())
+        return files;
+    if (const QQmlContext *context = qmlContext(item))
+        files << context->baseUrl().fileName();
+    for (QQuickItem *child : item->childItems())
+        files << sourceFiles(child);
+    return files;
+}
+
+// What a first-run view shows over this desktop, and the QML files it is made of.
+struct ViewShown
+{
+    QStringList texts;
+    QStringList files;
+};
+
+ViewShown shownView(Desktop &desktop, const QByteArray &view)
+{
+    TryOutServices tryOut(desktop);
+    setAppOnboardingViews(&tryOut.services);
+    ViewShown shown;
+    {
+        QmlHarness harness;
+        QQuickWindow *window = loadInlineWindow(harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
+                                                         "Window { width: 760; height: 620; visible: true\n"
+                                                         + view + " }");
+        if (window && QTest::qWaitForWindowExposed(window)) {
+            shown.texts = shownTexts(window->contentItem());
+            shown.files = sourceFiles(window->contentItem());
+        }
+    }
+    setAppOnboardingViews(nullptr);
+    return shown;
+}
+
+// Where a sentence that names a key or typing is true without either, and why. Every other such sentence of the
+// folders swept shows only where keys reach the app (and typing into other programs exists).
+const QList<std::pair<QString, const char *>> &trueWithoutKeys()
+{
+    static const char *ownWindow = "a control of the app's own window, pressed or held with the mouse or its own keys";
+    static const char *typingPermission =
+        "the typing-permission step and its requirement show on an X session only, where keys reach the app";
+    static const char *keyCapNames = "a modifier's name for key caps; a command where no key reaches the app has none";
+    static const char *notShownHere = "the intro tour's and activation texts of the phone and the web: no view of this app "
+                                      "shows them";
+    static const char *fourWaysField = "the dashboard's practice field says to run the command where no key reaches the app "
+                                       "and asks this hint only where keys do";
+    static const QList<std::pair<QString, const char *>> reasons{
+        {u"Hold to talk"_s, ownWindow},
+        {u"Or press and hold the button while you speak."_s, ownWindow},
+        {u"Press the keys now"_s, "the coach card's key field, offered only where the card's window takes the keyboard"},
+        {u"Click here, then press the keys"_s, "the coach card's key field, offered only where the card's window takes the keyboard"},
+        {u"Nothing is recorded until you press a key."_s,
+         "where no key reaches the app, the user gives each command a key in the desktop's keyboard settings (the ready "
+         "step says so): a key still starts a recording"},
+        {u"The shortcuts only answer while Tuvo is open."_s, "a bound command too reaches only a running copy"},
+        {u"Dictation can't watch your key or type into other apps."_s, typingPermission},
+        {u"Tuvo can type for you"_s, typingPermission},
+        {u"Let Tuvo type for you"_s, typingPermission},
+        {u"This desktop does not let programs type for you. The sheet shows what to do, then come back."_s, typingPermission},
+        {u"The sheet is open. Once Tuvo Cortivane can type here, this screen moves on by itself."_s, typingPermission},
+        {u"Needed to notice your dictation key and to type the words where your cursor is."_s, typingPermission},
+        {u"Super"_s, keyCapNames},
+        {u"Ctrl"_s, keyCapNames},
+        {u"Alt"_s, keyCapNames},
+        {u"Shift"_s, keyCapNames},
+        {u"Talk on your iPhone or Apple Watch. No typing, no folders."_s, notShownHere},
+        {u"Return to a clear note instead of searching every app."_s, notShownHere},
+        {u"Dictate into any app, save a Quick Note, or record a call or meeting. Use the island controls or your configured "
+         "shortcuts."_s,
+         notShownHere},
+        {u"to dictate into any app,"_s, notShownHere},
+        {u"or use your shortcuts."_s, notShownHere},
+        {u"Hold"_s, fourWaysField},
+        {u"Press"_s, fourWaysField},
+        {u"talk, press again. Your words land here."_s, fourWaysField},
+        {u"Dictate into any app"_s,
+         "a title of what dictation does: words reach other programs wherever the desktop's portal types, and the "
+         "try-outs say where they wait where it does not"},
+        {u"Give each command a key in the desktop's keyboard settings (Settings, Dictation lists them). Practice again "
+         "under Settings, Help."_s,
+         "says where the commands get their keys"},
+        {u"That's dictation, and nothing was saved to your notes. This desktop lets Tuvo type only into its own windows: "
+         "dictated with another app in front, the words wait in the Dictation history."_s,
+         "says what is true without typing into other programs"},
+        {u"Tap below to create your Cortivane."_s, notShownHere},
+        {u"Tap the pink record button at the bottom right of your iPhone screen."_s, notShownHere},
+        {u"Speak freely, then tap Save. Tuvo turns your thought into a clear note."_s, notShownHere},
+        {u"Tap the pink button at the bottom right."_s, notShownHere},
+        {u"then tap Save."_s, notShownHere},
+        {u"Open Tuvo on your Apple Watch and tap the pink microphone to record."_s, notShownHere},
+    };
+    return reasons;
+}
+
+// A sentence the sources write over two lines is listed whole; each of its pieces is listed by it.
+bool listedFor(const QString &listed, const QString &piece)
+{
+    return listed == piece || (piece.contains(u' ') && listed.contains(piece));
+}
+
+// The rows of this sweep come from the sources: every sentence of the first run, the coach card and the capture
+// copy that names a key, a key verb or typing into other programs. Each either is true where no key reaches the
+// app (with its reason above) or comes from a file some surface of the sweep shows, and no surface shows it.
+TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReachTheApp)
+{
+    const QList<KeyedSentence> sentences = keyedSentences(
+        QStringLiteral(TUVO_SOURCE_DIR), {u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s});
+    ASSERT_GT(sentences.size(), 40) << "the scan found almost nothing: is the source tree at " TUVO_SOURCE_DIR "?";
+
+    QStringList shown;
+    QSet<QString> files;
+    for (const Row &row : rows) {
+        Desktop desktop;
+        shown << row.texts(desktop);
+        for (const QString &file : row.files)
+            files << file;
+    }
+    // The first run's ready step ("You're set") and the quick-note try-out as drawn.
+    Desktop desktop;
+    const ViewShown ready = shownView(desktop, "ReadyStep { width: 720 }");
+    ASSERT_TRUE(ready.texts.contains(u"You're set"_s)) << ready.texts.join(u" | "_s).toStdString();
+    const ViewShown quickNote = shownView(desktop, "QuickNoteStep { width: 612 }");
+    ASSERT_FALSE(quickNote.texts.isEmpty());
+    files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s;
+    for (const ViewShown *view : {&ready, &quickNote}) {
+        shown << view->texts;
+        for (const QString &file : view->files)
+            files << file;
+    }
+
+    for (const KeyedSentence &sentence : sentences) {
+        const auto reason = std::find_if(trueWithoutKeys().cbegin(), trueWithoutKeys().cend(),
+                                         [&](const auto &entry) { return listedFor(entry.first, sentence.text); });
+        if (reason != trueWithoutKeys().cend())
+            continue;
+        const QString where = sentence.file + u':' + QString::number(sentence.line);
+        EXPECT_TRUE(files.contains(sentence.file) || files.contains(QFileInfo(sentence.file).fileName()))
+            << where.toStdString() << " \"" << sentence.text.toStdString()
+            << "\" names a key, and no surface of the sweep shows its file where no key reaches the app";
+        for (const QString &text : std::as_const(shown))
+            EXPECT_FALSE(showsPiece(text, sentence.text))
+                << where.toStdString() << " \"" << sentence.text.toStdString() << "\" shows where no key reaches the app: "
+                << text.toStdString();
+    }
+    for (const QString &text : ready.texts + quickNote.texts) {
+        for (const auto &[pattern, what] : commandsOnlyKeyPromises())
+            EXPECT_FALSE(pattern.match(text).hasMatch()) << "the first run names " << what << ": " << text.toStdString();
+    }
+}
+
+// A reason kept for a sentence that is gone would hide the next one written like it.
+TEST(CommandsOnlyTextSweepTest, EachSentenceKeptWithAReasonIsStillInTheSources)
+{
+    const QList<KeyedSentence> sentences = keyedSentences(
+        QStringLiteral(TUVO_SOURCE_DIR), {u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s});
+    for (const auto &reason : trueWithoutKeys()) {
+        const QString &text = reason.first;
+        EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(),
+                                [&](const KeyedSentence &s) { return listedFor(text, s.text); }))
+            << text.toStdString();
+    }
+}
+
+// With no portal to type, the try-outs say what is true: no "every app", no "Dictation typed it".
+TEST(CommandsOnlyTextSweepTest, WithoutTypingIntoOtherProgramsTheTryOutsPromiseNone)
+{
+    Desktop desktop;
+    for (const QString &text : dictationTryOut(desktop) + quickNoteTryOut(desktop)) {
+        EXPECT_FALSE(text.contains(u"every app"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Dictation typed it"_s)) << text.toStdString();
+    }
+    TryOutServices tryOut(desktop);
+    tryOut.services.typesIntoOtherPrograms = {};
+    EXPECT_TRUE(typesIntoOtherPrograms(tryOut.services)) << "none: as on an X display, where the permission decides";
 }
 
 } // namespace
