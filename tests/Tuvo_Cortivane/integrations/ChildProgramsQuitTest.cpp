@@ -5,6 +5,7 @@
 // quits it, as the desktop's SIGTERM quits it, or killed outright (the run watch ends them then). A step the
 // quit ended is followed by no other: nothing starts once the quit has begun.
 #include "EventWait.h"
+#include "TaggedProcesses.h"
 
 
 #include <QtCore/QDir>
@@ -28,28 +29,10 @@ namespace {
 
 constexpr const char *tagVariable = "TUVO_STAND_IN_TAG";
 
-// Processes of this user alive (zombies aside) whose environment carries `tag`.
+// The stand-ins and what they started.
 QList<qint64> tagged(const QString &tag)
 {
-    QList<qint64> found;
-    const QByteArray entry = QByteArray(tagVariable) + '=' + tag.toLatin1();
-    for (const QString &name : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = name.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0 || line.size() < close + 3 || line.at(close + 2) == 'Z')
-            continue;
-        QFile environment(u"/proc/%1/environ"_s.arg(pid));
-        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(entry))
-            found.append(pid);
-    }
-    return found;
+    return quorvel::test::processesTagged(QByteArray(tagVariable), tag);
 }
 
 // A stand-in for every kind of helper: notes its start, ignores the terminate (so do its children, which
@@ -124,10 +107,9 @@ TEST(ChildProgramsQuitTest, NoHelperOutlivesTheAppHoweverItEnds)
         ASSERT_TRUE(waitUntil([&] { return app.canReadLine() || app.state() == QProcess::NotRunning; }, 30000));
         ASSERT_EQ(app.readLine().trimmed(), "ready");
         // The child and its run watch carry the tag too.
-        // Each sequence has started every step up to the one it is held at (the steps before it answered).
-        int stepsStarted = 4;
-        for (qsizetype step = 0; step < qsizetype(std::size(probeSteps)); ++step)
-            stepsStarted += int(step) + 1;
+        // Each held stand-in has noted its start: one of each kind, and each sequence at the step it is held
+        // at (the steps before it answered without a note).
+        const int stepsStarted = 4 + int(std::size(probeSteps));
         ASSERT_TRUE(waitUntil([&] { return startsIn(starts).count('\n') == stepsStarted && tagged(tag).size() >= 2 + kinds * 3; }, 60000))
             << "stand-ins and their children running: " << tagged(tag).size() << "\n" << startsIn(starts).toStdString();
 

@@ -172,7 +172,7 @@ TEST_F(ClaudeCLITest, AQuitDuringAProbeStartsNoFurtherProbe)
         auto quitting = std::make_shared<TaskOutcome>();
         auto quit = trackOutcome(programs.endAll(), quitting);
         // The stop looks on the clock whether anything of the probe is left.
-        ASSERT_TRUE(test::waitUntil([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             clock.advance(ChildRunStop::lookEvery);
             return probing->done && quitting->done;
         }, 60000));

@@ -5,6 +5,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
+#include "TaggedProcesses.h"
 #include "../shell/SignedInAppOnScreen.h"
 #include "StoredSession.h"
 
@@ -27,28 +28,10 @@ using quorvel::test::waitUntil;
 
 const char *const userId = "4f1c2d3e-0000-4000-8000-00000000c1a0";
 
-// Processes of this user alive (zombies aside) whose environment carries TUVO_STAND_IN_TAG=`tag`.
+// The stand-ins and what they started.
 QList<qint64> tagged(const QString &tag)
 {
-    QList<qint64> found;
-    const QByteArray entry = "TUVO_STAND_IN_TAG=" + tag.toLatin1();
-    for (const QString &name : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = name.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0 || line.size() < close + 3 || line.at(close + 2) == 'Z')
-            continue;
-        QFile environment(u"/proc/%1/environ"_s.arg(pid));
-        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(entry))
-            found.append(pid);
-    }
-    return found;
+    return quorvel::test::processesTagged("TUVO_STAND_IN_TAG", tag);
 }
 
 QByteArray contents(const QString &path)
