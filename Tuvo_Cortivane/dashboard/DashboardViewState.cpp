@@ -1,4 +1,6 @@
 #include "DashboardViewState.h"
+#include "DesktopOffers.h"
+#include "ShortcutActions.h"
 
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
@@ -192,10 +194,17 @@ QString DashboardViewState::recentEmptyKeyText(const std::optional<QKeySequence>
     return quickNoteKeyText(startRecording, chordEnabled);
 }
 
+QString DashboardViewState::recentEmptyKeyText(const GlobalShortcutRegistry &shortcuts, const Preferences &preferences)
+{
+    if (!DesktopOffers::systemWideKeys(shortcuts))
+        return ShortcutActions::switchText(GlobalShortcutName::startRecording);
+    return recentEmptyKeyText(shortcuts.shortcut(GlobalShortcutName::startRecording),
+                              QuickNoteChordTrigger::isEnabled(preferences));
+}
+
 QString DashboardViewState::recentEmptyKeyText() const
 {
-    return recentEmptyKeyText(m_shortcuts.shortcut(GlobalShortcutName::startRecording),
-                              QuickNoteChordTrigger::isEnabled(m_preferences));
+    return recentEmptyKeyText(m_shortcuts, m_preferences);
 }
 
 void DashboardViewState::setDetailTaskId(const QString &taskId)

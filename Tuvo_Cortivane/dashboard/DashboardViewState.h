@@ -89,6 +89,8 @@ public:
     QString detailTaskId() const { return m_detailTaskId; }
     // The start-recording shortcut when one is set, else the quick-note chord when it is on, else "—".
     static QString recentEmptyKeyText(const std::optional<QKeySequence> &startRecording, bool chordEnabled);
+    // What the empty card names to start a quick note: the keys, or the command where no key reaches the app.
+    static QString recentEmptyKeyText(const GlobalShortcutRegistry &shortcuts, const Preferences &preferences);
     QString recentEmptyKeyText() const;
     void setDetailTaskId(const QString &taskId);
 

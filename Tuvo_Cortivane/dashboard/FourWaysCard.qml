@@ -49,8 +49,11 @@ Item {
                 spacing: 14
                 Repeater {
                     model: [
-                        { name: "fourWaysSettings", text: "Settings", help: "Change the shortcuts for all four" },
-                        { name: "fourWaysHide", text: "Hide", help: "Hide this card. Every shortcut stays under Settings, Help." }
+                        { name: "fourWaysSettings", text: "Settings",
+                          help: card.cardState.runsCommands ? "See the commands for all four" : "Change the shortcuts for all four" },
+                        { name: "fourWaysHide", text: "Hide",
+                          help: card.cardState.runsCommands ? "Hide this card. Every command stays under Settings, Help."
+                                                            : "Hide this card. Every shortcut stays under Settings, Help." }
                     ]
                     delegate: AbstractButton {
                         required property var modelData

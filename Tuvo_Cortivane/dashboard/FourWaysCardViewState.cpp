@@ -209,6 +209,11 @@ void FourWaysCardViewState::setTryText(const QString &text)
     Q_EMIT tryTextChanged();
 }
 
+bool FourWaysCardViewState::runsCommands() const
+{
+    return !DesktopOffers::systemWideKeys(m_collaborators.shortcuts);
+}
+
 QString FourWaysCardViewState::tryPlaceholder() const
 {
     if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts))

@@ -35,6 +35,8 @@ class FourWaysCardViewState : public QObject
     Q_PROPERTY(bool isTryFieldOpen READ isTryFieldOpen NOTIFY tryFieldChanged)
     Q_PROPERTY(QString tryText READ tryText WRITE setTryText NOTIFY tryTextChanged)
     Q_PROPERTY(QString tryPlaceholder READ tryPlaceholder NOTIFY rowsChanged)
+    // No key reaches the app here: the card names commands to run, not shortcuts.
+    Q_PROPERTY(bool runsCommands READ runsCommands NOTIFY rowsChanged)
 
 public:
     struct Collaborators
@@ -81,6 +83,7 @@ public:
     QString tryText() const { return m_tryText; }
     void setTryText(const QString &text);
     QString tryPlaceholder() const;
+    bool runsCommands() const;
 
     // What records and whether a call runs; each changes only when it differs.
     void setLive(bool isCapturing, bool isMeetingCapture, bool isOnCall);

@@ -1,4 +1,5 @@
 #include "LiveCaptureState.h"
+#include "DesktopOffers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,14 +19,15 @@ LiveCaptureState::LiveCaptureState(std::unique_ptr<CaptureIslandVoice> voice, Cl
 
 LiveCaptureState::~LiveCaptureState() = default;
 
-LiveCaptureState::RowText LiveCaptureState::rowText(Phase phase, bool meeting)
+LiveCaptureState::RowText LiveCaptureState::rowText(Phase phase, bool meeting, bool runsCommand)
 {
     const QString saving = u"It will appear here in a moment, then the title and summary follow."_s;
     const QString symbol = meeting ? u"record.circle"_s : u"mic.fill"_s;
     switch (phase) {
     case Phase::recording:
         return meeting ? RowText{symbol, u"Recording meeting"_s, u"Mic + system audio"_s}
-                       : RowText{symbol, u"Recording quick note"_s, u"Press the shortcut again to stop"_s};
+                       : RowText{symbol, u"Recording quick note"_s,
+                                 runsCommand ? u"Run the command again to stop"_s : u"Press the shortcut again to stop"_s};
     case Phase::uploading:
         return {symbol, meeting ? u"Saving meeting…"_s : u"Saving quick note…"_s, saving};
     case Phase::idle:
@@ -33,6 +35,11 @@ LiveCaptureState::RowText LiveCaptureState::rowText(Phase phase, bool meeting)
         break;
     }
     return {symbol, u"Capture"_s, QString()};
+}
+
+QString LiveCaptureState::subtitle() const
+{
+    return rowText(phase(), meeting(), !DesktopOffers::systemWideKeys()).subtitle;
 }
 
 LiveCaptureState::Phase LiveCaptureState::phase() const

@@ -44,14 +44,15 @@ public:
     LiveCaptureState(std::unique_ptr<CaptureIslandVoice> voice, Clock &clock, QObject *parent = nullptr);
     ~LiveCaptureState() override;
 
-    static RowText rowText(Phase phase, bool meeting);
+    // `runsCommand`: no key reaches the app here; the quick note was started by its `--action` command.
+    static RowText rowText(Phase phase, bool meeting, bool runsCommand = false);
 
     Phase phase() const;
     bool capturing() const;
     bool recording() const { return phase() == Phase::recording; }
     QString symbol() const { return rowText(phase(), meeting()).symbol; }
     QString title() const { return rowText(phase(), meeting()).title; }
-    QString subtitle() const { return rowText(phase(), meeting()).subtitle; }
+    QString subtitle() const;
     bool meeting() const;
     QString diskFullSentence() const;
     float audioLevel() const;

@@ -1,6 +1,7 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
 import TuvoCortivane.Components
+import TuvoCortivane.Onboarding
 import TuvoCortivane.Recorder
 import QtQuick
 import QtQuick.Controls
@@ -60,7 +61,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: card.width - 40 - 32
                         wrapMode: Text.Wrap
-                        text: "No entries yet. Press " + card.emptyKeyText + " and say what's on your mind."
+                        text: (ShortcutLabels.isCommand(card.emptyKeyText) ? "No entries yet. Run " : "No entries yet. Press ")
+                              + card.emptyKeyText + " and say what's on your mind."
                         color: Palette.secondaryText
                     }
                 }

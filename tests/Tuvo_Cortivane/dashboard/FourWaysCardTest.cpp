@@ -163,6 +163,7 @@ TEST_F(FourWaysCardTest, WhereOnlyCommandsReachTheAppEachColumnNamesItsCommand)
         EXPECT_EQ(card.shortcutCaps(c.mode), QStringList{QString::fromUtf16(c.command)});
     }
     EXPECT_EQ(card.tryPlaceholder(), u"Run --action dictate, talk, run it again. Your words land here."_s);
+    EXPECT_TRUE(card.runsCommands());
     EXPECT_EQ(row(card, 0).value(u"description"_s).toString(), u"Run its command, talk, run it again."_s);
     for (int index = 0; index < 4; ++index) {
         const QString description = row(card, index).value(u"description"_s).toString();

@@ -42,6 +42,8 @@ TEST(LiveCaptureRowTest, SymbolTitleAndHintByPhaseAndKind)
     };
     for (const auto &c : cases)
         EXPECT_EQ(LiveCaptureState::rowText(c.phase, c.meeting), c.text) << int(c.phase) << c.meeting;
+    // Where no key reaches the app the quick note was started by its command.
+    EXPECT_EQ(LiveCaptureState::rowText(Phase::recording, false, true).subtitle, u"Run the command again to stop"_s);
 }
 
 TEST(LiveCaptureMeterTest, BarsShowTheLevelOfTheMomentBetweenThreeAndFourteen)

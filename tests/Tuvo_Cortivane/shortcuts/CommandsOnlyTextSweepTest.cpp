@@ -21,6 +21,8 @@
 #include "dictation/RecentDictationsBubbleState.h"
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
+#include "dashboard/DashboardViewState.h"
+#include "dashboard/LiveCaptureState.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/DictationTrialStepState.h"
 #include "onboarding/wizard/FirstRunState.h"
@@ -237,6 +239,18 @@ QStringList meetingsStep(Desktop &desktop)
     return texts;
 }
 
+QStringList dashboardLiveCapture(Desktop &desktop)
+{
+    QStringList texts;
+    for (auto phase : {LiveCaptureState::Phase::idle, LiveCaptureState::Phase::recording, LiveCaptureState::Phase::uploading})
+        for (bool meeting : {false, true}) {
+            // As the row asks.
+            const LiveCaptureState::RowText text = LiveCaptureState::rowText(phase, meeting, !DesktopOffers::systemWideKeys(desktop.shortcuts));
+            texts << text.title << text.subtitle;
+        }
+    return texts;
+}
+
 QStringList skipNotice(Desktop &desktop)
 {
     return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts)};
@@ -276,6 +290,7 @@ const Row rows[] = {
     {"the dictation try-out", dictationTryOut, {u"Tuvo_Cortivane/onboarding/trials/DictationTrialStepState.cpp"_s}},
     {"the meetings step", meetingsStep, {u"Tuvo_Cortivane/onboarding/steps/MeetingsStepState.cpp"_s}},
     {"the first run's skip notice", skipNotice, {u"Tuvo_Cortivane/onboarding/wizard/FirstRunWizard.cpp"_s}},
+    {"the dashboard's live capture row", dashboardLiveCapture, {u"Tuvo_Cortivane/dashboard/LiveCaptureState.cpp"_s}},
     {"the welcome note", welcomeNote,
      {u"QuorvelCore/onboarding/WelcomeCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/wizard/OnboardingViewServices.cpp"_s}},
     {"Settings → Dictation's other apps, natively", otherAppsNatively},
@@ -392,14 +407,17 @@ struct ViewShown
     QStringList files;
 };
 
-ViewShown shownView(Desktop &desktop, const QByteArray &view)
+ViewShown shownView(Desktop &desktop, const QByteArray &view, const QVariantMap &objects = {})
 {
     TryOutServices tryOut(desktop);
     setAppOnboardingViews(&tryOut.services);
     ViewShown shown;
     {
         QmlHarness harness;
+        for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+            harness.engine().rootContext()->setContextProperty(it.key(), it.value());
         QQuickWindow *window = loadInlineWindow(harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
+                                                         "import TuvoCortivane.Dashboard\n"
                                                          "Window { width: 760; height: 620; visible: true\n"
                                                          + view + " }");
         if (window && QTest::qWaitForWindowExposed(window)) {
@@ -421,6 +439,10 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     static const char *keyCapNames = "a modifier's name for key caps; a command where no key reaches the app has none";
     static const char *notShownHere = "the intro tour's and activation texts of the phone and the web: no view of this app "
                                       "shows them";
+    static const char *fourWaysCard = "the dashboard's four-ways card puts the command to run in place of each row's keys "
+                                      "(FourWaysCardTest draws it over a desktop where no key reaches the app)";
+    static const char *fourWaysHelp = "the help of the four-ways card's Settings and Hide, which names the commands where the "
+                                      "card runs commands (FourWaysCardViewState::runsCommands)";
     static const char *fourWaysField = "the dashboard's practice field says to run the command where no key reaches the app "
                                        "and asks this hint only where keys do";
     static const QList<std::pair<QString, const char *>> reasons{
@@ -438,6 +460,12 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
         {u"This desktop does not let programs type for you. The sheet shows what to do, then come back."_s, typingPermission},
         {u"The sheet is open. Once Tuvo Cortivane can type here, this screen moves on by itself."_s, typingPermission},
         {u"Needed to notice your dictation key and to type the words where your cursor is."_s, typingPermission},
+        {u"Dictation can't type for you yet — one permission left"_s, typingPermission},
+        {u"Hold the key, talk, let go. Words land at your cursor."_s, fourWaysCard},
+        {u"Tap, talk, tap again. Filed with a summary and its tasks."_s, fourWaysCard},
+        {u"Tuvo offers when a call starts. Or press the shortcut."_s, fourWaysCard},
+        {u"Change the shortcuts for all four"_s, fourWaysHelp},
+        {u"Hide this card. Every shortcut stays under Settings, Help."_s, fourWaysHelp},
         {u"Super"_s, keyCapNames},
         {u"Ctrl"_s, keyCapNames},
         {u"Alt"_s, keyCapNames},
@@ -471,6 +499,9 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     return reasons;
 }
 
+// The first run, the coach card's copy and the dashboard.
+const QStringList sweptFolders{u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s, u"Tuvo_Cortivane/dashboard"_s};
+
 // A sentence the sources write over two lines is listed whole; each of its pieces is listed by it.
 bool listedFor(const QString &listed, const QString &piece)
 {
@@ -483,7 +514,7 @@ bool listedFor(const QString &listed, const QString &piece)
 TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReachTheApp)
 {
     const QList<KeyedSentence> sentences = keyedSentences(
-        QStringLiteral(TUVO_SOURCE_DIR), {u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s});
+        QStringLiteral(TUVO_SOURCE_DIR), sweptFolders);
     ASSERT_GT(sentences.size(), 40) << "the scan found almost nothing: is the source tree at " TUVO_SOURCE_DIR "?";
 
     QStringList shown;
@@ -500,8 +531,16 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
     ASSERT_TRUE(ready.texts.contains(u"You're set"_s)) << ready.texts.join(u" | "_s).toStdString();
     const ViewShown quickNote = shownView(desktop, "QuickNoteStep { width: 612 }");
     ASSERT_FALSE(quickNote.texts.isEmpty());
-    files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s;
-    for (const ViewShown *view : {&ready, &quickNote}) {
+    // The dashboard's recent notes with none yet, naming what the page asks.
+    ManualClock clock;
+    LiveCaptureState live(nullptr, clock);
+    const ViewShown recent = shownView(
+        desktop, "RecentCard { width: 600; liveCapture: live; emptyKeyText: keyText }",
+        {{u"live"_s, QVariant::fromValue(&live)},
+         {u"keyText"_s, DashboardViewState::recentEmptyKeyText(desktop.shortcuts, desktop.preferences)}});
+    ASSERT_FALSE(recent.texts.isEmpty());
+    files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s << u"Tuvo_Cortivane/dashboard/DashboardViewState.cpp"_s;
+    for (const ViewShown *view : {&ready, &quickNote, &recent}) {
         shown << view->texts;
         for (const QString &file : view->files)
             files << file;
@@ -521,9 +560,9 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
                 << where.toStdString() << " \"" << sentence.text.toStdString() << "\" shows where no key reaches the app: "
                 << text.toStdString();
     }
-    for (const QString &text : ready.texts + quickNote.texts) {
+    for (const QString &text : ready.texts + quickNote.texts + recent.texts) {
         for (const auto &[pattern, what] : commandsOnlyKeyPromises())
-            EXPECT_FALSE(pattern.match(text).hasMatch()) << "the first run names " << what << ": " << text.toStdString();
+            EXPECT_FALSE(pattern.match(text).hasMatch()) << "the view names " << what << ": " << text.toStdString();
     }
 }
 
@@ -531,7 +570,7 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
 TEST(CommandsOnlyTextSweepTest, EachSentenceKeptWithAReasonIsStillInTheSources)
 {
     const QList<KeyedSentence> sentences = keyedSentences(
-        QStringLiteral(TUVO_SOURCE_DIR), {u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s});
+        QStringLiteral(TUVO_SOURCE_DIR), sweptFolders);
     for (const auto &reason : trueWithoutKeys()) {
         const QString &text = reason.first;
         EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(),

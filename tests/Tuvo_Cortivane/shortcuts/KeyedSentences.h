@@ -29,14 +29,15 @@ inline bool namesAKeyOrTyping(const QString &text)
     return keyed.match(text).hasMatch();
 }
 
-// `folders` relative to `sourceDir`. Comments, log lines and object names are not shown to the user.
+// `folders` relative to `sourceDir`. Comments, log lines, object names and a Shortcut's sequences are not shown
+// to the user.
 inline QList<KeyedSentence> keyedSentences(const QString &sourceDir, const QStringList &folders)
 {
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     static const QRegularExpression placeholder(QStringLiteral("%\\d|\\\\n"));
     static const QRegularExpression notShown(
         QStringLiteral(R"(^\s*(//|\*|/\*)|Logger|qC?(Debug|Info|Warning|Critical)|\.(info|warning|debug|error)\(|objectName|)"
-                       R"(Q_PROPERTY|QStringLiteral\("--|import |\bname:)"));
+                       R"(Q_PROPERTY|QStringLiteral\("--|import |\bsequences?:)"));
     const QDir root(sourceDir);
     QList<KeyedSentence> found;
     for (const QString &folder : folders) {
