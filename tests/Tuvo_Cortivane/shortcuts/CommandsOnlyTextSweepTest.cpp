@@ -22,6 +22,7 @@
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "dashboard/DashboardViewState.h"
+#include "shortcuts/ShortcutRecorderState.h"
 #include "dashboard/LiveCaptureState.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/trials/DictationTrialStepState.h"
@@ -281,12 +282,13 @@ QStringList otherAppsNatively(Desktop &)
 const Row rows[] = {
     {"the island's coach card", coachCard,
      {u"QuorvelCore/onboarding/IslandOnboardingCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/island/IslandOnboardingCardState.cpp"_s}},
-    {"the island's controls", islandControls},
+    {"the island's controls", islandControls, {u"Tuvo_Cortivane/capture/island/face/IslandControlsState.cpp"_s}},
     {"the main toolbar's help", toolbar},
     {"the polish HUD", polish},
     {"the link saver's HUD", linkSaver},
     {"the recent-dictations bubble", recentDictations},
-    {"the quick-note try-out", quickNoteTryOut, {u"Tuvo_Cortivane/onboarding/trials/QuickNoteStepState.cpp"_s}},
+    {"the quick-note try-out", quickNoteTryOut,
+     {u"Tuvo_Cortivane/onboarding/trials/QuickNoteStepState.cpp"_s, u"Tuvo_Cortivane/capture/recording/QuickNoteChordTrigger.h"_s}},
     {"the dictation try-out", dictationTryOut, {u"Tuvo_Cortivane/onboarding/trials/DictationTrialStepState.cpp"_s}},
     {"the meetings step", meetingsStep, {u"Tuvo_Cortivane/onboarding/steps/MeetingsStepState.cpp"_s}},
     {"the first run's skip notice", skipNotice, {u"Tuvo_Cortivane/onboarding/wizard/FirstRunWizard.cpp"_s}},
@@ -417,7 +419,7 @@ ViewShown shownView(Desktop &desktop, const QByteArray &view, const QVariantMap 
         for (auto it = objects.cbegin(); it != objects.cend(); ++it)
             harness.engine().rootContext()->setContextProperty(it.key(), it.value());
         QQuickWindow *window = loadInlineWindow(harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
-                                                         "import TuvoCortivane.Dashboard\n"
+                                                         "import TuvoCortivane.Dashboard\nimport TuvoCortivane.Shortcuts\n"
                                                          "Window { width: 760; height: 620; visible: true\n"
                                                          + view + " }");
         if (window && QTest::qWaitForWindowExposed(window)) {
@@ -466,6 +468,17 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
         {u"Tuvo offers when a call starts. Or press the shortcut."_s, fourWaysCard},
         {u"Change the shortcuts for all four"_s, fourWaysHelp},
         {u"Hide this card. Every shortcut stays under Settings, Help."_s, fourWaysHelp},
+        {u"Type a quick note"_s, "typing into the island's own composer, not into another program"},
+        {u"Ctrl+↩ to save · ⎋ to cancel"_s, "keys of the composer's own window"},
+        {u"after the paste: chip="_s, "a launch probe's printed report, not a screen"},
+        {u"after typing a link: chip="_s, "a launch probe's printed report, not a screen"},
+        {u"Dictate while held, or tap twice for hands-free"_s,
+         "the description the desktop's shortcuts portal shows for the dictation key, asked only where the portal binds keys"},
+        {u"Copy the command, then bind it to a key in the desktop's keyboard settings"_s, "says where a command gets its key"},
+        {u"no shortcut set"_s, "the spoken name of an unset combination, which the Settings pages read out; not swept here"},
+        {u"Single key ▾"_s, "the single-key menu of a recorder, offered only where keys reach the app"},
+        {u"Function keys can be a shortcut on their own. Letter keys need a modifier, or they would fire while you type."_s,
+         "the single-key menu of a recorder, offered only where keys reach the app"},
         {u"Super"_s, keyCapNames},
         {u"Ctrl"_s, keyCapNames},
         {u"Alt"_s, keyCapNames},
@@ -500,7 +513,8 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
 }
 
 // The first run, the coach card's copy and the dashboard.
-const QStringList sweptFolders{u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s, u"Tuvo_Cortivane/dashboard"_s};
+const QStringList sweptFolders{u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s, u"Tuvo_Cortivane/dashboard"_s,
+                               u"Tuvo_Cortivane/capture"_s, u"Tuvo_Cortivane/shortcuts"_s};
 
 // A sentence the sources write over two lines is listed whole; each of its pieces is listed by it.
 bool listedFor(const QString &listed, const QString &piece)
@@ -539,8 +553,13 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
         {{u"live"_s, QVariant::fromValue(&live)},
          {u"keyText"_s, DashboardViewState::recentEmptyKeyText(desktop.shortcuts, desktop.preferences)}});
     ASSERT_FALSE(recent.texts.isEmpty());
+    // A shortcut's row in Settings: the command to bind in place of the keys to press.
+    ShortcutRecorderState recorderState(desktop.shortcuts);
+    const ViewShown recorder = shownView(desktop, "ShortcutRecorder { name: \"startDictation\"; recorder: recorderState }",
+                                         {{u"recorderState"_s, QVariant::fromValue(&recorderState)}});
+    ASSERT_FALSE(recorder.files.isEmpty());
     files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s << u"Tuvo_Cortivane/dashboard/DashboardViewState.cpp"_s;
-    for (const ViewShown *view : {&ready, &quickNote, &recent}) {
+    for (const ViewShown *view : {&ready, &quickNote, &recent, &recorder}) {
         shown << view->texts;
         for (const QString &file : view->files)
             files << file;
@@ -560,7 +579,7 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
                 << where.toStdString() << " \"" << sentence.text.toStdString() << "\" shows where no key reaches the app: "
                 << text.toStdString();
     }
-    for (const QString &text : ready.texts + quickNote.texts + recent.texts) {
+    for (const QString &text : ready.texts + quickNote.texts + recent.texts + recorder.texts) {
         for (const auto &[pattern, what] : commandsOnlyKeyPromises())
             EXPECT_FALSE(pattern.match(text).hasMatch()) << "the view names " << what << ": " << text.toStdString();
     }
