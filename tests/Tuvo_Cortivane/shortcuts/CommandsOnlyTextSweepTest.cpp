@@ -2,8 +2,10 @@
 // desktop where no key reaches the app (a Wayland desktop without the shortcuts portal) shows them: each names the
 // bound `--action` command to run, or nothing, and never a combination to press, a key to hold, or a copy the
 // desktop does not make. Each row builds its texts through what the app itself asks (DesktopOffers over a registry
-// of that desktop); a new screen that names a key adds a row. And the pages rendered without a tray and without
-// the island promise neither.
+// of that desktop). The sentence sweep finds its sentences in the sources (KeyedSentences.h): each that names a key,
+// a key verb or typing into other programs is either listed with why it is true without keys, or comes from a file
+// a row or a drawn view shows, and none shows; a sentence the code gains is in it. And the pages rendered without a
+// tray and without the island promise neither.
 #include "CommandsOnlyRegistry.h"
 #include "KeyedSentences.h"
 #include "../settings/InlineWindow.h"
