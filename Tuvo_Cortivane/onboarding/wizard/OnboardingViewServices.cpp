@@ -43,11 +43,14 @@ OnboardingViewServices &appOnboardingViews()
             [] {
                 if (DesktopOffers::typingPermission())
                     return true;
-                // Until the portal answered, a portal typer may still type.
-                const TextInsertionService &insertion = TextInsertionService::shared();
+                // The first read asks the portal (the user is asked nothing); the answer is in long before a
+                // try-out has words to say it of, and nothing is promised until then.
+                TextInsertionService &insertion = TextInsertionService::shared();
                 switch (insertion.portalTyping()) {
                 case TextInsertionService::PortalTyping::offered: return true;
-                case TextInsertionService::PortalTyping::unknown: return insertion.typesThroughPortal();
+                case TextInsertionService::PortalTyping::unknown:
+                    insertion.checkPortalTyping();
+                    return false;
                 case TextInsertionService::PortalTyping::refused:
                 case TextInsertionService::PortalTyping::unavailable: return false;
                 }
