@@ -307,13 +307,19 @@ TEST_F(PageKeys, textFieldsAndControlsKeepTheirKeysAFocusedListDoesNot)
     EXPECT_EQ(field->property("text").toString(), QStringLiteral(" "));
     EXPECT_EQ(spaces, 0);
 
-    harness.findItem(QStringLiteral("button"))->forceActiveFocus();
+    // A control the keyboard reached keeps Space; one a click focused leaves it with the page.
+    QQuickItem *button = harness.findItem(QStringLiteral("button"));
+    button->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(spaces, 0);
+    field->forceActiveFocus();
+    button->forceActiveFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(spaces, 1);
 
     harness.findItem(QStringLiteral("list"))->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(spaces, 1);
+    EXPECT_EQ(spaces, 2);
 }
 
 TEST_F(PageKeys, popupsAndUnusedArrowsLetKeysGoOn)
