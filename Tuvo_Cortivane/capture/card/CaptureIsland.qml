@@ -118,7 +118,8 @@ Item {
                 visible: island.islandState.showsRecordingBar
                 islandState: island.islandState
                 Layout.fillWidth: true
-                Layout.preferredHeight: 46
+                // Taller while a full disk's sentence wraps in it.
+                Layout.preferredHeight: Math.max(46, implicitHeight)
             }
 
             ColumnLayout {

@@ -25,6 +25,8 @@ RowLayout {
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
+        // Bars past its room are cut, not drawn over the title.
+        clip: true
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
@@ -47,8 +49,12 @@ RowLayout {
     Label {
         objectName: "recordingTitle"
         // The full disk's sentence stands in for the title: what happens to the recording matters more.
-        text: bar.islandState.diskFullSentence !== "" ? bar.islandState.diskFullSentence : bar.islandState.recordingTitle
-        Layout.maximumWidth: bar.islandState.diskFullSentence !== "" ? 260 : Number.POSITIVE_INFINITY
+        readonly property bool saysDiskFull: bar.islandState.diskFullSentence !== ""
+        text: saysDiskFull ? bar.islandState.diskFullSentence : bar.islandState.recordingTitle
+        // The sentence takes what room the meter leaves, never the card's width: the buttons stay inside.
+        Layout.fillWidth: saysDiskFull
+        Layout.preferredWidth: saysDiskFull ? 1 : -1
+        Layout.maximumWidth: saysDiskFull ? 260 : Number.POSITIVE_INFINITY
         wrapMode: Text.Wrap
         font.pixelSize: 12
         font.weight: Font.Medium

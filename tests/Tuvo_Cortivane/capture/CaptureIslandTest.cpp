@@ -7,6 +7,7 @@
 #include "CaptureIslandLaunch.h"
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureResult.h"
+#include "support/RecordingDiskNotice.h"
 #include "EventWait.h"
 #include "PrivateTempPath.h"
 
@@ -253,6 +254,31 @@ TEST_F(CaptureIslandViewTest, TheRecordingBarReplacesTheComposerWhileACaptureRun
         EXPECT_NEAR(island->levelBarHeights().at(index).toDouble(), expected[index % 8], 1e-9) << index;
     EXPECT_NEAR(island->pulseScale(), 1.9, 1e-6);
     render(u"recording"_s);
+
+    // A full disk's sentence takes the title's place and wraps inside the bar, clear of its buttons (a
+    // meeting records on into memory).
+    voice->meeting = true;
+    voice->diskFull = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::meetingHeld);
+    voice->publish(CaptureIslandVoice::Phase::recording, 1.0f, 65.9);
+    settle();
+    EXPECT_EQ(text(u"recordingTitle"_s), voice->diskFull);
+    const QQuickItem *bar = findItem(u"recordingBar"_s);
+    const QQuickItem *title = findItem(u"recordingTitle"_s);
+    const QRectF titleInBar = title->mapRectToItem(bar, title->boundingRect());
+    const QQuickItem *stop = findItem(u"recordingStop"_s);
+    EXPECT_LE(titleInBar.right(), stop->mapRectToItem(bar, stop->boundingRect()).left()) << "the sentence stays clear of Stop";
+    EXPECT_GE(titleInBar.top(), 0);
+    EXPECT_LE(titleInBar.bottom(), bar->height()) << "the sentence fits the bar";
+    const QQuickItem *card = findItem(u"captureCard"_s);
+    EXPECT_LE(stop->mapRectToItem(card, stop->boundingRect()).right(), card->width()) << "Stop stays inside the card";
+    const QQuickItem *lastBar = findItem(u"levelBar23"_s);
+    const QRectF meterInBar = lastBar->parentItem()->parentItem()->mapRectToItem(bar, lastBar->parentItem()->parentItem()->boundingRect());
+    EXPECT_LE(meterInBar.right(), titleInBar.left()) << "the meter stays clear of the sentence";
+    render(u"recording-disk-full"_s);
+    voice->meeting = false;
+    voice->diskFull.clear();
+    voice->publish(CaptureIslandVoice::Phase::recording, 1.0f, 65.9);
+    settle();
 
     QMetaObject::invokeMethod(find(u"recordingStop"_s), "clicked");
     QMetaObject::invokeMethod(find(u"recordingCancel"_s), "clicked");

@@ -3,6 +3,7 @@
 #include "recorder/voice/CaptureIslandVoice.h"
 
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 namespace quorvel::test {
 
@@ -14,6 +15,7 @@ public:
     bool isMeeting() const override { return meeting; }
     float audioLevel() const override { return level; }
     double recordingDuration() const override { return duration; }
+    QString diskFullSentence() const override { return diskFull; }
     void setInlineWindowIsHandlingRecordingUI(bool handling) override { inlineHandling.append(handling); }
     void toggleVoiceNote() override { ++toggles; }
     void cancelCapture() override { ++cancels; }
@@ -32,6 +34,7 @@ public:
     int companionShows = 0;
     float level = 0;
     double duration = 0;
+    QString diskFull;
     QList<bool> inlineHandling;
     int toggles = 0;
     int cancels = 0;
