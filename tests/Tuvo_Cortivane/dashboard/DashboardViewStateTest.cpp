@@ -9,6 +9,7 @@
 #include "SignedInGatewayFixture.h"
 #include "TaskRunner.h"
 #include "../capture/ScriptedIslandVoice.h"
+#include "support/RecordingDiskNotice.h"
 #include "../components/ListKeysCheck.h"
 
 #include "AppAppearance.h"
@@ -529,6 +530,19 @@ TEST_F(DashboardRenderTest, TheLiveRowWhileRecordingSavingAndAfter)
     QCoreApplication::processEvents();
     harness.saveGrab(u"dashboard-live-recording-dark"_s);
     AppAppearance::shared().setForced(m_appearanceBefore);
+
+    // A full disk's sentence takes the subtitle's place and wraps under the title (a meeting records on
+    // into memory).
+    voice->meeting = true;
+    voice->diskFull = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::meetingHeld);
+    voice->publish(Phase::recording, 0.7f, 83);
+    pass(0ms);
+    EXPECT_EQ(textOf(u"liveCaptureSubtitle"_s), voice->diskFull);
+    harness.saveGrab(u"dashboard-live-recording-disk-full"_s);
+    voice->meeting = false;
+    voice->diskFull.clear();
+    voice->publish(Phase::recording, 0.7f, 83);
+    pass(0ms);
 
     voice->publish(Phase::uploading);
     pass(0ms);

@@ -131,6 +131,7 @@ TEST_F(NoticeUnderPanelTest, TheSentenceCoversNoControlOfADialogOpenInTheWindow)
             return false;
         };
         EXPECT_TRUE(test::waitUntil([&] { return !covers(); }, 5000)) << "the sentence covers a button of the dialog";
+        harness.saveGrab(bothEnds ? QStringLiteral("app-notice-under-a-dialog") : QStringLiteral("app-notice-beside-a-dialog"));
         if (!bothEnds)
             EXPECT_EQ(slotOf(harness), QStringLiteral("appNoticeBottomSlot"));
         QMetaObject::invokeMethod(dialog.get(), "close");
