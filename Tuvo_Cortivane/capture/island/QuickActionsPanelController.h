@@ -29,8 +29,8 @@ class RecentsBubblePanel;
 
 // The capture island's window: one 520 × 460 translucent floating panel that never activates the app, on
 // every desktop, with the island drawn at its top centre and the rest of it letting clicks through (its
-// input shape is the island's surface). It is docked at the top of its screen (over the desktop's top
-// panel) or floating where the user dropped it; the placement rules are IslandGeometry's, the anchor is
+// input shape is the island's surface). It is docked at the top of the screen's work area (under the
+// desktop's top panel) or floating where the user dropped it; the placement rules are IslandGeometry's, the anchor is
 // remembered across runs. Built on `show`, dropped on `hide`; the controller lives on for the next show.
 class QuickActionsPanelController : public QObject
 {
