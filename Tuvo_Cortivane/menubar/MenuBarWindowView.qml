@@ -226,12 +226,14 @@ Rectangle {
                             color: "white"
                         }
                     }
-                    ColumnLayout {
+                    // A column, not a layout: a layout kept the title's two-line height after its width settled on
+                    // one line, and the buttons below covered the timing line.
+                    Column {
                         spacing: 2
                         Layout.fillWidth: true
                         Label {
                             objectName: "featuredTitle"
-                            Layout.fillWidth: true
+                            width: parent.width
                             horizontalAlignment: Text.AlignLeft
                             text: card.meeting.title !== undefined ? card.meeting.title : ""
                             font.pixelSize: 12
@@ -250,14 +252,16 @@ Rectangle {
                     }
                 }
 
+                // As tall as its tallest button holds, whatever the style pads a button with.
                 RowLayout {
                     spacing: 8
                     Layout.fillWidth: true
                     Button {
                         objectName: "joinButton"
                         Layout.fillWidth: true
+                        Layout.fillHeight: true
                         Layout.preferredWidth: 1
-                        implicitHeight: 26
+                        implicitHeight: Math.max(26, implicitContentHeight + topPadding + bottomPadding)
                         font.pixelSize: 11
                         palette.button: Palette.prominentFill
                         palette.buttonText: "white"
@@ -273,12 +277,14 @@ Rectangle {
                     }
                     Item {
                         Layout.fillWidth: true
+                        Layout.fillHeight: true
                         Layout.preferredWidth: 1
-                        implicitHeight: 26
+                        implicitHeight: Math.max(notetakerButton.implicitHeight, sendingRow.implicitHeight, sentRow.implicitHeight)
                         Button {
                             id: notetakerButton
                             objectName: "notetakerButton"
                             anchors.fill: parent
+                            implicitHeight: Math.max(26, implicitContentHeight + topPadding + bottomPadding)
                             visible: card.meeting.dispatch === "idle" || card.meeting.dispatch === "failed"
                             font.pixelSize: 11
                             ToolTip.text: card.meeting.dispatch === "failed" ? card.meeting.dispatchMessage
@@ -305,6 +311,7 @@ Rectangle {
                             onClicked: root.view.sendFeaturedNotetaker()
                         }
                         RowLayout {
+                            id: sendingRow
                             objectName: "notetakerSending"
                             anchors.centerIn: parent
                             visible: card.meeting.dispatch === "dispatching"
@@ -313,6 +320,7 @@ Rectangle {
                             Label { text: "Sending…"; font.pixelSize: 11; color: root.primaryText }
                         }
                         RowLayout {
+                            id: sentRow
                             objectName: "notetakerSent"
                             anchors.centerIn: parent
                             visible: card.meeting.dispatch === "sent"

@@ -1,5 +1,6 @@
 // The menu-bar window rendered offscreen in the states a user meets (pictures under test-output/).
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 #include "UpcomingMeetingsFixture.h"
 #include "../notes/NoteViewHost.h"
 
@@ -13,6 +14,8 @@
 #include "ManualClock.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -234,6 +237,52 @@ TEST(MenuBarWindowViewTest, FeaturedCardInEachDispatchState)
     QCoreApplication::processEvents();
     EXPECT_TRUE(r.shown("notetakerSent"));
     r.save("featured-sent");
+}
+
+// The featured meeting's title and "in 30 min" stay above its Join / Send Notetaker row, and each button is as tall
+// as what it holds, for a short title, one that wraps and one cut at two lines, at the usual font and a large one.
+TEST(MenuBarWindowViewTest, TheFeaturedMeetingsLinesStayAboveItsButtons)
+{
+    const QFont fontBefore = QGuiApplication::font();
+    const char *titles[] = {"Weekly sync", "Quarterly planning with the product, design and research leads",
+                            "Customer call — Acme GmbH (renewal, pricing questions, SSO, audit logs, the data processing "
+                            "agreement and the rollout plan for the second region)"};
+    for (const int pointSize : {fontBefore.pointSize(), 20}) {
+        QFont font = fontBefore;
+        font.setPointSize(pointSize);
+        QGuiApplication::setFont(font);
+        for (const char *title : titles) {
+            const std::string what = std::string(title).substr(0, 20) + " at " + std::to_string(pointSize) + " pt";
+            RenderedWindow r;
+            r.events = {calendarEvent("m1", startIn(r.clock, 1800), title)};
+            r.refresh();
+            r.show({.signedIn = true});
+            r.save("featured-lines");
+            ASSERT_EQ(r.text("featuredTiming"), u"in 30 min"_s) << what;
+            const auto rectOf = [&](const char *name) {
+                QQuickItem *item = findVisualItem(r.window, QString::fromUtf8(name));
+                return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+            };
+            QQuickItem *timing = findVisualItem(r.window, u"featuredTiming"_s);
+            const QRectF timingLine = timing->mapRectToScene(
+                QRectF(0, 0, timing->property("contentWidth").toDouble(), timing->property("contentHeight").toDouble()));
+            QQuickItem *titleItem = findVisualItem(r.window, u"featuredTitle"_s);
+            const QRectF titleLines = titleItem->mapRectToScene(
+                QRectF(0, 0, titleItem->width(), titleItem->property("contentHeight").toDouble()));
+            for (const char *button : {"joinButton", "notetakerButton"}) {
+                const QRectF drawn = rectOf(button);
+                EXPECT_GE(drawn.top(), timingLine.bottom()) << what << ": " << button << " over the timing line";
+                EXPECT_GE(drawn.top(), titleLines.bottom()) << what << ": " << button << " over the title";
+                QQuickItem *item = findVisualItem(r.window, QString::fromUtf8(button));
+                const double needs = item->property("implicitContentHeight").toDouble()
+                                     + item->property("topPadding").toDouble() + item->property("bottomPadding").toDouble();
+                EXPECT_GE(item->height() + 0.5, needs) << what << ": " << button << " shorter than its content";
+            }
+            EXPECT_LE(titleLines.bottom(), timingLine.top() + 0.5) << what << ": the title over its timing";
+            EXPECT_EQ(WindowReadability::overlappingTexts(findVisualItem(r.window, u"featuredCard"_s)), QStringList()) << what;
+        }
+    }
+    QGuiApplication::setFont(fontBefore);
 }
 
 // A full calendar in a locale with another script: long titles elide on one line in the day lists,
