@@ -19,8 +19,9 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: 460
-    height: 620
+    // Never past the window's edges: a day of meetings scrolls inside.
+    width: Math.min(460, Overlay.overlay ? Overlay.overlay.width - 32 : 460)
+    height: Math.min(620, Overlay.overlay ? Overlay.overlay.height - 32 : 620)
     padding: 0
     closePolicy: Popup.CloseOnEscape
     onAboutToShow: {

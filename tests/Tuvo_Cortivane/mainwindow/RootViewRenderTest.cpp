@@ -1312,6 +1312,65 @@ QStringList controlsUnderNotice(const QQuickItem *surface, const QQuickItem *not
     return covered;
 }
 
+// Every sheet and dialog `window`'s tree holds on each page of its sidebar, and those each of them holds, found
+// from the tree (menus, tips and the notice of unsaved edits aside), opened in turn: `check` is given each while
+// it is open, named by the page and its name. Returns what was opened.
+QStringList openEachSheetAndDialog(QQuickWindow *window, RootViewState &root, const std::function<void()> &pump,
+                                   const std::function<void(const std::string &where, QQuickItem *surface)> &check)
+{
+    const auto popupsUnder = [](QQuickItem *item) {
+        QList<QQuickItem *> items;
+        QList<QObject *> popups;
+        walkTree(item, items, popups);
+        return std::pair{items, popups};
+    };
+    QStringList routes;
+    for (const QQuickItem *row : popupsUnder(window->contentItem()).first)
+        if (row->objectName().startsWith(u"sidebarRow_"_s) && row->inherits("QQuickAbstractButton") && row->isVisible()
+            && !routes.contains(row->objectName()))
+            routes << row->objectName();
+    EXPECT_GE(routes.size(), 5) << "the sidebar's pages were found";
+    QStringList opened;
+    std::function<void(const QString &, QObject *)> open = [&](const QString &route, QObject *popup) {
+        const QString key = QString::fromLatin1(popup->metaObject()->className()) + u'/' + popup->objectName();
+        if (popup->inherits("QQuickMenu") || popup->inherits("QQuickToolTip") || opened.contains(key)
+            || popup->objectName() == u"editsNoticePopup"_s)
+            return;
+        opened << key;
+        const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                           : popup->objectName();
+        const std::string where = route.toStdString() + ": " + name.toStdString();
+        QMetaObject::invokeMethod(popup, "open");
+        if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000)) {
+            ADD_FAILURE() << where << " did not open";
+            return;
+        }
+        QQuickItem *surface = popupItemOf(popup);
+        if (!surface) {
+            ADD_FAILURE() << where << " has no surface";
+        } else {
+            check(where, surface);
+            for (QObject *inner : popupsUnder(surface).second)
+                open(route, inner);
+        }
+        QMetaObject::invokeMethod(popup, "close");
+        waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+    };
+    for (const QString &route : std::as_const(routes)) {
+        for (QQuickItem *row : popupsUnder(window->contentItem()).first)
+            if (row->objectName() == route && row->inherits("QQuickAbstractButton")) {
+                QMetaObject::invokeMethod(row, "clicked");
+                break;
+            }
+        pump();
+        EXPECT_EQ(u"sidebarRow_"_s + root.selectionId(), route);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QObject *popup : popupsUnder(window->contentItem()).second)
+            open(route, popup);
+    }
+    return opened;
+}
+
 // The notice of an edit that could not be saved never covers a control of another surface, at the window's
 // smallest size: each step of the first run, then every sheet and dialog the window's tree holds on each
 // route, opened in turn.
@@ -1368,48 +1427,12 @@ TEST_F(RootViewRenderTest, theNoticeOfUnsavedEditsCoversNoControlOfTheFirstRunOr
     click(u"firstRunWizardFinish"_s);
     ASSERT_TRUE(waitUntil([&] { return shows(u"mainToolbar"_s); }));
 
-    // Every sheet and dialog the window holds, route by route (the notice's own and menus and tips aside).
-    const auto tree = [&] {
-        std::pair<QList<QQuickItem *>, QList<QObject *>> found;
-        walkTree(window->contentItem(), found.first, found.second);
-        return found;
-    };
-    QStringList routes;
-    for (const QQuickItem *row : tree().first)
-        if (row->objectName().startsWith(u"sidebarRow_"_s) && row->inherits("QQuickAbstractButton") && row->isVisible()
-            && !routes.contains(row->objectName()))
-            routes << row->objectName();
-    ASSERT_GE(routes.size(), 5);
-    QSet<QString> opened;
-    for (const QString &route : std::as_const(routes)) {
-        for (QQuickItem *row : tree().first)
-            if (row->objectName() == route && row->inherits("QQuickAbstractButton")) {
-                QMetaObject::invokeMethod(row, "clicked");
-                break;
-            }
-        pump();
-        EXPECT_EQ(u"sidebarRow_"_s + root->selectionId(), route);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QObject *popup : tree().second) {
-            const QString key = QString::fromLatin1(popup->metaObject()->className()) + u'/' + popup->objectName();
-            if (popup->inherits("QQuickMenu") || popup->inherits("QQuickToolTip") || opened.contains(key)
-                || popup->objectName() == u"editsNoticePopup"_s)
-                continue;
-            opened.insert(key);
-            const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
-                                                               : popup->objectName();
-            QMetaObject::invokeMethod(popup, "open");
-            if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000))
-                continue;
-            QQuickItem *surface = popupItemOf(popup);
-            ASSERT_NE(surface, nullptr) << name.toStdString();
-            EXPECT_EQ(settled(surface), QStringList()) << route.toStdString() << ": " << name.toStdString();
-            QMetaObject::invokeMethod(popup, "close");
-            waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
-        }
-    }
+    // Every sheet and dialog the window holds, route by route.
+    const QStringList opened = openEachSheetAndDialog(window, *root, pump, [&](const std::string &where, QQuickItem *surface) {
+        EXPECT_EQ(settled(surface), QStringList()) << where;
+    });
     EXPECT_GE(opened.size(), 3) << "the window's sheets and dialogs were found";
-    std::cout << "sheets and dialogs opened: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+    std::cout << "sheets and dialogs opened: " << opened.join(u", "_s).toStdString() << '\n';
     kept.owed.dismissNotice();
     window = nullptr;
     harness.reset();
@@ -1468,3 +1491,28 @@ TEST_F(RootViewRenderTest, aChangeToANoteDeletedElsewhereIsSaidOnceOverTheWindow
 }
 
 } // namespace
+
+// At the window's smallest size every sheet and dialog the window holds, on each page, lies inside the window,
+// with nothing of it past its edges but what a view inside it scrolls to.
+TEST_F(RootViewRenderTest, everySheetAndDialogFitsTheSmallestWindow)
+{
+    show();
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 600);
+    ASSERT_TRUE(waitUntil([&] { return window->contentItem()->size() == QSizeF(900, 600); }));
+    signInToWindow();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"mainToolbar"_s); }));
+    const QRectF inside(0, 0, 900, 600);
+    const QStringList opened = openEachSheetAndDialog(window, *root, pump, [&](const std::string &where, QQuickItem *surface) {
+        for (int frame = 0; frame < 2; ++frame)
+            (void)harness->grab();
+        pump();
+        const QRectF drawn = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        EXPECT_TRUE(inside.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+            << where << " lies at " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "×" << drawn.height();
+        EXPECT_EQ(WindowReadability::unreachable(surface), QStringList()) << where;
+    });
+    EXPECT_TRUE(std::any_of(opened.cbegin(), opened.cend(), [](const QString &key) { return key.endsWith(u"/sendNotetakerSheet"_s); }))
+        << opened.join(u", "_s).toStdString();
+    std::cout << "sheets and dialogs opened: " << opened.join(u", "_s).toStdString() << '\n';
+}

@@ -1,5 +1,6 @@
 #include "Gate.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "SendNotetakerSheetState.h"
 #include "UpcomingMeetingsFixture.h"
@@ -198,12 +199,16 @@ struct NotetakerSheetView
     QmlHarness harness;
     QObject *dialog = nullptr;
 
-    bool open(SendNotetakerSheetState &state)
+    bool open(SendNotetakerSheetState &state, QSize size = {520, 680})
     {
         harness.engine().addImportPath(u"qrc:/"_s);
-        harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Meetings\nimport QtQuick\nWindow { width: 520; height: 680; visible: true;"
-                           " color: Palette.window; property alias sheet: notetakerSheet;"
-                           " SendNotetakerSheet { id: notetakerSheet } }");
+        harness.loadInline(QStringLiteral("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Meetings\nimport QtQuick\n"
+                                          "Window { width: %1; height: %2; visible: true;"
+                                          " color: Palette.window; property alias sheet: notetakerSheet;"
+                                          " SendNotetakerSheet { id: notetakerSheet } }")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .toUtf8());
         if (!harness.window() && test::waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
             harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
         if (!harness.window() || !QTest::qWaitForWindowExposed(harness.window())) {
@@ -271,24 +276,35 @@ TEST(SendNotetakerSheetViewTest, EmptyRefusingAndSentPictures)
     view.harness.saveGrab(u"send-notetaker-sent"_s);
 }
 
+// A long day of meetings scrolls inside the sheet, which stays inside the window, at a tall window and at the
+// main window's smallest size; the focused link field is scrolled into view below the meetings.
 TEST(SendNotetakerSheetViewTest, TheFocusedLinkFieldIsScrolledIntoViewBelowALongDay)
 {
-    NotetakerSheetFixture f;
-    NotetakerSheetView view;
-    for (int i = 0; i < 9; ++i) {
-        const QByteArray id = "m" + QByteArray::number(i);
-        view.meetings.events.append(calendarEvent(id.constData(), startIn(view.meetings.clock, 600 + 1800 * i)));
+    for (const QSize size : {QSize(520, 680), QSize(900, 600)}) {
+        const std::string what = std::to_string(size.width()) + "×" + std::to_string(size.height());
+        NotetakerSheetFixture f;
+        NotetakerSheetView view;
+        for (int i = 0; i < 14; ++i) {
+            const QByteArray id = "m" + QByteArray::number(i);
+            view.meetings.events.append(calendarEvent(id.constData(), startIn(view.meetings.clock, 600 + 1800 * i)));
+        }
+        ASSERT_TRUE(view.open(f.sheet, size)) << what;
+        QQuickItem *field = view.item("linkField");
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 5000)) << "focused 0.2 s after it opened";
+        QQuickItem *viewport = field->window()->contentItem();
+        const QRectF onScreen = field->mapRectToItem(viewport, QRectF(0, 0, field->width(), field->height()));
+        auto *content = qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>());
+        const QRectF sheetArea = content->mapRectToItem(viewport, QRectF(QPointF(0, 0), content->size()));
+        EXPECT_TRUE(sheetArea.contains(onScreen)) << what << ": the field sits below the meetings";
+        QQuickItem *surface = content->parentItem();
+        ASSERT_TRUE(surface && surface->inherits("QQuickPopupItem"));
+        const QRectF drawn = surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(drawn))
+            << what << ": the sheet lies at " << drawn.y() << "–" << drawn.bottom();
+        EXPECT_EQ(WindowReadability::unreachable(surface), QStringList()) << what;
+        view.harness.saveGrab(u"send-notetaker-long-day-"_s + QString::number(size.width()));
     }
-    ASSERT_TRUE(view.open(f.sheet));
-    QQuickItem *field = view.item("linkField");
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(test::waitUntil([&] { return field->hasActiveFocus(); }, 5000)) << "focused 0.2 s after it opened";
-    QQuickItem *viewport = field->window()->contentItem();
-    const QRectF onScreen = field->mapRectToItem(viewport, QRectF(0, 0, field->width(), field->height()));
-    const QRectF sheetArea = qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())
-                                 ->mapRectToItem(viewport, QRectF(QPointF(0, 0), qobject_cast<QQuickItem *>(view.dialog->property("contentItem").value<QObject *>())->size()));
-    EXPECT_TRUE(sheetArea.contains(onScreen)) << "the field sits below nine meetings";
-    view.harness.saveGrab(u"send-notetaker-long-day"_s);
 }
 
 void shootTodaysMeetings(const QString &look)
