@@ -141,6 +141,31 @@ TEST(DodorMapFrames, AMovingMapComesToRestWithoutInputAndDriftsAgainOnTheNext)
     state.setCanvas(nullptr);
 }
 
+// A map with nothing on it, or whose dodor could not be read, says so in words and has nothing that moves:
+// it draws its first picture and then no frame, with the motion switch on and at rest alike.
+TEST(DodorMapFrames, AnEmptyOrFailedMapDrawsNoFrameAfterItsFirst)
+{
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "failed" : "empty");
+        DodorMapScreenFixture s;
+        if (failed) {
+            s.f.home.answer.reset();
+        } else {
+            s.f.home.answer = HomeBoard();
+            s.f.noteLinks.answer = QList<DodorEntryLink>();
+            s.f.boards.clear();
+        }
+        DodorMapViewState &state = s.show({900, 800});
+        s.load();
+        s.settle();
+        ASSERT_TRUE(state.motionEnabled());
+        framesDrawnOver(s, state, 1000ms);
+        EXPECT_EQ(framesDrawnOver(s, state, 2000ms), 0u) << "while the user is at the window";
+        framesDrawnOver(s, state, DodorMapViewState::restAfterInput);
+        EXPECT_EQ(framesDrawnOver(s, state, 3000ms), 0u) << "at rest";
+    }
+}
+
 TEST(DodorMapFrames, MotionPausesWhileCentredHoveredDraggedOrPinched)
 {
     DodorMapScreenFixture s;

@@ -19,8 +19,10 @@ bool sameInput(const DodorNetworkRenderInput &a, const DodorNetworkRenderInput &
 
 bool DodorMapFrameGate::admit(const DodorNetworkRenderInput &input, const DodorMapCanvasEngine &engine)
 {
-    // Signals travel along the edges with the motion clock: a frame that animates them moves.
-    if (m_last && !engine.isCameraAnimating() && !engine.emphasisAnimating && m_last->motionTime == engine.motionTime
+    // The motion clock drifts the nodes and sends signals along their edges: a frame that animates them moves.
+    // A map without a node (empty, or its dodor could not be read) has nothing the clock moves.
+    const bool motionMoved = m_last && m_last->motionTime != engine.motionTime && !input.graph.nodes.isEmpty();
+    if (m_last && !engine.isCameraAnimating() && !engine.emphasisAnimating && !motionMoved
         && m_last->camera == engine.camera && m_last->positions == engine.positions && sameInput(m_last->input, input))
         return false;
     m_last = Shown{input, engine.camera, engine.positions, engine.motionTime};

@@ -14,8 +14,9 @@ namespace quorvel {
 class DodorMapCanvasEngine;
 
 // Lets a map frame through only when it would show something the last one did not: another input (hover,
-// search, selection, data, panels, appearance), a camera or layout change, or motion the engine stepped. A
-// still map (paused, or held by a hover) then draws no frame at all while its tick keeps running.
+// search, selection, data, panels, appearance), a camera or layout change, or motion the engine stepped over
+// nodes it moves. A still map (paused, held by a hover, or with no node to move) then draws no frame at all
+// while its tick keeps running.
 // Comparisons are cheap: an unchanged list or table shares its data with the one kept.
 class DodorMapFrameGate
 {
