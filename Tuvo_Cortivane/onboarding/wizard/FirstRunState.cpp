@@ -194,13 +194,17 @@ void FirstRunState::next()
     setIndex(m_walk.nextIndex(m_index + 1, skippedSteps()));
 }
 
+bool FirstRunState::canGoBack() const
+{
+    if (m_index < 1 || m_index > m_walk.lastIndex())
+        return false;
+    return m_islandHere || m_walk.steps.at(m_index - 1).kind() != OnboardingStep::Kind::islandHover;
+}
+
 void FirstRunState::back()
 {
-    if (m_index < 1)
-        return;
-    if (!m_islandHere && m_walk.steps.at(m_index - 1).kind() == OnboardingStep::Kind::islandHover)
-        return;
-    setIndex(m_index - 1);
+    if (canGoBack())
+        setIndex(m_index - 1);
 }
 
 void FirstRunState::advanceAfter(std::chrono::milliseconds delay)

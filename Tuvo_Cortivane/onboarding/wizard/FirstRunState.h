@@ -124,6 +124,8 @@ public:
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void back();
+    // Back goes somewhere: not on the first step this desktop shows.
+    bool canGoBack() const;
     QSet<OnboardingStep> skippedSteps() const;
     OnboardingWalk::Progress progress() const;
     void primeCurrentStep();

@@ -113,18 +113,20 @@ Item {
                 Layout.bottomMargin: 12
                 // Each end holds a bordered button and a link; the one of the step shows and carries the name.
                 readonly property bool secondaryIsLink: wizard.wizardState !== null && wizard.wizardState.secondaryIsLink
+                // No Back where there is nothing to go back to.
+                readonly property bool secondaryShown: wizard.wizardState !== null && wizard.wizardState.secondaryShown
                 readonly property bool primaryIsLink: wizard.wizardState === null || wizard.wizardState.primaryIsLink
                 readonly property string secondaryTitle: wizard.wizardState ? wizard.wizardState.secondaryTitle : ""
                 readonly property string primaryTitle: wizard.wizardState ? wizard.wizardState.primaryTitle : "Continue"
                 Button {
                     objectName: footer.secondaryIsLink ? "" : "firstRunWizardSecondary"
-                    visible: !footer.secondaryIsLink
+                    visible: footer.secondaryShown && !footer.secondaryIsLink
                     text: footer.secondaryTitle
                     onClicked: wizard.wizardState.secondaryAction()
                 }
                 LinkButton {
                     objectName: footer.secondaryIsLink ? "firstRunWizardSecondary" : ""
-                    visible: footer.secondaryIsLink
+                    visible: footer.secondaryShown && footer.secondaryIsLink
                     text: footer.secondaryTitle
                     palette.buttonText: Palette.accent
                     onClicked: wizard.wizardState.secondaryAction()

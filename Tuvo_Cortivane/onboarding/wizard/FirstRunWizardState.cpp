@@ -221,6 +221,11 @@ bool FirstRunWizardState::secondaryIsLink() const
     return secondaryTitle() != u"Back";
 }
 
+bool FirstRunWizardState::secondaryShown() const
+{
+    return secondaryIsLink() || state()->canGoBack();
+}
+
 QString FirstRunWizardState::skipNoticeMessage() const
 {
     return FirstRunWizard::skipNoticeMessage(m_services.shortcuts);

@@ -52,6 +52,7 @@ class FirstRunWizardState : public QObject
     Q_PROPERTY(bool primaryIsLink READ primaryIsLink NOTIFY footerChanged)
     Q_PROPERTY(QString secondaryTitle READ secondaryTitle NOTIFY footerChanged)
     Q_PROPERTY(bool secondaryIsLink READ secondaryIsLink NOTIFY footerChanged)
+    Q_PROPERTY(bool secondaryShown READ secondaryShown NOTIFY footerChanged)
     Q_PROPERTY(QString skipNoticeMessage READ skipNoticeMessage NOTIFY missingChanged)
     // [{name, title, detail}] of what is still missing.
     Q_PROPERTY(QVariantList missingRows READ missingRows NOTIFY missingChanged)
@@ -110,6 +111,8 @@ public:
     bool primaryIsLink() const;
     QString secondaryTitle() const;
     bool secondaryIsLink() const;
+    // The footer's left button is offered: always, but Back where there is no step to go back to.
+    bool secondaryShown() const;
     QString skipNoticeMessage() const;
     QVariantList missingRows() const;
     bool isPolling() const { return m_permissionPoll != nullptr; }

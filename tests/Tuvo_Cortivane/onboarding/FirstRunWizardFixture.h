@@ -62,6 +62,8 @@ struct FirstRunWizardFixture
     std::function<std::optional<QString>()> profilePrimaryLanguage;
     std::function<QStringList()> profileAdditionalLanguages;
     int finishedCount = 0;
+    // This desktop can show the island at all; none: it can.
+    std::function<bool()> islandPossible;
     QList<QVariant> openRequests;
 
     FirstRunWizardFixture()
@@ -87,6 +89,7 @@ struct FirstRunWizardFixture
         services.microphoneGranted = [this] { return microphone; };
         services.setupStatus = &setup;
         services.islandAvailable = [] { return true; };
+        services.islandPossible = islandPossible;
         services.savePrimaryLanguage = [this](std::optional<QString> code) -> QCoro::Task<> {
             primaryLanguages.append(code);
             co_return;

@@ -229,6 +229,7 @@ TEST(FirstRunWizardStateTest, FooterTitlesLaunchSwitchesAndTheWalksAnalytics)
         wizard->state()->setIndex(footer.index);
         EXPECT_EQ(wizard->stepView(), footer.view);
         EXPECT_EQ(wizard->secondaryTitle(), footer.secondary) << footer.index;
+        EXPECT_EQ(wizard->secondaryShown(), footer.index != 0) << footer.index << ": Back only where it goes back";
         EXPECT_EQ(wizard->primaryTitle(), footer.primary) << footer.index;
         EXPECT_EQ(wizard->primaryIsLink(), footer.primaryLink) << footer.index;
     }

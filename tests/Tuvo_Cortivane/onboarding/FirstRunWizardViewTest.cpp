@@ -2,10 +2,12 @@
 #include "FirstRunWizardView.h"
 #include "IdleFrames.h"
 #include "QmlHarness.h"
+#include "WalkItems.h"
 
 #include "AppAppearance.h"
 
 #include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,189 @@ TEST(FirstRunWizardViewTest, AFocusedLinkKeepsItsColoursAndShowsItsRing)
         EXPECT_GT(colourDistance(change.topEdgeBefore, highlight), 60) << "no ring before the focus";
     }
     appearance.setForced(forcedBefore);
+}
+
+// What a user sees of the window (every shown item's kind, name, text, state and place) and what the wizard did
+// (its step, notice, choices, answers, reports, writes and what it asked of the desktop): a control that changes
+// neither did nothing.
+struct WizardMoment
+{
+    QStringList seen;
+    QStringList done;
+    friend bool operator==(const WizardMoment &, const WizardMoment &) = default;
+};
+
+void seenUnder(const QQuickItem *item, QStringList &into)
+{
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return;
+    const QRect place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+    into << QStringLiteral("%1 %2 \"%3\" checked=%4 enabled=%5 %6,%7 %8x%9")
+                .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(),
+                     item->property("text").toString(), item->property("checked").toString())
+                .arg(item->isEnabled())
+                .arg(place.x())
+                .arg(place.y())
+                .arg(place.width())
+                .arg(place.height());
+    for (const QQuickItem *child : item->childItems())
+        seenUnder(child, into);
+}
+
+struct WizardWalk : WizardView
+{
+    int askedOfTheDesktop = 0;
+    // The wizard's window goes once the wizard finished.
+    QPointer<QQuickWindow> window;
+
+    WizardWalk()
+    {
+        views.openTypingSetup = [this] { ++askedOfTheDesktop; };
+        views.authorizeGoogleCalendar = [this]() -> QCoro::Task<> {
+            ++askedOfTheDesktop;
+            co_return;
+        };
+    }
+
+    explicit WizardWalk(bool islandHere) : WizardWalk() { f.islandPossible = [islandHere] { return islandHere; }; }
+
+    // The step to walk: an index, or the skip notice (-1).
+    bool open(int step)
+    {
+        f.setPermissions(false, false);
+        if (!(step < 0 ? load({u"--wizard-step"_s, u"4"_s, u"--wizard-skipped"_s}) : load()))
+            return false;
+        window = harness.window();
+        if (step >= 0)
+            wizard->state()->setIndex(step);
+        settle();
+        return true;
+    }
+    void settle()
+    {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // The shown buttons (of any kind: controls, mouse areas, tap handlers' items, links in a text), in tree order.
+    QList<QQuickItem *> controls() const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() < 0.01)
+                return;
+            const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const bool button = item->inherits("QQuickAbstractButton") || item->inherits("QQuickMouseArea")
+                                || walk::hasTapHandler(item)
+                                || (item->inherits("QQuickText") && item->property("text").toString().contains(u"href"_s));
+            if (item->isEnabled() && button && place.width() >= 1 && place.height() >= 1
+                && QRectF(QPointF(0, 0), QSizeF(window->size())).contains(place.center()))
+                found << item;
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        if (window)
+            visit(window->contentItem());
+        return found;
+    }
+    WizardMoment now() const
+    {
+        WizardMoment moment;
+        if (window)
+            seenUnder(window->contentItem(), moment.seen);
+        const FirstRunState *flow = wizard->state();
+        QStringList answers;
+        for (auto it = flow->answers().cbegin(); it != flow->answers().cend(); ++it)
+            answers << it.key() + u'=' + it.value().join(u',');
+        QStringList languages(flow->additionalLanguages.cbegin(), flow->additionalLanguages.cend());
+        languages.sort();
+        moment.done << QStringLiteral("step %1 notice %2 closed %3 finishes %4")
+                           .arg(flow->index())
+                           .arg(flow->showingSkipNotice())
+                           .arg(wizard->isClosed())
+                           .arg(finishes)
+                    << QStringLiteral("choices %1 %2 %3 %4 %5 beats %6 active %7")
+                           .arg(flow->languageChoice, languages.join(u','))
+                           .arg(flow->analyticsAllowed)
+                           .arg(flow->launchAtLogin)
+                           .arg(flow->accessibilityRequested)
+                           .arg(flow->completedBeats().size())
+                           .arg(flow->activeBeat() ? int(*flow->activeBeat()) : -1)
+                    << u"answers "_s + answers.join(u';')
+                    << QStringLiteral("reports %1 writes %2/%3/%4/%5/%6 opened %7 microphone checks %8 desktop %9")
+                           .arg(f.analytics.calls().size())
+                           .arg(f.loginItems.size())
+                           .arg(f.consent.size())
+                           .arg(f.merges.size())
+                           .arg(f.seeds.size())
+                           .arg(f.primaryLanguages.size())
+                           .arg(f.openRequests.size())
+                           .arg(f.microphoneChecks)
+                           .arg(askedOfTheDesktop);
+        return moment;
+    }
+};
+
+// Every shown, enabled control of every step of the real wizard (and of its skip notice), found from the item
+// tree, pressed as a user presses it on a wizard fresh at that step: each one changes what is shown or what the
+// wizard did. A control that does nothing where it stands (Back on the first step) is not offered there; on a
+// desktop with no island the walk starts one step later, and so does that rule.
+TEST(FirstRunWizardViewTest, EveryControlOfEveryStepDoesSomething)
+{
+    for (const bool islandHere : {true, false}) {
+        int firstIndex = 0;
+        int lastIndex = 0;
+        {
+            WizardWalk probe(islandHere);
+            ASSERT_TRUE(probe.load());
+            firstIndex = probe.wizard->index();
+            lastIndex = probe.wizard->lastIndex();
+        }
+        EXPECT_EQ(firstIndex, islandHere ? 0 : 1);
+        int pressed = 0;
+        for (int step = firstIndex - 1; step <= lastIndex; ++step) {
+            const bool notice = step < firstIndex;
+            const std::string where = (islandHere ? "" : "no island, ")
+                                      + (notice ? std::string("the skip notice") : "step " + std::to_string(step));
+            qsizetype count = 0;
+            {
+                WizardWalk listing(islandHere);
+                ASSERT_TRUE(listing.open(notice ? -1 : step)) << where;
+                count = listing.controls().size();
+                EXPECT_GE(count, 1) << where;
+            }
+            for (qsizetype at = 0; at < count; ++at) {
+                WizardWalk walk(islandHere);
+                ASSERT_TRUE(walk.open(notice ? -1 : step)) << where;
+                QQuickWindow *window = walk.window;
+                const QList<QQuickItem *> controls = walk.controls();
+                ASSERT_EQ(controls.size(), count) << where << ": the same step shows the same controls";
+                QQuickItem *control = controls.at(at);
+                const std::string what = where + ": " + walk::itemPath(control).toStdString() + " \""
+                                         + walk::itemText(control).toStdString() + "\"";
+                // Scrolled into view first, as the user would.
+                for (QQuickItem *up = control->parentItem(); up; up = up->parentItem())
+                    if (auto *content = up->property("contentItem").value<QQuickItem *>(); up->inherits("QQuickFlickable") && content) {
+                        const QRectF inContent = control->mapRectToItem(content, QRectF(0, 0, control->width(), control->height()));
+                        const double top = up->property("contentY").toDouble();
+                        if (inContent.bottom() > top + up->height() || inContent.top() < top)
+                            up->setProperty("contentY", std::max(0.0, inContent.bottom() - up->height()));
+                    }
+                QTest::mouseMove(window, QPoint(1, 1));
+                walk.settle();
+                const WizardMoment before = walk.now();
+                const QPoint centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+                QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+                if (walk.window)
+                    QTest::mouseMove(walk.window, QPoint(1, 1));
+                walk.settle();
+                EXPECT_FALSE(walk.now() == before) << what << " changes nothing";
+                ++pressed;
+            }
+        }
+        EXPECT_GE(pressed, lastIndex - firstIndex + 2) << "every step offers at least its way on";
+    }
 }
 
 } // namespace
