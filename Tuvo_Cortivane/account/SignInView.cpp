@@ -1,6 +1,7 @@
 #include "SignInView.h"
 
 #include "AppAccountServices.h"
+#include "TextInsertionService.h"
 #include "account/EmailSignIn.h"
 #include "account/OAuthSignIn.h"
 #include "support/FireAndForget.h"
@@ -31,12 +32,15 @@ SignInActions SignInActions::app()
     };
     actions.signInWithAppleInBrowser = [] { return appOAuthSignIn().signInWithAppleInBrowser(); };
     actions.signInWithGoogleInBrowser = [] { return appOAuthSignIn().signInWithGoogle(); };
+    actions.typesIntoOtherPrograms = [] { return TextInsertionService::shared().typesIntoOtherPrograms(); };
     return actions;
 }
 
 SignInView::SignInView(QObject *parent)
     : SignInView(SignInActions::app(), parent)
 {
+    // The portal's answer changes what the line says dictation does.
+    connect(&TextInsertionService::shared(), &TextInsertionService::portalTypingChanged, this, &SignInView::changed);
 }
 
 SignInView::SignInView(SignInActions actions, QObject *parent)
@@ -103,6 +107,10 @@ QString SignInView::subtitle() const
 {
     switch (m_phase) {
     case Phase::choose:
+        // No promise of other programs where nothing types into them.
+        if (m_actions.typesIntoOtherPrograms && !m_actions.typesIntoOtherPrograms())
+            return QStringLiteral("Your Cortivane on the desktop. Dictate, and read everything you've captured on a screen "
+                                  "bigger than your palm.");
         return QStringLiteral("Your Cortivane on the desktop. Dictate into any app, and read everything you've captured "
                               "on a screen bigger than your palm.");
     case Phase::email:

@@ -18,6 +18,8 @@ struct SignInActions
     // Return once the provider's page was handed to the browser.
     std::function<QCoro::Task<>()> signInWithAppleInBrowser;
     std::function<QCoro::Task<>()> signInWithGoogleInBrowser;
+    // Dictated words can reach other programs on this desktop; none: they can.
+    std::function<bool()> typesIntoOtherPrograms = {};
 
     // The app's: e-mail codes and browser sign-in over SupabaseService::shared().
     static SignInActions app();

@@ -93,7 +93,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: body.bodyState.isFailed ? body.primary : Palette.brand
+                    color: body.bodyState.isFailed ? body.primary : IslandPalette.brand
                     // A new status fades in.
                     onTextChanged: if (body.duration > 0) statusFade.restart()
                     OpacityAnimator on opacity {
@@ -231,11 +231,11 @@ Item {
                     Accessible.role: Accessible.Button
                     background: Rectangle {
                         radius: 13
-                        color: Palette.brand
+                        color: IslandPalette.brand
                         opacity: body.bodyState.canSend ? 1 : 0.4
                     }
                     contentItem: Item {
-                        Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 11; color: "white" }
+                        Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 11; color: IslandPalette.primary }
                     }
                     onClicked: body.bodyState.send()
                 }
@@ -255,9 +255,9 @@ Item {
                 visible: !body.bodyState.isTyping
                 enabled: body.bodyState.isLive
                 diameter: 34
-                symbolColor: "white"
+                symbolColor: IslandPalette.primary
                 labelColor: body.secondary
-                circleColor: Qt.rgba(1, 1, 1, 0.10)
+                circleColor: IslandPalette.primaryAt(0.10)
                 symbol: body.bodyState.isMuted ? "mic.slash.fill" : "mic.fill"
                 label: body.bodyState.isMuted ? "Unmute" : "Mute"
                 onClicked: body.bodyState.toggleMute()
@@ -268,9 +268,9 @@ Item {
                 implicitWidth: 56
                 visible: body.bodyState.isTyping
                 diameter: 34
-                symbolColor: "white"
+                symbolColor: IslandPalette.primary
                 labelColor: body.secondary
-                circleColor: Qt.rgba(1, 1, 1, 0.10)
+                circleColor: IslandPalette.primaryAt(0.10)
                 symbol: "mic.fill"
                 label: "Talk"
                 help: "Back to talking"
@@ -281,9 +281,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 56
                 diameter: 40
-                symbolColor: "white"
+                symbolColor: IslandPalette.primary
                 labelColor: body.secondary
-                circleColor: Palette.destructive
+                circleColor: IslandPalette.red
                 symbol: "phone.down.fill"
                 label: "End"
                 help: body.bodyState.endTooltip
@@ -295,9 +295,9 @@ Item {
                 implicitWidth: 56
                 enabled: body.bodyState.isLive
                 diameter: 34
-                symbolColor: "white"
+                symbolColor: IslandPalette.primary
                 labelColor: body.secondary
-                circleColor: Qt.rgba(1, 1, 1, body.bodyState.isTyping ? 0.20 : 0.10)
+                circleColor: IslandPalette.primaryAt(body.bodyState.isTyping ? 0.20 : 0.10)
                 symbol: "keyboard"
                 label: "Type"
                 help: "Type instead. Your mic is off while you type."
@@ -319,9 +319,9 @@ Item {
                     implicitWidth: 56
                     diameter: modelData.brand ? 40 : 34
                     symbol: modelData.symbol
-                    symbolColor: "white"
+                    symbolColor: IslandPalette.primary
                 labelColor: body.secondary
-                    circleColor: modelData.brand ? Palette.brand : Qt.rgba(1, 1, 1, 0.10)
+                    circleColor: modelData.brand ? IslandPalette.brand : IslandPalette.primaryAt(0.10)
                     label: modelData.label
                     onClicked: body.bodyState.runEndAction(modelData.action)
                 }
@@ -350,7 +350,7 @@ Item {
         wrapMode: TextEdit.Wrap
         font.pixelSize: line.isUser ? 11 : 12
         color: line.isUser ? body.secondary : body.primary
-        selectionColor: Palette.selection
+        selectionColor: Qt.rgba(IslandPalette.brand.r, IslandPalette.brand.g, IslandPalette.brand.b, 0.28)
         // TextEdit has no line limit: clip to the allowed number of lines.
         height: limited ? Math.min(contentHeight, lineLimit * Math.ceil(font.pixelSize * 1.3)) : contentHeight
         clip: limited

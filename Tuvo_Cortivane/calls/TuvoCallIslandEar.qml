@@ -17,7 +17,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         name: ear.earState.symbol
         size: 10
-        color: ear.earState.isWarning ? Palette.warning : Palette.brand
+        color: ear.earState.isWarning ? IslandPalette.orange : IslandPalette.brand
     }
     Text {
         objectName: "callEarText"
@@ -27,7 +27,7 @@ Row {
         font.pixelSize: 11
         font.weight: Font.Medium
         font.family: ear.earState.showsElapsed ? "monospace" : Qt.application.font.family
-        color: Palette.secondaryText
+        color: IslandPalette.secondary
         maximumLineCount: 1
     }
 }

@@ -329,6 +329,19 @@ void TextInsertionService::setPortalTyping(TextTyper::Result result)
     Q_EMIT portalTypingChanged();
 }
 
+bool TextInsertionService::typesIntoOtherPrograms()
+{
+    if (!DesktopSession::isWayland())
+        return true;
+    switch (m_portalTyping) {
+    case PortalTyping::offered: return true;
+    case PortalTyping::unknown: checkPortalTyping(); return false;
+    case PortalTyping::refused:
+    case PortalTyping::unavailable: return false;
+    }
+    return false;
+}
+
 void TextInsertionService::checkPortalTyping()
 {
     if (!m_typer || m_checkingPortalTyping)

@@ -106,6 +106,10 @@ public:
     PortalTyping portalTyping() const { return m_portalTyping; }
     // Asks the portal whether it can type (the user is asked nothing); portalTypingChanged tells the answer.
     void checkPortalTyping();
+    // Whether dictated words can reach other programs on this session: an X display types them itself, a Wayland
+    // session only through a portal that offered to. The first read asks the portal; nothing is promised until it
+    // answered.
+    bool typesIntoOtherPrograms();
     // What Settings says of it: how words reach other programs on this session, and the reason when copied.
     // `copiesBehindOthers`: the clipboard can be written while another program is in front (not so natively on
     // Wayland, where words that are not typed stay in the Dictation history).

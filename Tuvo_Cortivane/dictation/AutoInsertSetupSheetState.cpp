@@ -5,6 +5,7 @@
 #include "preferences/SettingsPreferences.h"
 #include "GlobalShortcutName.h"
 #include "GlobalShortcutRegistry.h"
+#include "DesktopOffers.h"
 #include "ShortcutText.h"
 
 #include "support/Clock.h"
@@ -61,6 +62,10 @@ void AutoInsertSetupSheetState::poll()
 
 QString AutoInsertSetupSheetState::intro() const
 {
+    // On a Wayland session the sheet's steps lead to an X11 one: what dictation does there, and no key of this
+    // desktop, which may reach nothing.
+    if (!DesktopOffers::typingPermission())
+        return QStringLiteral("In an X11 session, dictation puts the text right in the field you were typing in, in any app.");
     QString keys = ShortcutText::displayText(m_services.shortcuts.shortcut(GlobalShortcutName::startDictation));
     if (keys.isEmpty())
         keys = QStringLiteral("—");

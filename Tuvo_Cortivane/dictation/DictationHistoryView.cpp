@@ -9,6 +9,7 @@
 #include "SettingsCategory.h"
 #include "SettingsWindowOpening.h"
 #include "AppCommands.h"
+#include "DesktopOffers.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
 
@@ -51,13 +52,17 @@ DictationHistoryView::Collaborators DictationHistoryView::appCollaborators()
                                     if (AppCommands *app = AppCommands::current())
                                         app->openSettings();
                                 },
-                                [] { TextInsertionService::shared().openAccessibilitySettings(); }};
+                                [] { TextInsertionService::shared().openAccessibilitySettings(); },
+                                [] { return TextInsertionService::shared().typesIntoOtherPrograms(); }};
     return collaborators;
 }
 
 DictationHistoryView::DictationHistoryView(QObject *parent)
     : DictationHistoryView(appCollaborators(), parent)
 {
+    // The portal's answer changes what the intro promises.
+    connect(&TextInsertionService::shared(), &TextInsertionService::portalTypingChanged, this,
+            &DictationHistoryView::shortcutsChanged);
     m_history->setParent(this);
     m_dictionary->setParent(this);
 }
@@ -73,12 +78,14 @@ DictationHistoryView::DictationHistoryView(Collaborators collaborators, QObject 
     , m_copyToClipboard(std::move(collaborators.copyToClipboard))
     , m_openDictationSettings(std::move(collaborators.openDictationSettings))
     , m_openAccessibilitySettings(std::move(collaborators.openAccessibilitySettings))
+    , m_typesIntoOtherPrograms(std::move(collaborators.typesIntoOtherPrograms))
     , m_arguments(std::move(collaborators.arguments))
     , m_bannerDismissed(s_bannerDismissedThisLaunch)
 {
     collaborators.notifications.addObserver(MainWindowRequests::openDictionary, this,
                                             [this](const Notification &) { setTab(QString::fromUtf16(dictionaryTab)); });
     connect(&m_shortcuts, &GlobalShortcutRegistry::shortcutChanged, this, &DictationHistoryView::shortcutsChanged);
+    connect(&m_shortcuts, &GlobalShortcutRegistry::listeningChanged, this, &DictationHistoryView::shortcutsChanged);
     if (QGuiApplication *app = collaborators.application) {
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
@@ -125,26 +132,41 @@ void DictationHistoryView::setAxTrusted(bool trusted)
 
 QString DictationHistoryView::startDictationShortcutText() const
 {
-    const QString text = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::startDictation));
+    const QString text = DesktopOffers::shortcutOrCommand(m_shortcuts, GlobalShortcutName::startDictation);
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
 QString DictationHistoryView::polishShortcutText() const
 {
-    const QString text = ShortcutText::displayText(m_shortcuts.shortcut(GlobalShortcutName::polishSelection));
+    const QString text = DesktopOffers::shortcutOrCommand(m_shortcuts, GlobalShortcutName::polishSelection);
     return text.isEmpty() ? QStringLiteral("—") : text;
+}
+
+bool DictationHistoryView::typesIntoOtherPrograms() const
+{
+    return !m_typesIntoOtherPrograms || m_typesIntoOtherPrograms();
 }
 
 QString DictationHistoryView::introLine() const
 {
-    return QStringLiteral("Press ") + startDictationShortcutText()
-           + QStringLiteral(" anywhere, speak, press it again — the text lands in the field you were typing in, "
-                            "spelled with your own project and people names.");
+    // Where no key reaches the app the user runs the command; where nothing types into other programs the words
+    // wait in this history.
+    const bool keys = DesktopOffers::systemWideKeys(m_shortcuts);
+    const QString start = keys ? QStringLiteral("Press ") : QStringLiteral("Run ");
+    const QString again = keys ? QStringLiteral("press it again") : QStringLiteral("run it again");
+    const QString lands = typesIntoOtherPrograms() ? QStringLiteral("the text lands in the field you were typing in")
+                                                   : QStringLiteral("the words wait here");
+    return start + startDictationShortcutText() + QStringLiteral(" anywhere, speak, ") + again + QStringLiteral(" — ") + lands
+           + QStringLiteral(", spelled with your own project and people names.");
 }
 
 QString DictationHistoryView::emptyInstruction() const
 {
-    return QStringLiteral("Open any app, click into a text field, and press ") + startDictationShortcutText()
+    const QString verb = DesktopOffers::systemWideKeys(m_shortcuts) ? QStringLiteral("press ") : QStringLiteral("run ");
+    if (!typesIntoOtherPrograms())
+        return QStringLiteral("To try it, ") + verb + startDictationShortcutText()
+               + QStringLiteral(" and speak: the words show up here.");
+    return QStringLiteral("Open any app, click into a text field, and ") + verb + startDictationShortcutText()
            + QStringLiteral(" to try it.");
 }
 

@@ -65,6 +65,8 @@ public:
         std::function<void()> openDictationSettings = {};
         // "Enable auto-insert": the sheet that tells how to let dictations type themselves.
         std::function<void()> openAccessibilitySettings = {};
+        // Dictated words can reach other programs here (TextInsertionService::typesIntoOtherPrograms); none: they can.
+        std::function<bool()> typesIntoOtherPrograms = {};
     };
 
     // Over the app's shared services (QML creates it this way).
@@ -119,6 +121,7 @@ Q_SIGNALS:
 private:
     static Collaborators appCollaborators();
     void setAxTrusted(bool trusted);
+    bool typesIntoOtherPrograms() const;
 
     DictationHistoryViewModel *m_history;
     DictionaryViewModel *m_dictionary;
@@ -129,6 +132,7 @@ private:
     std::function<void(const QString &)> m_copyToClipboard;
     std::function<void()> m_openDictationSettings;
     std::function<void()> m_openAccessibilitySettings;
+    std::function<bool()> m_typesIntoOtherPrograms;
     QStringList m_arguments;
     QString m_tab = QString::fromUtf16(historyTab);
     bool m_axTrusted = false;

@@ -11,7 +11,7 @@ Item {
     id: card
     objectName: "recentDictationsBubble"
     required property RecentDictationsBubbleState bubbleState
-    readonly property color brand: Palette.brand
+    readonly property color brand: IslandPalette.brand
 
     implicitWidth: 380
     implicitHeight: column.implicitHeight + 8
@@ -19,8 +19,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: Qt.rgba(0.04, 0.04, 0.05, 0.96)
-        border.color: Qt.rgba(1, 1, 1, 0.16)
+        color: Qt.rgba(IslandPalette.face.r, IslandPalette.face.g, IslandPalette.face.b, 0.96)
+        border.color: IslandPalette.primaryAt(0.16)
         border.width: 1
     }
 
@@ -43,7 +43,7 @@ Item {
             padding: 10
             text: card.bubbleState.emptyText
             font.pixelSize: 11
-            color: Qt.rgba(1, 1, 1, 0.35)
+            color: IslandPalette.tertiary
             wrapMode: Text.WordWrap
         }
 
@@ -63,7 +63,7 @@ Item {
 
                 background: Rectangle {
                     radius: 8
-                    color: Qt.rgba(1, 1, 1, row.modelData.hovered ? 0.10 : 0)
+                    color: IslandPalette.primaryAt(row.modelData.hovered ? 0.10 : 0)
                 }
                 contentItem: Item {
                     Text {
@@ -74,7 +74,7 @@ Item {
                         width: Math.max(0, parent.width - 16 - 6 - trailing.implicitWidth)
                         text: row.modelData.text
                         font.pixelSize: 12
-                        color: "white"
+                        color: IslandPalette.primary
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -88,7 +88,7 @@ Item {
                         font.pixelSize: 10
                         font.weight: row.modelData.isFeedback ? Font.DemiBold : Font.Medium
                         font.family: row.modelData.isFeedback ? Qt.application.font.family : "monospace"
-                        color: row.modelData.isFeedback ? card.brand : Qt.rgba(1, 1, 1, 0.35)
+                        color: row.modelData.isFeedback ? card.brand : IslandPalette.tertiary
                     }
                 }
 

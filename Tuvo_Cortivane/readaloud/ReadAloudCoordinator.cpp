@@ -57,6 +57,7 @@ ReadAloudCoordinator::ReadAloudCoordinator(Services services, QObject *parent)
         if (name == GlobalShortcutName::readAloud)
             Q_EMIT hintTextChanged();
     });
+    connect(m_services.shortcuts, &GlobalShortcutRegistry::listeningChanged, this, &ReadAloudCoordinator::hintTextChanged);
 }
 
 ReadAloudCoordinator::~ReadAloudCoordinator()
@@ -80,8 +81,9 @@ ReadAloudCoordinator *ReadAloudCoordinator::create(QQmlEngine *, QJSEngine *)
 
 QString ReadAloudCoordinator::shortcutText() const
 {
+    // A combination no key of another program reaches is none to press.
     const auto shortcut = m_services.shortcuts->shortcut(GlobalShortcutName::readAloud);
-    if (!shortcut || shortcut->isEmpty())
+    if (!shortcut || shortcut->isEmpty() || !DesktopOffers::systemWideKeys(*m_services.shortcuts))
         return {};
     return ShortcutText::readableShortcutText(*m_services.shortcuts, GlobalShortcutName::readAloud);
 }

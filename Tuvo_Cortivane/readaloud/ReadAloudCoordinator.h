@@ -60,7 +60,7 @@ class ReadAloudCoordinator : public QObject
     Q_PROPERTY(bool openedFromToolbar READ openedFromToolbar NOTIFY openedFromToolbarChanged)
     Q_PROPERTY(int layoutTick READ layoutTick WRITE setLayoutTick NOTIFY layoutTickChanged)
     Q_PROPERTY(quorvel::SpeechReader *reader READ readerObject CONSTANT)
-    // The read-aloud shortcut spelled out; empty when none is set.
+    // The read-aloud shortcut spelled out; empty when none is set or no key of another program reaches the app.
     Q_PROPERTY(QString shortcutText READ shortcutText NOTIFY hintTextChanged)
 
 public:

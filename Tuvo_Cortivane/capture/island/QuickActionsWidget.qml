@@ -20,12 +20,12 @@ Item {
     readonly property IslandControlsState controls: ws.controls
     readonly property int duration: !animated ? 0 : ReduceMotion.reduceMotion ? 150 : 380
 
-    palette.window: "#1c1c1e"
-    palette.base: "#2c2c2e"
-    palette.button: "#3a3a3c"
-    palette.buttonText: "#ffffff"
-    palette.windowText: "#ffffff"
-    palette.text: "#ffffff"
+    palette.window: IslandPalette.window
+    palette.base: IslandPalette.base
+    palette.button: IslandPalette.button
+    palette.buttonText: IslandPalette.primary
+    palette.windowText: IslandPalette.primary
+    palette.text: IslandPalette.primary
     palette.highlight: ws.brandColor
 
     // The hover zone behind the surface: as large as the expanded island (and what is drawn), so the

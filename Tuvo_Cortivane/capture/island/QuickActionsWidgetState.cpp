@@ -1,5 +1,7 @@
 #include "QuickActionsWidgetState.h"
 
+#include "IslandPalette.h"
+
 #include "CaptureUploadQueue.h"
 #include "IslandControlsState.h"
 #include "IslandHoverState.h"
@@ -267,21 +269,21 @@ QColor QuickActionsWidgetState::rimColor() const
 {
     QColor color;
     switch (m_conditions.rim) {
-    case IslandRim::brand: color = IslandColors::brand(); break;
-    case IslandRim::red: color = IslandColors::red(); break;
+    case IslandRim::brand: color = IslandPalette::brand(); break;
+    case IslandRim::red: color = IslandPalette::red(); break;
     case IslandRim::none: return QColor(Qt::transparent);
     }
     color.setAlphaF(0.5f);
     return color;
 }
 
-QColor QuickActionsWidgetState::brandColor() { return IslandColors::brand(); }
-QColor QuickActionsWidgetState::redColor() { return IslandColors::red(); }
-QColor QuickActionsWidgetState::greenColor() { return IslandColors::green(); }
-QColor QuickActionsWidgetState::orangeColor() { return IslandColors::orange(); }
-QColor QuickActionsWidgetState::primaryColor() { return IslandColors::primary(); }
-QColor QuickActionsWidgetState::secondaryColor() { return IslandColors::secondary(); }
-QColor QuickActionsWidgetState::tertiaryColor() { return IslandColors::tertiary(); }
+QColor QuickActionsWidgetState::brandColor() { return IslandPalette::brand(); }
+QColor QuickActionsWidgetState::redColor() { return IslandPalette::red(); }
+QColor QuickActionsWidgetState::greenColor() { return IslandPalette::green(); }
+QColor QuickActionsWidgetState::orangeColor() { return IslandPalette::orange(); }
+QColor QuickActionsWidgetState::primaryColor() { return IslandPalette::primary(); }
+QColor QuickActionsWidgetState::secondaryColor() { return IslandPalette::secondary(); }
+QColor QuickActionsWidgetState::tertiaryColor() { return IslandPalette::tertiary(); }
 
 void QuickActionsWidgetState::hoverChanged(bool inside)
 {

@@ -14,9 +14,9 @@ Item {
     objectName: "islandCardBeatPanel"
     property IslandOnboardingCardState cardState: null
     readonly property string kind: cardState ? cardState.panel : ""
-    readonly property color brand: Palette.brand
-    readonly property color red: "#FF3B30"
-    readonly property color secondary: Qt.rgba(1, 1, 1, 0.62)
+    readonly property color brand: IslandPalette.brand
+    readonly property color red: IslandPalette.red
+    readonly property color secondary: IslandPalette.secondary
 
     implicitHeight: content.item ? content.item.implicitHeight : 0
 
@@ -81,7 +81,7 @@ Item {
             text: panel.cardState ? panel.cardState.panelText : ""
             wrapMode: Text.WordWrap
             font.pixelSize: 15
-            color: "white"
+            color: IslandPalette.primary
         }
     }
 
@@ -92,7 +92,7 @@ Item {
             text: panel.cardState ? panel.cardState.panelText : ""
             wrapMode: Text.WordWrap
             font.pixelSize: 13
-            color: Palette.warning
+            color: IslandPalette.orange
         }
     }
 
@@ -135,7 +135,7 @@ Item {
                 maximumLineCount: 6
                 elide: Text.ElideRight
                 font.pixelSize: 13
-                color: "white"
+                color: IslandPalette.primary
             }
             SpinnerLine { text: panel.cardState ? panel.cardState.panelDetail : "" }
         }
@@ -179,13 +179,13 @@ Item {
                     visible: parent.parent.audio === "granted"
                     name: "checkmark.circle.fill"
                     size: 14
-                    color: Palette.success
+                    color: IslandPalette.green
                 }
                 Label {
                     visible: parent.parent.audio === "granted"
                     text: "System audio granted"
                     font.pixelSize: 13
-                    color: "white"
+                    color: IslandPalette.primary
                 }
                 IslandCardButton {
                     objectName: "cardAllowSystemAudio"
@@ -238,7 +238,7 @@ Item {
                         text: modelData.title
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: IslandPalette.primary
                     }
                     Label {
                         Layout.fillWidth: true

@@ -3,7 +3,7 @@ import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
-// The coach card's prominent button: white title on the brand colour, in a small or large size.
+// The coach card's prominent button: white title on the deepened brand colour, in a small or large size.
 Button {
     id: button
     property bool large: false
@@ -16,11 +16,11 @@ Button {
     contentItem: Label {
         text: button.text
         font: button.font
-        color: "white"
+        color: IslandPalette.primary
         horizontalAlignment: Text.AlignHCenter
     }
     background: Rectangle {
         radius: button.large ? 8 : 6
-        color: button.down ? Qt.darker(Palette.brand, 1.2) : button.hovered ? Qt.lighter(Palette.brand, 1.08) : Palette.brand
+        color: button.down ? Qt.darker(IslandPalette.prominentFill, 1.2) : button.hovered ? Qt.lighter(IslandPalette.prominentFill, 1.08) : IslandPalette.prominentFill
     }
 }

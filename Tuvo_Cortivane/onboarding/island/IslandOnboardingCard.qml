@@ -13,9 +13,9 @@ Item {
     objectName: "islandOnboardingCard"
     property IslandOnboardingCardState cardState: null
 
-    readonly property color brand: Palette.brand
-    readonly property color secondary: Qt.rgba(1, 1, 1, 0.62)
-    readonly property color tertiary: Qt.rgba(1, 1, 1, 0.4)
+    readonly property color brand: IslandPalette.brand
+    readonly property color secondary: IslandPalette.secondary
+    readonly property color tertiary: IslandPalette.tertiary
 
     implicitWidth: 392
     implicitHeight: column.implicitHeight + 32
@@ -24,9 +24,9 @@ Item {
         anchors.fill: parent
         radius: 14
         // Opaque: on a compositing desktop the window under the card would show through its words.
-        color: Qt.rgba(0.08, 0.08, 0.08, 1)
+        color: IslandPalette.card
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.12)
+        border.color: IslandPalette.primaryAt(0.12)
         antialiasing: true
     }
 
@@ -66,7 +66,7 @@ Item {
             text: card.cardState ? card.cardState.caption : ""
             wrapMode: Text.WordWrap
             font.pixelSize: 15
-            color: "white"
+            color: IslandPalette.primary
         }
 
         IslandCardBeatPanel {
@@ -82,7 +82,7 @@ Item {
             text: card.cardState ? card.cardState.hint : ""
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: card.cardState && card.cardState.hintIsWarning ? Palette.warning : card.secondary
+            color: card.cardState && card.cardState.hintIsWarning ? IslandPalette.orange : card.secondary
         }
 
         // Only this app's own windows pass their keys to the coach: clicking here lets the card take them.
@@ -93,15 +93,15 @@ Item {
             visible: card.cardState ? card.cardState.showsKeyField : false
             placeholderText: activeFocus ? "Press the keys now" : "Click here, then press the keys"
             placeholderTextColor: card.tertiary
-            color: "white"
+            color: IslandPalette.primary
             font.pixelSize: 12
             // Nothing typed here is kept: the field only takes the keys.
             onTextChanged: if (text.length > 0) text = ""
             background: Rectangle {
                 radius: 7
-                color: Qt.rgba(1, 1, 1, 0.06)
+                color: IslandPalette.primaryAt(0.06)
                 border.width: 1
-                border.color: keyField.activeFocus ? card.brand : Qt.rgba(1, 1, 1, 0.14)
+                border.color: keyField.activeFocus ? card.brand : IslandPalette.primaryAt(0.14)
             }
             // Held from the click until Escape or until the user's keys go elsewhere (the window was active
             // and no longer is).
@@ -160,7 +160,7 @@ Item {
                             width: 7
                             height: 7
                             radius: 3.5
-                            color: modelData.current ? card.brand : Qt.rgba(1, 1, 1, 0.22)
+                            color: modelData.current ? card.brand : IslandPalette.primaryAt(0.22)
                         }
                     }
                 }
@@ -208,8 +208,8 @@ Item {
             parts: card.cardState ? card.cardState.glyphParts : []
             pressed: card.cardState ? card.cardState.glyphPressed : []
             size: "hero"
-            ink: "white"
-            faceColor: "#2c2c30"
+            ink: IslandPalette.primary
+            faceColor: IslandPalette.raised
         }
     }
 
@@ -234,12 +234,12 @@ Item {
             bottomPadding: 4
             leftPadding: 12
             rightPadding: 12
-            contentItem: Label { text: fallbackControl.text; font: fallbackControl.font; color: "white" }
+            contentItem: Label { text: fallbackControl.text; font: fallbackControl.font; color: IslandPalette.primary }
             background: Rectangle {
                 radius: 6
-                color: Qt.rgba(1, 1, 1, fallbackControl.down ? 0.22 : 0.12)
+                color: IslandPalette.primaryAt(fallbackControl.down ? 0.22 : 0.12)
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.2)
+                border.color: IslandPalette.primaryAt(0.2)
             }
             onClicked: card.cardState.fallbackClicked()
         }

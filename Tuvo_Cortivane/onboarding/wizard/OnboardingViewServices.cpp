@@ -39,23 +39,9 @@ OnboardingViewServices &appOnboardingViews()
         .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_await appCalendarGateway().authorizeGoogleCalendar(); },
         .iPhonePresence = &IPhonePresenceService::shared(),
         .iPhoneAppQRImage = [] { return IPhoneStoreCode::iPhoneAppQRImage(); },
-        .typesIntoOtherPrograms =
-            [] {
-                if (DesktopOffers::typingPermission())
-                    return true;
-                // The first read asks the portal (the user is asked nothing); the answer is in long before a
-                // try-out has words to say it of, and nothing is promised until then.
-                TextInsertionService &insertion = TextInsertionService::shared();
-                switch (insertion.portalTyping()) {
-                case TextInsertionService::PortalTyping::offered: return true;
-                case TextInsertionService::PortalTyping::unknown:
-                    insertion.checkPortalTyping();
-                    return false;
-                case TextInsertionService::PortalTyping::refused:
-                case TextInsertionService::PortalTyping::unavailable: return false;
-                }
-                return false;
-            },
+        // The first read asks the portal (the user is asked nothing); the answer is in long before a try-out has
+        // words to say it of.
+        .typesIntoOtherPrograms = [] { return TextInsertionService::shared().typesIntoOtherPrograms(); },
     };
     return app;
 }

@@ -59,10 +59,11 @@ Item {
                 controls: page.testControls
             }
 
-            Header { text: "Shortcut" }
+            // Where no key reaches the app the rows hold the commands to bind.
+            Header { text: page.dictationRecorder.commandsOnly ? "Command" : "Shortcut" }
             RowLayout {
                 spacing: 12
-                RowLabel { text: "Global shortcut" }
+                RowLabel { text: page.dictationRecorder.commandsOnly ? "Command" : "Global shortcut" }
                 RowLayout {
                     spacing: 8
                     ShortcutRecorder { name: "startDictation"; recorder: page.dictationRecorder }
@@ -88,7 +89,7 @@ Item {
             Header { text: "Polish" }
             RowLayout {
                 spacing: 12
-                RowLabel { text: "Polish shortcut" }
+                RowLabel { text: page.polishRecorder.commandsOnly ? "Polish command" : "Polish shortcut" }
                 ShortcutRecorder { name: "polishSelection"; recorder: page.polishRecorder }
             }
             RowLayout {

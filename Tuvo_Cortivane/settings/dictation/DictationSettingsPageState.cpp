@@ -54,6 +54,8 @@ DictationSettingsPageState::DictationSettingsPageState(Collaborators collaborato
         if (name == GlobalShortcutName::polishSelection)
             Q_EMIT polishShortcutTextChanged();
     });
+    connect(&m_collaborators.shortcuts, &GlobalShortcutRegistry::listeningChanged, this,
+            &DictationSettingsPageState::polishShortcutTextChanged);
 }
 
 DictationSettingsPageState::~DictationSettingsPageState() = default;
@@ -70,16 +72,21 @@ QString DictationSettingsPageState::dictionarySummary() const
     return dictationSummary(m_collaborators.service.userProfile());
 }
 
-QString DictationSettingsPageState::polishCaption()
+QString DictationSettingsPageState::polishCaption(bool commandsOnly)
 {
     const QString replaced = DesktopOffers::typingPermission()
         ? QStringLiteral("then replaces the selection")
         : QStringLiteral("then types it over the selection where the desktop lets Tuvo type, and copies it where not");
-    return QStringLiteral("Select text in any app and press the shortcut. Tuvo fixes grammar, punctuation and repetition "
-                          "while keeping your wording, %1. Dictation stays as fast as it is — this is the optional "
+    return QStringLiteral("Select text in any app and %1. Tuvo fixes grammar, punctuation and repetition "
+                          "while keeping your wording, %2. Dictation stays as fast as it is — this is the optional "
                           "second pass for a longer message. The text is sent to be edited and is never saved to our "
                           "database; both versions are kept in History on this computer.")
-        .arg(replaced);
+        .arg(commandsOnly ? QStringLiteral("run its command") : QStringLiteral("press the shortcut"), replaced);
+}
+
+QString DictationSettingsPageState::polishCaption() const
+{
+    return polishCaption(!DesktopOffers::systemWideKeys(m_collaborators.shortcuts));
 }
 
 QString DictationSettingsPageState::polishShortcutText() const

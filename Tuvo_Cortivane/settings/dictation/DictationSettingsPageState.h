@@ -31,7 +31,7 @@ class DictationSettingsPageState : public QObject
     Q_PROPERTY(QString otherProgramsText READ otherProgramsText NOTIFY axTrustedChanged)
     Q_PROPERTY(QString dictionarySummary READ dictionarySummary NOTIFY dictionarySummaryChanged)
     Q_PROPERTY(QString polishShortcutText READ polishShortcutText NOTIFY polishShortcutTextChanged)
-    Q_PROPERTY(QString polishCaption READ polishCaption CONSTANT)
+    Q_PROPERTY(QString polishCaption READ polishCaption NOTIFY polishShortcutTextChanged)
 
 public:
     struct Collaborators
@@ -65,7 +65,9 @@ public:
     QString dictionarySummary() const;
     QString polishShortcutText() const;
     // What polishing does with the edited text: on a Wayland session the desktop decides whether it is typed.
-    static QString polishCaption();
+    // `commandsOnly`: no key reaches the app, and the user runs the command.
+    static QString polishCaption(bool commandsOnly);
+    QString polishCaption() const;
 
     // On screen: reads the trust now and every second, and reloads the profile; off screen: stops polling.
     Q_INVOKABLE void appear();

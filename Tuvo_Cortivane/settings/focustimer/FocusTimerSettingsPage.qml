@@ -26,14 +26,15 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label { text: "Global shortcut"; Layout.fillWidth: true }
+            // Where no key reaches the app the row holds the command to bind.
+            Label { text: page.recorder.commandsOnly ? "Command" : "Global shortcut"; Layout.fillWidth: true }
             ShortcutRecorder { name: "toggleFocusTimer"; recorder: page.recorder }
         }
         Label {
             Layout.fillWidth: true
             objectName: "focusShortcutCaption"
             text: page.recorder.commandsOnly
-                  ? "Give the command a key in the desktop's keyboard settings, then press that key anywhere to start, pause, or resume the focus timer."
+                  ? "Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus timer anywhere."
                   : "Press the shortcut anywhere to start, pause, or resume the focus timer. Works whether Tuvo Cortivane is in the foreground or not."
             font.pixelSize: 11
             color: page.secondary

@@ -57,7 +57,8 @@ Item {
             Label { text: "Help & Feedback"; font.pixelSize: 22; font.weight: Font.DemiBold; color: Palette.text; Layout.topMargin: 24 }
 
             SettingsSection {
-                title: "Your shortcuts"
+                // Where no key reaches the app the sheet names the commands to run.
+                title: ShortcutLabels.isCommand(page.pageState.noteShortcut) ? "Your commands" : "Your shortcuts"
                 Layout.fillWidth: true
                 CheatSheetView {
                     objectName: "helpCheatSheet"

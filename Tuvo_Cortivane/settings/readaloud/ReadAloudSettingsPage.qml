@@ -67,10 +67,11 @@ Item {
 
             Label { text: "Read Aloud"; font.pixelSize: 22; font.weight: Font.DemiBold; Layout.topMargin: 24 }
 
-            Header { text: "Shortcut" }
+            // Where no key reaches the app the row holds the command to bind.
+            Header { text: page.recorder.commandsOnly ? "Command" : "Shortcut" }
             RowLayout {
                 spacing: 12
-                RowLabel { text: "Global shortcut" }
+                RowLabel { text: page.recorder.commandsOnly ? "Command" : "Global shortcut" }
                 RowLayout {
                     spacing: 8
                     ShortcutRecorder { name: "readAloud"; recorder: page.recorder }
@@ -245,7 +246,8 @@ Item {
             Caption {
                 objectName: "selectionCaption"
                 text: page.pageState.readsSelections
-                      ? "Lets the shortcut pick up the text you have selected in another app."
+                      ? (page.recorder.commandsOnly ? "Lets its command pick up the text you have selected in another app."
+                                                    : "Lets the shortcut pick up the text you have selected in another app.")
                       : "This desktop doesn't let Tuvo read text selected in another app: copy it and paste it into the card"
                         + (page.pageState.screenCaptureOffered ? ", or pick a screen area." : ".")
             }

@@ -150,7 +150,7 @@ Item {
             Header { text: "Call Tuvo" }
             RowLayout {
                 spacing: 12
-                RowLabel { text: "Shortcut" }
+                RowLabel { text: page.callRecorder.commandsOnly ? "Command" : "Shortcut" }
                 ShortcutRecorder { name: "callTuvo"; recorder: page.callRecorder }
             }
             Button {
@@ -160,7 +160,9 @@ Item {
                 onClicked: page.pageState.callTuvo()
             }
             Caption {
-                text: "Talk to Tuvo from any app about your notes, meetings and tasks: ask what you decided, what's on your list, or add a task or a note. With Claude Code connected (Settings → Claude Code) it also catches you up on your chats and starts and replies to them. The call floats over your work; press the shortcut again to hang up. It uses your microphone while it's on."
+                text: "Talk to Tuvo from any app about your notes, meetings and tasks: ask what you decided, what's on your list, or add a task or a note. With Claude Code connected (Settings → Claude Code) it also catches you up on your chats and starts and replies to them. The call floats over your work; "
+                      + (page.callRecorder.commandsOnly ? "run its command again" : "press the shortcut again")
+                      + " to hang up. It uses your microphone while it's on."
             }
 
             Header { text: "Save Links" }
@@ -170,7 +172,8 @@ Item {
                 ShortcutRecorder { name: "saveCopiedLink"; recorder: page.linkRecorder }
             }
             Caption {
-                text: "Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and press the shortcut. Tuvo saves it to Notes, fetches the page and summarizes it, just like sharing it from your iPhone. Copied WhatsApp chat messages are added to that chat's note. To tell Tuvo what to focus on, paste the link into the Note box on the Dashboard and type it next to the link."
+                text: "Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and "
+                      + (page.linkRecorder.commandsOnly ? "run its command" : "press the shortcut") + ". Tuvo saves it to Notes, fetches the page and summarizes it, just like sharing it from your iPhone. Copied WhatsApp chat messages are added to that chat's note. To tell Tuvo what to focus on, paste the link into the Note box on the Dashboard and type it next to the link."
             }
 
             Header { text: "Recording Language" }

@@ -34,9 +34,10 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     objectName: "launchAtLoginDetail"
-                    // Without a tray it starts with its window, and without keys that reach it, the commands work.
+                    // Without a tray it starts with its window. Where no key reaches the app only its commands
+                    // work, so the sentence names neither.
                     text: TrayPresence.trayAvailable
-                          ? "Starts in the system tray every time you log in or restart, so the dictation and capture shortcuts are always there."
+                          ? "Starts in the system tray every time you log in or restart, so dictation and capture are always ready."
                           : "Starts every time you log in or restart, so dictation and capture are always ready."
                     font.pixelSize: 11
                     color: page.secondary

@@ -7,6 +7,7 @@
 #include "EventWait.h"
 #include "IdleFrames.h"
 #include "QmlHarness.h"
+#include "WindowReadability.h"
 
 #include "AppAppearance.h"
 #include "onboarding/trials/DictationTrial.h"
@@ -643,6 +644,35 @@ TEST_F(IslandOnboardingPicturesTest, AFocusedSkipKeepsTheCardsColoursAndShowsIts
     EXPECT_EQ(ring, QColor(0xe5, 0x11, 0x95)) << "the brand colour";
     EXPECT_LT(colourDistance(change.topEdgeAfter, ring), 60) << change.topEdgeAfter.name().toStdString();
     EXPECT_GT(colourDistance(change.topEdgeBefore, ring), 60) << "no ring before the focus";
+}
+
+// The card is dark in both appearances: its placement line, caption, hint, the key field's placeholder and the
+// white words on its brand buttons ("Continue", "Allow system audio") read in Light and in Dark, from the pixels.
+TEST_F(IslandOnboardingPicturesTest, TheCardsWordsReadOnItsDarkFaceInBothAppearances)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    const auto measure = [&](const QString &name) {
+        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+            AppAppearance::shared().setForced(look);
+            const QString shot = name + (look == ColorAppearance::dark ? u"-dark"_s : u"-light"_s);
+            ASSERT_TRUE(grabCard(shot));
+            QQuickItem *cardItem = harness->findItem(u"card"_s);
+            ASSERT_NE(cardItem, nullptr);
+            const QImage picture = harness->grab();
+            EXPECT_EQ(WindowReadability::belowTextContrast(cardItem, picture), QStringList()) << shot.toStdString();
+            EXPECT_EQ(WindowReadability::faintSymbols(cardItem, picture), QStringList()) << shot.toStdString();
+        }
+    };
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting()));
+    measure(u"island-card-read-waiting"_s);
+    QQuickItem *field = harness->findVisualItem(u"cardKeyField"_s);
+    ASSERT_TRUE(field && field->isVisible()) << "the key field, with its placeholder, is measured";
+
+    makeTrials(std::nullopt, std::nullopt, u"asking"_s);
+    show(OnboardingBeat::meeting, KeyCoachState(KeyCoachBeat::meeting()));
+    measure(u"island-card-read-meeting"_s);
+    AppAppearance::shared().setForced(before);
 }
 
 // The card is opaque: on a compositing desktop nothing of the window under it (the main window's title) shows

@@ -81,8 +81,8 @@ TEST(FocusTimerSettingsPageTest, OnADesktopThatBindsNothingTheCaptionSpeaksOfThe
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(harness.findItem(u"shortcutRecorderCommand"_s)->isVisible());
     EXPECT_EQ(harness.find(u"focusShortcutCaption"_s)->property("text").toString(),
-              u"Give the command a key in the desktop's keyboard settings, then press that key anywhere to start, pause, "
-              "or resume the focus timer."_s);
+              u"Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus "
+              "timer anywhere."_s);
     EXPECT_FALSE(harness.saveGrab(u"focus-timer-settings-page-commands-only"_s).isEmpty());
 }
 

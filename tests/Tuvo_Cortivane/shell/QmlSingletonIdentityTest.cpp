@@ -1,6 +1,7 @@
 #include "QmlHarness.h"
 
 #include "appearance/IncreasedContrast.h"
+#include "appearance/IslandPalette.h"
 #include "appearance/Palette.h"
 #include "appearance/ReduceMotion.h"
 #include "ask/AskSessionStore.h"
@@ -125,6 +126,7 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
         {u"GlobalShortcutTexts"_s, [] { return &GlobalShortcutTexts::shared(); }},
         {u"IPhonePresenceService"_s, [] { return &IPhonePresenceService::shared(); }},
         {u"IncreasedContrast"_s, [] { return &IncreasedContrast::shared(); }},
+        {u"IslandPalette"_s, [] { return &IslandPalette::shared(); }},
         {u"Palette"_s, [] { return &Palette::shared(); }},
         {u"QuickActionsCoordinator"_s, [] { return &QuickActionsCoordinator::shared(); }},
         {u"QuickNoteChordTrigger"_s, [] { return &QuickNoteChordTrigger::shared(); }},

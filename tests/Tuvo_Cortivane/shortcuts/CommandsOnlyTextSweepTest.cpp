@@ -1,15 +1,18 @@
-// Every sentence of the island, its coach card, the try-outs, polish, the link saver and Settings → Dictation, as a
-// desktop where no key reaches the app (a Wayland desktop without the shortcuts portal) shows them: each names the
-// bound `--action` command to run, or nothing, and never a combination to press, a key to hold, or a copy the
-// desktop does not make. Each row builds its texts through what the app itself asks (DesktopOffers over a registry
-// of that desktop). The sentence sweep finds its sentences in the sources (KeyedSentences.h): each that names a key,
-// a key verb or typing into other programs is either listed with why it is true without keys, or comes from a file
-// a row or a drawn view shows, and none shows; a sentence the code gains is in it. And the pages rendered without a
-// tray and without the island promise neither.
+// Every sentence of the island, its coach card, the try-outs, polish, the link saver, the dictation history, the
+// read-aloud hint, the sign-in screen and the Settings pages, as a desktop where no key reaches the app (a Wayland
+// desktop without the shortcuts portal, and no portal that types) shows them: each names the bound `--action`
+// command to run, or nothing, and never a combination to press, a key to hold, or a copy the desktop does not make.
+// Each row builds its texts through what the app itself asks (DesktopOffers over a registry of that desktop). The
+// sentence sweep finds its sentences in the sources of the whole app (KeyedSentences.h): each that names a key, a key
+// verb or typing into other programs is a combination of the app's own windows, is listed with why it is true
+// without keys, or comes from a file a row or a drawn view shows, and none shows; a sentence the code gains is in it.
+// And the pages rendered without a tray and without the island promise neither.
 #include "CommandsOnlyRegistry.h"
+#include "CommandsOnlySettingsPages.h"
 #include "KeyedSentences.h"
 #include "../settings/InlineWindow.h"
 #include "ManualClock.h"
+#include "WaylandSessionForTest.h"
 #include "QmlHarness.h"
 
 #include "capture/island/face/IslandControlsState.h"
@@ -18,9 +21,13 @@
 #include "FocusTimerService.h"
 #include "MainToolbarState.h"
 #include "MainWindowMeetings.h"
+#include "dictation/AutoInsertSetupSheetState.h"
+#include "dictation/DictationHistoryView.h"
 #include "dictation/LinkSaveCoordinator.h"
 #include "dictation/PolishCoordinator.h"
 #include "dictation/RecentDictationsBubbleState.h"
+#include "SignInView.h"
+#include "capture/recording/QuickNoteChordTrigger.h"
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "dashboard/DashboardViewState.h"
@@ -38,6 +45,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "shortcuts/DesktopOffers.h"
 #include "shortcuts/ShortcutActions.h"
+#include "readaloud/ReadAloudCoordinator.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
@@ -50,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -281,6 +290,33 @@ QStringList otherAppsNatively(Desktop &)
     return texts;
 }
 
+// The dictation history's own words, over this desktop where nothing types into other programs.
+QStringList dictationHistory(Desktop &desktop)
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    DictationHistoryView view(DictationHistoryView::Collaborators{nullptr, nullptr, desktop.shortcuts, notifications, clock,
+                                                                  [] { return false; }, {}, {}, {}, nullptr, {}, {},
+                                                                  [] { return false; }});
+    return {view.introLine(), view.emptyInstruction(), view.polishTooltip()};
+}
+
+// The read-aloud hint with a combination stored from before, which no key reaches here; the card says "Or press"
+// only with the combination the coordinator names.
+QStringList readAloudHint(Desktop &desktop)
+{
+    desktop.shortcuts.setShortcut(GlobalShortcutName::readAloud, QKeySequence(u"Meta+Shift+R"_s));
+    ReadAloudCoordinator coordinator(&desktop.shortcuts);
+    return {coordinator.hintText(), coordinator.shortcutText()};
+}
+
+QStringList signIn(Desktop &)
+{
+    SignInActions actions;
+    actions.typesIntoOtherPrograms = [] { return false; };
+    return {SignInView(std::move(actions)).subtitle()};
+}
+
 const Row rows[] = {
     {"the island's coach card", coachCard,
      {u"QuorvelCore/onboarding/IslandOnboardingCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/island/IslandOnboardingCardState.cpp"_s}},
@@ -297,7 +333,10 @@ const Row rows[] = {
     {"the dashboard's live capture row", dashboardLiveCapture, {u"Tuvo_Cortivane/dashboard/LiveCaptureState.cpp"_s}},
     {"the welcome note", welcomeNote,
      {u"QuorvelCore/onboarding/WelcomeCopy.cpp"_s, u"Tuvo_Cortivane/onboarding/wizard/OnboardingViewServices.cpp"_s}},
-    {"Settings → Dictation's other apps, natively", otherAppsNatively},
+    {"Settings → Dictation's other apps, natively", otherAppsNatively, {u"Tuvo_Cortivane/desktoptext/TextInsertionService.cpp"_s}},
+    {"the dictation history", dictationHistory, {u"Tuvo_Cortivane/dictation/DictationHistoryView.cpp"_s}},
+    {"the read-aloud hint", readAloudHint, {u"Tuvo_Cortivane/readaloud/ReadAloudCoordinator.cpp"_s}},
+    {"the sign-in screen", signIn, {u"Tuvo_Cortivane/account/SignInView.cpp"_s}},
 };
 
 TEST(CommandsOnlyTextSweepTest, WhereNoKeyReachesTheAppNoSentenceNamesOne)
@@ -328,20 +367,6 @@ TEST(CommandsOnlyTextSweepTest, TheSentencesNameTheCommandToRun)
     ASSERT_GE(welcome.size(), 7);
     EXPECT_EQ(welcome.at(4), u"Run "_s + ShortcutActions::switchText(GlobalShortcutName::startDictation) + u" and dictate"_s);
     EXPECT_EQ(welcome.at(6), u"Run "_s + ShortcutActions::switchText(GlobalShortcutName::startRecording) + u" and capture a thought"_s);
-}
-
-// Every text an item of the window shows.
-QStringList shownTexts(QQuickItem *item)
-{
-    QStringList texts;
-    if (!item || !item->isVisible())
-        return texts;
-    const QVariant text = item->property("text");
-    if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-        texts << text.toString();
-    for (QQuickItem *child : item->childItems())
-        texts << shownTexts(child);
-    return texts;
 }
 
 // The shortcut sheet of the first run's last step and of Settings → Help, given the commands a desktop without keys
@@ -391,26 +416,7 @@ TEST(CommandsOnlyTextSweepTest, WithoutATrayOrAnIslandNoPageOffersThem)
     TrayPresence::shared().setTrayAvailable(true);
 }
 
-// The QML files an item tree's items come from, by file name.
-QStringList sourceFiles(QQuickItem *item)
-{
-    QStringList files;
-    if (!item || !item->isVisible())
-        return files;
-    if (const QQmlContext *context = qmlContext(item))
-        files << context->baseUrl().fileName();
-    for (QQuickItem *child : item->childItems())
-        files << sourceFiles(child);
-    return files;
-}
-
 // What a first-run view shows over this desktop, and the QML files it is made of.
-struct ViewShown
-{
-    QStringList texts;
-    QStringList files;
-};
-
 ViewShown shownView(Desktop &desktop, const QByteArray &view, const QVariantMap &objects = {})
 {
     TryOutServices tryOut(desktop);
@@ -422,6 +428,7 @@ ViewShown shownView(Desktop &desktop, const QByteArray &view, const QVariantMap 
             harness.engine().rootContext()->setContextProperty(it.key(), it.value());
         QQuickWindow *window = loadInlineWindow(harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
                                                          "import TuvoCortivane.Dashboard\nimport TuvoCortivane.Shortcuts\n"
+                                                         "import TuvoCortivane.Dictation\n"
                                                          "Window { width: 760; height: 620; visible: true\n"
                                                          + view + " }");
         if (window && QTest::qWaitForWindowExposed(window)) {
@@ -449,7 +456,119 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
                                       "card runs commands (FourWaysCardViewState::runsCommands)";
     static const char *fourWaysField = "the dashboard's practice field says to run the command where no key reaches the app "
                                        "and asks this hint only where keys do";
+    static const char *ownField = "typing or pasting into a field of the app's own window, which has the keyboard where "
+                                  "the user clicked into it";
+    static const char *callField = "a control of the app's own window: the call card's Type and its message field, the "
+                                   "feedback form's label for the kind of feedback";
+    static const char *userPastes = "the paste keys of the program the user pastes into, said once the app copied the words "
+                                    "there: the user's keys reach that program";
+    static const char *notTyped = "says that nothing is typed into other programs here, and why";
+    static const char *clicked = "a button to click (Retry, Done), in the Part's words; not a key";
+    static const char *notAScreen = "not a text of a screen: a line for the model, a quote character in code, a task's "
+                                    "name in the log, a server's message matched";
+    static const char *desktopKeys = "the key the user gives a command in the desktop's keyboard settings: the desktop "
+                                     "hears it and runs the command";
+    static const char *fromAnyProgram = "what the captures, the call and the link saver do from any program: the commands "
+                                        "the desktop's keys run, too";
+    static const char *insertion = "the insertion setting's choice: typed where the desktop's portal types";
+    static const char *autoInsertSheet = "the sheet that tells how to let dictation type: on a desktop that does not, it "
+                                         "says so and promises typing for the X11 session its steps lead to";
     static const QList<std::pair<QString, const char *>> reasons{
+        {u"Type one above, capture tasks from an entry, or ask Tuvo to add one."_s, ownField},
+        {u"Type the language's name, for example Polish or Arabic."_s, ownField},
+        {u"No entries yet. Record or type one below."_s, ownField},
+        {u"Paste a Google Meet, Zoom, or Teams link. Your Cortivane bot joins the call, records it, and turns the meeting "
+         "into a note with summary and action items."_s,
+         ownField},
+        {u"The desktop app has its own login. For the bridge, open a terminal, run the command below, sign in, and paste "
+         "the token it prints."_s,
+         ownField},
+        {u"Paste the token"_s, ownField},
+        {u"Paste text"_s, ownField},
+        {u"Paste or type the text to read…"_s, ownField},
+        {u"Paste or type the text to read"_s, ownField},
+        {u"Read aloud — select an area or paste text"_s, ownField},
+        {u"You also typed in this chat on this computer while the reply ran, so the chat split in two. Nothing was lost."_s,
+         ownField},
+        {u"Type notes — they'll be woven into the summary"_s,
+         "the meeting companion's own notes field: the companion is a managed window that takes the keyboard"},
+        {u"This desktop doesn't let Tuvo read text selected in another app: copy it and paste it into the card"_s, ownField},
+        {u". Tuvo saves it to Notes, fetches the page and summarizes it, just like sharing it from your iPhone. Copied "
+         "WhatsApp chat messages are added to that chat's note. To tell Tuvo what to focus on, paste the link into the "
+         "Note box on the Dashboard and type it next to the link."_s,
+         ownField},
+        {u"Type"_s, callField},
+        {u"Type instead. Your mic is off while you type."_s, callField},
+        {u"Your mic is off while you type"_s, callField},
+        {u"Read (Ctrl+Return)"_s, "the read-aloud card's own key in its editor: the card is a managed window that takes the "
+                                  "keyboard"},
+        {u"Ctrl+"_s, "the note tabs' own keys (Ctrl+1 to Ctrl+9), Shortcuts of the main window"},
+        {u"Copy the brief and this note's id, to paste into any AI"_s, userPastes},
+        {u"to paste"_s, userPastes},
+        {u"Ctrl+V to paste"_s, userPastes},
+        {u"Ctrl+Shift+V in a terminal"_s, userPastes},
+        {u"Paste"_s, userPastes},
+        {u"with the terminal's own keys"_s, userPastes},
+        {u"Ctrl+V"_s, userPastes},
+        {u"Ctrl+Shift+V"_s, userPastes},
+        {u"Shift+Insert"_s, userPastes},
+        {u"What is not typed stays in the Dictation history, where you can copy it."_s, notTyped},
+        {u"Several lines are not typed: this desktop lets Tuvo copy only while its window is in"_s, notTyped},
+        {u"Not typed: you said no when the desktop asked to let Tuvo type; Tuvo asks again the next"_s, notTyped},
+        {u"Not typed: this desktop has no portal through which Tuvo could type into other apps."_s, notTyped},
+        {u"Asking the desktop whether Tuvo may type into other apps…"_s, notTyped},
+        {u"Typed through the desktop's portal, one line at a time (the desktop asks you once)."_s,
+         "said only where the desktop's portal types"},
+        {u"Processing failed. Tap to retry."_s, clicked},
+        {u"times. Your recording is still safe on this device — tap to retry."_s, clicked},
+        {u"Couldn’t reach Tuvo to mark this done. Tap Done again."_s, clicked},
+        {u"Saved on this computer. Tap Retry to upload."_s, clicked},
+        {u"End your final message with exactly this block, each key on its own line:"_s, notAScreen},
+        {u"' + key + u'"_s, notAScreen},
+        {u"dictation key release"_s, notAScreen},
+        {u"duplicate key"_s, notAScreen},
+        {u"Auto-insert is off — dictations are copied to the clipboard because this desktop doesn't let apps type into "
+         "other windows."_s,
+         "the auto-insert banner shows on an X session only (showsBanner), where keys reach the app and it types"},
+        {u"Or press"_s, "the read-aloud card's hint, drawn only while the coordinator names a combination, which it does "
+                        "only where keys reach the app (the read-aloud row asks it)"},
+        {u"Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus timer "
+         "anywhere."_s,
+         desktopKeys},
+        {u"Give each command a key in the desktop's keyboard settings; a function key can stand alone there."_s, desktopKeys},
+        {u"This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings (a "
+         "function key alone works there too)."_s,
+         desktopKeys},
+        {u"Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key "
+         "reads it straight away; otherwise it offers"_s,
+         desktopKeys},
+        {u"Copy the command and give it a key in the desktop's keyboard settings. That key offers"_s, desktopKeys},
+        {u". While reading, the same key pauses and resumes."_s, desktopKeys},
+        {u"(this desktop doesn't let Tuvo read a selection in another app). While reading, the same key pauses and "
+         "resumes."_s,
+         desktopKeys},
+        {u"Its command, bound to a key in the desktop's keyboard settings"_s, desktopKeys},
+        {u"All three work from any app. Quick note records your mic and files the note into Notes with a summary and its "
+         "tasks. Meeting also captures the other side of the call on this computer, with nothing joining it."_s,
+         fromAnyProgram},
+        {u"Talk to Tuvo from any app about your notes, meetings and tasks: ask what you decided, what's on your list, or "
+         "add a task or a note. With Claude Code connected (Settings → Claude Code) it also catches you up on your chats "
+         "and starts and replies to them. The call floats over your work;"_s,
+         fromAnyProgram},
+        {u"Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and"_s,
+         "the user copies in the other program with its own keys; where only the window in front may read it, the link "
+         "saver's card says so"},
+        {u"Typed where the desktop allows, else copied"_s, insertion},
+        {u"then types it over the selection where the desktop lets Tuvo type, and copies it where not"_s, insertion},
+        {u"Select text in any app and"_s, "selecting is the user's, in the program they select in; the polish card says "
+                                          "what to do where nothing is selected"},
+        {u"Copied — typing isn't available here"_s, notTyped},
+        {u"typing unavailable"_s, notTyped},
+        {u"Paste blocked here — copied instead"_s, notTyped},
+        {u"Let dictation type for you"_s, autoInsertSheet},
+        {u"This desktop does not let programs type for you:"_s, autoInsertSheet},
+        {u"In an X11 session, dictation puts the text right in the field you were typing in, in any app."_s,
+         autoInsertSheet},
         {u"Hold to talk"_s, ownWindow},
         {u"Or press and hold the button while you speak."_s, ownWindow},
         {u"Press the keys now"_s, "the coach card's key field, offered only where the card's window takes the keyboard"},
@@ -514,24 +633,32 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     return reasons;
 }
 
-// The first run, the coach card's copy and the dashboard.
-const QStringList sweptFolders{u"Tuvo_Cortivane/onboarding"_s, u"QuorvelCore/onboarding"_s, u"Tuvo_Cortivane/dashboard"_s,
-                               u"Tuvo_Cortivane/capture"_s, u"Tuvo_Cortivane/shortcuts"_s};
-
-// A sentence the sources write over two lines is listed whole; each of its pieces is listed by it.
-bool listedFor(const QString &listed, const QString &piece)
+// A sentence the sources write over two lines is listed whole; each of its pieces is listed by it. A sentence the
+// sources hold whole lists no other piece: "Or press" is no part of "Or press and hold the button".
+bool listedFor(const QString &listed, const QString &piece, const QSet<QString> &pieces)
 {
-    return listed == piece || (piece.contains(u' ') && listed.contains(piece));
+    return listed == piece || (!pieces.contains(listed) && piece.contains(u' ') && listed.contains(piece));
 }
 
-// The rows of this sweep come from the sources: every sentence of the first run, the coach card and the capture
-// copy that names a key, a key verb or typing into other programs. Each either is true where no key reaches the
-// app (with its reason above) or comes from a file some surface of the sweep shows, and no surface shows it.
+QSet<QString> piecesOf(const QList<KeyedSentence> &sentences)
+{
+    QSet<QString> pieces;
+    for (const KeyedSentence &sentence : sentences)
+        pieces << sentence.text;
+    return pieces;
+}
+
+// The rows of this sweep come from the sources: every text of the app's QML and C++ that names a key, a key verb or
+// typing into other programs. Each either is true where no key reaches the app (a combination of the app's own
+// windows, or a sentence with its reason above) or comes from a file some surface of the sweep shows over that
+// desktop, and no surface shows it.
 TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReachTheApp)
 {
-    const QList<KeyedSentence> sentences = keyedSentences(
-        QStringLiteral(TUVO_SOURCE_DIR), sweptFolders);
-    ASSERT_GT(sentences.size(), 40) << "the scan found almost nothing: is the source tree at " TUVO_SOURCE_DIR "?";
+    const QList<KeyedSentence> sentences = appKeyedSentences(QStringLiteral(TUVO_SOURCE_DIR));
+    ASSERT_GT(sentences.size(), 200) << "the scan found almost nothing: is the source tree at " TUVO_SOURCE_DIR "?";
+    const QSet<QString> pieces = piecesOf(sentences);
+    const QStringList windowKeys = appWindowKeys(QStringLiteral(TUVO_SOURCE_DIR));
+    ASSERT_TRUE(windowKeys.contains(u"Ctrl+K"_s) && windowKeys.contains(u"Ctrl+N"_s)) << windowKeys.join(u' ').toStdString();
 
     QStringList shown;
     QSet<QString> files;
@@ -560,8 +687,24 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
     const ViewShown recorder = shownView(desktop, "ShortcutRecorder { name: \"startDictation\"; recorder: recorderState }",
                                          {{u"recorderState"_s, QVariant::fromValue(&recorderState)}});
     ASSERT_FALSE(recorder.files.isEmpty());
-    files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s << u"Tuvo_Cortivane/dashboard/DashboardViewState.cpp"_s;
-    for (const ViewShown *view : {&ready, &quickNote, &recent, &recorder}) {
+    // The auto-insert sheet the main window offers while nothing types for dictation.
+    AutoInsertSetupSheetState sheetState(AutoInsertSetupSheetState::Collaborators{[] { return false; }, desktop.preferences,
+                                                                                  clock, desktop.shortcuts});
+    std::optional<WaylandSessionForTest> wayland(std::in_place);
+    const ViewShown sheet = shownView(desktop, "AutoInsertSetupSheet { sheetState: sheet; Component.onCompleted: open() }",
+                                      {{u"sheet"_s, QVariant::fromValue(&sheetState)}});
+    wayland.reset();
+    ASSERT_TRUE(sheet.texts.contains(u"Let dictation type for you"_s)) << sheet.texts.join(u" | "_s).toStdString();
+    files << u"Tuvo_Cortivane/onboarding/steps/ReadyStepState.cpp"_s << u"Tuvo_Cortivane/dashboard/DashboardViewState.cpp"_s
+          << u"Tuvo_Cortivane/dictation/AutoInsertSetupSheetState.cpp"_s;
+    QList<const ViewShown *> views{&ready, &quickNote, &recent, &recorder, &sheet};
+    // Settings, page by page.
+    const QList<PageShown> pages = commandsOnlySettingsPages();
+    for (const PageShown &page : pages) {
+        EXPECT_FALSE(page.shown.texts.isEmpty()) << page.page << " was not drawn";
+        views << &page.shown;
+    }
+    for (const ViewShown *view : std::as_const(views)) {
         shown << view->texts;
         for (const QString &file : view->files)
             files << file;
@@ -569,8 +712,8 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
 
     for (const KeyedSentence &sentence : sentences) {
         const auto reason = std::find_if(trueWithoutKeys().cbegin(), trueWithoutKeys().cend(),
-                                         [&](const auto &entry) { return listedFor(entry.first, sentence.text); });
-        if (reason != trueWithoutKeys().cend())
+                                         [&](const auto &entry) { return listedFor(entry.first, sentence.text, pieces); });
+        if (reason != trueWithoutKeys().cend() || namesOnlyWindowKeys(sentence.text, windowKeys))
             continue;
         const QString where = sentence.file + u':' + QString::number(sentence.line);
         EXPECT_TRUE(files.contains(sentence.file) || files.contains(QFileInfo(sentence.file).fileName()))
@@ -581,21 +724,30 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
                 << where.toStdString() << " \"" << sentence.text.toStdString() << "\" shows where no key reaches the app: "
                 << text.toStdString();
     }
-    for (const QString &text : ready.texts + quickNote.texts + recent.texts + recorder.texts) {
-        for (const auto &[pattern, what] : commandsOnlyKeyPromises())
-            EXPECT_FALSE(pattern.match(text).hasMatch()) << "the view names " << what << ": " << text.toStdString();
+    // The keys of the app's own windows reach it here too: on this desktop the quick-note chord as well, which the
+    // Recording page says reaches it only there.
+    QStringList ownKeys = windowKeys;
+    ownKeys << QString::fromUtf16(QuickNoteChordTrigger::chordText);
+    for (const ViewShown *view : std::as_const(views)) {
+        for (const QString &text : view->texts) {
+            QString rest = text;
+            for (const QString &key : std::as_const(ownKeys))
+                rest.remove(key);
+            for (const auto &[pattern, what] : commandsOnlyKeyPromises())
+                EXPECT_FALSE(pattern.match(rest).hasMatch()) << "the view names " << what << ": " << text.toStdString();
+        }
     }
 }
 
 // A reason kept for a sentence that is gone would hide the next one written like it.
 TEST(CommandsOnlyTextSweepTest, EachSentenceKeptWithAReasonIsStillInTheSources)
 {
-    const QList<KeyedSentence> sentences = keyedSentences(
-        QStringLiteral(TUVO_SOURCE_DIR), sweptFolders);
+    const QList<KeyedSentence> sentences = appKeyedSentences(QStringLiteral(TUVO_SOURCE_DIR));
+    const QSet<QString> pieces = piecesOf(sentences);
     for (const auto &reason : trueWithoutKeys()) {
         const QString &text = reason.first;
         EXPECT_TRUE(std::any_of(sentences.cbegin(), sentences.cend(),
-                                [&](const KeyedSentence &s) { return listedFor(text, s.text); }))
+                                [&](const KeyedSentence &s) { return listedFor(text, s.text, pieces); }))
             << text.toStdString();
     }
 }

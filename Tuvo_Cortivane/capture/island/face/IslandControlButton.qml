@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
@@ -38,7 +39,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 name: button.face.symbol || "questionmark"
                 size: 12
-                color: button.face.icon || "white"
+                color: button.face.icon || IslandPalette.primary
             }
         }
         IslandTimerFace {
@@ -48,7 +49,7 @@ AbstractButton {
             colors: button.colors
             fill: button.face.fill || "transparent"
             symbol: button.face.symbol || "play.fill"
-            iconColor: button.face.icon || "white"
+            iconColor: button.face.icon || IslandPalette.primary
         }
     }
 

@@ -3,7 +3,7 @@
 #include "DesktopOffers.h"
 
 #include "IslandQuickNoteComposerState.h"
-#include "Palette.h"
+#include "IslandPalette.h"
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallSession.h"
 #include "support/Color.h"
@@ -48,35 +48,24 @@ struct Face
 Face faceOf(IslandControl control, const IslandInputs &in, const IslandConditions &c)
 {
     switch (control) {
-    case IslandControl::dictate: return {QStringLiteral("text.cursor"), IslandColors::brand(), 0.16, 0.32, IslandColors::brand()};
-    case IslandControl::memo: return {QStringLiteral("mic.fill"), IslandColors::brand(), 0.16, 0.32, IslandColors::brand()};
+    case IslandControl::dictate: return {QStringLiteral("text.cursor"), IslandPalette::brand(), 0.16, 0.32, IslandPalette::brand()};
+    case IslandControl::memo: return {QStringLiteral("mic.fill"), IslandPalette::brand(), 0.16, 0.32, IslandPalette::brand()};
     case IslandControl::meeting:
-        return {QStringLiteral("record.circle"), IslandColors::red(), 0.14, 0.30, withAlpha(IslandColors::red(), 0.85)};
-    case IslandControl::call: return {QStringLiteral("phone.fill"), IslandColors::brand(), 0.16, 0.32, IslandColors::brand()};
+        return {QStringLiteral("record.circle"), IslandPalette::red(), 0.14, 0.30, withAlpha(IslandPalette::red(), 0.85)};
+    case IslandControl::call: return {QStringLiteral("phone.fill"), IslandPalette::brand(), 0.16, 0.32, IslandPalette::brand()};
     case IslandControl::note: {
-        const QColor icon = in.noteJustSaved ? IslandColors::green() : in.noteMode ? IslandColors::brand() : IslandColors::primary();
+        const QColor icon = in.noteJustSaved ? IslandPalette::green() : in.noteMode ? IslandPalette::brand() : IslandPalette::primary();
         return {in.noteJustSaved ? QStringLiteral("checkmark") : QStringLiteral("square.and.pencil"),
-                in.noteMode ? IslandColors::brand() : IslandColors::secondary(), 0.16, 0.32, icon};
+                in.noteMode ? IslandPalette::brand() : IslandPalette::secondary(), 0.16, 0.32, icon};
     }
     case IslandControl::timer:
         return {in.focus == FocusState::running ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"),
-                IslandColors::secondary(), 0.14, 0.28, c.focusActive ? IslandColors::brand() : IslandColors::primary()};
+                IslandPalette::secondary(), 0.14, 0.28, c.focusActive ? IslandPalette::brand() : IslandPalette::primary()};
     }
     return {};
 }
 
 } // namespace
-
-namespace IslandColors {
-QColor brand() { return Palette::toQColor(Color::brandPink()); }
-QColor red() { return QColor(0xFF, 0x45, 0x3A); }
-QColor green() { return QColor(0x30, 0xD1, 0x58); }
-QColor orange() { return QColor(0xFF, 0x9F, 0x0A); }
-QColor primary() { return QColor(0xFF, 0xFF, 0xFF); }
-QColor secondary() { return QColor(0xEB, 0xEB, 0xF5, 0x99); }
-// The faintest words on the black face ("esc", counts) still read at 4.5:1.
-QColor tertiary() { return QColor(0xEB, 0xEB, 0xF5, 0x8C); }
-} // namespace IslandColors
 
 IslandControlsState::IslandControlsState(IslandServices services, IslandQuickNoteComposerState &composer, QObject *parent)
     : QObject(parent)

@@ -101,15 +101,4 @@ private:
     QMap<IslandControl, QRectF> m_frames;
 };
 
-// The colours of the island's dark face.
-namespace IslandColors {
-QColor brand();
-QColor red();
-QColor green();
-QColor orange();
-QColor primary();
-QColor secondary();
-QColor tertiary();
-} // namespace IslandColors
-
 } // namespace quorvel

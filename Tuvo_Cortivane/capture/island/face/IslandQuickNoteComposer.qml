@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
 import QtQuick
 import QtQuick.Controls
@@ -22,9 +23,9 @@ Item {
             width: parent.width
             height: 160 + 16
             radius: 12
-            color: Qt.rgba(1, 1, 1, 0.06)
+            color: IslandPalette.primaryAt(0.06)
             border.width: 0.5
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: IslandPalette.primaryAt(0.08)
 
             ScrollView {
                 anchors.fill: parent
@@ -104,7 +105,7 @@ Item {
                 leftPadding: 10
                 rightPadding: 10
                 palette.button: composer.colors.brandColor
-                palette.buttonText: "white"
+                palette.buttonText: IslandPalette.primary
                 onClicked: composer.composerState.save()
             }
         }

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
 import TuvoCortivane.Components
 import QtQuick
@@ -10,7 +11,7 @@ Row {
     required property QuickActionsWidgetState colors
     property color fill: "transparent"
     property string symbol: "play.fill"
-    property color iconColor: "white"
+    property color iconColor: IslandPalette.primary
     property bool ringOnly: false
     readonly property color brand: colors.brandColor
     spacing: ringOnly ? 6 : 4
