@@ -229,19 +229,20 @@ Item {
                             id: priority
                             objectName: "taskRowPriority"
                             visible: meta.showsPriority
-                            readonly property color tint: taskState.priorityLabel === "High" ? "#E5484D"
-                                : taskState.priorityLabel === "Low" ? "#3E7BFA" : "#8E8E93"
+                            readonly property color tint: taskState.priorityLabel === "High" ? Palette.destructive
+                                : taskState.priorityLabel === "Low" ? Palette.info : Palette.secondaryText
                             implicitWidth: priorityText.implicitWidth + 10
                             implicitHeight: priorityText.implicitHeight + 2
                             radius: height / 2
                             color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
                             Label {
                                 id: priorityText
+                                objectName: "taskRowPriorityText"
                                 anchors.centerIn: parent
                                 text: taskState.priorityLabel
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
-                                color: parent.tint
+                                color: Palette.readableOn(priority.tint, priority.color)
                             }
                         }
                         Loader {

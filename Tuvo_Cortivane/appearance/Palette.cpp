@@ -4,6 +4,9 @@
 
 #include <QtQml/QJSEngine>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorvel {
 
 namespace {
@@ -40,6 +43,11 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .destructive = paletteHex(u"c4261b"),
         .success = paletteHex(u"15803d"),
         .warning = paletteHex(u"8e5000"),
+        .info = paletteHex(u"3e7bfa"),
+        .recording = paletteHex(u"ff3b30"),
+        .onFill = paletteHex(u"ffffff"),
+        .shade = paletteHex(u"000000"),
+        .rim = paletteHex(u"ffffff").withOpacity(0.08),
     };
     static const Colors dark{
         // Light enough for 4.5:1 on every dark surface and on the brand's tints over them.
@@ -54,9 +62,15 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
         .fill = paletteHex(u"ffffff").withOpacity(0.07),
-        .destructive = paletteHex(u"ff7a73"),
+        // Light enough for 5:1 on the lighter shade the style gives a button, too.
+        .destructive = paletteHex(u"ff9d96"),
         .success = paletteHex(u"3ccf6e"),
         .warning = paletteHex(u"ffb340"),
+        .info = paletteHex(u"6ea0ff"),
+        .recording = paletteHex(u"ff453a"),
+        .onFill = paletteHex(u"ffffff"),
+        .shade = paletteHex(u"000000"),
+        .rim = paletteHex(u"ffffff").withOpacity(0.08),
     };
     return appearance == ColorAppearance::dark ? dark : light;
 }
@@ -64,6 +78,73 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
 QColor Palette::toQColor(const Color &color)
 {
     return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.opacity));
+}
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &colour)
+{
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+QColor mixed(const QColor &colour, const QColor &toward, double share)
+{
+    const auto mix = [share](float from, float to) { return float(from + (to - from) * share); };
+    return QColor::fromRgbF(mix(colour.redF(), toward.redF()), mix(colour.greenF(), toward.greenF()),
+                            mix(colour.blueF(), toward.blueF()));
+}
+
+} // namespace
+
+QColor Palette::over(const QColor &top, const QColor &below)
+{
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a), top.greenF() * a + below.greenF() * (1 - a),
+                            top.blueF() * a + below.blueF() * (1 - a));
+}
+
+double Palette::contrastRatio(const QColor &first, const QColor &second)
+{
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor Palette::readableColour(const QColor &colour, const QColor &ground, ColorAppearance appearance, double ratio)
+{
+    const QColor window = toQColor(colors(appearance).window);
+    return readableOver(colour, ground.isValid() ? over(ground, window) : window, ratio);
+}
+
+QColor Palette::readableOver(const QColor &colour, const QColor &opaqueGround, double ratio)
+{
+    if (!colour.isValid())
+        return colour;
+    const QColor opaque = over(colour, opaqueGround);
+    const QColor toward = luminance(opaqueGround) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    // Small steps keep the hue: the first shade that reads is the one closest to the colour asked for.
+    for (int step = 0; step <= 50; ++step) {
+        const QColor candidate = mixed(opaque, toward, step / 50.0);
+        if (contrastRatio(candidate, opaqueGround) >= ratio)
+            return candidate;
+    }
+    return toward;
+}
+
+QColor Palette::readableOn(const QColor &colour, const QColor &ground) const
+{
+    return readableColour(colour, ground, appearance());
+}
+
+QColor Palette::readableOn(const QColor &colour, const QColor &ground, const QColor &below) const
+{
+    const QColor window = toQColor(current().window);
+    return readableOn(colour, below.isValid() ? over(ground, over(below, window)) : ground);
 }
 
 QPalette Palette::qtPalette(ColorAppearance appearance)
@@ -81,7 +162,7 @@ QPalette Palette::qtPalette(ColorAppearance appearance)
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::BrightText, toQColor(c.destructive));
     palette.setColor(QPalette::Highlight, toQColor(Color::brandPink()));
-    palette.setColor(QPalette::HighlightedText, QColor(Qt::white));
+    palette.setColor(QPalette::HighlightedText, toQColor(c.onFill));
     palette.setColor(QPalette::PlaceholderText, toQColor(c.tertiaryText));
     palette.setColor(QPalette::ToolTipBase, toQColor(c.raisedSurface));
     palette.setColor(QPalette::ToolTipText, text);
@@ -115,9 +196,14 @@ bool Palette::dark() const
     return m_appearance && m_appearance->isDark();
 }
 
+ColorAppearance Palette::appearance() const
+{
+    return m_appearance ? m_appearance->effective() : ColorAppearance::light;
+}
+
 const Palette::Colors &Palette::current() const
 {
-    return colors(m_appearance ? m_appearance->effective() : ColorAppearance::light);
+    return colors(appearance());
 }
 
 } // namespace quorvel

@@ -43,13 +43,27 @@ class Palette : public QObject
     Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
     Q_PROPERTY(QColor warning READ warning NOTIFY changed)
+    // A second hue for marks that are neither good nor bad news (a low priority).
+    Q_PROPERTY(QColor info READ info NOTIFY changed)
+    // What records: a recording's dot, bars and stop buttons.
+    Q_PROPERTY(QColor recording READ recording NOTIFY changed)
+    // Words and symbols on a coloured fill (prominentFill, destructiveFill, a badge).
+    Q_PROPERTY(QColor onFill READ onFill NOTIFY changed)
+    // The base of scrims and shadows laid over content; views set its opacity.
+    Q_PROPERTY(QColor shade READ shade NOTIFY changed)
+    // The faint outline of a glass card or chip.
+    Q_PROPERTY(QColor rim READ rim NOTIFY changed)
 
 public:
     struct Colors
     {
         Color accent, window, sidebar, surface, raisedSurface, text, secondaryText, tertiaryText, separator, selection,
-            fill, destructive, success, warning;
+            fill, destructive, success, warning, info, recording, onFill, shade, rim;
     };
+
+    // What a text or symbol drawn over a tint of its own colour is made to reach, with room for thin and
+    // antialiased strokes, which read lighter than their colour.
+    static constexpr double readableRatio = 6.5;
 
     explicit Palette(AppAppearance &appearance, QObject *parent = nullptr);
 
@@ -57,6 +71,17 @@ public:
     // The same colours as Qt's palette, for controls and SystemPalette.
     static QPalette qtPalette(ColorAppearance appearance);
     static QColor toQColor(const Color &color);
+    // WCAG contrast of two opaque colours, 1 to 21.
+    static double contrastRatio(const QColor &first, const QColor &second);
+    // `colour` darkened (over a light ground) or lightened (over a dark one) just enough to reach `ratio` over
+    // `ground`; a translucent ground is taken over the appearance's window. For user colours (a project's)
+    // and tints of a colour under words of the same colour.
+    static QColor readableColour(const QColor &colour, const QColor &ground, ColorAppearance appearance,
+                                 double ratio = readableRatio);
+    // The same over a ground known to be opaque (what a canvas paints its words on).
+    static QColor readableOver(const QColor &colour, const QColor &opaqueGround, double ratio = readableRatio);
+    // `top` drawn over the opaque `below`.
+    static QColor over(const QColor &top, const QColor &below);
 
     // The instance QML sees: over AppAppearance::shared(), owned by C++.
     static Palette &shared();
@@ -80,6 +105,17 @@ public:
     QColor destructive() const { return toQColor(current().destructive); }
     QColor success() const { return toQColor(current().success); }
     QColor warning() const { return toQColor(current().warning); }
+    QColor info() const { return toQColor(current().info); }
+    QColor recording() const { return toQColor(current().recording); }
+    QColor onFill() const { return toQColor(current().onFill); }
+    QColor shade() const { return toQColor(current().shade); }
+    QColor rim() const { return toQColor(current().rim); }
+
+    // readableColour in the current appearance; `below`, when the ground is a translucent tint, is what the tint
+    // lies on (a selected row's highlight), itself over the window.
+    Q_INVOKABLE QColor readableOn(const QColor &colour, const QColor &ground) const;
+    Q_INVOKABLE QColor readableOn(const QColor &colour, const QColor &ground, const QColor &below) const;
+    ColorAppearance appearance() const;
 
 Q_SIGNALS:
     void changed();

@@ -8,6 +8,9 @@ AbstractButton {
     id: button
     property bool busy: false
     property color tint: Palette.accent
+    // What the button lies on when that is a tint itself (a card's faint fill): its words read over both.
+    property color below: "transparent"
+    readonly property color ink: Palette.readableOn(tint, fill.color, below)
 
     leftPadding: 10
     rightPadding: 10
@@ -28,7 +31,7 @@ AbstractButton {
             text: button.text
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: button.tint
+            color: button.ink
         }
         SmallSpinner {
             id: spinner
@@ -36,10 +39,11 @@ AbstractButton {
             visible: button.busy
             implicitWidth: 14
             implicitHeight: 14
-            color: button.tint
+            color: button.ink
         }
     }
     background: Rectangle {
+        id: fill
         radius: 6
         color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b,
                        button.down ? 0.24 : (button.hovered && button.enabled ? 0.18 : 0.12))

@@ -142,7 +142,7 @@ Item {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Label { text: "Less"; font.pixelSize: 8; color: Palette.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: "Less"; font.pixelSize: 8; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Repeater {
                 model: map.mapState ? map.mapState.legend : []
                 delegate: Rectangle {
@@ -158,7 +158,7 @@ Item {
                     ToolTip.text: modelData.help
                 }
             }
-            Label { text: "More"; font.pixelSize: 8; color: Palette.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: "More"; font.pixelSize: 8; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

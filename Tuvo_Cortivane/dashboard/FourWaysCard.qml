@@ -114,7 +114,7 @@ Item {
                                 height: 28
                                 radius: 8
                                 color: Qt.rgba(card.pink.r, card.pink.g, card.pink.b, 0.14)
-                                Symbol { anchors.centerIn: parent; name: column.modelData.symbol; size: 15; color: card.pink }
+                                Symbol { anchors.centerIn: parent; name: column.modelData.symbol; size: 15; color: Palette.readableOn(card.pink, tile.color, column.color) }
                             }
                             Label {
                                 id: titleLabel
@@ -170,6 +170,7 @@ Item {
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 12
                         text: column.modelData.buttonTitle
+                        below: column.color
                         enabled: column.modelData.enabled
                         Accessible.description: column.modelData.title
                         onClicked: card.cardState.perform(column.modelData.mode)

@@ -17,6 +17,7 @@ ProjectChipState::ProjectChipState(ProjectsViewModel &projects, QObject *parent)
     : QObject(parent)
 {
     follow(projects);
+    connect(&Palette::shared(), &Palette::changed, this, &ProjectChipState::changed);
 }
 
 void ProjectChipState::follow(ProjectsViewModel &projects)
@@ -76,8 +77,9 @@ QString ProjectChipState::emoji() const
 
 QColor ProjectChipState::color() const
 {
+    // The project's colour is the user's: its words are deepened (or lightened) until they read on its tint.
     const std::optional<Project> found = project();
-    return found ? Palette::toQColor(Color::fromHex(found->color)) : QColor();
+    return found ? Palette::shared().readableOn(Palette::toQColor(Color::fromHex(found->color)), backgroundColor()) : QColor();
 }
 
 QColor ProjectChipState::backgroundColor() const

@@ -33,6 +33,7 @@ class ProjectChipState : public QObject
     Q_PROPERTY(QString name READ name NOTIFY changed)
     // The project's emoji when it really is one; empty means the "folder" symbol.
     Q_PROPERTY(QString emoji READ emoji NOTIFY changed)
+    // The name's and symbol's colour: the project's own, brought to a readable contrast over its tint.
     Q_PROPERTY(QColor color READ color NOTIFY changed)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
     Q_PROPERTY(QString toolTip READ toolTip NOTIFY changed)

@@ -60,6 +60,7 @@ Item {
             height: 28
             readonly property color tint: row.rowState.hasFailure ? Palette.warning : Palette.brand
             Rectangle {
+                id: iconFill
                 anchors.fill: parent
                 radius: 14
                 color: Qt.rgba(icon.tint.r, icon.tint.g, icon.tint.b, 0.12)
@@ -78,7 +79,7 @@ Item {
                 visible: !row.rowState.isInProgress
                 name: row.rowState.iconSymbol
                 size: row.rowState.hasFailure ? 12 : 15
-                color: icon.tint
+                color: Palette.readableOn(icon.tint, iconFill.color, row.isCurrent ? Palette.selection : "transparent")
             }
         }
 
@@ -206,7 +207,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.rowState.timestamp
                     font.pixelSize: 11
-                    color: Palette.tertiaryText
+                    // The current row lies on the list's highlight, a tint the plain caption grey is too faint for.
+                    color: row.isCurrent ? Palette.readableOn(Palette.tertiaryText, Palette.selection) : Palette.tertiaryText
                 }
                 ProjectChip {
                     objectName: "entryRowProjectChip"

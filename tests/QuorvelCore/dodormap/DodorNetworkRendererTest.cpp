@@ -111,7 +111,7 @@ TEST(DodorNetworkRendererTest, PalettesAndSignalStyles)
     EXPECT_EQ(light.backgroundCenter, Color::fromHex(u"F7F8FC"));
     EXPECT_EQ(light.backgroundEdge, Color::fromHex(u"EBEFF6"));
     EXPECT_EQ(light.label, Color::fromHex(u"243847"));
-    EXPECT_EQ(light.labelSecondary, Color::fromHex(u"586F80"));
+    EXPECT_EQ(light.labelSecondary, Color::fromHex(u"3F5362"));
     EXPECT_EQ(light.edgeTint, Color::fromHex(u"526C7E"));
     EXPECT_EQ(light.unfiledFill, Color::fromHex(u"708997"));
 

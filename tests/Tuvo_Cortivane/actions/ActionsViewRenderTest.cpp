@@ -362,6 +362,68 @@ TEST_F(ActionsViewRenderTest, AProjectChipKeepsToItsRoomAndEndsBeforeTheAssignee
     }
 }
 
+// A project's colour is the user's: light ones as well as dark ones. Its chip's words, and the priority chips',
+// are drawn in their tint's hue yet read on that tint in both appearances, measured from the pixels.
+TEST_F(ActionsViewRenderTest, PriorityAndProjectChipsReadOnTheirTintsInBothAppearances)
+{
+    service.publishSignedIn(BackendUser::fromJson(
+        Json{{"id", lowerText(viewsUser).toStdString()}, {"email", "ada@example.com"}, {"created_at", "2026-01-01T00:00:00Z"}}));
+    const struct
+    {
+        const char *colour;
+        TaskPriority priority;
+    } rowsWanted[] = {{"#50C878", TaskPriority::low}, {"#F5D76E", TaskPriority::minimal}, {"#4A90E2", TaskPriority::high},
+                      {"#E5484D", TaskPriority::low}, {"#8E8E93", TaskPriority::high}};
+    Json projectRows = Json::array();
+    QList<JournalTask> tasks;
+    QHash<QUuid, TaskContext> contexts;
+    QByteArray rows;
+    int n = 0;
+    for (const auto &wanted : rowsWanted) {
+        ++n;
+        const QUuid project = QUuid::fromString(u"7E000000-0000-4000-8000-0000000000%1"_s.arg(n, 2, 10, QLatin1Char('0')));
+        projectRows.push_back(Json{{"id", lowerText(project).toStdString()}, {"user_id", lowerText(viewsUser).toStdString()},
+                                   {"name", "Website relaunch"}, {"keywords", Json::array()}, {"color", wanted.colour},
+                                   {"emoji", nullptr}, {"is_hidden", false}, {"created_at", "2026-02-01T08:12:45+00:00"},
+                                   {"updated_at", "2026-04-18T19:03:07+00:00"}});
+        JournalTask row = task(n, 0, n * 1024);
+        row.priority = wanted.priority;
+        tasks << row;
+        contexts.insert(row.id, TaskContext{project, std::nullopt, std::nullopt});
+        rows += "    TaskRowView { objectName: \"chipRow" + QByteArray::number(n) + "\"; width: 600; taskId: \""
+                + viewTaskText(n).toLatin1() + "\"; showsProjectChip: true; canOpenProject: true; showsOnActionsToggle: false }\n";
+    }
+    backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows));
+    ProjectsViewModel projects{service};
+    runTask(projects.load());
+    ASSERT_EQ(projects.count(), n);
+    setAppProjects(&projects);
+    const std::unique_ptr<void, void (*)(void *)> uninstall(&projects, [](void *) { setAppProjects(nullptr); });
+    loadTasks(tasks, contexts);
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    ASSERT_NE(load("Column {\n    x: 10; y: 10; spacing: 8\n" + rows + "}", 640, 400, "AppWindow"), nullptr);
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        settle();
+        const QString name = u"task-row-chips-"_s + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s);
+        harness.saveGrab(name);
+        const QImage picture = harness.grab();
+        for (int row = 1; row <= n; ++row) {
+            QQuickItem *rowItem = qobject_cast<QQuickItem *>(harness.find(u"chipRow%1"_s.arg(row)));
+            ASSERT_NE(rowItem, nullptr);
+            for (const char *chipName : {"taskRowPriority", "projectChipButton"}) {
+                QQuickItem *chip = itemNamed(rowItem, QString::fromLatin1(chipName));
+                ASSERT_TRUE(chip && chip->isVisible()) << name.toStdString() << " row " << row << ' ' << chipName;
+                EXPECT_EQ(WindowReadability::belowTextContrast(chip, picture), QStringList())
+                    << name.toStdString() << " row " << row << ' ' << chipName;
+                EXPECT_EQ(WindowReadability::faintSymbols(chip, picture), QStringList())
+                    << name.toStdString() << " row " << row << ' ' << chipName;
+            }
+        }
+    }
+    AppAppearance::shared().setForced(before);
+}
+
 TEST_F(ActionsViewRenderTest, AnEmptyListSaysSoWithAndWithoutAProject)
 {
     ASSERT_NE(load("ActionsView { anchors.fill: parent }", 900, 520), nullptr);

@@ -5,6 +5,7 @@
 
 #include "AppProjects.h"
 #include "InviteToTaskSheetState.h"
+#include "Palette.h"
 #include "ProjectChipState.h"
 #include "ProjectFilterMenuState.h"
 #include "planning/ProjectsViewModel.h"
@@ -139,7 +140,10 @@ ApplicationWindow {
     EXPECT_EQ(known->name(), u"Garden shed"_s);
     EXPECT_EQ(known->emoji(), u"🏡"_s);
     EXPECT_EQ(known->toolTip(), u"Open \u201CGarden shed\u201D"_s);
-    EXPECT_EQ(known->color(), QColor(u"#50C878"_s));
+    // The project's green, deepened until its words read on its own tint.
+    const QColor ground = Palette::over(known->backgroundColor(), Palette::shared().window());
+    EXPECT_GE(Palette::contrastRatio(known->color(), ground), Palette::readableRatio - 0.01);
+    EXPECT_NEAR(known->color().hslHueF(), QColor(u"#50C878"_s).hslHueF(), 0.02);
     known->setHovered(true);
     EXPECT_NEAR(known->backgroundColor().alphaF(), 0.3, 0.01);
     known->setHovered(false);
