@@ -458,8 +458,9 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
                                        "and asks this hint only where keys do";
     static const char *ownField = "typing or pasting into a field of the app's own window, which has the keyboard where "
                                   "the user clicked into it";
-    static const char *callField = "a control of the app's own window: the call card's Type and its message field, the "
-                                   "feedback form's label for the kind of feedback";
+    static const char *callField = "a control of the app's own window: the call card's Type and its message field (the "
+                                   "card takes the keyboard where a window manager manages it), the feedback form's label "
+                                   "for the kind of feedback";
     static const char *userPastes = "the paste keys of the program the user pastes into, said once the app copied the words "
                                     "there: the user's keys reach that program";
     static const char *notTyped = "says that nothing is typed into other programs here, and why";
