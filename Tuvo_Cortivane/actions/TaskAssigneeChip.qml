@@ -31,14 +31,14 @@ Item {
         visible: !chip.live
         anchors.fill: parent
         radius: 12
-        color: chip.assigned ? Palette.brand : "transparent"
+        color: chip.assigned ? Palette.prominentFill : "transparent"
         border.width: chip.assigned ? 0 : 1
         border.color: Palette.separator
         Text {
             anchors.centerIn: parent
             visible: chip.assigned
             text: chip.initials
-            color: "white"
+            color: Palette.onFill
             font.pixelSize: 10
             font.weight: Font.DemiBold
         }

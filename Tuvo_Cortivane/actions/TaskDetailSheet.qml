@@ -228,7 +228,7 @@ Popup {
                                         text: model.day
                                         readonly property bool chosen: model.year === detail.dayYear
                                             && model.month === detail.dayMonth && model.day === detail.dayOfMonth
-                                        color: chosen ? "white" : Palette.text
+                                        color: chosen ? Palette.onFill : Palette.text
                                         background: Rectangle {
                                             radius: width / 2
                                             color: parent.chosen ? Palette.brand : "transparent"

@@ -31,11 +31,11 @@ ApplicationWindow {
             implicitWidth: 64
             implicitHeight: 64
             radius: 14
-            color: Palette.brand
+            color: Palette.prominentFill
             Label {
                 anchors.centerIn: parent
                 text: "T"
-                color: "white"
+                color: Palette.onFill
                 font.pixelSize: 38
                 font.bold: true
             }

@@ -21,8 +21,8 @@ ApplicationWindow {
     palette.inactive.text: Palette.text
     palette.active.buttonText: Palette.text
     palette.inactive.buttonText: Palette.text
-    palette.active.highlightedText: "white"
-    palette.inactive.highlightedText: "white"
+    palette.active.highlightedText: Palette.onFill
+    palette.inactive.highlightedText: Palette.onFill
     palette.placeholderText: Palette.tertiaryText
     palette.mid: Palette.separator
     palette.midlight: Palette.surface

@@ -207,7 +207,7 @@ Item {
                         visible: root.vm && root.vm.errorMessage.length > 0
                         width: parent.width
                         spacing: 6
-                        Symbol { name: "exclamationmark.triangle.fill"; size: 12; color: "orange" }
+                        Symbol { name: "exclamationmark.triangle.fill"; size: 12; color: Palette.warning }
                         Label {
                             objectName: "askErrorText"
                             Layout.fillWidth: true
@@ -281,7 +281,7 @@ Item {
                             Symbol {
                                 anchors.centerIn: parent
                                 visible: !(root.vm && root.vm.isStreaming)
-                                name: "arrow.up"; size: 16; color: "white"
+                                name: "arrow.up"; size: 16; color: Palette.onFill
                             }
                             BusyIndicator {
                                 objectName: "askSendSpinner"
@@ -289,7 +289,7 @@ Item {
                                 visible: root.vm && root.vm.isStreaming
                                 running: visible
                                 width: 20; height: 20
-                                palette.dark: "white"
+                                palette.dark: Palette.onFill
                             }
                         }
                     }

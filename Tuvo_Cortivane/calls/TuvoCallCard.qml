@@ -27,7 +27,7 @@ Item {
         objectName: "callDarkTint"
         anchors.fill: parent
         radius: 22
-        color: Palette.dark ? Qt.rgba(0, 0, 0, 0.5) : "transparent"
+        color: Palette.dark ? Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.5) : "transparent"
     }
     // Dragged by any empty part of the card.
     PanelDragHandle {
@@ -85,7 +85,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "phone.down.fill"
                 diameter: 48
-                symbolColor: "white"
+                symbolColor: Palette.onFill
                 circleColor: Palette.destructive
                 label: "End"
                 help: card.cardState.endTooltip
@@ -116,7 +116,7 @@ Item {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     symbol: modelData.symbol
                     diameter: modelData.diameter
-                    symbolColor: modelData.brand ? "white" : Palette.text
+                    symbolColor: modelData.brand ? Palette.onFill : Palette.text
                     circleColor: modelData.brand ? Palette.prominentFill : card.tint(card.primary, 0.08)
                     label: modelData.label
                     onClicked: card.cardState.runEndAction(modelData.action)
@@ -333,11 +333,11 @@ Item {
                     Accessible.role: Accessible.Button
                     background: Rectangle {
                         radius: 14
-                        color: Palette.brand
+                        color: Palette.prominentFill
                         opacity: card.cardState.canSend ? 1 : 0.4
                     }
                     contentItem: Item {
-                        Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 12; color: "white" }
+                        Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 12; color: Palette.onFill }
                     }
                     onClicked: card.cardState.send()
                 }

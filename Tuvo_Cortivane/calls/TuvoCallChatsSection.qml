@@ -46,8 +46,8 @@ Rectangle {
                 height: width
                 radius: section.compact ? 5 : 7
                 anchors.verticalCenter: parent.verticalCenter
-                color: Palette.brand
-                Symbol { anchors.centerIn: parent; name: "terminal.fill"; size: section.compact ? 9 : 12; color: "white" }
+                color: Palette.prominentFill
+                Symbol { anchors.centerIn: parent; name: "terminal.fill"; size: section.compact ? 9 : 12; color: Palette.onFill }
             }
             Column {
                 id: texts

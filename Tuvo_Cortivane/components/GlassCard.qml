@@ -24,7 +24,7 @@ Item {
         radius: card.cornerRadius + 0.5
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Palette.rim
         antialiasing: true
     }
 }

@@ -12,6 +12,6 @@ Rectangle {
     radius: height / 2
     color: selected ? tint : Qt.rgba(systemPalette.window.r, systemPalette.window.g, systemPalette.window.b, 0.92)
     border.width: 1
-    border.color: selected ? "transparent" : Qt.rgba(1, 1, 1, 0.08)
+    border.color: selected ? "transparent" : Palette.rim
     antialiasing: true
 }

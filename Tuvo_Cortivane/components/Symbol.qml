@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import TuvoCortivane.Components
 
@@ -29,12 +30,12 @@ Item {
         anchors.fill: parent
         visible: !root.known
         color: "transparent"
-        border.color: "#D32F2F"
+        border.color: Palette.destructive
         border.width: 1
         Text {
             anchors.centerIn: parent
             text: "?"
-            color: "#D32F2F"
+            color: Palette.destructive
             font.pixelSize: root.size * 0.8
         }
     }

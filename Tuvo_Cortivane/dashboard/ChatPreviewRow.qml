@@ -65,7 +65,7 @@ Row {
             visible: text.length > 0
             textFormat: Text.StyledText
             text: row.entry.form === "failed"
-                ? "<font color=\"#FF9500\"><b>" + escaped(row.entry.failureLabel) + "</b></font>" + escaped(row.entry.detail)
+                ? "<font color=\"" + Palette.warning + "\"><b>" + escaped(row.entry.failureLabel) + "</b></font>" + escaped(row.entry.detail)
                 : escaped(row.entry.detail || "")
             wrapMode: Text.Wrap
             elide: Text.ElideRight

@@ -40,7 +40,7 @@ Item {
         opacity: pill.presence
         radius: 12
         color: Palette.raisedSurface
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Palette.rim
 
         RowLayout {
             id: content

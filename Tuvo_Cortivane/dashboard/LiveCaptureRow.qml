@@ -19,13 +19,13 @@ Row {
         width: 32
         height: 32
         radius: 16
-        color: Palette.brand
+        color: Palette.prominentFill
         Symbol {
             objectName: "liveCaptureSymbol"
             anchors.centerIn: parent
             name: row.voice.symbol
             size: 16
-            color: "white"
+            color: Palette.onFill
         }
     }
 

@@ -35,7 +35,7 @@ ToolButton {
             radius: 3.5
             color: Palette.brand
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.9)
+            border.color: Qt.rgba(Palette.onFill.r, Palette.onFill.g, Palette.onFill.b, 0.9)
             x: glyph.x + glyph.width - width / 2 + 4
             y: glyph.y - height / 2 - 3
         }

@@ -53,7 +53,7 @@ Window {
         height: panel.height - 16
         radius: 18
         color: Palette.raisedSurface
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Palette.rim
         border.width: 1
 
         PanelDragHandle {
@@ -103,7 +103,7 @@ Window {
                 }
             }
             Item { Layout.fillWidth: true }
-            Rectangle { width: 8; height: 8; radius: 4; color: "#ff3b30" }
+            Rectangle { width: 8; height: 8; radius: 4; color: Palette.recording }
         }
 
         // Transcribing and inserting.

@@ -66,7 +66,7 @@ Window {
         height: panel.height - 16
         radius: 18
         color: Palette.raisedSurface
-        border.color: Qt.rgba(1, 1, 1, 0.08)
+        border.color: Palette.rim
         border.width: 1
 
         PanelDragHandle {

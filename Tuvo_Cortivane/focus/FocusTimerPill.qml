@@ -14,7 +14,7 @@ GlassCard {
 
     required property FocusTimerPillState pill
     readonly property color accent: Palette.brand
-    readonly property color stopRed: "#ff3b30"
+    readonly property color stopRed: Palette.recording
 
     cornerRadius: 12
     implicitWidth: content.implicitWidth + 24

@@ -15,7 +15,7 @@ Rectangle {
     implicitHeight: content.implicitHeight + 16
     radius: 12
     color: Palette.raisedSurface
-    border.color: Qt.rgba(1, 1, 1, 0.08)
+    border.color: Palette.rim
 
     RowLayout {
         id: content

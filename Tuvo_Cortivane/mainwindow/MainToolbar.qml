@@ -109,7 +109,7 @@ Rectangle {
                 radius: 3.5
                 color: Palette.brand
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.9)
+                border.color: Qt.rgba(Palette.onFill.r, Palette.onFill.g, Palette.onFill.b, 0.9)
                 x: parent.width - width - 6 + 4
                 y: 5 - 3
             }

@@ -60,7 +60,7 @@ AbstractButton {
                 width: badgeRow.implicitWidth + 18
                 height: badgeRow.implicitHeight + 18
                 radius: height / 2
-                color: Qt.rgba(0, 0, 0, 0.65)
+                color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.65)
                 Row {
                     id: badgeRow
                     anchors.centerIn: parent
@@ -69,14 +69,14 @@ AbstractButton {
                         anchors.verticalCenter: parent.verticalCenter
                         name: card.badgeSymbol !== "" ? card.badgeSymbol : "photo"
                         size: 12
-                        color: "white"
+                        color: Palette.onFill
                     }
                     Text {
                         objectName: "mediaCardBadgeCount"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: card.badgeCount !== ""
                         text: card.badgeCount
-                        color: "white"
+                        color: Palette.onFill
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }

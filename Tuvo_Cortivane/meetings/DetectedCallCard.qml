@@ -44,8 +44,8 @@ Window {
         }
         contentItem: RowLayout {
             spacing: 5
-            Symbol { name: pill.symbol; size: 11; color: "white" }
-            Label { text: pill.label; font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
+            Symbol { name: pill.symbol; size: 11; color: Palette.onFill }
+            Label { text: pill.label; font.pixelSize: 12; font.weight: Font.DemiBold; color: Palette.onFill }
         }
     }
 
@@ -105,7 +105,7 @@ Window {
                         anchors.centerIn: parent
                         name: panel.flavor === "callEnded" ? "stop.circle" : (panel.card ? panel.card.badgeSymbol : "phone.fill")
                         size: 13
-                        color: "white"
+                        color: Palette.onFill
                     }
                 }
                 ColumnLayout {

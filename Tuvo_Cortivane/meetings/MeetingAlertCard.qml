@@ -94,12 +94,12 @@ Window {
                     implicitWidth: 30
                     implicitHeight: 30
                     radius: 15
-                    color: (panel.card ? panel.card.platformColor : "gray")
+                    color: (panel.card ? panel.card.platformColor : Palette.secondaryText)
                     Symbol {
                         anchors.centerIn: parent
                         name: (panel.card ? panel.card.platformSymbol : "phone.fill")
                         size: 13
-                        color: "white"
+                        color: Palette.onFill
                     }
                 }
                 ColumnLayout {
@@ -164,8 +164,8 @@ Window {
                     rightPadding: 14
                     contentItem: RowLayout {
                         spacing: 5
-                        Symbol { name: "record.circle"; size: 13; color: "white" }
-                        Label { text: "Record"; font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
+                        Symbol { name: "record.circle"; size: 13; color: Palette.onFill }
+                        Label { text: "Record"; font.pixelSize: 12; font.weight: Font.DemiBold; color: Palette.onFill }
                     }
                     onClicked: panel.card.recordOnThisMac()
                 }

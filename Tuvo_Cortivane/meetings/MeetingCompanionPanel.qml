@@ -210,8 +210,8 @@ Item {
                 background: Rectangle { radius: height / 2; color: Palette.destructiveFill }
                 contentItem: Row {
                     spacing: 5
-                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "stop.fill"; size: 12; color: "white" }
-                    Label { text: panel.panelState.stopLabel; font.pixelSize: 12; font.weight: Font.DemiBold; color: "white" }
+                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "stop.fill"; size: 12; color: Palette.onFill }
+                    Label { text: panel.panelState.stopLabel; font.pixelSize: 12; font.weight: Font.DemiBold; color: Palette.onFill }
                 }
                 onClicked: panel.panelState.stop()
             }
@@ -371,7 +371,7 @@ Item {
             anchors.fill: parent
             visible: dropArea.dropTargeted
             radius: 16
-            color: Qt.rgba(0.898, 0.067, 0.584, 0.06)
+            color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.06)
             border.width: 2
             border.color: panel.brand
 

@@ -73,7 +73,7 @@ Item {
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Stop & save the meeting")
             background: Rectangle { radius: 12; color: Palette.destructiveFill }
-            contentItem: Item { Symbol { anchors.centerIn: parent; name: "stop.fill"; size: 11; color: "white" } }
+            contentItem: Item { Symbol { anchors.centerIn: parent; name: "stop.fill"; size: 11; color: Palette.onFill } }
             onClicked: pill.pillState.stop()
         }
         AbstractButton {

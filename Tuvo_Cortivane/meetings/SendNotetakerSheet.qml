@@ -187,18 +187,18 @@ Dialog {
                             implicitWidth: badgeRow.implicitWidth + 16
                             implicitHeight: badgeRow.implicitHeight + 6
                             radius: height / 2
-                            color: Palette.brand
+                            color: Palette.prominentFill
                             RowLayout {
                                 id: badgeRow
                                 anchors.centerIn: parent
                                 spacing: 4
-                                Symbol { name: "video.fill"; size: 10; color: "white" }
+                                Symbol { name: "video.fill"; size: 10; color: Palette.onFill }
                                 Label {
                                     objectName: "platformName"
                                     text: sheet.form.platformName
                                     font.pixelSize: 11
                                     font.weight: Font.DemiBold
-                                    color: "white"
+                                    color: Palette.onFill
                                 }
                             }
                         }
@@ -246,7 +246,7 @@ Dialog {
                     bottomPadding: 10
                     background: Rectangle {
                         radius: 8
-                        color: Palette.brand
+                        color: Palette.prominentFill
                         opacity: sendButton.enabled ? (sendButton.down ? 0.8 : 1) : 0.45
                     }
                     contentItem: RowLayout {
@@ -262,13 +262,13 @@ Dialog {
                             visible: !sheet.form.isSubmitting
                             name: "video.fill"
                             size: 15
-                            color: "white"
+                            color: Palette.onFill
                         }
                         Label {
                             objectName: "sendLabel"
                             text: sheet.form.isSubmitting ? "Dispatching bot..." : "Send Notetaker"
                             font.weight: Font.DemiBold
-                            color: "white"
+                            color: Palette.onFill
                         }
                         Item { Layout.fillWidth: true }
                     }
@@ -281,7 +281,7 @@ Dialog {
                     Layout.fillWidth: true
                     implicitHeight: errorRow.implicitHeight + 20
                     radius: 10
-                    color: Qt.rgba(1, 0.58, 0, 0.08)
+                    color: Qt.rgba(Palette.warning.r, Palette.warning.g, Palette.warning.b, 0.08)
                     RowLayout {
                         id: errorRow
                         anchors.fill: parent
@@ -291,7 +291,7 @@ Dialog {
                             Layout.alignment: Qt.AlignTop
                             name: "exclamationmark.triangle.fill"
                             size: 14
-                            color: "orange"
+                            color: Palette.warning
                         }
                         Label {
                             objectName: "errorMessage"

@@ -108,7 +108,7 @@ ColumnLayout {
                 bottomPadding: 8
                 background: Rectangle {
                     radius: height / 2
-                    color: Palette.brand
+                    color: Palette.prominentFill
                     opacity: connectButton.down ? 0.8 : 1
                 }
                 contentItem: RowLayout {
@@ -117,20 +117,20 @@ ColumnLayout {
                         visible: !section.sectionState.connectInFlight
                         name: "link"
                         size: 12
-                        color: "white"
+                        color: Palette.onFill
                     }
                     SmallSpinner {
                         visible: section.sectionState.connectInFlight
                         implicitWidth: 14
                         implicitHeight: 14
-                        color: "white"
+                        color: Palette.onFill
                     }
                     Label {
                         objectName: "connectButtonTitle"
                         text: section.sectionState.connectInFlight ? "Opening browser…" : section.sectionState.promptButtonTitle
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: "white"
+                        color: Palette.onFill
                     }
                 }
                 onClicked: section.sectionState.connectCalendar()
@@ -222,7 +222,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             name: row.modelData.platformSymbol
                             size: 13
-                            color: "white"
+                            color: Palette.onFill
                         }
                     }
                     ColumnLayout {
@@ -295,7 +295,7 @@ ColumnLayout {
                                 implicitWidth: joinRow.implicitWidth + 22
                                 implicitHeight: joinRow.implicitHeight + 12
                                 radius: height / 2
-                                color: Palette.brand
+                                color: Palette.prominentFill
                                 Row {
                                     id: joinRow
                                     anchors.centerIn: parent
@@ -304,14 +304,14 @@ ColumnLayout {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: "video.fill"
                                         size: 11
-                                        color: "white"
+                                        color: Palette.onFill
                                     }
                                     Label {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: "Join"
                                         font.pixelSize: 12
                                         font.weight: Font.DemiBold
-                                        color: "white"
+                                        color: Palette.onFill
                                     }
                                 }
                             }

@@ -223,7 +223,7 @@ Rectangle {
                             anchors.centerIn: parent
                             name: card.meeting.symbol !== undefined ? card.meeting.symbol : "phone.fill"
                             size: 14
-                            color: "white"
+                            color: Palette.onFill
                         }
                     }
                     // A column, not a layout: a layout kept the title's two-line height after its width settled on
@@ -264,12 +264,12 @@ Rectangle {
                         implicitHeight: Math.max(26, implicitContentHeight + topPadding + bottomPadding)
                         font.pixelSize: 11
                         palette.button: Palette.prominentFill
-                        palette.buttonText: "white"
+                        palette.buttonText: Palette.onFill
                         contentItem: RowLayout {
                             spacing: 4
                             Item { Layout.fillWidth: true }
-                            Symbol { name: "arrow.up.right.square"; size: 12; color: "white" }
-                            Label { text: "Join"; color: "white"; font.pixelSize: 11 }
+                            Symbol { name: "arrow.up.right.square"; size: 12; color: Palette.onFill }
+                            Label { text: "Join"; color: Palette.onFill; font.pixelSize: 11 }
                             Item { Layout.fillWidth: true }
                         }
                         background: Rectangle { radius: 6; color: Palette.prominentFill }
@@ -379,7 +379,7 @@ Rectangle {
                 objectName: "meetingTile"
                 symbol: root.view.meetingRecording ? "stop.fill" : "record.circle"
                 title: root.view.meetingRecording ? "Stop" : "Meeting"
-                tint: root.view.meetingRecording ? "#ff3b30" : root.brand
+                tint: root.view.meetingRecording ? Palette.recording : root.brand
                 onClicked: root.view.toggleMeeting()
             }
             Tile {
@@ -397,7 +397,7 @@ Rectangle {
                 objectName: "quickNoteTile"
                 symbol: root.view.voiceNoteRecording ? "stop.fill" : "mic.fill"
                 title: root.view.voiceNoteRecording ? "Stop" : "Quick note"
-                tint: root.view.voiceNoteRecording ? "#ff3b30" : root.brand
+                tint: root.view.voiceNoteRecording ? Palette.recording : root.brand
                 onClicked: root.view.toggleQuickNote()
             }
             Tile {
@@ -405,7 +405,7 @@ Rectangle {
                 visible: root.view.callAvailable
                 symbol: root.view.callActive ? "phone.down.fill" : "phone.fill"
                 title: root.view.callActive ? "End call" : "Call Tuvo"
-                tint: root.view.callActive ? "#ff3b30" : root.brand
+                tint: root.view.callActive ? Palette.recording : root.brand
                 onClicked: root.view.toggleCall()
             }
             Tile {

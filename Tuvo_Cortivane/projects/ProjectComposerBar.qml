@@ -75,7 +75,7 @@ ColumnLayout {
                 Accessible.name: root.composer.isRecording ? qsTr("Stop recording") : qsTr("Record a voice note")
                 background: Rectangle {
                     radius: 16
-                    color: root.composer.isRecording ? Palette.destructive : Palette.brand
+                    color: root.composer.isRecording ? Palette.destructive : Palette.prominentFill
                 }
                 contentItem: Item {
                     Symbol {
@@ -83,7 +83,7 @@ ColumnLayout {
                         anchors.centerIn: parent
                         name: root.composer.isRecording ? "stop.fill" : "mic.fill"
                         size: 14
-                        color: "white"
+                        color: Palette.onFill
                     }
                 }
             }
@@ -211,7 +211,7 @@ ColumnLayout {
                 background: Rectangle {
                     visible: !root.composer.isCreating
                     radius: 16
-                    color: root.composer.canSend ? Palette.brand
+                    color: root.composer.canSend ? Palette.prominentFill
                          : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
                 }
                 contentItem: Item {
@@ -226,7 +226,7 @@ ColumnLayout {
                         visible: !root.composer.isCreating
                         name: "arrow.up"
                         size: 15
-                        color: "white"
+                        color: Palette.onFill
                     }
                 }
             }

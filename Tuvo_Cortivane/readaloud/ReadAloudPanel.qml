@@ -103,7 +103,7 @@ AppWindow {
             width: card.width + 2 * modelData.grow
             height: card.height + 2 * modelData.grow
             radius: 14 + modelData.grow
-            color: Qt.rgba(0, 0, 0, modelData.alpha)
+            color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, modelData.alpha)
         }
     }
 

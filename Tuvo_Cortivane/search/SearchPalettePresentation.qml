@@ -59,7 +59,7 @@ Item {
             width: paletteCard.width + 2 * modelData.grow
             height: paletteCard.height + 2 * modelData.grow
             radius: paletteCard.radius + modelData.grow
-            color: Qt.rgba(0, 0, 0, modelData.alpha)
+            color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, modelData.alpha)
             opacity: paletteCard.opacity
             visible: paletteCard.visible
         }

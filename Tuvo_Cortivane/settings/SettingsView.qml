@@ -26,7 +26,7 @@ Item {
             GradientStop { position: 0; color: Qt.lighter(tile.tint, 1.15) }
             GradientStop { position: 1; color: tile.tint }
         }
-        Symbol { anchors.centerIn: parent; name: tile.symbol; size: 14; color: "white" }
+        Symbol { anchors.centerIn: parent; name: tile.symbol; size: 14; color: Palette.onFill }
     }
 
     component RowBackground: Rectangle {
@@ -93,12 +93,12 @@ Item {
                                 Layout.preferredHeight: 36
                                 radius: 18
                                 // On the selected row's brand-coloured highlight the tint would hide the letter.
-                                color: accountRow.highlighted ? Qt.rgba(0, 0, 0, 0.18) : Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.06)
+                                color: accountRow.highlighted ? Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.18) : Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.06)
                                 Label {
                                     objectName: "settingsAccountInitials"
                                     anchors.centerIn: parent
                                     text: root.settingsState.accountInitials
-                                    color: accountRow.highlighted ? "white" : Palette.dark ? Palette.text : Palette.accent
+                                    color: accountRow.highlighted ? Palette.onFill : Palette.dark ? Palette.text : Palette.accent
                                     font.weight: Font.DemiBold
                                     font.pixelSize: 15
                                 }
@@ -110,7 +110,7 @@ Item {
                                     objectName: "settingsAccountName"
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountName
-                                    color: accountRow.highlighted ? "white" : palette.windowText
+                                    color: accountRow.highlighted ? Palette.onFill : palette.windowText
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -121,7 +121,7 @@ Item {
                                     text: root.settingsState.accountEmail
                                     font.pixelSize: 11
                                     // On the selected row's brand-coloured highlight a grey would not read.
-                                    color: accountRow.highlighted ? "white" : Palette.secondaryText
+                                    color: accountRow.highlighted ? Palette.onFill : Palette.secondaryText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -165,7 +165,7 @@ Item {
                                         CategoryTile { symbol: modelData.symbol; tint: modelData.tint }
                                         Label {
                                             text: modelData.label
-                                            color: categoryRow.highlighted ? "white" : Palette.text
+                                            color: categoryRow.highlighted ? Palette.onFill : Palette.text
                                             Layout.fillWidth: true
                                             elide: Text.ElideRight
                                         }

@@ -32,7 +32,7 @@ AbstractButton {
             anchors.centerIn: parent
             name: "plus"
             size: 16
-            color: attach.holding ? Palette.brand : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.7)
+            color: attach.holding ? Palette.prominentFill : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.7)
         }
     }
 
@@ -52,7 +52,7 @@ AbstractButton {
             text: attach.islandState.attachmentCount
             font.pixelSize: 9
             font.bold: true
-            color: "white"
+            color: Palette.onFill
         }
     }
 

@@ -161,13 +161,13 @@ Item {
                                     Symbol {
                                         name: chip.modelData.symbol
                                         size: 12
-                                        color: chip.modelData.selected ? "white" : Palette.secondaryText
+                                        color: chip.modelData.selected ? Palette.onFill : Palette.secondaryText
                                     }
                                     Label {
                                         text: chip.modelData.label
                                         font.pixelSize: 11
                                         font.weight: Font.DemiBold
-                                        color: chip.modelData.selected ? "white" : Palette.secondaryText
+                                        color: chip.modelData.selected ? Palette.onFill : Palette.secondaryText
                                     }
                                 }
                             }

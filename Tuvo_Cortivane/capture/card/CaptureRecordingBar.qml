@@ -91,7 +91,7 @@ RowLayout {
         enabled: !bar.islandState.isUploading
         highlighted: true
         palette.button: Palette.prominentFill
-        palette.buttonText: "white"
+        palette.buttonText: Palette.onFill
         icon.width: 0
         onClicked: bar.islandState.stopCapture()
         contentItem: Row {
@@ -100,12 +100,12 @@ RowLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 name: bar.islandState.stopSymbol
                 size: 14
-                color: "white"
+                color: Palette.onFill
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: stop.text
-                color: "white"
+                color: Palette.onFill
             }
         }
         background: Rectangle {

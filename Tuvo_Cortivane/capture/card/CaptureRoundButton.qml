@@ -22,7 +22,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: Palette.brand
+        color: Palette.prominentFill
         // A soft brand-coloured glow under the button.
         Rectangle {
             z: -1
@@ -39,7 +39,7 @@ AbstractButton {
             anchors.centerIn: parent
             name: button.symbol
             size: button.bold ? 20 : 18
-            color: "white"
+            color: Palette.onFill
         }
     }
 }

@@ -178,8 +178,8 @@ AppWindow {
                         id: stopContent
                         anchors.centerIn: parent
                         spacing: 6
-                        Symbol { name: panel.panelState.stopSymbol; size: 14; color: "white"; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                        Label { text: panel.panelState.stopLabel; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Symbol { name: panel.panelState.stopSymbol; size: 14; color: Palette.onFill; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        Label { text: panel.panelState.stopLabel; color: Palette.onFill; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }

@@ -255,8 +255,8 @@ Item {
                     ToolTip.delay: 500
                     contentItem: Row {
                         spacing: 5
-                        Symbol { name: "tray.and.arrow.down"; size: 14; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "File these…"; color: "white"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                        Symbol { name: "tray.and.arrow.down"; size: 14; color: Palette.onFill; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "File these…"; color: Palette.onFill; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                     }
                     onClicked: root.page.isTriaging = true
                 }

@@ -52,13 +52,13 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "mic.fill"
                 size: 15
-                color: "white"
+                color: Palette.onFill
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: record.text
                 font.pixelSize: 13
-                color: "white"
+                color: Palette.onFill
             }
         }
         background: Rectangle {

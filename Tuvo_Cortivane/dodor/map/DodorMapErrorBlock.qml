@@ -18,7 +18,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         name: "exclamationmark.triangle"
         size: 28
-        color: "orange"
+        color: Palette.warning
     }
     Text {
         objectName: "errorText"

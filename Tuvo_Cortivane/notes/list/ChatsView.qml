@@ -136,8 +136,8 @@ Item {
                         enabled: !root.viewState.model.isCreatingEntry
                         opacity: enabled ? 1 : 0.5
                         onClicked: root.viewState.createBlankNote()
-                        background: Rectangle { radius: 15; color: Palette.brand }
-                        contentItem: Symbol { name: "plus"; size: 13; color: "white" }
+                        background: Rectangle { radius: 15; color: Palette.prominentFill }
+                        contentItem: Symbol { name: "plus"; size: 13; color: Palette.onFill }
                         Accessible.name: qsTr("New note")
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay

@@ -31,7 +31,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             name: chip.iconName
             size: 11
-            color: chip.isSelected ? "white" : Palette.text
+            color: chip.isSelected ? Palette.onFill : Palette.text
         }
         Label {
             objectName: "filterChipLabel"
@@ -39,7 +39,7 @@ AbstractButton {
             text: chip.label
             textFormat: Text.PlainText
             font.pixelSize: 12
-            color: chip.isSelected ? "white" : Palette.text
+            color: chip.isSelected ? Palette.onFill : Palette.text
         }
     }
 

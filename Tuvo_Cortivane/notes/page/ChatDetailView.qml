@@ -351,7 +351,7 @@ Item {
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.12) }
+                GradientStop { position: 1; color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.12) }
             }
         }
     }
@@ -608,7 +608,7 @@ Item {
         title: root.viewState ? root.viewState.extraConfirmationTitle : ""
         header: DialogTitle { text: extraConfirmation.title }
         closePolicy: Popup.CloseOnEscape
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.3) }
+        Overlay.modal: Rectangle { color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.3) }
         onClosed: if (root.viewState) root.viewState.extraConfirmationShown = false
         contentItem: Label {
             objectName: "extraConfirmationMessage"

@@ -56,7 +56,7 @@ Item {
             y: 1
             width: Math.max(0, parent.width - 20)
             height: 1
-            color: "white"
+            color: Palette.onFill
             opacity: cap.pressed ? 0.08 : 0.28
             Behavior on opacity { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
         }

@@ -20,7 +20,7 @@ Button {
     contentItem: Label {
         text: button.text
         font: button.font
-        color: "white"
+        color: Palette.onFill
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

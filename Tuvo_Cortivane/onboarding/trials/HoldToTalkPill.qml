@@ -41,7 +41,7 @@ Rectangle {
         text: pill.isListening ? "Listening… release to finish" : "Hold to talk"
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        color: pill.isListening ? "white" : Palette.accent
+        color: pill.isListening ? Palette.onFill : Palette.accent
     }
 
     MouseArea {

@@ -148,7 +148,7 @@ Item {
                     contentItem: Label {
                         text: parent.text
                         font: parent.font
-                        color: "white"
+                        color: Palette.onFill
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import TuvoCortivane.Recorder
 
@@ -8,7 +9,7 @@ Item {
 
     property real level: 0
     property real time: 0
-    property color color: "#FF3B30"
+    property color color: Palette.recording
     property int bars: 12
 
     // Level changes ease out over 0.08 s; time changes follow the caller's update rate.

@@ -159,14 +159,14 @@ Item {
         objectName: "deletingOverlay"
         anchors.fill: parent
         visible: page.pageState.isDeleting
-        color: Qt.rgba(0, 0, 0, 0.3)
+        color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.3)
         // Takes every click while the deletion runs.
         MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true }
         ColumnLayout {
             anchors.centerIn: parent
             spacing: 12
             BusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 48; Layout.preferredHeight: 48 }
-            Label { text: "Deleting account…"; color: "white"; Layout.alignment: Qt.AlignHCenter }
+            Label { text: "Deleting account…"; color: Palette.onFill; Layout.alignment: Qt.AlignHCenter }
         }
     }
 }

@@ -32,7 +32,7 @@ Pane {
             Layout.fillWidth: true
             implicitHeight: valueText.implicitHeight + 16
             radius: 6
-            color: Qt.rgba(0.5, 0.5, 0.5, 0.1)
+            color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.1)
             TextEdit {
                 id: valueText
                 objectName: valueRow.rowName + "Value"

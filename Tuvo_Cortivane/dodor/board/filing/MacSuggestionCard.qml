@@ -94,8 +94,8 @@ Rectangle {
                 contentItem: Row {
                     spacing: 5
                     BusyIndicator { visible: card.isFiling; running: card.isFiling; width: 14; height: 14 }
-                    Symbol { visible: !card.isFiling; name: "checkmark"; size: 13; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "File here"; color: "white"; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+                    Symbol { visible: !card.isFiling; name: "checkmark"; size: 13; color: Palette.onFill; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "File here"; color: Palette.onFill; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 }
                 onClicked: card.file()
             }

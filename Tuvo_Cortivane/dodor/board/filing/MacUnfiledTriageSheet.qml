@@ -198,7 +198,7 @@ Item {
                         Text {
                             objectName: "fileAllLabel"
                             text: sheet.sheetState.fileAllLabel
-                            color: "white"
+                            color: Palette.onFill
                             font.pixelSize: 13
                             anchors.verticalCenter: parent.verticalCenter
                         }

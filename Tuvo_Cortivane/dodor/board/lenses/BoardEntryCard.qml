@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Dodor
 import TuvoCortivane.Components
 import QtQuick
@@ -17,7 +18,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: root.card.shadowOpacity > 0 ? 2 : 0
         radius: 12 * root.k
-        color: Qt.rgba(0, 0, 0, root.card.shadowOpacity)
+        color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, root.card.shadowOpacity)
         visible: root.card.shadowOpacity > 0
         scale: 1.02
     }

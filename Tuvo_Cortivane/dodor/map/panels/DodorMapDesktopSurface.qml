@@ -49,7 +49,7 @@ Item {
             width: surface.width + 2 * spread
             height: surface.height + 2 * spread
             radius: surface.radius + spread
-            color: Qt.rgba(0, 0, 0, look.shadowOpacity / 4)
+            color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, look.shadowOpacity / 4)
             antialiasing: true
         }
     }

@@ -80,7 +80,7 @@ Item {
                 text: "Ask"
                 highlighted: true
                 palette.button: Palette.brand
-                contentItem: SelectionBarLabel { symbol: "sparkles"; text: "Ask"; tint: "white" }
+                contentItem: SelectionBarLabel { symbol: "sparkles"; text: "Ask"; tint: Palette.onFill }
                 onClicked: root.ask()
             }
             Button {

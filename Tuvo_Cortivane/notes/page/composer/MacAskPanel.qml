@@ -223,8 +223,8 @@ Rectangle {
                     enabled: ask.canSend
                     opacity: enabled ? 1 : 0.4
                     Accessible.name: "Send"
-                    background: Rectangle { radius: 13; color: Palette.brand }
-                    contentItem: Item { Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 12; color: "white" } }
+                    background: Rectangle { radius: 13; color: Palette.prominentFill }
+                    contentItem: Item { Symbol { anchors.centerIn: parent; name: "arrow.up"; size: 12; color: Palette.onFill } }
                     onClicked: ask.send(ask.question)
                 }
             }

@@ -46,7 +46,7 @@ Item {
                 anchors.centerIn: parent
                 name: circle.symbol
                 size: 17
-                color: "white"
+                color: Palette.onFill
             }
         }
         containmentMask: QtObject {

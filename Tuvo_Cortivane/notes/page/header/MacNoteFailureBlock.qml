@@ -78,7 +78,7 @@ Item {
                     background: Rectangle {
                         implicitHeight: 28
                         radius: 6
-                        color: Palette.brand
+                        color: Palette.prominentFill
                         opacity: parent.enabled ? 1 : 0.55
                     }
                     ToolTip.visible: hovered
@@ -92,12 +92,12 @@ Item {
                             visible: block.isRetrying
                             width: 14
                             height: 14
-                            color: "white"
+                            color: Palette.onFill
                         }
                         Label {
                             objectName: "failureRetryLabel"
                             text: block.isRetrying ? qsTr("Retrying…") : qsTr("Retry")
-                            color: "white"
+                            color: Palette.onFill
                         }
                     }
                 }

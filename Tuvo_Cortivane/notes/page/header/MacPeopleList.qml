@@ -30,13 +30,13 @@ Item {
                     width: 22
                     height: 22
                     radius: 11
-                    color: modelData.isHost ? Palette.brand : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g,
+                    color: modelData.isHost ? Palette.prominentFill : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g,
                                                                        Palette.secondaryText.b, 0.7)
                     Label {
                         anchors.centerIn: parent
                         text: modelData.initial
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Palette.onFill
                         font.pixelSize: 11
                         font.bold: true
                     }

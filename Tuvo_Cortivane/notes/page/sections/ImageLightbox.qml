@@ -58,7 +58,7 @@ Dialog {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: Qt.rgba(0, 0, 0, 0.9)
+            color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.9)
             Image {
                 id: picture
                 anchors.fill: parent
@@ -87,13 +87,13 @@ Dialog {
                     width: 34
                     height: 34
                     onClicked: pager.step(modelData)
-                    background: Rectangle { radius: 17; color: Qt.rgba(0, 0, 0, 0.45) }
+                    background: Rectangle { radius: 17; color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.45) }
                     contentItem: Item {
                         Symbol {
                             anchors.centerIn: parent
                             name: modelData < 0 ? "chevron.left" : "chevron.right"
                             size: 16
-                            color: Qt.rgba(1, 1, 1, 0.85)
+                            color: Qt.rgba(Palette.onFill.r, Palette.onFill.g, Palette.onFill.b, 0.85)
                         }
                     }
                     Accessible.name: modelData < 0 ? qsTr("Previous image") : qsTr("Next image")
