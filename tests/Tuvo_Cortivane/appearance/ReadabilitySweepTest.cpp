@@ -11,7 +11,9 @@
 #include "IdleFrames.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "ShownWindows.h"
 #include "UpcomingMeetingsFixture.h"
+#include "UpcomingMeetingsSectionState.h"
 #include "WindowReadability.h"
 
 #include "CallAppIcons.h"
@@ -47,12 +49,14 @@
 #include "settingspages/SettingsCategory.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -477,6 +481,47 @@ struct TrayWindow
     QPointer<QQuickWindow> window;
 };
 
+// Today's meetings over the scripted meeting service, for the sheets of a window that list them (the Send
+// Notetaker sheet with a Join on each).
+struct TodaysMeetings
+{
+    TodaysMeetings()
+    {
+        meetings.clock.advanceTo(QDateTime(QDate(2026, 1, 5), QTime(12, 0), Qt::UTC));
+        meetings.events = {calendarEvent("m1", startIn(meetings.clock, -300), "Design review with the platform team"),
+                           calendarEvent("m2", startIn(meetings.clock, 1800), "1:1 Zoë", "zoom"),
+                           calendarEvent("m3", startIn(meetings.clock, 5400), "Customer call — Acme GmbH", "teams")};
+        meetings.refresh();
+        section.setCollaborators({
+            .service = &meetings.service,
+            .clock = &meetings.clock,
+            .requireConsent = [](std::function<void()> action) { action(); },
+            .authorizeGoogleCalendar = []() -> QCoro::Task<> { co_return; },
+        });
+    }
+    // Every sheet of `window` that lists meetings lists these.
+    void offerTo(QQuickWindow *window)
+    {
+        for (QObject *sheet : window->contentItem()->findChildren<QObject *>())
+            if (sheet->inherits("QQuickPopup") && sheet->metaObject()->indexOfProperty("meetings") >= 0)
+                sheet->setProperty("meetings", QVariant::fromValue<QObject *>(&section));
+    }
+
+    UpcomingMeetingsFixture meetings;
+    UpcomingMeetingsSectionState section;
+};
+
+// The main window's pages, and today's meetings for its sheets; the window goes first.
+struct MainWindowWithMeetings
+{
+    explicit MainWindowWithMeetings(MainWindowPages::Account account)
+        : pages(24, account)
+    {
+    }
+    TodaysMeetings meetings;
+    MainWindowPages pages;
+};
+
 QQuickWindow *topLevel(const QString &objectName)
 {
     QQuickWindow *found = nullptr;
@@ -662,18 +707,24 @@ protected:
     }
 
     // The main window's pages, one view each, as the sidebar shows them.
-    void openMainWindow(Scene &scene)
+    void openMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::kept); }
+    // The same pages over an account with nothing in it, and over one whose every read fails.
+    void openEmptyMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::empty); }
+    void openFailingMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::failing); }
+    void openMainWindowOver(Scene &scene, MainWindowPages::Account account)
     {
-        auto pages = std::make_shared<MainWindowPages>();
+        auto held = std::make_shared<MainWindowWithMeetings>(account);
+        MainWindowPages *pages = &held->pages;
         scene.window = pages->open(scene.harness);
         if (!scene.window)
             return;
+        held->meetings.offerTo(scene.window);
         scene.views = pages->views();
-        scene.show = [pages = pages.get()](const QString &view) { pages->show(view); };
+        scene.show = [pages](const QString &view) { pages->show(view); };
         // Ask's question field holds the keyboard, and its caret blinks until the app rests it (CaretBlinkRest).
         scene.working = {u"ask"_s};
         scene.resizable = true;
-        scene.keep = pages;
+        scene.keep = held;
     }
     void openMeetingAlert(Scene &scene)
     {
@@ -721,6 +772,11 @@ protected:
         {"tray-window", &ReadabilitySweepTest::openTrayWindow},
         {"main-window", &ReadabilitySweepTest::openMainWindow},
     };
+    // The failure and empty states of the windows of the table whose states come from an account, at rest too.
+    const std::vector<Row> accountStateRows{
+        {"main-window (empty account)", &ReadabilitySweepTest::openEmptyMainWindow},
+        {"main-window (failing account)", &ReadabilitySweepTest::openFailingMainWindow},
+    };
 
     // The stored appearance and Settings page, as they were before the test, are stored again after it.
     class StoredChoices
@@ -765,38 +821,123 @@ protected:
     InMemoryPreferences preferences;
 };
 
+// Saved where the harness saves its grabs.
+void savePicture(const QImage &picture, const QString &name)
+{
+    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + u"/test-output"_s;
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(name + u".png"_s));
+}
+
+// One window's picture measured at `what`: each text, symbol and painted line in its tree against the pixels
+// drawn behind it.
+void measureWindow(QQuickWindow *window, const QString &what)
+{
+    const QString where = what + u' ' + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                                        : window->objectName());
+    const QImage picture = window->grabWindow();
+    QQuickItem *root = window->contentItem();
+    const QStringList faint = WindowReadability::belowTextContrast(root, picture);
+    EXPECT_EQ(faint, QStringList()) << where.toStdString();
+    const QStringList symbols = WindowReadability::faintSymbols(root, picture);
+    EXPECT_EQ(symbols, QStringList()) << where.toStdString();
+    const QStringList cut = WindowReadability::cutTexts(root);
+    EXPECT_EQ(cut, QStringList()) << where.toStdString();
+    EXPECT_EQ(WindowReadability::offCentreControls(root), QStringList()) << where.toStdString();
+    if (!faint.isEmpty() || !symbols.isEmpty() || !cut.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
+        savePicture(picture, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-'));
+}
+
+// The popups (sheets, dialogs, menus) the shown items under `item` hold, open or not.
+void heldPopups(QQuickItem *item, QList<QObject *> &popups)
+{
+    if (!item->isVisible())
+        return;
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickPopup") && !child->inherits("QQuickToolTip") && !popups.contains(child))
+            popups.append(child);
+    for (QQuickItem *child : item->childItems())
+        heldPopups(child, popups);
+}
+
+// Every window the app has on screen at `what`, measured as it rests and then with each popup its tree holds
+// open in turn (and each popup that one holds), each kind once per window in `opened`; every window and popup
+// measured is marked as looked at in `shown`.
+void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> &opened)
+{
+    for (QQuickWindow *window : shown.visible()) {
+        if (!QTest::qWaitForWindowExposed(window))
+            continue;
+        measureWindow(window, what);
+        shown.looked(window);
+        const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
+            QList<QObject *> popups;
+            heldPopups(under, popups);
+            for (QObject *popup : std::as_const(popups)) {
+                const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                                   : popup->objectName();
+                const QString key = window->objectName() + u'/' + QString::fromLatin1(popup->metaObject()->className()) + u'/' + name;
+                if (popup->property("visible").toBool() || opened.contains(key))
+                    continue;
+                opened.insert(key);
+                QMetaObject::invokeMethod(popup, "open");
+                if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000)) {
+                    ADD_FAILURE() << what.toStdString() << ": " << name.toStdString() << " did not open";
+                    continue;
+                }
+                measureWindow(window, what + u'/' + name);
+                shown.looked(window);
+                for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
+                    if (at->inherits("QQuickPopupItem")) {
+                        openEach(at);
+                        break;
+                    }
+                QMetaObject::invokeMethod(popup, "close");
+                waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+            }
+        };
+        openEach(window->contentItem());
+    }
+}
+
+// The table says how to open each window and what to show in it; what is measured is whatever windows and
+// popups the app then has on screen, every text and symbol in their trees. A window or popup shown on the
+// way that no view had on screen fails the row.
 TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
 {
     const StoredChoices kept;
     for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
         const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         for (const Row &row : rows) {
+            if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS") && !qEnvironmentVariable("TUVO_SWEEP_ROWS").contains(QString::fromLatin1(row.name)))
+                continue;
             kept.apply(look);
+            ShownWindows shown;
             Scene scene;
             row.open(*this, scene);
             ASSERT_NE(scene.window, nullptr) << row.name;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
             const QList<QSize> sizes = scene.resizable ? QList<QSize>{QSize(1440, 900), QSize(900, 600)}
                                                        : QList<QSize>{scene.window->size()};
+            QSet<QString> opened;
             for (const QSize size : sizes) {
                 scene.window->resize(size);
                 waitUntil([&] { return scene.window->size() == size; });
+                // Each popup once a size.
+                opened.clear();
                 for (const QString &view : std::as_const(scene.views)) {
                     ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
                     ASSERT_EQ(AppAppearance::shared().effective(), look) << row.name << " " << view.toStdString();
                     const QString what = QString::fromLatin1(row.name) + u'-' + lookName
                                          + u"-%1x%2"_s.arg(size.width()).arg(size.height()) + (view.isEmpty() ? u""_s : u'-' + view);
-                    const QImage picture = scene.harness.grab();
-                    const QStringList faint = WindowReadability::belowTextContrast(scene.window->contentItem(), picture);
-                    EXPECT_EQ(faint, QStringList()) << what.toStdString();
-                    const QStringList cut = WindowReadability::cutTexts(scene.window->contentItem());
-                    EXPECT_EQ(cut, QStringList()) << what.toStdString();
-                    EXPECT_EQ(WindowReadability::offCentreControls(scene.window->contentItem()), QStringList())
-                        << what.toStdString();
-                    if (!faint.isEmpty() || !cut.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
-                        scene.harness.saveGrab(u"sweep-"_s + what);
+                    measureEveryWindow(shown, what, opened);
                 }
             }
+            EXPECT_EQ(shown.unlooked(), QStringList()) << row.name << " " << lookName.toStdString();
+            if (look == ColorAppearance::light)
+                std::cout << row.name << ": popups opened: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
             scene.window->close();
         }
     }
@@ -807,12 +948,15 @@ class WindowsAtRestSweepTest : public ReadabilitySweepTest
 {
 };
 
-// The same windows at rest: once a view has settled and nothing moves on it (no work going on), it draws no
-// frame at all. A looping animation runs only while what it shows is being looked at.
+// The same windows at rest, and the main window's pages of an empty and of a failing account: once a view has
+// settled and nothing moves on it (no work going on), it draws no frame at all, a failure or an empty list no
+// more than a full one. A looping animation runs only while what it shows is being looked at.
 TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
 {
     const StoredChoices kept;
-    for (const Row &row : rows) {
+    std::vector<Row> all = rows;
+    all.insert(all.end(), accountStateRows.begin(), accountStateRows.end());
+    for (const Row &row : all) {
         kept.apply(ColorAppearance::light);
         Scene scene;
         row.open(*this, scene);

@@ -33,6 +33,8 @@
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -106,6 +108,19 @@ public:
     QString timingLabel(const CalendarMeetingPreview &) const override { return {}; }
 };
 
+// The media library's first page, none, or a read that fails. Parameters by value: the page is read after the caller went.
+QCoro::Task<MediaLibraryPage> mediaLibraryPage(MainWindowPages::Account account, qint64 offset)
+{
+    if (account == MainWindowPages::Account::failing)
+        throw std::runtime_error("the media library could not be read");
+    co_return offset == 0 && account == MainWindowPages::Account::kept ? mediaPage(1, mediaCount, false) : MediaLibraryPage{};
+}
+
+// A note whose transcription failed (every ninth is).
+constexpr int failedNote = 9;
+// A recorded note that did not fail: its page has tabs.
+constexpr int recordedNote = 3;
+
 NoMeetings &noMeetings()
 {
     static NoMeetings meetings;
@@ -122,8 +137,9 @@ QQuickItem *findShown(QQuickItem *root, const QString &name)
 } // namespace main_window_pages
 
 
-MainWindowPages::MainWindowPages(int notes)
-    : m_noteCount(notes)
+MainWindowPages::MainWindowPages(int notes, Account account)
+    : m_noteCount(account == Account::kept ? notes : 0)
+    , m_account(account)
 {
     rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
     rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
@@ -132,22 +148,31 @@ MainWindowPages::MainWindowPages(int notes)
     focus = std::make_unique<FocusTimerService>(rig.clock, [](qint64, QDateTime) -> QCoro::Task<> { co_return; });
     toolbar = std::make_unique<MainToolbarState>(*focus, *shortcuts, main_window_pages::noMeetings());
     record = std::make_unique<RecordToolbarButtonState>();
-    rig.projects.loadedList = QList<Project>{main_window_pages::atlas, main_window_pages::warehouse};
-    rig.themeData.stored = {makeFolder(u"Supplier calls"_s, u"📞"_s, "AAAAAAAA-0000-4000-8000-00000000000A", main_window_pages::warehouse.id),
-                            makeFolder(u"Site visits"_s, std::nullopt, "AAAAAAAA-0000-4000-8000-00000000000B", main_window_pages::warehouse.id)};
     taskData.userId = QUuid::fromString(account_rows::userId);
-    for (int n = 1; n <= main_window_pages::taskCount; ++n) {
+    rig.projects.loadedList = QList<Project>();
+    rig.projects.failLoads = account == Account::failing;
+    rig.themeData.failFetch = account == Account::failing;
+    if (account == Account::failing)
+        taskData.failNext = std::make_exception_ptr(std::runtime_error("the tasks could not be read"));
+    if (account == Account::kept) {
+        rig.projects.loadedList = QList<Project>{main_window_pages::atlas, main_window_pages::warehouse};
+        rig.themeData.stored = {makeFolder(u"Supplier calls"_s, u"📞"_s, "AAAAAAAA-0000-4000-8000-00000000000A", main_window_pages::warehouse.id),
+                                makeFolder(u"Site visits"_s, std::nullopt, "AAAAAAAA-0000-4000-8000-00000000000B", main_window_pages::warehouse.id)};
+        fillAskConversation();
+    }
+    for (int n = 1; account == Account::kept && n <= main_window_pages::taskCount; ++n) {
         JournalTask made;
         made.id = QUuid::fromString(u"00000000-2222-4222-8222-%1"_s.arg(n, 12, 10, QLatin1Char('0')));
         made.title = u"Task %1 of a long day"_s.arg(n);
         made.addedToTodoList = n % 4 != 0;
         made.isCompleted = n % 5 == 0;
         made.projectId = n % 3 == 0 ? std::optional<QUuid>(main_window_pages::atlas.id) : std::nullopt;
+        // Rows show each priority's chip.
+        made.priority = n % 4 == 1 ? TaskPriority::high : n % 4 == 2 ? TaskPriority::low : TaskPriority::medium;
         made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
         taskData.tasks << made;
     }
     setAppTaskViews(&taskViews);
-    fillAskConversation();
     fillBackend();
     m_root = rig.makeRoot();
 }
@@ -230,12 +255,26 @@ void MainWindowPages::fillBackend()
         return ScriptedReply::json(200, notes);
     });
     Json dictated = Json::array();
-    for (int n = 1; n <= main_window_pages::dictationCount; ++n)
+    for (int n = 1; m_account == Account::kept && n <= main_window_pages::dictationCount; ++n)
         dictated.push_back(account_rows::dictationRow(n, now));
     rig.backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, dictated));
     for (int n = 0; n < 3; ++n)
         rig.backend.on("GET", "/img/" + QByteArray::number(n) + ".png", account_rows::picture(QColor::fromHsv(n * 110, 160, 220)));
-    dodor_account::serve(rig.backend, dodor_account::Tasks::kitchen);
+    if (m_account == Account::kept)
+        dodor_account::serve(rig.backend, dodor_account::Tasks::kitchen);
+    else
+        dodor_account::serveLarge(rig.backend, 0, 0, 0, 0);
+    // A failing account answers every read of its rows with a server error; signing in still works.
+    if (m_account == Account::failing) {
+        for (const QByteArray &route : rig.backend.routes()) {
+            if (route.startsWith("POST /auth/"))
+                continue;
+            const qsizetype space = route.indexOf(' ');
+            rig.backend.replace(route.left(space), route.mid(space + 1), [](const RecordedRequest &) {
+                return ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}});
+            });
+        }
+    }
 
     ChatsViewState::replaceAppCollaborators(ChatsViewModel::Collaborators{
         rig.service, &collaboration, &manualEdits, &rig.notifications, &rig.clock, &uuids, nullptr, &keptNotes});
@@ -246,9 +285,7 @@ void MainWindowPages::fillBackend()
             const std::optional<QUuid> user = rig.service.currentUserId();
             return user ? std::optional<QString>(upperText(*user)) : std::nullopt;
         },
-        [](MediaLibraryQuery, qint64 offset) -> QCoro::Task<MediaLibraryPage> {
-            co_return offset == 0 ? mediaPage(1, main_window_pages::mediaCount, false) : MediaLibraryPage{};
-        },
+        [account = m_account](MediaLibraryQuery, qint64 offset) { return main_window_pages::mediaLibraryPage(account, offset); },
         [](QUuid, bool) -> QCoro::Task<MediaPreview> { co_return MediaPreview(); },
         &rig.clock,
         {},
@@ -276,11 +313,15 @@ QQuickWindow *MainWindowPages::open(QmlHarness &harness)
     settle();
     m_views = QStringList{u"dashboard"_s, u"chats"_s};
     // A note's page: one view per tab it offers.
-    if (openNote()) {
+    if (m_account == Account::kept && openNote(main_window_pages::recordedNote)) {
         for (int tab = 0; findVisualItem(m_window->contentItem(), u"noteTab%1"_s.arg(tab)); ++tab)
             m_views << u"note-%1"_s.arg(tab);
+        m_views << u"failed-note"_s;
     }
-    m_views << QStringList{u"actions"_s, u"project"_s, u"ask"_s, u"map"_s, u"map-paused"_s, u"media"_s, u"dictation"_s};
+    m_views << u"actions"_s;
+    if (m_account == Account::kept)
+        m_views << u"project"_s;
+    m_views << QStringList{u"ask"_s, u"map"_s, u"map-paused"_s, u"media"_s, u"dictation"_s};
     return m_window;
 }
 
@@ -305,17 +346,19 @@ bool MainWindowPages::showRoute(const QString &route, const QString &screen)
     return waitUntil([&] { return item(screen) != nullptr; }, 10000);
 }
 
-bool MainWindowPages::openNote()
+// Opens the page of the account's `note`-th note; true once it shows (a recorded note's with its tabs).
+bool MainWindowPages::openNote(int note)
 {
     if (!showRoute(u"chats"_s, u"chatsView"_s))
         return false;
     QObject *state = item(u"chatsView"_s)->property("viewState").value<QObject *>();
     if (!state || !waitUntil([&] { return item(u"entryRowIcon"_s) != nullptr; }, 10000))
         return false;
-    // A recorded note: its page has tabs (a typed one without a summary has none).
-    state->setProperty("selectedEntryId", account_rows::rowId("5555", 3).toUpper());
+    state->setProperty("selectedEntryId", account_rows::rowId("5555", note).toUpper());
     settle();
-    return waitUntil([&] { return item(u"noteTab0"_s) != nullptr; }, 10000);
+    // A recorded note's page has tabs (a typed one without a summary has none); a failed one says why.
+    const QString shown = note == main_window_pages::failedNote ? u"failureHeadline"_s : u"noteTab0"_s;
+    return waitUntil([&] { return item(shown) != nullptr; }, 10000);
 }
 
 void MainWindowPages::show(const QString &view)
@@ -327,9 +370,11 @@ void MainWindowPages::show(const QString &view)
         if (QObject *state = item(u"chatsView"_s)->property("viewState").value<QObject *>())
             state->setProperty("selectedEntryId", QString());
         waitUntil([&] { return item(u"entryRowIcon"_s) != nullptr; }, 10000);
+    } else if (view == u"failed-note") {
+        openNote(main_window_pages::failedNote);
     } else if (view.startsWith(u"note-")) {
         if (!item(u"noteTab0"_s))
-            openNote();
+            openNote(main_window_pages::recordedNote);
         if (QQuickItem *tab = item(u"noteTab"_s + view.mid(5)))
             QMetaObject::invokeMethod(tab, "clicked");
     } else if (view == u"actions") {

@@ -62,16 +62,20 @@ ScriptedReply picture(QColor colour);
 class MainWindowPages
 {
 public:
+    // The account the window signs in to: its rows, none at all, or every read of them failing.
+    enum class Account { kept, empty, failing };
+
     // `notes`: how many notes the account lists (the backend answers at most 1,000 rows at a time).
-    explicit MainWindowPages(int notes = 24);
+    explicit MainWindowPages(int notes = 24, Account account = Account::kept);
     ~MainWindowPages();
     MainWindowPages(const MainWindowPages &) = delete;
     MainWindowPages &operator=(const MainWindowPages &) = delete;
 
     // Loads the window into `harness`'s engine and signs in; null when it did not load.
     QQuickWindow *open(QmlHarness &harness);
-    // The pages in the order a user meets them: the Dashboard, the notes list, each tab of a note's page,
-    // Actions, a project's page, Ask, the map moving and paused, Media and Dictation.
+    // The pages in the order a user meets them: the Dashboard, the notes list, each tab of a note's page and
+    // the page of a note whose transcription failed, Actions, a project's page, Ask, the map moving and paused,
+    // Media and Dictation. An account without rows has no note or project to open.
     QStringList views() const { return m_views; }
     // Shows `view` and waits until what it loads is drawn.
     void show(const QString &view);
@@ -87,9 +91,10 @@ private:
     void settle();
     void waitForStill();
     bool showRoute(const QString &route, const QString &screen);
-    bool openNote();
+    bool openNote(int note);
 
     int m_noteCount;
+    Account m_account;
     RootViewRig rig;
     InMemoryAnalyticsService analytics;
     ScriptedUpdateChecker updateChecker;

@@ -84,6 +84,8 @@ public:
     // A new script for the route at once, whatever of the old one was not used yet.
     void replace(const QByteArray &method, const QByteArray &path, Handler handler);
 
+    // Every scripted route, as "METHOD /path".
+    QList<QByteArray> routes() const { return m_routes.keys(); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
     void clearRequests() { m_requests.clear(); }
