@@ -172,7 +172,10 @@ Item {
                 ShortcutRecorder { name: "saveCopiedLink"; recorder: page.linkRecorder }
             }
             Caption {
-                text: "Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and "
+                // Natively on Wayland only the window in front is shown what was copied.
+                text: (page.pageState.readsOtherProgramsClipboard
+                       ? "Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and "
+                       : "Copy a link — a TikTok, a Reel, a YouTube video, an article — then open Tuvo Cortivane's window (this desktop shows what you copied only to the window in front) and ")
                       + (page.linkRecorder.commandsOnly ? "run its command" : "press the shortcut") + ". Tuvo saves it to Notes, fetches the page and summarizes it, just like sharing it from your iPhone. Copied WhatsApp chat messages are added to that chat's note. To tell Tuvo what to focus on, paste the link into the Note box on the Dashboard and type it next to the link."
             }
 

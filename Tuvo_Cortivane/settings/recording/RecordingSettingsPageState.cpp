@@ -1,5 +1,6 @@
 #include "RecordingSettingsPageState.h"
 
+#include "DesktopOffers.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutActions.h"
 #include "ShortcutRecorderState.h"
@@ -99,6 +100,12 @@ bool RecordingSettingsPageState::chordSupported() const
 bool RecordingSettingsPageState::chordLimited() const
 {
     return chordSupported() && DesktopSession::isWayland();
+}
+
+bool RecordingSettingsPageState::readsOtherProgramsClipboard() const
+{
+    return m_collaborators.readsOtherProgramsClipboard ? m_collaborators.readsOtherProgramsClipboard()
+                                                       : DesktopOffers::otherProgramsClipboard();
 }
 
 QString RecordingSettingsPageState::chordUnavailableReason() const

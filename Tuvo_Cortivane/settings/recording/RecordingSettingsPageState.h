@@ -32,6 +32,8 @@ class RecordingSettingsPageState : public QObject
     Q_PROPERTY(QString chordLabel READ chordLabel CONSTANT)
     Q_PROPERTY(QString chordUnavailableReason READ chordUnavailableReason CONSTANT)
     Q_PROPERTY(bool chordLimited READ chordLimited CONSTANT)
+    // What another program copied can be read while the app's window is not in front (not natively on Wayland).
+    Q_PROPERTY(bool readsOtherProgramsClipboard READ readsOtherProgramsClipboard CONSTANT)
     Q_PROPERTY(QString dictationSummary READ dictationSummary NOTIFY dictationSummaryChanged)
     Q_PROPERTY(QString microphoneText READ microphoneText NOTIFY microphoneChanged)
     Q_PROPERTY(QString microphoneTone READ microphoneTone NOTIFY microphoneChanged)
@@ -53,6 +55,8 @@ public:
         std::function<void()> callTuvo;
         // The settings window shows the category just stored.
         std::function<void()> showStoredCategory;
+        // DesktopOffers::otherProgramsClipboard when none.
+        std::function<bool()> readsOtherProgramsClipboard = {};
     };
 
     static inline const QString chordUnavailableText =
@@ -76,6 +80,7 @@ public:
     // bind for any app.
     QString chordUnavailableReason() const;
     bool chordLimited() const;
+    bool readsOtherProgramsClipboard() const;
     QString dictationSummary() const;
     MicrophoneStatus micStatus() const { return m_microphone; }
     QString microphoneText() const { return microphoneText(m_microphone); }

@@ -183,7 +183,9 @@ QList<PageShown> commandsOnlySettingsPages()
     chord.start();
     RecordingSettingsPageState recording(RecordingSettingsPageState::Collaborators{
         desktop.rig.service, desktop.preferences, desktop.shortcuts, chord, desktop.rig.clock, commandsOnlyMicrophone,
-        SoundSettingsLauncher({u"/nonexistent"_s}, QList<SoundSettingsProgram>{}), [] {}, [] {}});
+        SoundSettingsLauncher({u"/nonexistent"_s}, QList<SoundSettingsProgram>{}), [] {}, [] {},
+        // Natively on Wayland: what another program copied reaches only the window in front.
+        [] { return false; }});
     ShortcutRecorderState quickNote(desktop.shortcuts);
     ShortcutRecorderState meeting(desktop.shortcuts);
     ShortcutRecorderState call(desktop.shortcuts);

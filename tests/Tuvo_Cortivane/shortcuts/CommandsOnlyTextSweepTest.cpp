@@ -556,9 +556,6 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
          "add a task or a note. With Claude Code connected (Settings → Claude Code) it also catches you up on your chats "
          "and starts and replies to them. The call floats over your work;"_s,
          fromAnyProgram},
-        {u"Copy a link in any app — a TikTok, a Reel, a YouTube video, an article — and"_s,
-         "the user copies in the other program with its own keys; where only the window in front may read it, the link "
-         "saver's card says so"},
         {u"Typed where the desktop allows, else copied"_s, insertion},
         {u"then types it over the selection where the desktop lets Tuvo type, and copies it where not"_s, insertion},
         {u"Select text in any app and"_s, "selecting is the user's, in the program they select in; the polish card says "
