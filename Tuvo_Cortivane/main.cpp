@@ -30,6 +30,7 @@
 #include "settingspages/SettingsCategory.h"
 #include "shell/HiddenFocusGuard.h"
 #include "shell/TaskListExclusion.h"
+#include "shell/ToplevelsUnderLock.h"
 #include "shell/CaretBlinkRest.h"
 #include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
@@ -80,6 +81,8 @@ int main(int argc, char *argv[])
     quorvel::HiddenFocusGuard::install();
     // Only the main and Settings windows are in the desktop's task list; the cards and HUDs are not.
     quorvel::TaskListExclusion::install();
+    // Weston's lock screen covers only the windows its manager holds as toplevels.
+    quorvel::ToplevelsUnderLock::install();
     // A focused field left alone stops blinking its caret: the window draws nothing at rest.
     const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window

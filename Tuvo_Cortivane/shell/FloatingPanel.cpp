@@ -1,6 +1,7 @@
 #include "FloatingPanel.h"
 
 #include "OpaquePanelShape.h"
+#include "ToplevelsUnderLock.h"
 #include "X11Connection.h"
 #include "X11Stacking.h"
 #include "X11Withdrawal.h"
@@ -83,17 +84,58 @@ private:
     X11Stacking::Coverers m_coverers;
 };
 
+// How a panel was last shown, so it can be shown the same way at another place.
+class ShownWith final : public QObject
+{
+public:
+    static inline const QString name = QStringLiteral("shownWith");
+
+    explicit ShownWith(QWindow *window)
+        : QObject(window)
+    {
+        setObjectName(name);
+    }
+
+    // Found by name: it has no meta-object of its own to be told apart by.
+    static ShownWith *of(QWindow *window)
+    {
+        return static_cast<ShownWith *>(window->findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    }
+
+    Layer layer = Layer::aboveOthers;
+    std::function<void()> beforeMapping;
+    // Where it was mapped: where a manager that moves a window only as it maps keeps it.
+    QPoint at;
+    // Panels shown later have higher numbers: such a manager stacks them above this one.
+    quint64 serial = 0;
+};
+
+quint64 lastShowSerial = 0;
+
+// Shows the panel again as it was last shown, at `frame`.
+void showAgain(QWindow *window, ShownWith &shown, const QRect &frame)
+{
+    // Copied: showing again replaces what they are read from.
+    const Layer layer = shown.layer;
+    const std::function<void()> beforeMapping = shown.beforeMapping;
+    window->hide();
+    window->resize(frame.size());
+    show(window, frame.topLeft(), layer, beforeMapping);
+}
+
 // Whether a panel of `layer` shown now bypasses the window manager.
 bool bypassesWindowManager(Layer layer)
 {
     if (!x11Connection())
         return false;
+    // Weston's lock screen covers only the windows its manager holds: a panel that passed the manager by would
+    // show the user's words over it.
+    if (ToplevelsUnderLock::applies())
+        return false;
     switch (layer) {
     case Layer::aboveOthers:
-        return false;
     case Layer::overTheApp:
-        // Only where the manager cannot keep the panel above: one that can also gives it the keyboard.
-        return DesktopSession::isWayland() && !X11Stacking::windowManagerKeepsAbove();
+        return false;
     case Layer::overFullScreen:
         return true;
     }
@@ -118,12 +160,24 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
 {
     if (!window)
         return;
+    ShownWith *shown = ShownWith::of(window);
+    if (!shown)
+        shown = new ShownWith(window);
+    shown->layer = layer;
+    shown->beforeMapping = beforeMapping;
+    shown->at = position;
+    shown->serial = ++lastShowSerial;
     Qt::WindowFlags flags = window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus;
     const bool bypass = bypassesWindowManager(layer);
     if (bypass)
         flags |= Qt::BypassWindowManagerHint;
     window->setFlags(flags);
+    ToplevelsUnderLock::install();
+    // Weston's manager places a window only as it first maps and, mapped again, where it had it: a hidden panel
+    // gets a new native window, so it shows where it is put now.
+    if (ToplevelsUnderLock::applies() && window->handle() && !window->isVisible())
+        window->destroy();
     window->setPosition(position);
     window->create();
     putOnAllDesktops(window);
@@ -139,6 +193,39 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         (new AboveKeeper(window))->keepAbove();
 }
 
+bool movesOnlyAsItMaps()
+{
+    return ToplevelsUnderLock::applies();
+}
+
+void place(QWindow *window, const QRect &frame)
+{
+    if (!window)
+        return;
+    ShownWith *shown = ShownWith::of(window);
+    if (!movesOnlyAsItMaps() || !shown || !window->isVisible() || frame.topLeft() == shown->at) {
+        window->setGeometry(frame);
+        return;
+    }
+    showAgain(window, *shown, frame);
+}
+
+void keepAbove(QWindow *window, QWindow *below)
+{
+    if (!window || !window->isVisible())
+        return;
+    if (!movesOnlyAsItMaps()) {
+        window->raise();
+        return;
+    }
+    // A restack there changes only the X server's order, not what the compositor draws, and sends the clicks
+    // to the window it draws under: the panel is mapped again, on top, if `below` was mapped after it.
+    ShownWith *shown = ShownWith::of(window);
+    const ShownWith *under = below ? ShownWith::of(below) : nullptr;
+    if (shown && under && below->isVisible() && under->serial > shown->serial)
+        showAgain(window, *shown, QRect(shown->at, window->size()));
+}
+
 bool takesKeyboard(Layer layer)
 {
     return !(bypassesWindowManager(layer) && DesktopSession::isWayland());
@@ -146,7 +233,7 @@ bool takesKeyboard(Layer layer)
 
 bool mappingTakesKeyboard()
 {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+    return (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) || ToplevelsUnderLock::applies())
         && QGuiApplication::applicationState() != Qt::ApplicationActive;
 }
 

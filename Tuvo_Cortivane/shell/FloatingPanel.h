@@ -24,25 +24,37 @@ QPoint topRight(const QRect &available, const QSize &size, int margin);
 // they bypass the window manager (no manager stacks a window of its own above a full-screen one; openbox
 // keeps even "above" windows under it) and rise again over another program's window that covers them.
 // `overTheApp` is for the capture island and the cards hanging from it, which stay above the app's own windows
-// too and take the clicks where they are drawn. A Wayland compositor's X window manager (weston's) keeps no
-// window above, places and moves them as it likes, and raises a clicked window in X's stacking while still
-// drawing the island over it, so the clicks meant for the island reach the window under it: there they
-// bypass the manager, stand where the app puts them and rise again over any managed window that covers them,
-// the app's own included. A Wayland desktop whose manager keeps windows above (mutter, KWin) keeps them managed.
+// too and take the clicks where they are drawn.
+// A Wayland compositor's X window manager that keeps no window above (weston's) draws every window that passes
+// it by over its own lock screen, which tells an X client nothing: there every panel stays managed and typed as
+// a normal window (ToplevelsUnderLock), shown where the app puts it as it maps, under the lock, and under any
+// window the user clicks after it. A Wayland desktop whose manager keeps windows above (mutter, KWin) keeps
+// `overTheApp` panels managed too.
 // `beforeMapping` runs once the native window exists and before it maps: what a window manager reads only
 // at map time (the window's type, for one) is written there.
 enum class Layer { aboveOthers, overTheApp, overFullScreen };
 void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
           const std::function<void()> &beforeMapping = {});
 
+// Whether a panel, once mapped, moves only by being mapped again: weston's manager places a window as it maps it
+// and ignores every move asked after that.
+bool movesOnlyAsItMaps();
+// Puts a panel at `frame`. Where a panel moves only as it maps, a shown panel whose place changes is hidden and
+// shown again there, as it was last shown (which takes the keyboard on weston, as every map does).
+void place(QWindow *window, const QRect &frame);
+
+// Raises `window` over `below`, the keyboard staying where it is. Where a panel moves only as it maps, a restack
+// would change only the X server's order: there `window` is shown again if `below` was mapped after it.
+void keepAbove(QWindow *window, QWindow *below);
+
 // Whether a panel of `layer` shown now can take the keyboard when the user clicks into it: not where it bypasses
 // the window manager of a Wayland compositor's XWayland, which hands the keyboard only to the windows it manages.
 bool takesKeyboard(Layer layer);
 
-// Whether mapping a panel now would take the keyboard from the program in front: natively on Wayland while
-// none of the app's windows is active. Compositors there may give every new window the keyboard (weston does),
-// whatever it asks, and Qt 6.4 has no kind of window that maps without it; a panel already shown is only
-// redrawn and keeps nothing from anyone.
+// Whether mapping a panel now would take the keyboard from the program in front: natively on Wayland, and on
+// weston's XWayland, while none of the app's windows is active. Compositors there may give every new window the
+// keyboard (weston does, to an X window that asks for none too), and Qt 6.4 has no kind of window that maps
+// without it; a panel already shown is only redrawn and keeps nothing from anyone.
 bool mappingTakesKeyboard();
 
 // The desktop the window was put on (X11 only; none elsewhere): for tests.

@@ -156,7 +156,7 @@ void IslandHangingPanel::layout(QSizeF size)
     m_lastContentSize = size;
     const QRect frame = frameFor(m_anchorTopCenter, size, m_configuration.keepsBelowMenuBar, m_screens()).toRect();
     if (frame != m_panel->geometry())
-        m_panel->setGeometry(frame);
+        FloatingPanel::place(m_panel.get(), frame);
 }
 
 void IslandHangingPanel::reanchor()
@@ -180,7 +180,7 @@ void IslandHangingPanel::islandMoved()
     // The island's window is larger than what it draws and, framed by a window manager, catches the
     // pointer over its clear area: the card stays above it.
     if (m_panel && m_panel->isVisible()) {
-        m_panel->raise();
+        FloatingPanel::keepAbove(m_panel.get(), m_island ? m_island->panel() : nullptr);
         keepAskingDialogInFront();
     }
 }

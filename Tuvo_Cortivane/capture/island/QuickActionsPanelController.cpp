@@ -360,7 +360,7 @@ void QuickActionsPanelController::movePanelProgrammatically()
         return;
     ++m_programmaticMoveDepth;
     const QPointF top = IslandGeometry::expectedTopCenter(m_dockedIntent, m_anchor, islandScreen(), m_setup.noHousing);
-    m_panel->setPosition(IslandGeometry::panelFrame(top).topLeft().toPoint());
+    FloatingPanel::place(m_panel.get(), QRect(IslandGeometry::panelFrame(top).topLeft().toPoint(), m_panel->size()));
     --m_programmaticMoveDepth;
     Q_EMIT panelMoved();
 }
@@ -522,6 +522,14 @@ void QuickActionsPanelController::dragDidEnd()
         return;
     }
     const QPoint drop = *m_lastDragTarget;
+    if (FloatingPanel::movesOnlyAsItMaps()) {
+        // The window stayed where the drag began; mapped anew at the drop, it is placed there as it maps.
+        m_lastDragTarget.reset();
+        FloatingPanel::place(m_panel.get(), QRect(drop, m_panel->size()));
+        saveDrop(drop);
+        settleAfterMove();
+        return;
+    }
     const QPoint at = windowSystemPosition();
     m_lastDragTarget.reset();
     if (at == drop) {

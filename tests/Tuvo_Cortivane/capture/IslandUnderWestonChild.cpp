@@ -1,6 +1,6 @@
 // Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session and prints one "name value"
-// line per fact: with no argument over a window of the user's; "maximised": under another program's window
-// maximised after it and clicked (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
+// line per fact: with no argument over a window of the user's; "maximised": shown over another program's maximised
+// window and clicked where it is drawn (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
 // screen; "drag": dragged, then where it is and what it saved.
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -48,23 +48,60 @@ QByteArray text(QPointF point)
     return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
 }
 
-// Another program maximised after the island showed: the compositor still draws the island over it.
-int underMaximisedWindow(quorvel::test::ChildIsland &shown, QQuickWindow &island)
+// Counts the presses a window gets.
+class Presses final : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+// The island shown over another program's maximised window: weston draws it there and a click where it is drawn
+// reaches it.
+int overMaximisedWindow()
 {
     constexpr quint32 green = 0x20c040;
     quorvel::test::OtherX11Program other(QRect(0, 0, 800, 600), green);
     other.maximised();
     other.map();
-    other.raise();
-    const QRect surface = shown.controller.surfaceFrame().toAlignedRect().translated(serverPosition(island));
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("screen.png"));
-    // The share of the island's surface the screen shows in its own dark colours (the other window's frame and
-    // inside are light; the island's symbols and words are too, so most of it, never all, is dark).
+    const auto screen = [&] {
+        QImage shot;
+        if (!quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture))
+            return QImage();
+        shot.load(picture);
+        return shot;
+    };
+    // Seen once the other window is drawn somewhere (weston maximises it as it maps).
+    const QPoint elsewhere(640, 700);
+    if (!waitUntil([&] {
+            const QImage shot = screen();
+            return !shot.isNull() && (shot.pixel(elsewhere) & 0xffffff) == green;
+        }, 20000)) {
+        print("setup", "the maximised window was not drawn");
+        return 5;
+    }
+    quorvel::test::ChildIsland shown;
+    QQuickWindow *island = shown.show();
+    if (!island || !waitUntil([&] { return shown.controller.isDisplayed(); }, 20000)) {
+        print("setup", "the island did not show");
+        return 4;
+    }
+    Presses presses;
+    island->installEventFilter(&presses);
+    const QRect surface = shown.controller.surfaceFrame().toAlignedRect().translated(serverPosition(*island));
+    // The share of the island's surface the screen shows in its own dark colours (the other window is light green;
+    // the island's symbols and words are light too, so most of it, never all, is dark).
     const auto islandShare = [&] {
-        QImage screen;
-        if (!quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture)
-            || !screen.load(picture))
+        const QImage shot = screen();
+        if (shot.isNull())
             return -1.0;
         const QRect inside = surface.adjusted(surface.width() / 4, surface.height() / 4, -surface.width() / 4, -surface.height() / 4);
         int dark = 0;
@@ -72,32 +109,20 @@ int underMaximisedWindow(quorvel::test::ChildIsland &shown, QQuickWindow &island
         for (int y = inside.top(); y <= inside.bottom(); y += 2) {
             for (int x = inside.left(); x <= inside.right(); x += 2) {
                 ++all;
-                dark += qGray(screen.pixel(x, y)) < 60;
+                dark += qGray(shot.pixel(x, y)) < 60;
             }
         }
         return all ? double(dark) / all : -1.0;
     };
-    // Seen once the other window is drawn somewhere (weston maximises it as it maps), and clicked there, as the
-    // user works in it (weston raises it then).
-    const QPoint elsewhere(surface.center().x(), 700);
-    const bool otherDrawn = waitUntil([&] {
-        QImage screen;
-        return quorvel::test::HeadlessWeston::grabCompositorScreen(QProcessEnvironment::systemEnvironment(), picture)
-            && screen.load(picture) && (screen.pixel(elsewhere) & 0xffffff) == green;
-    }, 20000);
-    if (!otherDrawn) {
-        print("setup", "the maximised window was not drawn");
-        return 5;
-    }
-    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), other.connection());
-    pointer.moveTo(elsewhere);
-    pointer.press();
-    pointer.release();
     double drawn = 0;
-    // The island rises again as the window manager reports the other window's maximised frame.
-    const bool seen = waitUntil([&] { return (drawn = islandShare()) > 0.5; }, 5000);
+    const bool seen = waitUntil([&] { return (drawn = islandShare()) > 0.5; }, 20000);
     print("island", seen ? "drawn over the maximised window"
                          : QByteArray("seen on " + QByteArray::number(int(drawn * 100)) + "% of its surface").constData());
+    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), other.connection());
+    pointer.moveTo(surface.center());
+    pointer.press();
+    pointer.release();
+    print("click", waitUntil([&] { return presses.count > 0; }, 20000) ? "reached the island" : "did not reach the island");
     return 0;
 }
 
@@ -130,6 +155,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("maximised"))
+        return overMaximisedWindow();
     if (!mode.isEmpty()) {
         quorvel::test::ChildIsland shown;
         QQuickWindow *island = shown.show();
@@ -137,7 +164,7 @@ int main(int argc, char *argv[])
             print("setup", "the island did not show");
             return 4;
         }
-        return mode == QLatin1String("maximised") ? underMaximisedWindow(shown, *island) : dragged(shown, *island);
+        return dragged(shown, *island);
     }
     BelowWindow below;
     below.setFlags(Qt::Window | Qt::FramelessWindowHint);

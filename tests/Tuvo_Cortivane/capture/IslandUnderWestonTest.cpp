@@ -2,8 +2,9 @@
 // own application is offscreen): weston's window manager has no desktops and keeps no _NET_WM_DESKTOP, and the
 // island on its screen is still displayed, which the first run's coach card waits for; and as that manager ignores
 // the window's input shape, the window at rest is no taller than the island, so the clear area under it takes no
-// clicks meant for the window below. That manager keeps no window above and moves no window it maps: the island
-// stays drawn over another program's maximised window, and a drag moves it and saves only where it went.
+// clicks meant for the window below. That manager holds the island (so its lock screen covers it) and places a
+// window only as it maps it: the island shown over another program's maximised window is drawn there and takes a
+// click where it is drawn, and a drag moves it and saves only where it went.
 #include "EventWait.h"
 #include "HeadlessWeston.h"
 
@@ -46,9 +47,10 @@ TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayedAndItsWind
     expectChildSays({}, {u"displayed yes"_s, u"window fits the island"_s});
 }
 
-TEST(IslandUnderWestonTest, AnotherProgramMaximisedAndClickedDoesNotCoverTheIsland)
+TEST(IslandUnderWestonTest, OverAMaximisedProgramTheIslandIsDrawnAndTakesTheClickWhereItIsDrawn)
 {
-    expectChildSays(u"maximised"_s, {u"island drawn over the maximised window"_s}, HeadlessWeston::X::seatWithXWayland);
+    expectChildSays(u"maximised"_s, {u"island drawn over the maximised window"_s, u"click reached the island"_s},
+                    HeadlessWeston::X::seatWithXWayland);
 }
 
 TEST(IslandUnderWestonTest, ADragMovesTheIslandAndSavesWhereItWent)

@@ -1,7 +1,6 @@
 // Runs the first-run coach card under the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland
-// session, over the app's own main window, and prints one "name value" line per fact. The pointer is weston's own,
-// moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY): weston raises a window it is clicked in, and
-// the clicks then go where the X server has the windows stacked.
+// session, over the app's own maximised main window, and prints one "name value" line per fact. The pointer is
+// weston's own, moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY).
 #include "capture/island/IslandHangingPanel.h"
 
 #include "ChildIsland.h"
@@ -105,8 +104,8 @@ int main(int argc, char *argv[])
         pointer.release();
     };
     bool advanced = false;
-    // Each beat hangs its card anew: under the island, and its button takes the click once the main window was
-    // clicked (and raised by weston).
+    // Each beat hangs its card anew under the island, over the maximised main window, and its button takes the
+    // click where it is drawn.
     const struct
     {
         quorvel::OnboardingBeat beat;
@@ -133,20 +132,6 @@ int main(int argc, char *argv[])
                             : QByteArray("at " + (card ? text(serverPosition(*card)) : "nowhere") + " for " + text(expected())));
         if (!card)
             return 5;
-        // The card bypasses weston's window manager and so never has the keyboard: it offers no key field.
-        if (step.beat == quorvel::OnboardingBeat::dictate) {
-            QQuickItem *field = findItem(card->contentItem(), QStringLiteral("cardKeyField"));
-            print("key field", field && field->isVisible() ? "offered" : "not offered");
-        }
-
-        const int pressesBefore = main.presses;
-        click([] { return QPoint(200, 650); });
-        const bool mainClicked = waitUntil([&] { return main.presses > pressesBefore && main.isActive(); }, 20000);
-        print("main", mainClicked ? "clicked" : "not clicked");
-        if (!mainClicked)
-            std::fprintf(stderr, "main window: %d presses, active %d, at %s size %dx%d\n", main.presses, main.isActive(),
-                         text(serverPosition(main)).constData(), main.width(), main.height());
-
         // Found anew at each look: the card may build its content again while it settles.
         const auto button = [&]() -> QQuickItem * {
             QQuickItem *found = findItem(card->contentItem(), QString::fromLatin1(step.button));

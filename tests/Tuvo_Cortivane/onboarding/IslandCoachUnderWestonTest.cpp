@@ -1,7 +1,7 @@
 // The first-run coach card under the capture island on weston's XWayland with a seat (a child process, since the
-// tests' own application is offscreen): each card hangs under the island, and once the app's main window was
-// clicked (which weston raises in the X server's stacking), the card's buttons still take the pointer's clicks;
-// a card that weston never gives the keyboard offers no field to press the keys in.
+// tests' own application is offscreen): weston's manager holds the card (so its lock screen covers it) and places
+// it only as it maps it; each card still hangs under the island, over the app's maximised main window, and its
+// buttons take the pointer's clicks where they are drawn.
 #include "HeadlessWeston.h"
 
 #include <QtCore/QProcess>
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-TEST(IslandCoachUnderWestonTest, TheCardHangsUnderTheIslandAndTakesClicksAfterTheMainWindowWasClicked)
+TEST(IslandCoachUnderWestonTest, EachCardHangsUnderTheIslandAndTakesClicksWhereItIsDrawn)
 {
     HeadlessWeston weston{HeadlessWeston::X::seatWithXWayland};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
@@ -32,8 +32,7 @@ TEST(IslandCoachUnderWestonTest, TheCardHangsUnderTheIslandAndTakesClicksAfterTh
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
     EXPECT_TRUE(finished && child.exitCode() == 0) << errors.toStdString();
-    EXPECT_EQ(lines, (QStringList{u"card under the island"_s, u"main clicked"_s, u"continue took the click"_s,
-                                  u"card under the island"_s, u"key field not offered"_s, u"main clicked"_s,
+    EXPECT_EQ(lines, (QStringList{u"card under the island"_s, u"continue took the click"_s, u"card under the island"_s,
                                   u"skip took the click"_s}))
         << errors.toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
