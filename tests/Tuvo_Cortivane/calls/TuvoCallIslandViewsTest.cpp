@@ -463,6 +463,42 @@ TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
     turn();
 }
 
+// The folded call's ear is on the island, black in both appearances: its phone or warning and its words read
+// there in Light as in Dark, calling and after a failure.
+TEST_F(TuvoCallIslandViewsTest, TheEarReadsOnTheIslandInBothAppearances)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    coordinator->startCall(TuvoCallCoordinator::Source::island);
+    turn();
+    QRectF reported;
+    std::unique_ptr<QuickActionsWidgetState> face = showFace(harness, window, *coordinator, clock, registry, reported);
+    ASSERT_TRUE(face);
+    coordinator->setCallCompact(true);
+    turn();
+    for (const bool failed : {false, true}) {
+        if (failed) {
+            call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call. Try again in a moment."_s)));
+            turn();
+        }
+        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+            AppAppearance::shared().setForced(look);
+            turn();
+            const QString name = u"island-ear-"_s + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s)
+                                 + (failed ? u"-failed"_s : u"-calling"_s);
+            render(name);
+            QQuickItem *ear = item(u"callEarText"_s);
+            ASSERT_TRUE(ear && ear->isVisible()) << name.toStdString();
+            const QImage picture = harness.grab();
+            EXPECT_EQ(WindowReadability::belowTextContrast(ear->parentItem(), picture), QStringList()) << name.toStdString();
+            EXPECT_EQ(WindowReadability::faintSymbols(ear->parentItem(), picture), QStringList()) << name.toStdString();
+        }
+    }
+    AppAppearance::shared().setForced(before);
+    delete window;
+    window = nullptr;
+    turn();
+}
+
 // The island is black in both appearances: the call's name, its status, the hint and a failure's sentence
 // are light on it in each, at 4.5:1.
 TEST_F(TuvoCallIslandViewsTest, TheCallsTextsAreLightOnTheIslandInBothAppearances)
