@@ -1,6 +1,7 @@
 #include "WindowReadability.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtQuick/QQuickItem>
@@ -123,6 +124,51 @@ QColor groundOf(const QImage &picture, const QRect &area)
             bestCount = it.value();
         }
     return QColor::fromRgb(sample.value(best));
+}
+
+// The ground behind a line or a glyph drawn in `ink`: the colour most of the area shows that is not the ink's
+// own (a symbol's glyph may cover most of its box), or, where only the ink is seen, that of the strip around
+// the area.
+QColor groundUnder(const QImage &picture, const QRect &area, const QColor &ink)
+{
+    QHash<QRgb, int> counts;
+    QHash<QRgb, QRgb> sample;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const QRgb bucket = pixel & 0xfff0f0f0;
+            ++counts[bucket];
+            sample.insert(bucket, pixel);
+        }
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QColor colour = QColor::fromRgb(sample.value(it.key()));
+        if (it.value() > bestCount && WindowReadability::contrastRatio(colour, ink) >= WindowReadability::inkRatio) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    // Past a plain ground, the many shades of a glyph's edge outnumber it bucket by bucket: the ground is
+    // taken only where a good part of the area shows it.
+    if (bestCount * 5 >= area.width() * area.height())
+        return QColor::fromRgb(sample.value(best));
+    const QRect around = area.adjusted(-3, -3, 3, 3) & picture.rect();
+    QHash<QRgb, int> ring;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (!area.contains(x, y)) {
+                const QRgb pixel = picture.pixel(x, y);
+                ++ring[pixel & 0xfff0f0f0];
+                sample.insert(pixel & 0xfff0f0f0, pixel);
+            }
+    bestCount = -1;
+    for (auto it = ring.cbegin(); it != ring.cend(); ++it)
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    return bestCount < 0 ? groundOf(picture, area) : QColor::fromRgb(sample.value(best));
 }
 
 // A text worth reading: enabled, with a letter or a digit, not a symbol's glyph.
@@ -264,8 +310,124 @@ QStringList WindowReadability::unreachable(QQuickItem *root)
 
 namespace {
 
-// Texts under `root` drawn in a colour that stands out from the picture behind them by less than the
-// ratio `minimumRatio` gives for the text: those `counts` picks.
+// How a line of text or a symbol stands out as the user sees it, from the pixels of `area` in `grab`: the ground is
+// the colour most of the area shows, the ink every pixel that differs from it, read at `inkShare` of them from the
+// most contrasting one. Antialiasing draws a stroke thinner than a pixel lighter than its colour: a regular
+// text's stems reach its colour, a hairline's or a tiny caption's never do; the share passes over the odd pixel
+// of another item inside the line's box.
+struct SeenInk
+{
+    QColor ink;
+    QColor ground;
+    double ratio = 1;
+    bool found = false;
+};
+
+SeenInk seenInk(const QImage &grab, const QRect &area, const QColor &asked)
+{
+    SeenInk seen;
+    seen.ground = groundUnder(grab, area, asked);
+    QList<QPair<double, QRgb>> inks;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = grab.pixel(x, y);
+            if (const double ratio = WindowReadability::contrastRatio(QColor::fromRgb(pixel), seen.ground);
+                ratio >= WindowReadability::inkRatio)
+                inks.append({ratio, pixel});
+        }
+    if (inks.isEmpty())
+        return seen;
+    std::sort(inks.begin(), inks.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto &at = inks[qsizetype(double(inks.size() - 1) * (1 - WindowReadability::inkShare))];
+    seen.ink = QColor::fromRgb(at.second);
+    seen.ratio = at.first;
+    seen.found = true;
+    return seen;
+}
+
+// The colour a text asks for, over `ground`, through its own and its parents' opacity.
+QColor nominalOver(const QQuickItem *item, const QColor &ground)
+{
+    const QColor colour = item->property("color").value<QColor>();
+    const double alpha = colour.alphaF() * opacityOf(item);
+    return QColor::fromRgbF(float(colour.redF() * alpha + ground.redF() * (1 - alpha)),
+                            float(colour.greenF() * alpha + ground.greenF() * (1 - alpha)),
+                            float(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
+}
+
+// The items under `root` in the order they are painted: a parent before its children, siblings by their z
+// and then in order.
+QList<QQuickItem *> paintOrder(QQuickItem *root)
+{
+    QList<QQuickItem *> order;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        order.append(item);
+        QList<QQuickItem *> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+        for (QQuickItem *child : children)
+            visit(child);
+    };
+    visit(root);
+    return order;
+}
+
+// Texts under `root` that an opaque fill painted after them hides from the user: a floating bar over a
+// scrolled page, a card over the list under it. A text is hidden when such a fill holds the middle of its
+// line and most of it.
+QSet<const QQuickItem *> hiddenTexts(QQuickItem *root)
+{
+    const QList<QQuickItem *> order = paintOrder(root);
+    QList<QPair<qsizetype, QRectF>> fills;
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        QQuickItem *item = order[at];
+        if (item->inherits("QQuickRectangle") && item->property("color").value<QColor>().alphaF() * opacityOf(item) >= 0.85)
+            fills.append({at, seenRect(item)});
+    }
+    QSet<const QQuickItem *> hidden;
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        QQuickItem *item = order[at];
+        if (!isText(item))
+            continue;
+        const QRectF line = seenPaint(item);
+        if (line.isEmpty())
+            continue;
+        for (const auto &[drawn, rect] : std::as_const(fills)) {
+            const QRectF both = rect & line;
+            if (drawn > at && rect.contains(line.center()) && both.width() * both.height() * 2 >= line.width() * line.height()) {
+                hidden.insert(item);
+                break;
+            }
+        }
+    }
+    return hidden;
+}
+
+// What of `root` the user reads: while a modal popup (a sheet, a dialog) is open, only the popups; the page
+// under its dimmed ground waits for it.
+QList<QQuickItem *> readRoots(QQuickItem *root)
+{
+    QList<QQuickItem *> popups;
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->inherits("QQuickOverlay"))
+            continue;
+        bool modal = false;
+        for (QQuickItem *item : child->childItems())
+            if (item->inherits("QQuickPopupItem") && item->isVisible()) {
+                popups.append(item);
+                modal = modal || (item->parent() && item->parent()->property("modal").toBool());
+            }
+        if (modal)
+            return popups;
+    }
+    return {root};
+}
+
+// Texts under `root` that stand out from the picture behind them by less than the ratio `minimumRatio` gives
+// for the text, as drawn: those `counts` picks. A text the picture shows no ink for (one under a card drawn
+// over it) is taken at its colour over the ground there; one it shows is taken at the lower of its ink and its
+// colour, so that neither a stray line in its box nor a colour the pixels round up passes it.
 QStringList faintTexts(QQuickItem *root, const QImage &grab, const std::function<double(QQuickItem *)> &minimumRatio,
                        const std::function<bool(QQuickItem *)> &counts)
 {
@@ -273,24 +435,26 @@ QStringList faintTexts(QQuickItem *root, const QImage &grab, const std::function
     if (!root || !root->window() || grab.isNull())
         return {QStringLiteral("no picture")};
     const double scale = double(grab.width()) / root->window()->width();
-    walk(root, [&](QQuickItem *item) {
-        if (!isText(item) || item->property("text").toString().trimmed().isEmpty() || !counts(item))
+    const QSet<const QQuickItem *> hidden = hiddenTexts(root);
+    const QList<QQuickItem *> roots = readRoots(root);
+    for (QQuickItem *read : roots) walk(read, [&](QQuickItem *item) {
+        if (!isText(item) || item->property("text").toString().trimmed().isEmpty() || !counts(item) || hidden.contains(item))
             return;
-        const QRectF seen = seenRect(item);
+        const QRectF seen = seenPaint(item);
         if (seen.width() < 4 || seen.height() < 4)
             return;
-        QColor colour = item->property("color").value<QColor>();
-        const double alpha = colour.alphaF() * opacityOf(item);
         const QRect area = QRectF(seen.topLeft() * scale, seen.size() * scale).toAlignedRect() & grab.rect();
         if (area.isEmpty())
             return;
-        const QColor ground = groundOf(grab, area);
-        const QColor drawn = QColor::fromRgbF(float(colour.redF() * alpha + ground.redF() * (1 - alpha)),
-                                              float(colour.greenF() * alpha + ground.greenF() * (1 - alpha)),
-                                              float(colour.blueF() * alpha + ground.blueF() * (1 - alpha)));
-        const double ratio = WindowReadability::contrastRatio(drawn, ground);
+        const SeenInk ink = seenInk(grab, area, item->property("color").value<QColor>());
+        const QColor nominal = nominalOver(item, ink.ground);
+        const double asked = WindowReadability::contrastRatio(nominal, ink.ground);
+        const bool inkLower = ink.found && ink.ratio < asked;
+        const double ratio = inkLower ? ink.ratio : asked;
         if (ratio < minimumRatio(item))
-            found << describe(item) + QStringLiteral(" %1 on %2: %3").arg(drawn.name(), ground.name()).arg(ratio, 0, 'f', 2);
+            found << describe(item) + QStringLiteral(" %1 on %2: %3")
+                                          .arg((inkLower ? ink.ink : nominal).name(), ink.ground.name())
+                                          .arg(ratio, 0, 'f', 2);
     });
     return found;
 }
@@ -307,6 +471,25 @@ bool isLabel(QQuickItem *item)
         return false;
     const QString text = item->property("text").toString();
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A text of signs and no words ("⚠", "✓", "→"): a symbol that carries meaning. Punctuation ("·", "•") only
+// separates, and a colour emoji is a picture in its own colours.
+bool isSymbolText(const QQuickItem *item)
+{
+    if (!isText(item) || isSymbolGlyph(item))
+        return false;
+    const QString text = item->property("text").toString();
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return false;
+    bool sign = false;
+    for (const char32_t point : text.toUcs4()) {
+        if (point == 0xFE0F || point >= 0x1F000)
+            return false;
+        const QChar::Category category = QChar::category(point);
+        sign = sign || category == QChar::Symbol_Other || category == QChar::Symbol_Math;
+    }
+    return sign;
 }
 
 // 18 pt, or 14 pt bold, at 96 dots an inch.
@@ -327,13 +510,41 @@ QStringList WindowReadability::unreadable(QQuickItem *root, const QImage &grab, 
 QStringList WindowReadability::belowTextContrast(QQuickItem *root, const QImage &grab)
 {
     return faintTexts(
-        root, grab, [](QQuickItem *item) { return isLargeText(item) ? largeTextRatio : textRatio; }, isLabel);
+               root, grab, [](QQuickItem *item) { return isLargeText(item) ? largeTextRatio : textRatio; }, isLabel)
+           + faintPaintedTexts(root);
+}
+
+QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
+{
+    QStringList found;
+    if (!root)
+        return found;
+    walk(root, [&](QQuickItem *item) {
+        if (item->metaObject()->indexOfMethod("paintedTexts()") < 0)
+            return;
+        QVariantList painted;
+        QMetaObject::invokeMethod(item, "paintedTexts", Q_RETURN_ARG(QVariantList, painted));
+        QRectF shown = seenRect(item);
+        for (const QVariant &entry : std::as_const(painted)) {
+            const QVariantMap line = entry.toMap();
+            const QRectF rect = item->mapRectToScene(line.value(QStringLiteral("rect")).toRectF()) & shown;
+            if (rect.width() < 4 || rect.height() < 4)
+                continue;
+            const QColor colour = line.value(QStringLiteral("colour")).value<QColor>();
+            const QColor ground = line.value(QStringLiteral("ground")).value<QColor>();
+            const double ratio = contrastRatio(colour, ground);
+            if (ratio < textRatio)
+                found << describe(item) + QStringLiteral(" paints \"") + line.value(QStringLiteral("text")).toString()
+                             + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2);
+        }
+    });
+    return found;
 }
 
 QStringList WindowReadability::faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio)
 {
     return faintTexts(root, grab, [minimumRatio](QQuickItem *) { return minimumRatio; },
-                      [](QQuickItem *item) { return item->isEnabled() && isSymbolGlyph(item); });
+                      [](QQuickItem *item) { return item->isEnabled() && (isSymbolGlyph(item) || isSymbolText(item)); });
 }
 
 QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio)

@@ -17,11 +17,18 @@ struct WindowReadability
     // that holds them.
     static QStringList unreachable(QQuickItem *root);
     // Enabled texts under `root` (symbols left out) whose contrast with the picture behind them (`grab`, of
-    // root's window) is below `minimumRatio` (WCAG contrast, 1 to 21).
+    // root's window) is below `minimumRatio` (WCAG contrast, 1 to 21). Texts and symbols are measured as drawn:
+    // the ground is what most of the painted line shows, the ink its pixels at `inkShare` (a thin or tiny line's
+    // never reach its colour), and never more than the text's own colour over that ground gives.
     static QStringList unreadable(QQuickItem *root, const QImage &grab, double minimumRatio);
     // Enabled texts under `root` (symbols left out) below the contrast every user reads at a glance, against
     // what is drawn behind them in `grab`: 4.5:1, and 3:1 for large text (18 pt, or 14 pt bold).
+    // Painted texts count too: see faintPaintedTexts.
     static QStringList belowTextContrast(QQuickItem *root, const QImage &grab);
+    // Lines of text an item paints itself (a canvas, a picture it draws), below 4.5:1 against their ground: each
+    // such item tells what it painted through `QVariantList paintedTexts()`, maps of "text", "colour" and
+    // "ground" as seen and "rect" in the item's points.
+    static QStringList faintPaintedTexts(QQuickItem *root);
     static double contrastRatio(const QColor &first, const QColor &second);
     // Texts under `root` whose line is cut at the side, by their own box or a clipping view around them, with
     // no ellipsis to say so: a word the user reads as another ("Conversati").
@@ -39,8 +46,8 @@ struct WindowReadability
     // Unchosen switches and radio buttons under `root` whose drawn mark (track, knob, ring) stands out from
     // the ground around it by less than `minimumRatio` (`grab` of root's window): a control a user cannot find.
     static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
-    // Symbols under `root` (a button's ×, a status sign) drawn in a colour that stands out from the picture
-    // behind them by less than `minimumRatio`.
+    // Symbols under `root` (the symbol font's glyphs, and texts of signs with no word: a button's ×, a "⚠")
+    // that stand out from the picture behind them by less than `minimumRatio`.
     static QStringList faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
 
     // Below this a text reads as a smudge: what a text drawn in the other appearance's colour gives. The
@@ -51,6 +58,10 @@ struct WindowReadability
     // A text every user reads at a glance: 4.5:1; large text 3:1.
     static constexpr double textRatio = 4.5;
     static constexpr double largeTextRatio = 3.0;
+    // A pixel of a line that differs from its ground by at least this is ink; the ink is read at this share of
+    // its pixels, from the one that stands out most.
+    static constexpr double inkRatio = 1.15;
+    static constexpr double inkShare = 0.97;
 };
 
 } // namespace quorvel::test

@@ -167,8 +167,8 @@ MainWindowPages::MainWindowPages(int notes, Account account)
         made.addedToTodoList = n % 4 != 0;
         made.isCompleted = n % 5 == 0;
         made.projectId = n % 3 == 0 ? std::optional<QUuid>(main_window_pages::atlas.id) : std::nullopt;
-        // Rows show each priority's chip.
-        made.priority = n % 4 == 1 ? TaskPriority::high : n % 4 == 2 ? TaskPriority::low : TaskPriority::medium;
+        // The first rows a page shows carry each priority's chip (a medium task has none).
+        made.priority = n % 4 == 1 ? TaskPriority::high : TaskPriority::low;
         made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
         taskData.tasks << made;
     }

@@ -107,6 +107,8 @@ void DodorMapCanvas::drawFrame()
     scene.startPicture(m_shapesOnProcessor,
                        QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))), ratio,
                        &m_scenes[size_t(m_newest)], [this] { updateIfWaitedFor(); });
+    const auto colour = [](const Color &stop) { return QColor::fromRgbF(float(stop.red), float(stop.green), float(stop.blue)); };
+    m_pictures.beginFrame({colour(palette.backgroundCenter), colour(palette.backgroundEdge)});
     scene.centrePictures.clear();
     if (m_frame.centre)
         scene.centrePictures = m_pictures.centre(*m_frame.centre, ratio);
@@ -116,6 +118,14 @@ void DodorMapCanvas::drawFrame()
         scene.plates.append(m_pictures.plate(plate, ratio));
     m_newest = filling;
     m_unshown[size_t(filling)] = true;
+}
+
+QVariantList DodorMapCanvas::paintedTexts() const
+{
+    QVariantList texts;
+    for (const DodorCanvasText &line : m_pictures.texts())
+        texts.append(QVariantMap{{u"text"_s, line.text}, {u"colour"_s, line.colour}, {u"ground"_s, line.ground}, {u"rect"_s, line.rect}});
+    return texts;
 }
 
 DodorMapCanvas::SceneToShow DodorMapCanvas::sceneToShow(bool newestUnshown, bool newestPictureReady,

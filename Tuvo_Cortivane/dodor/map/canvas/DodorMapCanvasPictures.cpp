@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,29 @@ QColor dodorPictureColour(const Color &colour)
 QString dodorColourKey(const Color &colour)
 {
     return dodorPictureColour(colour).name(QColor::HexArgb);
+}
+
+// `top` painted over the opaque `bottom`, `amount` of it.
+QColor dodorOver(const QColor &top, const QColor &bottom, double amount = 1)
+{
+    const double a = top.alphaF() * amount;
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)), float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+double dodorLuminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double dodorContrast(const QColor &first, const QColor &second)
+{
+    const double a = dodorLuminance(first);
+    const double b = dodorLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 } // namespace
@@ -74,8 +98,10 @@ QImage DodorMapCanvasPictures::cached(const QString &key, QSizeF size, double ra
     const auto found = m_images.constFind(full);
     if (found != m_images.cend())
         return *found;
-    if (m_images.size() > dodorPictureCacheLimit)
+    if (m_images.size() > dodorPictureCacheLimit) {
         m_images.clear();
+        m_lines.clear();
+    }
     QImage image(QSize(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio)))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -90,6 +116,25 @@ QImage DodorMapCanvasPictures::cached(const QString &key, QSizeF size, double ra
     return image;
 }
 
+void DodorMapCanvasPictures::beginFrame(QList<QColor> backdrops)
+{
+    if (!backdrops.isEmpty())
+        m_backdrops = std::move(backdrops);
+    m_texts.clear();
+}
+
+void DodorMapCanvasPictures::tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect)
+{
+    std::optional<DodorCanvasText> faintest;
+    for (const QColor &backdrop : std::as_const(m_backdrops)) {
+        const QColor under = dodorOver(fill, backdrop);
+        DodorCanvasText told{text, dodorOver(dodorOver(pen, under), backdrop, opacity), dodorOver(under, backdrop, opacity), rect};
+        if (!faintest || dodorContrast(told.colour, told.ground) < dodorContrast(faintest->colour, faintest->ground))
+            faintest = told;
+    }
+    m_texts.append(*faintest);
+}
+
 DodorCanvasPicture DodorMapCanvasPictures::plate(const DodorFramePlate &plate, double ratio)
 {
     const Color &fill = plate.fill;
@@ -99,7 +144,9 @@ DodorCanvasPicture DodorMapCanvasPictures::plate(const DodorFramePlate &plate, d
                         + u'|' + dodorColourKey(fill) + dodorColourKey(plate.titleColour)
                         + dodorColourKey(plate.secondColour) + u'|' + QString::number(size.width()) + u'x'
                         + QString::number(size.height());
+    std::optional<QList<PaintedLine>> drawn;
     const QImage image = cached(key, size, ratio, [&](QPainter &painter) {
+        QList<PaintedLine> &lines = drawn.emplace();
         painter.setPen(Qt::NoPen);
         painter.setBrush(dodorPictureColour(fill));
         painter.drawRoundedRect(QRectF(QPointF(0, 0), size), 5, 5);
@@ -107,15 +154,24 @@ DodorCanvasPicture DodorMapCanvasPictures::plate(const DodorFramePlate &plate, d
         painter.setFont(titleFont);
         painter.setPen(dodorPictureColour(plate.titleColour));
         const QFontMetricsF titleMetrics(titleFont);
-        painter.drawText(QPointF(6, 4 + titleMetrics.ascent()),
-                         titleMetrics.elidedText(plate.title, Qt::ElideRight, size.width() - 12));
+        const QString title = titleMetrics.elidedText(plate.title, Qt::ElideRight, size.width() - 12);
+        painter.drawText(QPointF(6, 4 + titleMetrics.ascent()), title);
+        lines.append({title, dodorPictureColour(plate.titleColour),
+                      QRectF(6, 4, titleMetrics.horizontalAdvance(title), titleMetrics.height())});
         if (plate.secondLine) {
             const QFont secondFont = font(DodorLabelFont::secondLine);
             painter.setFont(secondFont);
             painter.setPen(dodorPictureColour(plate.secondColour));
-            painter.drawText(QPointF(6, 21 + QFontMetricsF(secondFont).ascent()), *plate.secondLine);
+            const QFontMetricsF secondMetrics(secondFont);
+            painter.drawText(QPointF(6, 21 + secondMetrics.ascent()), *plate.secondLine);
+            lines.append({*plate.secondLine, dodorPictureColour(plate.secondColour),
+                          QRectF(6, 21, secondMetrics.horizontalAdvance(*plate.secondLine), secondMetrics.height())});
         }
     });
+    if (drawn)
+        m_lines.insert(key, *drawn);
+    for (const PaintedLine &line : m_lines.value(key))
+        tell(line.text, line.pen, dodorPictureColour(fill), plate.opacity, line.rect.translated(plate.rect.topLeft()));
     return DodorCanvasPicture{key, image, plate.rect, plate.opacity};
 }
 
@@ -151,8 +207,9 @@ QList<DodorCanvasPicture> DodorMapCanvasPictures::centre(const DodorFrameCentre 
         painter.drawText(QPointF(1, metrics.ascent()), caption);
     });
     const QPointF captionCentre = centre.centre + QPointF(0, centre.captionOffset);
-    pictures.append({captionKey, captionImage,
-                     QRectF(captionCentre - QPointF(captionSize.width() / 2, captionSize.height() / 2), captionSize), 1});
+    const QRectF captionRect(captionCentre - QPointF(captionSize.width() / 2, captionSize.height() / 2), captionSize);
+    pictures.append({captionKey, captionImage, captionRect, 1});
+    tell(caption, dodorPictureColour(centre.captionColour), Qt::transparent, 1, captionRect);
     return pictures;
 }
 

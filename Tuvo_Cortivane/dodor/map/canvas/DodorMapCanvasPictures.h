@@ -4,7 +4,9 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRectF>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
@@ -23,10 +25,26 @@ struct DodorCanvasPicture
     double opacity = 1;
 };
 
+// A line of text as the canvas shows it, told by the function that paints it: a check of what is readable
+// finds no Text item for it and, under a software scene graph, no pixels either.
+struct DodorCanvasText
+{
+    QString text;
+    QColor colour; // the line's pixels as seen, the picture's opacity and ground under it
+    QColor ground; // what is seen around the line
+    QRectF rect;   // view points
+};
+
 // Text pictures of the canvas, drawn on the UI thread and kept per text, style and palette.
 class DodorMapCanvasPictures
 {
 public:
+    // A frame's pictures follow, over the map's background from `backdrops` (the stops of its gradient): each
+    // line is told against the one it stands out from least.
+    void beginFrame(QList<QColor> backdrops);
+    // The lines of the pictures made since the frame began.
+    const QList<DodorCanvasText> &texts() const { return m_texts; }
+
     static QFont font(DodorLabelFont kind);
     double measure(const QString &title, DodorLabelFont kind);
 
@@ -36,6 +54,19 @@ public:
 
 private:
     QImage cached(const QString &key, QSizeF size, double ratio, const std::function<void(QPainter &)> &draw);
+    // Tells a line painted in `pen` on `fill`, in a picture shown at `opacity`.
+    void tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect);
+
+    // The lines a plate's picture holds, in its own points: kept with the picture, which a frame reuses.
+    struct PaintedLine
+    {
+        QString text;
+        QColor pen;
+        QRectF rect;
+    };
+    QHash<QString, QList<PaintedLine>> m_lines;
+    QList<QColor> m_backdrops{Qt::white};
+    QList<DodorCanvasText> m_texts;
 
     QHash<QString, QImage> m_images;
     QHash<QString, double> m_widths;
