@@ -30,8 +30,18 @@ class RecentsBubblePanel;
 // The capture island's window: one 520 × 460 translucent floating panel that never activates the app, on
 // every desktop, with the island drawn at its top centre and the rest of it letting clicks through (its
 // input shape is the island's surface). It is docked at the top of the screen's work area (under the
-// desktop's top panel) or floating where the user dropped it; the placement rules are IslandGeometry's, the anchor is
-// remembered across runs. Built on `show`, dropped on `hide`; the controller lives on for the next show.
+// desktop's top panel) or floating where the user dropped it; the placement rules are IslandGeometry's, the
+// anchor is remembered across runs ("quickActionsWidget.topCenter", forgotten once per reset version). Built on
+// `show`, dropped on `hide`; the controller lives on for the next show.
+// Docked, the window is typed `_NET_WM_WINDOW_TYPE_DOCK`, floating `_NET_WM_WINDOW_TYPE_UTILITY`, written before
+// it maps; both are kept above (`FloatingPanel::Layer::overTheApp`). A 20 s timer re-reads the dock state.
+// Displayed means shown, exposed, on the desktop the user looks at and some of the drawn surface not covered
+// (`X11Stacking::visibleRegion`, followed on every top-level map and restack: X11 calls a covered window
+// exposed). On a Wayland session's XWayland (weston's manager ignores input shapes and keeps no
+// `_NET_WM_DESKTOP`) the desktop check is skipped and `fitWindowToSurface` cuts the window to the island's
+// lowest point: grown at once, cut down once the island held still 300 ms on `Clock`.
+// Key focus only through `setIslandKeyFocus`: it clears `Qt::WindowDoesNotAcceptFocus` and activates the panel;
+// on release the window that was active before gets `_NET_ACTIVE_WINDOW` back.
 class QuickActionsPanelController : public QObject
 {
     Q_OBJECT

@@ -11,8 +11,9 @@ namespace quorvel {
 // What the floating recording panel shows of the capture coordinator and the two things it can ask of
 // it. Reads the coordinator's published `phase` ("idle", "recording", "uploading", "error"; an enum or its
 // text), `errorMessage`, `isMeeting` (or a `captureKind` text, "meeting"), `recordingDuration`,
-// `audioLevel` and `diskFullSentence` (what the disk refused of the capture), and follows their change signals. Everything shown is derived
-// here, per phase, so the view only lays it out.
+// `audioLevel` and `diskFullSentence` (what the disk refused of the capture), and follows their change
+// signals. Everything shown is derived here, per phase, so the view only lays it out.
+// Stop reads "Stop", "Saving…" while uploading and "Dismiss" after an error; Cancel and Escape cancel the capture.
 class RecordingPanelState : public QObject
 {
     Q_OBJECT

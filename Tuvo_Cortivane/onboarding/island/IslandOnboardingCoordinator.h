@@ -37,6 +37,11 @@ class SystemAudioProbe;
 // screen, kept there as the island moves. The wizard's state begins and ends beats; the island shows a
 // demonstrated card ("--demo-island-card") each time it appears. With "--debug-island-trace" it writes
 // its decisions to standard error. UI thread only; one for the run (`shared`).
+// The island counts as available when "--demo-island-card" or "--wizard-island available" asks. The island stays
+// open on the meeting beat (its control lit) and once the island beat is delivered. The card
+// (`IslandOnboardingCard.qml` over `IslandOnboardingCardState`) hangs in a 392 px `IslandHangingPanel` and takes
+// the keyboard only while its key field is used (`QuickActionsPanelController::setIslandKeyFocus`), since the key
+// coach hears only this app's windows. `connectFirstRun` hands the wizard's `FirstRunState` its island hooks.
 class IslandOnboardingCoordinator final : public QObject, public IslandHints
 {
     Q_OBJECT

@@ -15,6 +15,8 @@ namespace quorvel {
 // inserting with "esc", the result), a voice note or meeting recording (bars or "Paused", the time, the
 // meeting's notes button, then saving) or the call's one-line indicator. A dictation wins over a
 // recording, a recording over the call.
+// Words that were only copied show the dictation HUD's reason line (`dictation/FallbackReasonTexts`) over the keys
+// that paste them in their window (`TextInsertionService::copiedPasteChord`).
 class IslandLiveStatesState : public QObject
 {
     Q_OBJECT

@@ -11,6 +11,7 @@ namespace quorvel {
 // The one status row under the island's top row: an audio or full-disk warning, the last capture's stop note, a
 // failed capture with Cancel, a failed dictation with Retry, or the recordings waiting to upload with
 // Retry (all of them). Which row shows is the island's choice; this gives its texts and actions.
+// The upload badge's Retry calls `CaptureUploadQueue::retry` for each waiting item.
 class IslandStatusRowsState : public QObject
 {
     Q_OBJECT
