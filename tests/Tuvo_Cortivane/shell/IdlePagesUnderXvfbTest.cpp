@@ -1,8 +1,10 @@
 // The app as a user runs it, on a private Xvfb under openbox, signed in to an account with notes, tasks, projects
 // and a dodor: each page of the main window, the map moving and paused, left alone with the pointer still and
-// once it has settled, takes under 1 % of a core, read from the process's own counters in /proc. In the suite it
-// measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's tuvo-cortivane> measures the app a user
-// runs: `cmake --preset app && cmake --build build/app`, then
+// once it has settled, takes under 1 % of a core, read from the process's own counters in /proc. So does each
+// failure and empty state: the pages of an account with nothing in it, of a backend that answers every read with
+// a server error and of one that refuses connections, a note whose transcription failed, and a call that failed
+// on the island. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
+// tuvo-cortivane> measures the app a user runs: `cmake --preset app && cmake --build build/app`, then
 // `TUVO_APP_UNDER_TEST=$PWD/build/app/Tuvo_Cortivane/tuvo-cortivane build/ci/tests/Tuvo_Cortivane/TuvoCortivaneTests
 // --gtest_filter=IdlePagesUnderXvfbTest.*`.
 #include "SignedInAppOnScreen.h"
@@ -13,10 +15,12 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtNetwork/QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 // Named, not anonymous: the test program is built in unity batches.
 namespace idle_pages_run {
@@ -31,7 +35,8 @@ constexpr double idleShare = 0.01;
 // How long the process's time is read over, once a page holds still.
 constexpr int observedMs = 4000;
 
-// The account as the backend keeps it: notes, tasks on the list, two projects, and the dodor of the map.
+// The account as the backend keeps it: notes (the second a voice note whose transcription failed), tasks on the
+// list, two projects, and the dodor of the map.
 void serveIdleAccount(BackendDouble &backend)
 {
     serveAccount(backend, userId, {"journal_entries", "journal_tasks", "projects"});
@@ -40,6 +45,10 @@ void serveIdleAccount(BackendDouble &backend)
         Json row = quorvel::test::journalEntryRow(i);
         row["user_id"] = userId;
         row["title"] = u"Planning note %1"_s.arg(i + 1).toStdString();
+        if (i == 1) {
+            row["processing_status"] = "failed";
+            row["source_type"] = "voice";
+        }
         notes.push_back(row);
     }
     backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
@@ -65,6 +74,41 @@ void serveIdleAccount(BackendDouble &backend)
     quorvel::test::dodor_account::serve(backend, quorvel::test::dodor_account::Tasks::kitchen);
 }
 
+// What the account's backend does in a run.
+enum class Backend {
+    kept,
+    // Signed in to an account with nothing in it.
+    empty,
+    // Every read of the account answers a server error; the session itself holds.
+    failing,
+    // Nothing listens where the backend was.
+    unreachable,
+};
+
+// The account of the idle run, with each of its reads answered by a server error.
+void serveFailingAccount(BackendDouble &backend)
+{
+    serveIdleAccount(backend);
+    for (const QByteArray &route : backend.routes()) {
+        if (route == "GET /auth/v1/user")
+            continue;
+        const qsizetype space = route.indexOf(' ');
+        backend.replace(route.left(space), route.mid(space + 1), [](const RecordedRequest &) {
+            return ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}});
+        });
+    }
+}
+
+// An address on this computer where nothing listens: every request to it is refused.
+QUrl refusingAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(u"http://127.0.0.1:%1"_s.arg(port));
+}
+
 // Where each page is reached, from the window's top-left corner: the sidebar's rows (31 px apart) and, on the
 // map, its "Whole dodor" step back from the project it opens on (a centred project holds the drift anyway).
 const QPoint mapRow(54, 248);
@@ -76,15 +120,45 @@ const struct
 } pages[] = {{"dashboard", sidebar::dashboard}, {"notes", sidebar::notes}, {"media", QPoint(54, 155)},
              {"actions", sidebar::actions},     {"ask", QPoint(54, 217)},  {"map", mapRow},
              {"whole map", wholeDodor},         {"dictation", QPoint(54, 279)}};
+// On the notes page (its filter chips show over an account with voice notes), the second row: the note whose
+// transcription failed.
+const QPoint failedNoteRow(359, 250);
+// The toolbar's phone: with no voice agent behind the backend the call fails on the island.
+const QPoint callButton(908, 50);
+
+// The runs: the kept account with the map moving and paused, then each failure and empty state of the pages.
+const struct
+{
+    Backend backend;
+    bool mapPaused;
+    const char *suffix;
+} runs[] = {{Backend::kept, false, ""},
+            {Backend::kept, true, " (paused)"},
+            {Backend::empty, false, " (empty account)"},
+            {Backend::failing, false, " (server error)"},
+            {Backend::unreachable, false, " (unreachable)"}};
 
 // One run of the app on its own display, the pointer parked outside its window.
 struct IdleRun
 {
-    explicit IdleRun(bool mapPaused)
+    IdleRun(Backend kind, bool mapPaused)
         : launch(AppLaunch::Display::WindowManaged, u"1440x900x24"_s)
     {
-        serveIdleAccount(backend);
-        launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
+        switch (kind) {
+        case Backend::kept:
+            serveIdleAccount(backend);
+            break;
+        case Backend::empty:
+            serveAccount(backend, userId, {});
+            quorvel::test::dodor_account::serveLarge(backend, 0, 0, 0, 0);
+            break;
+        case Backend::failing:
+            serveFailingAccount(backend);
+            break;
+        case Backend::unreachable:
+            break;
+        }
+        launch.useBackend(kind == Backend::unreachable ? refusingAddress() : backend.url(), quorvel::test::storedSession(userId));
         answeredTheFirstRunQuestions(launch);
         if (mapPaused) {
             QSettings preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
@@ -97,9 +171,11 @@ struct IdleRun
     // waits until its picture holds still for a second (what it loads is in, what moves has stopped); false
     // when it never does. The page's change and its rest are waited for with ceilings far beyond them: beside
     // other work a page takes long to draw (the hover and the press only pace the hand, and go on regardless).
-    bool showAndSettle(Session &app, QPoint click)
+    // `picture` is what is watched: the window, or the whole screen for what shows outside it (the island).
+    bool showAndSettle(Session &app, QPoint click, const std::function<QImage()> &picture)
     {
-        const QImage before = app.whole();
+        const QImage before = picture();
+        const QByteArray titleBefore = app.user.screen.windowTitle(app.window);
         bool changed = false;
         for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
             if (!app.waitForDrawn(click))
@@ -110,21 +186,28 @@ struct IdleRun
             app.user.pointer.moveTo(app.frame.topLeft() + click);
             waitUntil([&] { return app.area(spot) != resting; }, 2000);
             app.user.pointer.press();
+            // Released well inside a tap: a press held longer is a long press to a list row's tap handler.
             const QImage hovered = app.area(spot);
-            waitUntil([&] { return app.area(spot) != hovered; }, 1000);
+            waitUntil([&] { return app.area(spot) != hovered; }, 400);
             app.user.pointer.release();
             // Parked on the window manager's title bar: off the app, where nothing of it hovers.
             app.user.pointer.moveTo(app.frame.topLeft() + QPoint(app.frame.width() / 2, -8));
-            changed = waitUntil([&] { return User::changedPixels(before, app.whole()) > 20000; }, 60000);
+            // An empty page looks much like the empty page before it: its title tells them apart.
+            changed = waitUntil(
+                [&] {
+                    return User::changedPixels(before, picture()) > 20000
+                        || app.user.screen.windowTitle(app.window) != titleBefore;
+                },
+                60000);
         }
         if (!changed)
             return false;
-        QImage last = app.whole();
+        QImage last = picture();
         QElapsedTimer still;
         still.start();
         return waitUntil(
             [&] {
-                const QImage now = app.whole();
+                const QImage now = picture();
                 if (now != last) {
                     last = now;
                     still.restart();
@@ -152,27 +235,40 @@ struct IdleRun
     AppLaunch launch;
 };
 
+// Shows what `click` leads to, waits for it to hold still and checks the share of a core the app takes at rest.
+void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint click, const std::function<QImage()> &picture)
+{
+    const bool settled = run.showAndSettle(app, click, picture);
+    const QString shot = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
+    EXPECT_TRUE(settled) << what << " never held still: " << shot.toStdString();
+    const double share = run.idleShareNow();
+    std::printf("%s at rest: %.2f %% of one core\n", what.c_str(), share * 100);
+    ASSERT_GE(share, 0) << "the process's time could not be read";
+    EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
+}
+
 TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
 {
-    for (const bool mapPaused : {false, true}) {
-        IdleRun run(mapPaused);
+    for (const auto &kind : runs) {
+        IdleRun run(kind.backend, kind.mapPaused);
         // scripts/setup installs Xvfb and openbox: a machine without them fails here rather than passing unseen.
         ASSERT_FALSE(run.launch.missingTool()) << run.launch.problem().toStdString();
         ASSERT_TRUE(run.launch.start({})) << run.launch.problem().toStdString();
         Session app(run.launch);
         ASSERT_TRUE(app.waitForWindow("Dashboard")) << run.launch.output().toStdString();
+        const auto window = [&app] { return app.whole(); };
         for (const auto &page : pages) {
-            // The paused run looks at the map alone.
-            if (mapPaused && page.click != mapRow && page.click != wholeDodor)
+            // The paused run looks at the map alone; an account without projects has no whole dodor to step back to.
+            if (kind.mapPaused && page.click != mapRow && page.click != wholeDodor)
                 continue;
-            const std::string what = std::string(page.name) + (mapPaused ? " (paused)" : "");
-            const bool settled = run.showAndSettle(app, page.click);
-            const QString picture = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
-            EXPECT_TRUE(settled) << what << " never held still: " << picture.toStdString();
-            const double share = run.idleShareNow();
-            std::printf("%s at rest: %.2f %% of one core\n", what.c_str(), share * 100);
-            ASSERT_GE(share, 0) << "the process's time could not be read";
-            EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << picture.toStdString();
+            if (kind.backend != Backend::kept && page.click == wholeDodor)
+                continue;
+            expectAtRest(run, app, page.name + std::string(kind.suffix), page.click, window);
+        }
+        if (kind.backend == Backend::kept && !kind.mapPaused) {
+            expectAtRest(run, app, "notes", sidebar::notes, window);
+            expectAtRest(run, app, "failed transcription", failedNoteRow, window);
+            expectAtRest(run, app, "failed call", callButton, [&app] { return app.user.screen.pixels(); });
         }
         EXPECT_EQ(run.launch.app().state(), QProcess::Running) << run.launch.output().toStdString();
         if (::testing::Test::HasFailure())
