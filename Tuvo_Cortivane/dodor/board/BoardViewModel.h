@@ -32,6 +32,10 @@ class SupabaseService;
 //
 // Split by concern: BoardViewModel.cpp (state and loading), BoardViewModelOrganise.cpp (regeneration,
 // opening notes, focus).
+// Home board and areas are asked for together; a board reply is kept only while its board is still open, and a
+// project id that is no UUID asks for nothing. A new selection announces `changed` once, with the board the cache
+// gives it in that step (`HeldAnnouncements`); a failed home or board load shows the model's sentence, and the
+// server's text goes to the log.
 class BoardViewModel : public QObject
 {
     Q_OBJECT

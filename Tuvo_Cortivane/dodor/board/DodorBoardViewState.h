@@ -32,6 +32,13 @@ class SupabaseService;
 // The dodor board page: owns its board model (made again when the signed-in user changes), derives what
 // the sidebar, the detail column, the header, the menus, the sheets and the alert show, and runs the
 // launch switches while the page is shown.
+// It is the sidebar route "dodorGraph": areas and projects beside the open board through the lens the model keeps.
+// The map lens hosts `DodorMapView` through `DodorBoardMapLens`, over a map `makeMap` builds on this page's own
+// gateway, board service and link service, so page and map share one board cache. The menus sit in the toolbar's
+// `pageSlot`. The note sheet is a note page with its own `ChatsViewModel`; the filing sheet has its own
+// `UnfiledFilingViewModel` and tells `filed` once on close after a filing. The launch switches "--focus-project"
+// and "--focus-area" act 8 s after the page shows, on `Clock`, and are dropped when the page goes; "--open-triage"
+// opens the filing sheet.
 class DodorBoardViewState : public QObject
 {
     Q_OBJECT

@@ -48,6 +48,20 @@ struct JournalEntry;
 // network and the overview graph, the centre with its trail and exploration, the search, the selection
 // and the note actions. UI thread only. Every load takes a generation; a late result of an older load,
 // or of another account, writes nothing.
+// Services come injected (`Services::shared()` in the app, fakes in tests); a `QPointer` is re-checked after every
+// `co_await`, and a change of signed-in user empties the model and drops the former account's replies.
+// The exploration is asked for once, when the outermost of nested operations ends (a centring that asks the host to
+// focus, which rebuilds and centres again, makes one); the newest request wins, a clearing or reset drops a running
+// one, and the former exploration stays until the new one lands, its missing cards asked for then.
+// The record graph, canvas positions and summary are made once per change of their data (revisions, not
+// comparisons). The network is laid out only when its boards, links, home board or filter changed, and is swapped
+// in with its records, engine state, exclusive boards and summary unless newer data came meanwhile; cards that
+// arrive meanwhile leave the record graph to the next read. A former network, record graph, exploration or link
+// list dies on a worker; a rebuild while one runs asks no second one. Nodes are found through an id index per list
+// (`DodorMapCentre.cpp` and `DodorMapCards.cpp` are built optimised in every build). Copy puts Markdown on the
+// clipboard. The map screen owns one per screen.
+// Split by concern: DodorMapLoading.cpp, DodorMapCentre.cpp, DodorMapCards.cpp, DodorMapSearch.cpp,
+// DodorMapNoteActions.cpp.
 class DodorMapViewModel : public QObject
 {
     Q_OBJECT

@@ -44,6 +44,17 @@ struct GalaxyRenderInput;
 // host's focus and actions, frames the camera when the view changes, runs the frame loop, and turns
 // pointer input on the canvas into selection, centring, opening and camera moves. UI thread only.
 //
+// It reacts to the model once the model's update is over (a queued flush, like a declarative view's change
+// handlers). The camera is framed per view key ("whole-dodor" or the centre; the whole-dodor camera is saved and
+// restored); a centre framed before any of its records had a place is framed again when they arrive, unless the
+// user panned or zoomed since. No "You" node is drawn while the map is empty or failed. The frame loop runs on
+// `Clock::repeating` and stops while the application is inactive (unless "--probe-dodor-flight"). The canvas
+// item's own events (`DodorMapPointerCanvas`) feed the handlers: Ctrl stands for Command, the wheel pans by
+// pixel deltas (or a fraction of a 120 notch, or a scroll phase), whole vertical notches zoom and an all-zero
+// event does nothing. The exploration's
+// page holds 4, 6 or 10 cards by the canvas width. `floatingLayers` hosts the panels, which report
+// `surfaceFrames`; the screen starts the flight and inspector probes under their switches.
+//
 // Split by concern: DodorMapViewState.cpp (inputs and reactions), DodorMapViewFraming.cpp (camera
 // set, zoom step, fit), DodorMapViewFrames.cpp (frame loop and frame input), DodorMapViewGestures.cpp
 // (pointer handlers).

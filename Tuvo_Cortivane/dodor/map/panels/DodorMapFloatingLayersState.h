@@ -20,6 +20,8 @@ class DodorMapViewModel;
 // Which of the map's floating layers show, their widths, and the values and actions they are wired to:
 // the state layer (first load, error, empty), the card of a centred project still opening, the header's
 // search row, organisation menu, trail and results, the inspector column and the selection bar.
+// Each panel draws on `DodorMapDesktopSurface`, reports its rectangle to `DodorMapSurfaceFrames` and takes its own
+// clicks and wheel turns. "Record a voice note" toggles the capture coordinator with no project and no folder.
 class DodorMapFloatingLayersState : public QObject
 {
     Q_OBJECT
