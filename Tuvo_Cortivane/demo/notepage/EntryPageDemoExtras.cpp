@@ -254,20 +254,20 @@ QCoro::Task<> removeAndTranslate(ExtrasWorld &world)
     world.tally(world.toastReads(page, QStringLiteral("Email removed")), QStringLiteral("toast \u201cEmail removed\u201d, no error line"));
 
     world.lines.log(QStringLiteral("7. \"+\" \u2192 Translate \u25b8 Spanish, then \u2026 \u2192 Translate Again"));
-    page.translateSummary(QStringLiteral("Spanish"), false);
+    page.translation().translateSummary(QStringLiteral("Spanish"), false);
     world.tally(page.isTranslating() && page.selectedTab() == MacNoteTab::summary(),
                 QStringLiteral("\u201cTranslating\u2026\u201d on the Summary tab"));
     bool done = co_await waitForTranslation(world.page, makingTimeout, world.clock, world.inFlight);
     const QString key = QStringLiteral("es");
     const QString first = expectedSpanishSummary(1);
     world.tally(done && store.entry.translations.value(key) == first && page.entry().translations.value(key) == first
-                    && page.summaryLanguage() == key,
+                    && page.translation().summaryLanguage() == key,
                 QStringLiteral("saved under \"es\" with its Markdown, and on screen"));
     world.tally(world.toastReads(page, QStringLiteral("Translated to Spanish")),
                 QStringLiteral("toast \u201cTranslated to Spanish\u201d, no error line"));
     co_await world.clock.sleep(Clock::Duration(400));
     snapshot(QStringLiteral("entry-extras-5-spanish"), world.window, world.lines);
-    page.translateSummary(TranslationKey::displayName(key), true);
+    page.translation().translateSummary(TranslationKey::displayName(key), true);
     done = co_await waitForTranslation(world.page, makingTimeout, world.clock, world.inFlight);
     const QString second = expectedSpanishSummary(2);
     world.tally(done && store.entry.translations.value(key) == second && page.entry().translations.value(key) == second

@@ -210,10 +210,9 @@ void ChatDetailViewModel::setSelectedTab(MacNoteTab tab)
     Q_EMIT selectedTabChanged();
 }
 
-void ChatDetailViewModel::setSummaryLanguage(std::optional<QString> language)
+QString ChatDetailViewModel::summaryLanguageText() const
 {
-    m_summaryLanguage = std::move(language);
-    Q_EMIT summaryLanguageChanged();
+    return m_translation.summaryLanguage().value_or(QString());
 }
 
 void ChatDetailViewModel::setIsAskOpen(bool open)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatDetailBackend.h"
+#include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
 #include "MacNoteTab.h"
@@ -157,9 +158,7 @@ public:
     void setIsAsking(bool asking);
     const MacNoteTab &selectedTab() const { return m_selectedTab; }
     void setSelectedTab(MacNoteTab tab);
-    const std::optional<QString> &summaryLanguage() const { return m_summaryLanguage; }
-    QString summaryLanguageText() const { return m_summaryLanguage.value_or(QString()); }
-    void setSummaryLanguage(std::optional<QString> language);
+    QString summaryLanguageText() const;
     bool isAskOpen() const { return m_isAskOpen; }
     void setIsAskOpen(bool open);
     int composeTextRequest() const { return m_composeTextRequest; }
@@ -214,6 +213,10 @@ public:
     void setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link);
     const QList<EntryCollaborator> &entryCollaborators() const { return m_entryCollaborators; }
     void setEntryCollaborators(QList<EntryCollaborator> collaborators);
+
+    // ---- The concerns that keep state of their own ----
+    ChatDetailTranslation &translation() { return m_translation; }
+    const ChatDetailTranslation &translation() const { return m_translation; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -368,14 +371,6 @@ public:
     static QString extraRemovedToast(ArtifactKind kind);
     void showPageToast(const QString &text);
 
-    // ---- Summary translation (ChatDetailTranslation.cpp) ----
-    // One translation per note at a time; a stored one is shown again without a request unless forced.
-    void translateSummary(const QString &languageName, bool force);
-    // The translate sheet's request: made `sheetTranslationDelay` after the sheet closed, while the page
-    // model lives, whatever became of the sheet.
-    static constexpr Clock::Duration sheetTranslationDelay{400};
-    void translateSummaryAfterSheet(const QString &languageName);
-
     // ---- Hand-off to Claude Code (ChatDetailHandoff.cpp) ----
     std::optional<QString> handoffPrompt() const;
     // Copy as prompt: the owner's prompt to the copy hook, and its toast.
@@ -448,8 +443,6 @@ private:
     void watchHandoffActions();
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
-    QCoro::Task<> runTranslation(QUuid entryId, QString name, bool force, QString key);
-    static QCoro::Task<> runSheetTranslation(std::weak_ptr<ChatDetailViewModel> page, Clock *clock, QString name);
     QCoro::Task<> runOpenInClaudeCode(QUrl link);
     QCoro::Task<> runHandoffReview(QUuid entryId);
     QCoro::Task<> runLateBriefFetch(QUuid entryId, QUuid actionId);
@@ -482,7 +475,6 @@ private:
     std::unique_ptr<ClockTimer> m_noticeDismissTask;
     bool m_isAsking = false;
     MacNoteTab m_selectedTab = MacNoteTab::summary();
-    std::optional<QString> m_summaryLanguage;
     bool m_isAskOpen = false;
     int m_composeTextRequest = 0;
     std::map<ArtifactKind, QString> m_artifactDrafts;
@@ -546,6 +538,10 @@ private:
     // Reads of the sharing state overlap (the page opens, a sheet closes): the latest one is shown.
     LatestLoad m_sharingLoads;
     QHash<QUuid, int> m_taskRevisions;
+
+    // Made last, so each finds the page's services in place.
+    friend class ChatDetailTranslation;
+    ChatDetailTranslation m_translation{*this};
 };
 
 } // namespace quorvel

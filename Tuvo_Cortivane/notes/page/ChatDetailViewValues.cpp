@@ -147,7 +147,7 @@ ChatDetailViewState::visibleTabCopyAction(const ChatDetailViewModel &page, const
     const MacNoteTab &tab = page.selectedTab();
     if (tab.tab == MacNoteTab::Case::artifact && page.extrasInFlight().contains(tab.kind))
         return std::nullopt;
-    return MacNoteTab::copyAction(tab, withDrafts(page.entry(), page.artifactDrafts()), page.summaryLanguage(), tasks,
+    return MacNoteTab::copyAction(tab, withDrafts(page.entry(), page.artifactDrafts()), page.translation().summaryLanguage(), tasks,
                                   meeting, proposals);
 }
 
@@ -172,7 +172,7 @@ QString ChatDetailViewState::selectedTabText() const
         }
         break;
     case MacNoteTab::Case::summary:
-        if (auto copy = MacNoteTab::summaryCopyText(entry, m_vm->summaryLanguage())) {
+        if (auto copy = MacNoteTab::summaryCopyText(entry, m_vm->translation().summaryLanguage())) {
             body = copy->second == SummaryCopyOrigin::note ? copy->first : NoteClipboardFormat::items(copy->first).plain;
         }
         break;

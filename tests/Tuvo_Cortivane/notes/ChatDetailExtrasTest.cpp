@@ -301,15 +301,15 @@ TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACa
     auto model = open(entry);
     model->pageDidAppear();
 
-    model->translateSummary(u"  SPANISH "_s, false);
-    EXPECT_EQ(model->summaryLanguage(), u"es"_s);
+    model->translation().translateSummary(u"  SPANISH "_s, false);
+    EXPECT_EQ(model->translation().summaryLanguage(), u"es"_s);
     EXPECT_TRUE(script->calls.isEmpty());
     EXPECT_FALSE(model->pageToast());
 
     translations = {{u"es"_s, u"Un plan."_s}, {u"fr"_s, u"Un projet."_s}};
     Gate translating = script->hold(u"translate"_s);
-    model->translateSummary(u"French"_s, false);
-    model->translateSummary(u"German"_s, false);
+    model->translation().translateSummary(u"French"_s, false);
+    model->translation().translateSummary(u"German"_s, false);
     ASSERT_TRUE(model->pageToast());
     EXPECT_EQ(model->pageToast()->text, u"Still translating. One at a time."_s);
     EXPECT_EQ(script->calls, QStringList{u"translate French"_s});
@@ -317,11 +317,11 @@ TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACa
     translating.release();
     settle();
     EXPECT_EQ(model->entry().translations, translations);
-    EXPECT_EQ(model->summaryLanguage(), u"fr"_s);
+    EXPECT_EQ(model->translation().summaryLanguage(), u"fr"_s);
     EXPECT_EQ(model->pageToast()->text, u"Translated to French"_s);
     EXPECT_FALSE(model->isTranslating());
 
-    model->translateSummary(u"es"_s, true);
+    model->translation().translateSummary(u"es"_s, true);
     settle();
     EXPECT_EQ(script->calls.last(), u"translate es forced"_s) << "forced asks again";
 }

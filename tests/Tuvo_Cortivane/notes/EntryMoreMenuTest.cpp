@@ -332,11 +332,11 @@ TEST_F(EntryMoreMenuTest, pageItemsChangeThePageAndTheMenuFollowsIt)
     QSignalSpy rowsChanged(menu.get(), &EntryMoreMenuState::rowsChanged);
     QSignalSpy linkAsked(menu.get(), &EntryMoreMenuState::linkNoteRequested);
 
-    page->setSummaryLanguage(u"spanish"_s);
+    page->translation().setSummaryLanguage(u"spanish"_s);
     EXPECT_GE(rowsChanged.size(), 1);
     EXPECT_EQ(describe(menu->rows()).first(), u"Translate Again"_s);
     menu->choose(u"editSummary"_s);
-    EXPECT_EQ(page->summaryLanguage(), std::nullopt) << "editing returns to the untranslated summary";
+    EXPECT_EQ(page->translation().summaryLanguage(), std::nullopt) << "editing returns to the untranslated summary";
     EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::editSummary);
 
     menu->choose(u"linkNote"_s);

@@ -122,12 +122,12 @@ TEST_F(MacNoteSummaryTab, languageSwitchSetsTheSummaryLanguage)
     EXPECT_TRUE(tab.originalSelected());
     EXPECT_EQ(tab.summaryIdentity(), u"original"_s);
     tab.selectLanguage(tab.languages().first().toMap().value(u"key"_s).toString());
-    EXPECT_EQ(page->summaryLanguage(), u"es"_s);
+    EXPECT_EQ(page->translation().summaryLanguage(), u"es"_s);
     EXPECT_EQ(tab.summaryText(), u"Un plan."_s);
     EXPECT_EQ(tab.summaryIdentity(), u"es"_s);
     EXPECT_FALSE(tab.originalSelected());
     tab.selectLanguage(QString());
-    EXPECT_EQ(page->summaryLanguage(), std::nullopt);
+    EXPECT_EQ(page->translation().summaryLanguage(), std::nullopt);
 }
 
 const QByteArray summaryBody = R"(
@@ -168,7 +168,7 @@ TEST_F(MacNoteSummaryTab, rendersEachState)
     EXPECT_EQ(text(u"summaryDecision2"_s), u"Weekly check-ins"_s);
     render(u"note-summary-tab"_s);
 
-    page->setSummaryLanguage(u"es"_s);
+    page->translation().setSummaryLanguage(u"es"_s);
     render(u"note-summary-tab-translation"_s);
 
     extras.startTranslating(note.id);

@@ -93,7 +93,7 @@ PageState PageState::of(const ChatDetailViewModel &page)
     state.isOwner = page.isOwner();
     state.canEdit = page.canEdit();
     state.selectedTab = page.selectedTab();
-    state.summaryLanguage = page.summaryLanguage();
+    state.summaryLanguage = page.translation().summaryLanguage();
     state.isRetrying = page.isRetrying();
     state.extrasInFlight = page.extrasInFlight();
     state.isTranslating = page.isTranslating();

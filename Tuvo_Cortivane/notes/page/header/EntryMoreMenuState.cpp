@@ -109,10 +109,10 @@ void EntryMoreMenuState::choose(const QString &name)
         page->setExtraToConfirm(ChatDetailExtraConfirmation::remove(tab.kind));
         break;
     case Item::translateAgain:
-        page->translateSummary(TranslationKey::displayName(page->summaryLanguage().value_or(QString())), true);
+        page->translation().translateSummary(TranslationKey::displayName(page->translation().summaryLanguage().value_or(QString())), true);
         break;
     case Item::editSummary:
-        page->setSummaryLanguage(std::nullopt);
+        page->translation().setSummaryLanguage(std::nullopt);
         page->setActiveActionSheet(ChatDetailActionSheet::editSummary);
         break;
     case Item::linkNote:

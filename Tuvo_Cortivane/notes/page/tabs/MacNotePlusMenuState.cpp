@@ -88,7 +88,7 @@ void MacNotePlusMenuState::generateExtra(const QString &kind)
 void MacNotePlusMenuState::translate(const QString &language)
 {
     if (m_page)
-        m_page->translateSummary(language, false);
+        m_page->translation().translateSummary(language, false);
 }
 
 void MacNotePlusMenuState::translateOther()

@@ -76,7 +76,7 @@ QVariantList MacNoteSummaryTabState::languages() const
     QVariantList list;
     if (!m_page)
         return list;
-    const std::optional<QString> &selected = m_page->summaryLanguage();
+    const std::optional<QString> &selected = m_page->translation().summaryLanguage();
     for (const EntryArtifacts::SavedLanguage &language : savedTranslationLanguages(m_page->entry()))
         list.append(QVariantMap{{QStringLiteral("key"), language.key},
                                 {QStringLiteral("displayName"), language.displayName},
@@ -86,7 +86,7 @@ QVariantList MacNoteSummaryTabState::languages() const
 
 bool MacNoteSummaryTabState::originalSelected() const
 {
-    return m_page && !m_page->summaryLanguage();
+    return m_page && !m_page->translation().summaryLanguage();
 }
 
 MacNoteSummaryTabState::Content MacNoteSummaryTabState::content() const
@@ -96,7 +96,7 @@ MacNoteSummaryTabState::Content MacNoteSummaryTabState::content() const
     const JournalEntry &note = m_page->entry();
     if (m_page->isTranslating())
         return Content::translating;
-    if (displayedSummary(note, m_page->summaryLanguage()))
+    if (displayedSummary(note, m_page->translation().summaryLanguage()))
         return Content::summary;
     if (isInProgress(note.processingStatus))
         return Content::status;
@@ -124,12 +124,12 @@ QString MacNoteSummaryTabState::contentName() const
 
 QString MacNoteSummaryTabState::summaryText() const
 {
-    return m_page ? displayedSummary(m_page->entry(), m_page->summaryLanguage()).value_or(QString()) : QString();
+    return m_page ? displayedSummary(m_page->entry(), m_page->translation().summaryLanguage()).value_or(QString()) : QString();
 }
 
 QString MacNoteSummaryTabState::summaryIdentity() const
 {
-    return m_page ? m_page->summaryLanguage().value_or(QStringLiteral("original")) : QStringLiteral("original");
+    return m_page ? m_page->translation().summaryLanguage().value_or(QStringLiteral("original")) : QStringLiteral("original");
 }
 
 QString MacNoteSummaryTabState::statusText() const
@@ -168,7 +168,7 @@ void MacNoteSummaryTabState::selectLanguage(const QString &key)
 {
     if (!m_page)
         return;
-    m_page->setSummaryLanguage(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+    m_page->translation().setSummaryLanguage(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
 }
 
 } // namespace quorvel

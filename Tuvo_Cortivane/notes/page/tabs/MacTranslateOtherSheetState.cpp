@@ -44,7 +44,7 @@ bool MacTranslateOtherSheetState::submit()
     if (name.isEmpty())
         return false;
     if (m_page)
-        m_page->translateSummaryAfterSheet(name);
+        m_page->translation().translateSummaryAfterSheet(name);
     return true;
 }
 

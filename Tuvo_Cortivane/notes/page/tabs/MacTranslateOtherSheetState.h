@@ -10,7 +10,7 @@ class ChatDetailViewModel;
 
 // The sheet that asks for a language the plus menu does not list. The typed name is sent trimmed; a blank
 // one never is. The page model makes the request 0.4 s after the sheet closed, on its clock
-// (ChatDetailViewModel::translateSummaryAfterSheet), so the request outlives the sheet.
+// (ChatDetailTranslation::translateSummaryAfterSheet), so the request outlives the sheet.
 class MacTranslateOtherSheetState : public QObject
 {
     Q_OBJECT
