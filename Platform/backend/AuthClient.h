@@ -34,6 +34,18 @@ struct OAuthSignInOptions
 };
 
 // GoTrue-style authentication under /auth/v1 with PKCE, a stored session and automatic refresh.
+// A token's life is counted on the monotonic clock from when it arrived (its `expires_in`, or less when the expiry
+// time is nearer by the wall clock; a wall clock putting it beyond that span or in the past is off). A session
+// restored from the store has only its expiry time to go by; a 401 mends what that gets wrong. The session is
+// written to the store one write at a time, the newest last, and a refresh first waits for the session whose
+// refresh token it sends to be written, since the server rotates it as it answers; `sessionKept()` is a step of the
+// quit (`SupabaseService::keepSessionAtExit`), so a quit right after a refresh leaves the new refresh token in the
+// keyring.
+// A failed refresh ends the session only when the token endpoint refuses the grant (`isAuthRefusal`); a lost
+// connection, a time-out, a 5xx or a proxy page keeps it and is retried (`refreshRetryDelay`). Every sign-in,
+// sign-out and account change raises `sessionGeneration()`; a reply started under an older one restores nothing.
+// Sign-out renews an expired access token first and always ends the local session (a server that cannot be told
+// is logged). A sign-in or a later read clears the start's "could not be read" sentence.
 class AuthClient : public QObject
 {
     Q_OBJECT

@@ -40,6 +40,12 @@ struct BackendClientOptions
 
 // The hosted-backend client: one project URL, one anon key, one network manager. Every request sends
 // "apikey" and "Authorization: Bearer <session access token or anon key>".
+// Every sender of the session's token renews it once on a 401 (the server found it expired by its own clock,
+// whatever this computer's says) and sends once more: `perform` (queries, procedures, storage, functions),
+// `sendPlainAsSession` (the AI proxy, the share import), `streamAsSession` (Ask's event stream) and
+// `AuthClient::user` (the session probe); a realtime join refused for an expired token asks for the renewed token
+// and joins once more. All ask `AuthClient::renewedAccessToken`. Query values and paths are encoded only in
+// `wire::` (BackendRequest.cpp).
 class BackendClient : public QObject
 {
     Q_OBJECT

@@ -64,6 +64,10 @@ QString condition(const QString &column, const QString &op, const FilterValue &v
 } // namespace postgrest
 
 // A PostgREST request under /rest/v1, built by chaining and sent by execute().
+// A reply is checked to be JSON before it is handed back (a truncated or HTML body fails there); replies of 64 KiB
+// or more are checked on a worker, so a large page never holds the UI thread. A query's or procedure's answer past
+// `BackendClientOptions::maxReplyBytes` fails with "The server's answer was too large to read.". The paged reads
+// (`executeAllPages`, `executeRange`) serve every list read whole or by window; one failed page fails the read.
 class PostgrestQuery
 {
 public:

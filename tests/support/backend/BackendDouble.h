@@ -113,6 +113,8 @@ public:
     // When above 0, a list of rows answered under /rest/v1 is cut as PostgREST cuts it: the request's
     // offset and limit (or Range header) applied, then at most this many rows, with a Content-Range of
     // the rows sent and the total when the request asked for a count ("0-999/2500"), else "0-999/*".
+    // A long list answered page by page is parsed once (the last one above 256 KB is kept), so a page of
+    // 20,000 rows is answered in milliseconds.
     qsizetype maxRows = 0;
     // False: the capped answers give no total even when asked for a count (always "/*").
     bool countsCappedRows = true;
