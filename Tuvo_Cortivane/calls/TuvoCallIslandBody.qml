@@ -13,9 +13,6 @@ Item {
     id: body
     required property TuvoCallIslandBodyState bodyState
     // The island is dark in both appearances: its texts take the island's light colours, not the app's.
-    required property color primary
-    required property color secondary
-    required property color tertiary
     readonly property int duration: ReduceMotion.reduceMotion ? 0 : 200
 
     function tint(color, alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
@@ -67,7 +64,7 @@ Item {
                         text: "Tuvo"
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
-                        color: body.primary
+                        color: IslandPalette.primary
                     }
                     AbstractButton {
                         objectName: "callIslandMinimize"
@@ -79,9 +76,9 @@ Item {
                         ToolTip.text: "Fold the call into the island. Click the island to open it again."
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
-                        background: Rectangle { radius: 11; color: body.tint(body.primary, 0.08) }
+                        background: Rectangle { radius: 11; color: body.tint(IslandPalette.primary, 0.08) }
                         contentItem: Item {
-                            Symbol { anchors.centerIn: parent; name: "chevron.up"; size: 10; color: body.secondary }
+                            Symbol { anchors.centerIn: parent; name: "chevron.up"; size: 10; color: IslandPalette.secondary }
                         }
                         onClicked: body.bodyState.minimize()
                     }
@@ -93,7 +90,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: body.bodyState.isFailed ? body.primary : IslandPalette.brand
+                    color: body.bodyState.isFailed ? IslandPalette.primary : IslandPalette.brand
                     // A new status fades in.
                     onTextChanged: if (body.duration > 0) statusFade.restart()
                     OpacityAnimator on opacity {
@@ -119,7 +116,7 @@ Item {
                         wrapMode: Text.Wrap
                         text: body.bodyState.hint
                         font.pixelSize: 11
-                        color: body.secondary
+                        color: IslandPalette.secondary
                     }
                     Repeater {
                         model: body.bodyState.previewLines
@@ -171,7 +168,7 @@ Item {
                 visible: body.bodyState.sendFailed
                 text: "That didn't send. Try again."
                 font.pixelSize: 11
-                color: body.secondary
+                color: IslandPalette.secondary
             }
             Row {
                 width: parent.width
@@ -181,7 +178,7 @@ Item {
                     height: field.height
                     anchors.bottom: parent.bottom
                     radius: 12
-                    color: body.tint(body.primary, 0.08)
+                    color: body.tint(IslandPalette.primary, 0.08)
                     TextArea {
                         id: field
                         objectName: "callIslandField"
@@ -193,8 +190,8 @@ Item {
                         placeholderText: "Message Tuvo"
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 12
-                        color: body.primary
-                        placeholderTextColor: body.tertiary
+                        color: IslandPalette.primary
+                        placeholderTextColor: IslandPalette.tertiary
                         background: null
                         text: body.bodyState.draft
                         // One to three lines, then it scrolls inside.
@@ -256,7 +253,7 @@ Item {
                 enabled: body.bodyState.isLive
                 diameter: 34
                 symbolColor: IslandPalette.primary
-                labelColor: body.secondary
+                labelColor: IslandPalette.secondary
                 circleColor: IslandPalette.primaryAt(0.10)
                 symbol: body.bodyState.isMuted ? "mic.slash.fill" : "mic.fill"
                 label: body.bodyState.isMuted ? "Unmute" : "Mute"
@@ -269,7 +266,7 @@ Item {
                 visible: body.bodyState.isTyping
                 diameter: 34
                 symbolColor: IslandPalette.primary
-                labelColor: body.secondary
+                labelColor: IslandPalette.secondary
                 circleColor: IslandPalette.primaryAt(0.10)
                 symbol: "mic.fill"
                 label: "Talk"
@@ -282,7 +279,7 @@ Item {
                 implicitWidth: 56
                 diameter: 40
                 symbolColor: IslandPalette.primary
-                labelColor: body.secondary
+                labelColor: IslandPalette.secondary
                 circleColor: IslandPalette.red
                 symbol: "phone.down.fill"
                 label: "End"
@@ -296,7 +293,7 @@ Item {
                 enabled: body.bodyState.isLive
                 diameter: 34
                 symbolColor: IslandPalette.primary
-                labelColor: body.secondary
+                labelColor: IslandPalette.secondary
                 circleColor: IslandPalette.primaryAt(body.bodyState.isTyping ? 0.20 : 0.10)
                 symbol: "keyboard"
                 label: "Type"
@@ -320,7 +317,7 @@ Item {
                     diameter: modelData.brand ? 40 : 34
                     symbol: modelData.symbol
                     symbolColor: IslandPalette.primary
-                labelColor: body.secondary
+                labelColor: IslandPalette.secondary
                     circleColor: modelData.brand ? IslandPalette.brand : IslandPalette.primaryAt(0.10)
                     label: modelData.label
                     onClicked: body.bodyState.runEndAction(modelData.action)
@@ -333,9 +330,9 @@ Item {
             visible: body.bodyState.showsChatsSection
             cardState: body.bodyState
             compact: true
-            primaryText: body.primary
-            secondaryText: body.secondary
-            tertiaryText: body.tertiary
+            primaryText: IslandPalette.primary
+            secondaryText: IslandPalette.secondary
+            tertiaryText: IslandPalette.tertiary
         }
     }
 
@@ -349,7 +346,7 @@ Item {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         font.pixelSize: line.isUser ? 11 : 12
-        color: line.isUser ? body.secondary : body.primary
+        color: line.isUser ? IslandPalette.secondary : IslandPalette.primary
         selectionColor: Qt.rgba(IslandPalette.brand.r, IslandPalette.brand.g, IslandPalette.brand.b, 0.28)
         // TextEdit has no line limit: clip to the allowed number of lines.
         height: limited ? Math.min(contentHeight, lineLimit * Math.ceil(font.pixelSize * 1.3)) : contentHeight

@@ -26,7 +26,7 @@ Item {
     palette.buttonText: IslandPalette.primary
     palette.windowText: IslandPalette.primary
     palette.text: IslandPalette.primary
-    palette.highlight: ws.brandColor
+    palette.highlight: IslandPalette.brand
 
     // The hover zone behind the surface: as large as the expanded island (and what is drawn), so the
     // growing island never pushes the pointer out; it takes no clicks.
@@ -118,7 +118,7 @@ Item {
                     height: 20
                     name: "waveform"
                     size: 16
-                    color: widget.ws.brandColor
+                    color: IslandPalette.brand
                     transformOrigin: Item.Right
                     scale: widget.controls.markScale
                     opacity: widget.controls.markOpacity
@@ -139,7 +139,6 @@ Item {
                             required property string modelData
                             control: modelData
                             controls: widget.controls
-                            colors: widget.ws
                             surface: islandSurface
                         }
                     }
@@ -164,7 +163,6 @@ Item {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     liveStates: widget.ws.liveStates
-                    colors: widget.ws
                     availableWidth: parent.width
                     fadeDuration: widget.animated ? 150 : 0
                 }
@@ -188,7 +186,7 @@ Item {
                             width: Math.max(widget.ws.earSize - 20, 10)
                             height: 2.5
                             radius: 1.25
-                            color: widget.ws.brandColor
+                            color: IslandPalette.brand
                         }
                         IslandTimerFace {
                             id: focusRing
@@ -198,7 +196,6 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             ringOnly: true
                             controls: widget.controls
-                            colors: widget.ws
                         }
                     }
                     Row {
@@ -217,7 +214,6 @@ Item {
                                 required property string modelData
                                 control: modelData
                                 controls: widget.controls
-                                colors: widget.ws
                                 surface: islandSurface
                             }
                         }
@@ -235,7 +231,7 @@ Item {
             width: 40
             height: 2.5
             radius: 1.25
-            color: widget.ws.brandColor
+            color: IslandPalette.brand
             transform: Scale { origin.x: 20; xScale: widget.ws.isPill ? 1 : 0.3 }
             opacity: widget.ws.isPill ? 1 : 0
         }
@@ -256,7 +252,7 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 8
             elide: Text.ElideRight
-            color: widget.ws.secondaryColor
+            color: IslandPalette.secondary
         }
 
         // The tray under the top row.
@@ -277,18 +273,15 @@ Item {
         id: callBody
         TuvoCallIslandBody {
             bodyState: widget.ws.callBody
-            primary: widget.ws.primaryColor
-            secondary: widget.ws.secondaryColor
-            tertiary: widget.ws.tertiaryColor
         }
     }
     Component {
         id: composer
-        IslandQuickNoteComposer { composerState: widget.ws.composer; colors: widget.ws }
+        IslandQuickNoteComposer { composerState: widget.ws.composer }
     }
     Component {
         id: statusRow
-        IslandStatusRows { statusRows: widget.ws.statusRows; colors: widget.ws; fadeDuration: widget.animated ? 150 : 0 }
+        IslandStatusRows { statusRows: widget.ws.statusRows; fadeDuration: widget.animated ? 150 : 0 }
     }
     Component {
         id: floatingHint
@@ -308,7 +301,7 @@ Item {
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 8
                 elide: Text.ElideRight
-                color: widget.ws.secondaryColor
+                color: IslandPalette.secondary
             }
         }
     }

@@ -277,14 +277,6 @@ QColor QuickActionsWidgetState::rimColor() const
     return color;
 }
 
-QColor QuickActionsWidgetState::brandColor() { return IslandPalette::brand(); }
-QColor QuickActionsWidgetState::redColor() { return IslandPalette::red(); }
-QColor QuickActionsWidgetState::greenColor() { return IslandPalette::green(); }
-QColor QuickActionsWidgetState::orangeColor() { return IslandPalette::orange(); }
-QColor QuickActionsWidgetState::primaryColor() { return IslandPalette::primary(); }
-QColor QuickActionsWidgetState::secondaryColor() { return IslandPalette::secondary(); }
-QColor QuickActionsWidgetState::tertiaryColor() { return IslandPalette::tertiary(); }
-
 void QuickActionsWidgetState::hoverChanged(bool inside)
 {
     m_hover->hoverChanged(inside);

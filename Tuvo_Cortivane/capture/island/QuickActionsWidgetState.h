@@ -66,14 +66,6 @@ class QuickActionsWidgetState : public QObject
     Q_PROPERTY(quorvel::IslandLiveStatesState *liveStates READ liveStates CONSTANT)
     Q_PROPERTY(quorvel::IslandQuickNoteComposerState *composer READ composer CONSTANT)
     Q_PROPERTY(quorvel::TuvoCallIslandBodyState *callBody READ callBody NOTIFY changed)
-    // The dark face's colours.
-    Q_PROPERTY(QColor brandColor READ brandColor CONSTANT)
-    Q_PROPERTY(QColor redColor READ redColor CONSTANT)
-    Q_PROPERTY(QColor greenColor READ greenColor CONSTANT)
-    Q_PROPERTY(QColor orangeColor READ orangeColor CONSTANT)
-    Q_PROPERTY(QColor primaryColor READ primaryColor CONSTANT)
-    Q_PROPERTY(QColor secondaryColor READ secondaryColor CONSTANT)
-    Q_PROPERTY(QColor tertiaryColor READ tertiaryColor CONSTANT)
 
 public:
     struct Setup
@@ -140,13 +132,6 @@ public:
     IslandLiveStatesState *liveStates() const { return m_liveStates.get(); }
     IslandQuickNoteComposerState *composer() const { return m_composer.get(); }
     TuvoCallIslandBodyState *callBody() const { return m_callBody.get(); }
-    static QColor brandColor();
-    static QColor redColor();
-    static QColor greenColor();
-    static QColor orangeColor();
-    static QColor primaryColor();
-    static QColor secondaryColor();
-    static QColor tertiaryColor();
 
     IslandHoverState &hover() const { return *m_hover; }
     IslandPickState &pick() const { return *m_pick; }

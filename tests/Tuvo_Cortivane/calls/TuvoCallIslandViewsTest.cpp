@@ -129,7 +129,6 @@ Window {
             active: root.bodyState !== null
             sourceComponent: Component { TuvoCallIslandBody {
                 objectName: "callIslandBody"; bodyState: root.bodyState
-                primary: "white"; secondary: "#99EBEBF5"; tertiary: "#4DEBEBF5"
             } }
         }
     }
@@ -175,6 +174,29 @@ Window {
         if (QQuickItem *status = item(u"callIslandStatus"_s))
             EXPECT_TRUE(test::waitUntil([&] { return status->opacity() == 1.0; }, 5000)) << name.toStdString();
         EXPECT_FALSE(harness.saveGrab(name).isEmpty()) << name.toStdString();
+    }
+
+    // The call as it is, then failed, each drawn in Light and in Dark: `check` takes each settled picture and its
+    // name (`prefix`, the appearance, `liveName` or "failed"). The appearance forced before is forced again after.
+    void inEachLookThenFailed(const QString &prefix, const QString &liveName,
+                              const std::function<void(const QString &, const QImage &)> &check)
+    {
+        const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+        for (const bool failed : {false, true}) {
+            if (failed) {
+                call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call. Try again in a moment."_s)));
+                turn();
+            }
+            for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+                AppAppearance::shared().setForced(look);
+                turn();
+                const QString name = prefix + (look == ColorAppearance::dark ? u"dark-"_s : u"light-"_s)
+                                     + (failed ? u"failed"_s : liveName);
+                render(name);
+                check(name, harness.grab());
+            }
+        }
+        AppAppearance::shared().setForced(before);
     }
 
     BackendServiceRig rig{u"anon-call-island"_s};
@@ -467,7 +489,6 @@ TEST_F(TuvoCallIslandViewsTest, TheIslandFaceHostsTheCallsCardAndItsIndicator)
 // there in Light as in Dark, calling and after a failure.
 TEST_F(TuvoCallIslandViewsTest, TheEarReadsOnTheIslandInBothAppearances)
 {
-    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
     coordinator->startCall(TuvoCallCoordinator::Source::island);
     turn();
     QRectF reported;
@@ -475,25 +496,12 @@ TEST_F(TuvoCallIslandViewsTest, TheEarReadsOnTheIslandInBothAppearances)
     ASSERT_TRUE(face);
     coordinator->setCallCompact(true);
     turn();
-    for (const bool failed : {false, true}) {
-        if (failed) {
-            call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call. Try again in a moment."_s)));
-            turn();
-        }
-        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
-            AppAppearance::shared().setForced(look);
-            turn();
-            const QString name = u"island-ear-"_s + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s)
-                                 + (failed ? u"-failed"_s : u"-calling"_s);
-            render(name);
-            QQuickItem *ear = item(u"callEarText"_s);
-            ASSERT_TRUE(ear && ear->isVisible()) << name.toStdString();
-            const QImage picture = harness.grab();
-            EXPECT_EQ(WindowReadability::belowTextContrast(ear->parentItem(), picture), QStringList()) << name.toStdString();
-            EXPECT_EQ(WindowReadability::faintSymbols(ear->parentItem(), picture), QStringList()) << name.toStdString();
-        }
-    }
-    AppAppearance::shared().setForced(before);
+    inEachLookThenFailed(u"island-ear-"_s, u"calling"_s, [&](const QString &name, const QImage &picture) {
+        QQuickItem *ear = item(u"callEarText"_s);
+        ASSERT_TRUE(ear && ear->isVisible()) << name.toStdString();
+        EXPECT_EQ(WindowReadability::belowTextContrast(ear->parentItem(), picture), QStringList()) << name.toStdString();
+        EXPECT_EQ(WindowReadability::faintSymbols(ear->parentItem(), picture), QStringList()) << name.toStdString();
+    });
     delete window;
     window = nullptr;
     turn();
@@ -513,28 +521,16 @@ TEST_F(TuvoCallIslandViewsTest, TheCallsTextsAreLightOnTheIslandInBothAppearance
     std::unique_ptr<QuickActionsWidgetState> face = showFace(harness, window, *coordinator, clock, registry, reported);
     ASSERT_TRUE(face);
     turn();
-    for (const bool failed : {false, true}) {
-        if (failed) {
-            call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't take the call. Try again in a moment."_s)));
-            turn();
-        }
-        for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
-            AppAppearance::shared().setForced(look);
-            turn();
-            const QString name = u"island-call-"_s + (look == ColorAppearance::dark ? u"dark"_s : u"light"_s)
-                                 + (failed ? u"-failed"_s : u"-live"_s);
-            render(name);
-            const QImage picture = harness.grab();
-            QStringList checked;
-            for (const QString &shownName : {u"callIslandName"_s, u"callIslandStatus"_s, u"callIslandHint"_s})
-                if (QQuickItem *shownItem = item(shownName); shownItem && shownItem->isVisible()) {
-                    checked << shownName;
-                    EXPECT_EQ(WindowReadability::unreadable(shownItem, picture, WindowReadability::textRatio), QStringList())
-                        << name.toStdString();
-                }
-            EXPECT_TRUE(checked.contains(u"callIslandName"_s) && checked.contains(u"callIslandStatus"_s)) << name.toStdString();
-        }
-    }
+    inEachLookThenFailed(u"island-call-"_s, u"live"_s, [&](const QString &name, const QImage &picture) {
+        QStringList checked;
+        for (const QString &shownName : {u"callIslandName"_s, u"callIslandStatus"_s, u"callIslandHint"_s})
+            if (QQuickItem *shownItem = item(shownName); shownItem && shownItem->isVisible()) {
+                checked << shownName;
+                EXPECT_EQ(WindowReadability::unreadable(shownItem, picture, WindowReadability::textRatio), QStringList())
+                    << name.toStdString();
+            }
+        EXPECT_TRUE(checked.contains(u"callIslandName"_s) && checked.contains(u"callIslandStatus"_s)) << name.toStdString();
+    });
     delete window;
     window = nullptr;
     turn();

@@ -10,7 +10,6 @@ import QtQuick.Controls
 AbstractButton {
     id: button
     required property IslandControlsState controls
-    required property QuickActionsWidgetState colors
     required property string control
     required property Item surface
     readonly property var face: controls.faces[control] || ({})
@@ -46,7 +45,6 @@ AbstractButton {
             id: timerFace
             visible: button.control === "timer"
             controls: button.controls
-            colors: button.colors
             fill: button.face.fill || "transparent"
             symbol: button.face.symbol || "play.fill"
             iconColor: button.face.icon || IslandPalette.primary

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
 import TuvoCortivane.Components
 import TuvoCortivane.Shell
@@ -11,7 +12,6 @@ import QtQuick.Controls
 Item {
     id: live
     required property IslandLiveStatesState liveStates
-    required property QuickActionsWidgetState colors
     // The fade's length; 0 draws the settled state at once.
     property int fadeDuration: 150
     // The ear's width: a text that would pass it shrinks to fit.
@@ -31,7 +31,7 @@ Item {
         font.pixelSize: 11
         font.weight: Font.Medium
         font.family: "monospace"
-        color: live.colors.secondaryColor
+        color: IslandPalette.secondary
     }
 
     Item {
@@ -57,7 +57,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 level: live.liveStates.level
                 time: live.liveStates.time
-                color: live.colors.brandColor
+                color: IslandPalette.brand
                 bars: 12
             }
             Elapsed {
@@ -73,7 +73,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "exclamationmark.triangle.fill"
                 size: 12
-                color: live.colors.orangeColor
+                color: IslandPalette.orange
                 Accessible.name: live.liveStates.diskFullSentence
             }
             BusyIndicator {
@@ -90,7 +90,7 @@ Item {
                 text: live.liveStates.busyText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: live.colors.brandColor
+                color: IslandPalette.brand
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
             }
@@ -109,7 +109,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 9
                     font.weight: Font.DemiBold
-                    color: live.colors.tertiaryColor
+                    color: IslandPalette.tertiary
                 }
                 onClicked: live.liveStates.cancelDictation()
             }
@@ -120,9 +120,9 @@ Item {
                     : dictationSlot.row === "success" && !live.liveStates.looksIncomplete ? "checkmark.circle.fill"
                     : "exclamationmark.triangle.fill"
                 size: 12
-                color: dictationSlot.row === "copied" ? live.colors.brandColor
-                     : dictationSlot.row === "success" && !live.liveStates.looksIncomplete ? live.colors.greenColor
-                     : live.colors.orangeColor
+                color: dictationSlot.row === "copied" ? IslandPalette.brand
+                     : dictationSlot.row === "success" && !live.liveStates.looksIncomplete ? IslandPalette.green
+                     : IslandPalette.orange
             }
             Text {
                 objectName: "islandLiveSuccessText"
@@ -134,7 +134,7 @@ Item {
                 maximumLineCount: 1
                 font.pixelSize: 12
                 font.weight: live.liveStates.looksIncomplete ? Font.Medium : Font.Normal
-                color: live.liveStates.looksIncomplete ? live.colors.primaryColor : live.colors.secondaryColor
+                color: live.liveStates.looksIncomplete ? IslandPalette.primary : IslandPalette.secondary
             }
             // Why the words were only copied, and the keys that paste them where they were meant to go;
             // each line shrinks to no less than 80 % rather than pass the ear.
@@ -152,7 +152,7 @@ Item {
                     maximumLineCount: 1
                     font.pixelSize: 12
                     font.weight: Font.Medium
-                    color: live.colors.primaryColor
+                    color: IslandPalette.primary
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10
                 }
@@ -162,7 +162,7 @@ Item {
                     text: live.liveStates.copiedHint
                     maximumLineCount: 1
                     font.pixelSize: 10
-                    color: live.colors.secondaryColor
+                    color: IslandPalette.secondary
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 8
                 }
@@ -185,14 +185,14 @@ Item {
                 text: "Paused"
                 font.pixelSize: 11
                 font.weight: Font.Medium
-                color: live.colors.secondaryColor
+                color: IslandPalette.secondary
             }
             CaptureWaveBars {
                 visible: recordingSlot.recording && !live.liveStates.isPaused
                 anchors.verticalCenter: parent.verticalCenter
                 level: live.liveStates.level
                 time: live.liveStates.time
-                color: live.colors.redColor
+                color: IslandPalette.red
                 bars: 12
             }
             Elapsed {
@@ -208,7 +208,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "exclamationmark.triangle.fill"
                 size: 12
-                color: live.colors.orangeColor
+                color: IslandPalette.orange
                 Accessible.name: live.liveStates.diskFullSentence
             }
             AbstractButton {
@@ -224,7 +224,7 @@ Item {
                 ToolTip.delay: AppToolTip.delay
                 background: null
                 contentItem: Item {
-                    Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 11; color: live.colors.secondaryColor }
+                    Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 11; color: IslandPalette.secondary }
                 }
                 onClicked: live.liveStates.showMeetingCompanion()
             }
@@ -242,7 +242,7 @@ Item {
                 text: live.liveStates.savingText
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: live.colors.secondaryColor
+                color: IslandPalette.secondary
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
             }

@@ -8,7 +8,6 @@ import QtQuick.Controls
 Item {
     id: composer
     required property IslandQuickNoteComposerState composerState
-    required property QuickActionsWidgetState colors
     implicitWidth: composerState.composerWidth
     implicitHeight: column.implicitHeight + 8 + 10
 
@@ -36,7 +35,7 @@ Item {
                     text: composer.composerState.noteText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 13
-                    color: composer.colors.primaryColor
+                    color: IslandPalette.primary
                     background: null
                     padding: 0
                     Accessible.name: "Quick note"
@@ -68,7 +67,7 @@ Item {
                 y: 16 - 8 + 8
                 text: composer.composerState.placeholderText
                 font.pixelSize: 13
-                color: composer.colors.tertiaryColor
+                color: IslandPalette.tertiary
             }
         }
 
@@ -83,7 +82,7 @@ Item {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 font.pixelSize: 10
-                color: composer.composerState.hasSaveError ? composer.colors.orangeColor : composer.colors.tertiaryColor
+                color: composer.composerState.hasSaveError ? IslandPalette.orange : IslandPalette.tertiary
             }
             Button {
                 id: cancelButton
@@ -104,7 +103,7 @@ Item {
                 padding: 3
                 leftPadding: 10
                 rightPadding: 10
-                palette.button: composer.colors.brandColor
+                palette.button: IslandPalette.brand
                 palette.buttonText: IslandPalette.primary
                 onClicked: composer.composerState.save()
             }

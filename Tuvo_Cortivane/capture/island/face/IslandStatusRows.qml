@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
 import TuvoCortivane.Components
 import QtQuick
@@ -8,7 +9,6 @@ import QtQuick.Controls
 Item {
     id: rows
     required property IslandStatusRowsState statusRows
-    required property QuickActionsWidgetState colors
     // The fade's length; 0 draws the settled state at once.
     property int fadeDuration: 150
     readonly property string row: statusRows.row
@@ -38,7 +38,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "exclamationmark.triangle"
                 size: 11
-                color: rows.colors.orangeColor
+                color: IslandPalette.orange
             }
             Text {
                 objectName: "islandStatusText"
@@ -49,7 +49,7 @@ Item {
                 maximumLineCount: rows.statusRows.wraps ? 4 : 1
                 elide: Text.ElideRight
                 font.pixelSize: 11
-                color: rows.colors.secondaryColor
+                color: IslandPalette.secondary
             }
         }
 
@@ -65,7 +65,7 @@ Item {
             Symbol {
                 name: "exclamationmark.triangle.fill"
                 size: 11
-                color: rows.colors.orangeColor
+                color: IslandPalette.orange
             }
             Text {
                 objectName: "islandStatusErrorText"
@@ -73,7 +73,7 @@ Item {
                 text: rows.statusRows.message
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
-                color: rows.colors.secondaryColor
+                color: IslandPalette.secondary
             }
             AbstractButton {
                 id: cancel
@@ -85,7 +85,7 @@ Item {
                 Accessible.role: Accessible.Button
                 background: null
                 contentItem: Item {
-                    Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: rows.colors.secondaryColor }
+                    Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: IslandPalette.secondary }
                 }
                 onClicked: rows.statusRows.cancelCapture()
             }
@@ -127,14 +127,14 @@ Item {
                     text: badgeLabel.arrow ? badgeLabel.text.slice(1) : badgeLabel.text
                     maximumLineCount: 1
                     font.pixelSize: 11
-                    color: rows.colors.secondaryColor
+                    color: IslandPalette.secondary
                 }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "·"
                 font.pixelSize: 11
-                color: rows.colors.tertiaryColor
+                color: IslandPalette.tertiary
             }
             AbstractButton {
                 objectName: "islandStatusRetryAll"
@@ -149,7 +149,7 @@ Item {
                     text: rows.statusRows.retryLabel
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    color: rows.colors.brandColor
+                    color: IslandPalette.brand
                 }
                 onClicked: rows.statusRows.retryAll()
             }

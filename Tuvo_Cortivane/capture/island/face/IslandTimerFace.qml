@@ -8,12 +8,11 @@ import QtQuick
 Row {
     id: face
     required property IslandControlsState controls
-    required property QuickActionsWidgetState colors
     property color fill: "transparent"
     property string symbol: "play.fill"
     property color iconColor: IslandPalette.primary
     property bool ringOnly: false
-    readonly property color brand: colors.brandColor
+    readonly property color brand: IslandPalette.brand
     spacing: ringOnly ? 6 : 4
 
     Item {
@@ -79,6 +78,6 @@ Row {
         font.pixelSize: 11
         font.weight: Font.Medium
         font.family: "monospace"
-        color: face.colors.secondaryColor
+        color: IslandPalette.secondary
     }
 }
