@@ -21,6 +21,10 @@ class DiskWriteNotices;
 // damaged too (this store removes the file rather than leave it empty). Every write of the file is checked:
 // one that could not be finished (a full disk) leaves the earlier file byte for byte, the values stay
 // here, it is tried again with the next change and on a timer, and `notices` is told.
+// A format error counts as damage too, and `shell/AppNotices` says once in the main window that the settings were
+// reset. The store writes the file itself (QSettings' deferred write is taken over): the earlier file gets a
+// second, hard-linked name before each sync and is renamed back when the sync failed or left a file missing
+// entries. Keys live in one registry header per owner.
 class SettingsPreferences final : public Preferences
 {
 public:

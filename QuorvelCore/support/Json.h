@@ -23,6 +23,8 @@ class UuidSource;
 
 // What a coder settles for the values it writes and reads: the date form and the UUID letter case
 // (reading accepts either case).
+// The options travel down into nested records, so one coder's date form, UUID case and sources hold for a whole
+// document.
 struct JsonOptions
 {
     const DateStrategy *dates = &DateStrategy::referenceSeconds();
