@@ -21,6 +21,10 @@ struct EntryOpenRequest;
 
 // The notes page: its list model, the selected note and the highlighted task, what the list pane shows,
 // the launch switches read on each showing, open requests, new notes and the delete question.
+// The list pane shows the search, project filter, own/shared toggle, error line, source chips, waiting recordings
+// and the list with its older-notes row; while pages remain unread it never says "No matches", and "No notes yet"
+// shows only after a load that succeeded. A switch of tabs tells only the values that follow the tab
+// (`tabChanged`).
 class ChatsViewState : public QObject
 {
     Q_OBJECT

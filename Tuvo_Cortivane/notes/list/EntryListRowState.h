@@ -28,6 +28,10 @@ class ThemeStore;
 // who shared it) and what its actions do. Changes go through the note services; afterwards the row awaits
 // its host's reload (`onChanged`). A failed change is logged and its sentence handed to the host
 // (`notice`, shown in the list's error line). Deleting only asks the host's confirmation.
+// The hover-only actions button and the secondary click open the same menu, built from `EntryListRowItems::items`
+// (a function of note, projects, folders and share); delete asks the list's `EntryDeleteConfirmation`. The menus
+// and the save dialog are made the first time they open; the notes list reuses its rows, and a row given to another
+// note closes its menus.
 class EntryListRowState : public QObject
 {
     Q_OBJECT

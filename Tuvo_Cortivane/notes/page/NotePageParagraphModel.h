@@ -13,6 +13,13 @@ namespace quorvel {
 // The paragraphs of a page's text as list rows (role "paragraphText"). A long text not cut before shows
 // the paragraphs of its beginning at once, so its first showing lays out what is on screen; the whole
 // text is cut on the thread pool and takes their place once the beginning has been drawn.
+// The beginning is what fills the view twice (`headLength` from `viewSize` and `pixelSize`, at most 16,000
+// characters); the rest waits for `holdRest`. `bench/NotePageTextBench` times the first frame of a page with 3,000
+// paragraphs, `bench/TranscriptTabSwitchBench` the first switch to the Transcript tab of an 80,000-character voice
+// note and of a two-hour meeting (budget 16 ms in Release).
+// Measured on 30 December at a load average of 16–36, the UI thread's time of the voice note's first switch
+// was 10–14 ms on average in a run of five (worst 12–19 ms), the meeting's 13–17 ms (worst 15–22 ms), a switch
+// back to Summary 8–10 ms.
 class NotePageParagraphModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT

@@ -16,6 +16,9 @@ namespace quorvel {
 
 // The state of a meeting's transcript: one row per speaker turn with its speaker colour and start time,
 // the turn being spoken while this recording plays in the page's player, and play from a turn.
+// The rows are made once per change of the turns or the source: the same turns sent again (every refresh of the
+// note) keep the rows built. Inside the page's scroll view the list scrolls the page (`NotePageList`) and builds
+// only the rows in view and half a screen either way, so a two-hour meeting's 1,166 turns build a screen of rows.
 class MacMeetingTranscriptState : public QObject
 {
     Q_OBJECT
