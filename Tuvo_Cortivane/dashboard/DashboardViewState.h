@@ -27,6 +27,8 @@ class TimeZoneMonitor;
 // The home dashboard: owns its model for as long as the page lives and turns what the model and the
 // shared task list publish into the sections' values; reloads on show, on request, when the application
 // becomes active and after "JournalEntriesRefreshed"; and carries out the page's ways out.
+// Every section reads dates in the model's `zone()`, the one in force when the latest refresh started. It makes the
+// focus brief card and the four-ways card; its `Services` take stand-ins for theirs.
 class DashboardViewState : public QObject
 {
     Q_OBJECT

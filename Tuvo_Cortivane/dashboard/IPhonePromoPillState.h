@@ -20,6 +20,8 @@ class SupabaseService;
 // The sidebar's phone-app card: shown only on a definite "no iPhone" for a signed-in user who has not
 // hidden it, neither for good (a per-user preference) nor for this run (kept per user id, so another
 // account that signs in is not hidden by it).
+// "iphone_promo_shown" goes out once per run. The store code is drawn by `media/MediaPictureItem` unsmoothed with 4
+// px round corners; the card fades in rising from the sidebar foot's bottom edge and leaves the same way.
 class IPhonePromoPillState : public QObject
 {
     Q_OBJECT

@@ -25,6 +25,9 @@ class SupabaseService;
 
 // The toolbar bell: the unread dot, the inbox popup, and carrying out a row's destination once the popup
 // has closed (the note, task, project, people page or focus brief), after checking that it still exists.
+// A task is looked for in the store, then after one forced reload, then at the backend; a project after one list
+// reload; a target that is gone shows "No longer available". "--open-notification-route" acts 3 s after the bell
+// appears, on `Clock`; back in front after a minute or more away, the inbox is read again.
 class NotificationsBellState : public QObject
 {
     Q_OBJECT

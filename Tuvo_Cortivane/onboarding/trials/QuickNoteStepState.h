@@ -15,6 +15,9 @@ struct OnboardingViewServices;
 // What the quick-note try-out step draws over its try-out: the shortcut's keys, and per phase the prompt,
 // the content, the status line and its one button. The step starts nothing on its own; when it goes away
 // it stops watching the note.
+// It stops watching the note when the step goes; "Open in Notes" asks `openEntry` where offered. Where no portal
+// types into other programs (`OnboardingViewServices::typesIntoOtherPrograms`), it and the dictation step say the
+// words wait in the Dictation history instead of promising every app.
 class QuickNoteStepState : public QObject
 {
     Q_OBJECT

@@ -33,6 +33,8 @@ class UpcomingMeetingService;
 // The one model of the first-run wizard: where the walk stands, the permissions, the language and
 // preference choices, the answers, and the three try-outs it owns; it hands the current beat to the
 // island coach and writes languages and answers to the backend. UI thread only.
+// A delayed advance goes on only while the walk still stands where it was asked (`advanceAfter`); answers are sent
+// merged 0.8 s after the last; the try-outs' and the calendar's changes are announced again as its own.
 class FirstRunState final : public QObject
 {
     Q_OBJECT
