@@ -15,6 +15,8 @@ class ClockTimer;
 // The text caret blinks while someone types or points, and holds still after a while without input, as the
 // desktop's own toolkits do: a window left alone with a focused field draws no frame for its caret. The first
 // input after that sets it blinking again.
+// The rest is the application's flash time set to 0 after ten seconds, given back at the next key, click or
+// move; made once in `main.cpp`.
 class CaretBlinkRest : public QObject
 {
 public:

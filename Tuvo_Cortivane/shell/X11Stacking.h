@@ -18,6 +18,9 @@ namespace quorvel {
 // panel without taking the keyboard. The watch hears every map, unmap and restack of a top-level window
 // over a connection of its own and says so at most once per 20 ms. Away from X11 (Wayland,
 // offscreen) the watch is silent, everything counts as visible and the moves do nothing.
+// A window kept on top that the manager holds in the normal layer is asked into the top layer again as it is
+// restacked. Without a window manager the island and its hanging cards rise over another program's window that
+// covers them, and a hanging card is kept above the island.
 class X11Stacking final : public QObject
 {
     Q_OBJECT
