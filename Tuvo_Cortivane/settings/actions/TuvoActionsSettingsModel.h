@@ -15,6 +15,7 @@ class MacTuvoActionsBackend;
 // The per-user switch that lets the assistant act on voice notes, which lives on the backend. It loads with
 // retries, saves optimistically and rolls a refused save back; the page shows its own sentences, never the
 // backend's. At most one save is in flight, and none starts before a load succeeded.
+// Over `MacTuvoActionsBackend` ("settings_get", "settings_set"); `load(attempts)` tries 0.5 s apart on `Clock`.
 class TuvoActionsSettingsModel : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,8 @@ class UserNotificationCenter;
 
 // The Tuvo Actions page: its switch model, and whether reminders can show as notifications here (a
 // notification service answering on the session bus). The status is read, never asked for.
+// "Open Notification Settings" goes through `SoundSettingsLauncher` over `gnome-control-center notifications` or
+// `systemsettings kcm_notifications`, hidden when neither is installed.
 class TuvoActionsSettingsPageState : public QObject
 {
     Q_OBJECT

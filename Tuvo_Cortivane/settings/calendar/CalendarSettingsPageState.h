@@ -26,6 +26,9 @@ class SupabaseService;
 // Connect opens the page through SafeLinkOpener, then polls 30 × 2 s on the Clock with Connect disabled
 // until it ends. The notetaker values are saved 500 ms after the last edit, one save in flight with the
 // newest values after it, and a waiting save is sent when the page closes.
+// Statuses it applies itself never save. The stores are the five of `NotetakerSettingsStore` and the call-detection
+// settings of `CallDetectionService::settingsStore` with the muted apps. The detected-call card's settings link
+// opens this page (`QuorvelMacApp::openSettings`).
 class CalendarSettingsPageState : public QObject
 {
     Q_OBJECT

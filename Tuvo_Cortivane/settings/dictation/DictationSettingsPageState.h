@@ -21,6 +21,12 @@ class SupabaseService;
 // The Dictation page beyond its shared rows: whether this computer lets us type into other windows
 // (polled every second while the page shows), the polish shortcut's text, the size of the personal
 // dictionary and the way to it. It stores nothing of its own.
+// The page holds recorders for `startDictation` (with `SingleKeyMenu`) and `polishSelection` and the shared
+// `DictationSettingsRows` with their Accessibility rows; on a Wayland session the "Other apps" row stands instead
+// (`TextInsertionService::portalTypingText`, the portal asked through `TextInsertionService::checkPortalTyping` as
+// the page shows). Trust means XTEST is present, polled while the window is on screen (closing the settings window
+// only hides it); "Enable" opens the auto-insert sheet. The summary follows the published profile, reloaded on
+// appearance; "Open Dictionary…" goes through `MainWindowActivator::openDictionary`.
 class DictationSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -17,6 +17,9 @@ class SupabaseService;
 
 // The help page's feedback form: kind, headline and details cut to their limits as they are typed, the
 // send button's state and the one status line beside it, and the submission through the feedback client.
+// `canSend` and the status line are pure rules (`FeedbackFormRules`) counting user-perceived characters: the
+// headline is cut at 120 and the details at 4,000 without splitting one. The submission through `FeedbackService`
+// outlives the page.
 class FeedbackFormState : public QObject
 {
     Q_OBJECT

@@ -21,6 +21,11 @@ class SupabaseService;
 
 // The Help & Feedback page: the user's capture shortcuts, the sign-in notice, the feedback form, the
 // support mail and the site's roadmap, privacy and terms pages, the version and the diagnostics text.
+// The shortcuts show as `CheatSheetView` with "Practice dictation" and "Practice a quick note": a 620×440 sheet
+// (`HelpPracticeSheet.qml`) hosting `DictationTrialStep` or `QuickNoteStep` over the page's own try-outs, made once
+// when the page first appears; a practised note closes the sheet, then posts "Quorvel.OpenEntry". The site's pages
+// (host `NoteLink::webHost`) open through `SafeLinkOpener`; the diagnostics (version,
+// `QSysInfo::prettyProductName`, the profile's e-mail) reach the clipboard only on request.
 class HelpSettingsPageState : public QObject
 {
     Q_OBJECT

@@ -22,6 +22,13 @@ enum class DictationTriggerKey;
 // The Recording page beyond its shortcut recorders: the quick-note chord switch, how dictation starts,
 // whether this computer has a microphone, the call button and the recording languages. Shortcuts live in
 // the registry, the switch in the preferences and the languages in the profile; nothing is kept here.
+// Recorders for `startRecording` and `startMeetingRecording` (each with `SingleKeyMenu`), `callTuvo` and
+// `saveCopiedLink`. The "quickNote.chordEnabled" switch is written, then `QuickNoteChordTrigger::installMonitors`
+// runs; it is greyed with its reason where the trigger has no keyboard watch. "Change…" stores "dictation" as the
+// selected category. The microphone is whether the sound server's default source opens (`probeMicrophone`, on a
+// worker, when the page appears), with "Open Sound Settings" through `SoundSettingsLauncher`; "Call Tuvo" is
+// `TuvoCallCoordinator::startCall`. The primary language is an `OptionPicker.qml`; the other languages
+// (`RecordingLanguagePromptState`) are written as the languages ticked and unticked, so one added elsewhere stays.
 class RecordingSettingsPageState : public QObject
 {
     Q_OBJECT
