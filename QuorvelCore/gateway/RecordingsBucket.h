@@ -28,6 +28,8 @@ struct DocumentUploadPaths
 // Capture recordings go under the upper-case ids, everything else under the lower-case ids; the two
 // forms are never mixed. Every upload overwrites and sends cache-control 3600. Files are streamed, never
 // read whole. Errors of the backend client pass through unchanged.
+// Uploads go through `StorageBucket::uploadFile` or `uploadDevice`, read while sending, so memory stays flat for
+// long recordings; the bucket's clean-up is `StorageFolderWalk`.
 class RecordingsBucket
 {
 public:

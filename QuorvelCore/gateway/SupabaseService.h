@@ -32,6 +32,10 @@ struct CalendarConnectionStatus;
 
 // The signed-in state of the app: who is signed in, their profile, and access to the backend client.
 // Lives on the UI thread. Data calls live in concern classes built over it (profile, calendar, …).
+// A change from one user id to another clears the previous account's profile and calendar status before the new
+// account loads (a sign-out clears them too), and a profile row that arrives for an account no longer signed in
+// is dropped. Backend refusals keep their codes (`BackendError::code()`: "23505", "23503", "PGRST116"); no gateway
+// maps them.
 class SupabaseService : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,7 @@ class NotificationCenter;
 // search palette, notifications and note links). A request is handed to every notes list that exists;
 // when none does yet (the window switches to Notes in the same turn), it waits here until the first list
 // that appears takes it, so Notes opens on the asked note instead of its first row.
+// The main window's state makes the one of its notification centre when it appears (`PendingEntryOpen::of`).
 class PendingEntryOpen : public QObject
 {
     Q_OBJECT
