@@ -30,6 +30,9 @@ struct RecordingConsentCopy
 // Every meeting-recording start passes its action through gate(): after the user's one-time
 // acknowledgement it runs at once; before it, the prompt is shown and the latest action waits for
 // the answer. Used from the UI thread only.
+// While the gate has no presenter the app shows `capture/meeting/RecordingConsentSheet.qml` (state in
+// `RecordingConsentSheetModel`), which `Main.qml` hosts for the shared gate: Escape answers "Not now", Return "I
+// understand".
 class RecordingConsentGate : public QObject
 {
     Q_OBJECT

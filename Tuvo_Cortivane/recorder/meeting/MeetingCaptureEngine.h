@@ -29,6 +29,11 @@ class Settlement;
 // "meeting_<ms since 1970>.m4a" under the working folder's "meetings", fragmented while it is written
 // and finished in place at stop. Used from the UI thread only; the graph is built, checked and torn
 // down on worker threads.
+// A rebuild waits `rebuildDebounce`, or `stretchedRebuildDebounce` after three rebuilds in a minute (monotonic
+// time). A lost sound server counts as a device change; after `serverLostAttempts` rebuilds without one the engine
+// gives up (`gaveUp`), which the coordinator turns into a stop, a queued file and the reason in the panel. A
+// rebuild leaves out a microphone that will not open; quitting finishes the file. Device callbacks only post to the
+// UI thread, which re-checks the recording's session.
 class MeetingCaptureEngine : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,8 @@ namespace quorvel {
 // fragmented ".m4a" file, so a killed recording keeps all but its last second. The capture thread and
 // background tasks share one lock; what the UI thread reads every tick (length, peak, a full disk) is
 // kept apart from it, so the UI never waits behind a disk write.
+// The rate is followed with `CaptureSampleClock` and converted by `MonoRateConverter`; the file is AAC at 64 kbit/s
+// through `AacFileWriter`. A full disk is told to `RecordingDiskNotice` while the audio waits in memory.
 class MeetingTapWriter final : public CaptureCycleSink
 {
 public:

@@ -41,6 +41,12 @@ public:
 // ran. The first tick after the disk refuses audio publishes `diskRefused`; then the recording gives up
 // with `diskFullSentence` (what reached the file is kept), or, when it holds refused audio, runs on in
 // memory and hands the whole recording over after the stop. Used from the UI thread only.
+// Duration, level and watchdog tick on the injected `Clock`: the running time counts whole 0.1 s ticks (400 ticks
+// are exactly 40 s), the watchdog re-kicks a stalled capture every 2 s (the Pulse recorder reconnects to a
+// restarted server into the same file) and gives up (`gaveUp`) after `serverLostAttempts` re-kicks without a sound
+// server; the running time then becomes what the file holds and the coordinator stops, queues the file and shows
+// the reason. The silence rule runs on `Clock::monotonic()`. The recorder is made and finished on a worker
+// (QtConcurrent).
 class MacVoiceRecorder : public QObject
 {
     Q_OBJECT

@@ -52,6 +52,9 @@ class Settlement;
 // AppVoiceCaptureCoordinator.cpp (shared(): the recorder and engine over PulseAudio, the app's queue, the
 // standard preferences, the app's notification centre, logind's "sleep:idle" inhibitor while recording).
 // QML gets the C++-owned shared() through create(), so every engine sees one coordinator.
+// It tells `RecordingDiskNotice` of the voice recorder's cut audio, of a meeting waiting in memory and of a record
+// the full disk refused at the stop (`PendingCaptureStoreError::refusedByDisk`; the audio stays in the recordings
+// folder for the rescan), and names the full disk rather than "empty" for a file the disk cut to nothing.
 class VoiceCaptureCoordinator : public QObject
 {
     Q_OBJECT
