@@ -18,6 +18,8 @@ class Preferences;
 // What the auto-insert sheet shows and does: whether this process can type for the user (asked at creation and
 // at each showing, then every second while the sheet shows, both ways), "Not now" (remembered, so the start-up
 // chain offers the sheet no more) and "Done" (remembers nothing).
+// It is the start-up chain's sheet ("Not now" writes "dictation.axSetupDismissed"), and what "Enable" on the HUDs
+// and "Enable auto-insert" on the page open (through `TextInsertionService::accessibilitySetupRequested`).
 class AutoInsertSetupSheetState : public QObject
 {
     Q_OBJECT

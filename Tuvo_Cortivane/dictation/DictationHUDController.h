@@ -25,6 +25,9 @@ class MacVoiceRecorder;
 // Hosts the dictation HUD: a floating panel at the bottom centre of the primary screen, made at the first
 // show after idle and dropped when the coordinator returns to idle. Publishes what the card shows beyond
 // the coordinator's phase: the clock, the level and the hint while listening, the fallback headline.
+// As a native Wayland client with none of the app's windows active (`FloatingPanel::mappingTakesKeyboard`) a HUD
+// not already up is not mapped: what it says goes to `HudNotice`, the desktop notification of that HUD, each
+// replacing the one before; the polish and link-save HUDs do the same (`HudFocusUnderWestonTest`).
 class DictationHUDController : public QObject
 {
     Q_OBJECT

@@ -24,6 +24,11 @@ class NotificationCenter;
 // The dictation page's own state (QML: DictationHistoryView.qml over DictationHistoryViewState): its two
 // models, the selected tab, the auto-insert banner, the row that was just copied, and the texts that name
 // the user's shortcuts. Made afresh each time the page is shown.
+// It is the sidebar route "dictation". "--open-dictionary", the run's pending request (`pendingOpenDictionary`, set
+// by `MainWindowActivator::openDictionary` and taken by the next page) and "Quorvel.OpenDictionary" select the
+// Dictionary tab; the search field goes into the window toolbar's page slot. Program icons come from
+// `DesktopAppLookup`; only found icons are remembered, and the rows are made again only when the records or the
+// search change.
 class DictationHistoryView : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,9 @@ class SupabaseService;
 // The past dictations and polishes of the dictation page, newest first: this computer's history merged with
 // the backend's rows (the backend's copy wins), searched, deleted one by one; with cloud sync off only the
 // local history. Lives on the UI thread, as long as its page.
+// The search reads the cleaned text, the raw text and the program's name. A delete removes the record from the
+// screen, the history file and the recent list, then the backend row unless cloud sync is off or it is a polish,
+// and puts it back with "Couldn't delete: …" when that fails.
 class DictationHistoryViewModel : public QObject
 {
     Q_OBJECT

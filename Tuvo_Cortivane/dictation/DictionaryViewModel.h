@@ -29,6 +29,10 @@ class SupabaseService;
 // applied to the list the backend holds then, so an entry another device added meanwhile stays and shows
 // here after the write. A list is written only once a profile of the signed-in user has loaded, so a failed
 // load never replaces the backend's lists with empty ones. Lives on the UI thread, as long as its page.
+// Five refusal sentences; the save state is `settingspages/SaveState`. No edit is taken before the first load has
+// finished nor while a load runs (`editable`), a reload keeps a list whose write is still waiting, and a page that
+// goes (or the quit, an `ExitWork` step of kind `dictionary`) writes such a list at once, through a task that needs
+// nothing of the page and that the exit waits for.
 class DictionaryViewModel : public QObject
 {
     Q_OBJECT
