@@ -1,3 +1,5 @@
+#include "ChatDetailLinks.h"
+
 #include "ChatDetailViewModel.h"
 
 #include "backend/BackendError.h"
@@ -35,13 +37,36 @@ QString fullDescription(const std::exception_ptr &error)
 
 } // namespace
 
-QCoro::Task<> ChatDetailViewModel::loadEntryReferences()
+ChatDetailLinks::ChatDetailLinks(ChatDetailViewModel &page)
+    : m_page(page)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+}
+
+void ChatDetailLinks::setEntryReferences(QList<EntryReference> references)
+{
+    m_entryReferences = std::move(references);
+    Q_EMIT m_page.entryReferencesChanged();
+}
+
+void ChatDetailLinks::setReferencedEntries(QHash<QUuid, JournalEntry> entries)
+{
+    m_referencedEntries = std::move(entries);
+    Q_EMIT m_page.referencedEntriesChanged();
+}
+
+void ChatDetailLinks::setEntryReferenceError(std::optional<QString> error)
+{
+    m_entryReferenceError = std::move(error);
+    Q_EMIT m_page.entryReferenceErrorChanged();
+}
+
+QCoro::Task<> ChatDetailLinks::loadEntryReferences()
+{
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     setEntryReferenceError(std::nullopt);
     QList<EntryReference> references;
     try {
-        QCoro::Task<QList<EntryReference>> loading = m_manualEdits.fetchLinks(m_entry.id);
+        QCoro::Task<QList<EntryReference>> loading = m_page.m_manualEdits.fetchLinks(m_page.entry().id);
         references = co_await std::move(loading);
     } catch (...) {
         linksLog().warning(u"", u"entry_references load failed: "_s + describeError(std::current_exception()));
@@ -53,22 +78,22 @@ QCoro::Task<> ChatDetailViewModel::loadEntryReferences()
     co_await std::move(lookingUp);
 }
 
-QCoro::Task<> ChatDetailViewModel::loadReferencedEntries()
+QCoro::Task<> ChatDetailLinks::loadReferencedEntries()
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     QSet<QUuid> ids;
     for (const EntryReference &reference : std::as_const(m_entryReferences)) {
         ids.insert(reference.sourceEntryId);
         ids.insert(reference.targetEntryId);
     }
-    ids.remove(m_entry.id);
+    ids.remove(m_page.entry().id);
     for (auto known = m_referencedEntries.cbegin(); known != m_referencedEntries.cend(); ++known)
         ids.remove(known.key());
 
     // One after another, each arrival its own change so rows appear one by one.
     for (const QUuid &id : std::as_const(ids)) {
         try {
-            QCoro::Task<std::optional<JournalEntry>> lookup = m_backend.fetchEntryIfPresent(id);
+            QCoro::Task<std::optional<JournalEntry>> lookup = m_page.m_backend.fetchEntryIfPresent(id);
             std::optional<JournalEntry> found = co_await std::move(lookup);
             if (found) {
                 QHash<QUuid, JournalEntry> entries = m_referencedEntries;
@@ -82,17 +107,17 @@ QCoro::Task<> ChatDetailViewModel::loadReferencedEntries()
     }
 }
 
-QCoro::Task<bool> ChatDetailViewModel::linkEntry(JournalEntry target)
+QCoro::Task<bool> ChatDetailLinks::linkEntry(JournalEntry target)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     setEntryReferenceError(std::nullopt);
-    if (!isOwner()) {
+    if (!m_page.isOwner()) {
         setEntryReferenceError(u"Only the note's owner can add links to it."_s);
         co_return false;
     }
     EntryReference added;
     try {
-        QCoro::Task<EntryReference> linking = m_manualEdits.addLink(m_entry.id, target.id);
+        QCoro::Task<EntryReference> linking = m_page.m_manualEdits.addLink(m_page.entry().id, target.id);
         added = co_await std::move(linking);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
@@ -107,11 +132,11 @@ QCoro::Task<bool> ChatDetailViewModel::linkEntry(JournalEntry target)
     references.removeIf([&added](const EntryReference &reference) { return reference.id == added.id; });
     references.append(added);
     setEntryReferences(std::move(references));
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 
-QString ChatDetailViewModel::linkErrorMessage(const std::exception_ptr &error)
+QString ChatDetailLinks::linkErrorMessage(const std::exception_ptr &error)
 {
     const QString text = fullDescription(error).toLower();
     if (text.contains(u"23505"_s) || text.contains(u"entry_references_unique_pair"_s))
@@ -121,16 +146,16 @@ QString ChatDetailViewModel::linkErrorMessage(const std::exception_ptr &error)
     return u"Couldn't link the note. Check your connection and try again."_s;
 }
 
-QCoro::Task<bool> ChatDetailViewModel::unlinkReference(QUuid referenceId)
+QCoro::Task<bool> ChatDetailLinks::unlinkReference(QUuid referenceId)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     setEntryReferenceError(std::nullopt);
     const QList<EntryReference> kept = m_entryReferences;
     QList<EntryReference> remaining = kept;
     remaining.removeIf([&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
     setEntryReferences(std::move(remaining));
     try {
-        QCoro::Task<> removing = m_manualEdits.removeLink(referenceId);
+        QCoro::Task<> removing = m_page.m_manualEdits.removeLink(referenceId);
         co_await std::move(removing);
     } catch (...) {
         linksLog().warning(u"", u"unlink failed: "_s + describeError(std::current_exception()));
@@ -139,15 +164,15 @@ QCoro::Task<bool> ChatDetailViewModel::unlinkReference(QUuid referenceId)
         setEntryReferenceError(u"Couldn't remove the link. Check your connection and try again."_s);
         co_return false;
     }
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 
-QList<MacLinkedNote> ChatDetailViewModel::linkedNotes() const
+QList<MacLinkedNote> ChatDetailLinks::linkedNotes() const
 {
     QList<MacLinkedNote> linked;
     for (const EntryReference &reference : m_entryReferences) {
-        const QUuid other = reference.sourceEntryId == m_entry.id ? reference.targetEntryId : reference.sourceEntryId;
+        const QUuid other = reference.sourceEntryId == m_page.entry().id ? reference.targetEntryId : reference.sourceEntryId;
         const auto known = m_referencedEntries.constFind(other);
         if (known != m_referencedEntries.cend())
             linked.append(MacLinkedNote{reference.id, *known});
@@ -155,7 +180,7 @@ QList<MacLinkedNote> ChatDetailViewModel::linkedNotes() const
     return linked;
 }
 
-void ChatDetailViewModel::removeLink(const MacLinkedNote &link)
+void ChatDetailLinks::removeLink(const MacLinkedNote &link)
 {
     fireAndForget(unlinkReference(link.referenceId), QStringLiteral("RemoveLink"));
 }

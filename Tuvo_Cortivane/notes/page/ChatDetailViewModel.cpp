@@ -331,22 +331,9 @@ void ChatDetailViewModel::setProjectError(std::optional<QString> error)
     Q_EMIT projectErrorChanged();
 }
 
-void ChatDetailViewModel::setEntryReferences(QList<EntryReference> references)
+QString ChatDetailViewModel::entryReferenceErrorText() const
 {
-    m_entryReferences = std::move(references);
-    Q_EMIT entryReferencesChanged();
-}
-
-void ChatDetailViewModel::setReferencedEntries(QHash<QUuid, JournalEntry> entries)
-{
-    m_referencedEntries = std::move(entries);
-    Q_EMIT referencedEntriesChanged();
-}
-
-void ChatDetailViewModel::setEntryReferenceError(std::optional<QString> error)
-{
-    m_entryReferenceError = std::move(error);
-    Q_EMIT entryReferenceErrorChanged();
+    return m_links.entryReferenceError().value_or(QString());
 }
 
 void ChatDetailViewModel::setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link)

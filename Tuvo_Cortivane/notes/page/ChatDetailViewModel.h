@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatDetailBackend.h"
+#include "ChatDetailLinks.h"
 #include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
@@ -202,13 +203,7 @@ public:
     const std::optional<QString> &projectError() const { return m_projectError; }
     QString projectErrorText() const { return m_projectError.value_or(QString()); }
     void setProjectError(std::optional<QString> error);
-    const QList<EntryReference> &entryReferences() const { return m_entryReferences; }
-    void setEntryReferences(QList<EntryReference> references);
-    const QHash<QUuid, JournalEntry> &referencedEntries() const { return m_referencedEntries; }
-    void setReferencedEntries(QHash<QUuid, JournalEntry> entries);
-    const std::optional<QString> &entryReferenceError() const { return m_entryReferenceError; }
-    QString entryReferenceErrorText() const { return m_entryReferenceError.value_or(QString()); }
-    void setEntryReferenceError(std::optional<QString> error);
+    QString entryReferenceErrorText() const;
     const std::optional<PublicShareService::ShareLinkInfo> &publicShareLink() const { return m_publicShareLink; }
     void setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link);
     const QList<EntryCollaborator> &entryCollaborators() const { return m_entryCollaborators; }
@@ -217,6 +212,8 @@ public:
     // ---- The concerns that keep state of their own ----
     ChatDetailTranslation &translation() { return m_translation; }
     const ChatDetailTranslation &translation() const { return m_translation; }
+    ChatDetailLinks &links() { return m_links; }
+    const ChatDetailLinks &links() const { return m_links; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -303,18 +300,6 @@ public:
     std::optional<Project> currentProject() const;
     // The owner's public link and collaborators, read side by side; others' are cleared unread.
     QCoro::Task<> loadSharingState();
-
-    // ---- Linked notes (ChatDetailLinks.cpp) ----
-    QCoro::Task<> loadEntryReferences();
-    // Looks up, one after another, linked notes the page does not know yet.
-    QCoro::Task<> loadReferencedEntries();
-    QCoro::Task<bool> linkEntry(JournalEntry target);
-    QCoro::Task<bool> unlinkReference(QUuid referenceId);
-    // The links whose other note is known, in the order of the references.
-    QList<MacLinkedNote> linkedNotes() const;
-    // Removes the link at once and deletes it on the backend; a failure brings it back. Nothing waits.
-    void removeLink(const MacLinkedNote &link);
-    static QString linkErrorMessage(const std::exception_ptr &error);
 
     // ---- To-dos, project and folder (ChatDetailTasks.cpp) ----
     // The texts added after the note's first one, trimmed, blanks left out.
@@ -513,9 +498,6 @@ private:
     bool m_isLoadingProjects = false;
     bool m_isUpdatingProject = false;
     std::optional<QString> m_projectError;
-    QList<EntryReference> m_entryReferences;
-    QHash<QUuid, JournalEntry> m_referencedEntries;
-    std::optional<QString> m_entryReferenceError;
     // What an edit owed now is made over: the note's version as the page knows it, the field's stored
     // value and the note's name.
     OwedEdits::Basis owedBasis(std::optional<QString> stored) const;
@@ -541,7 +523,9 @@ private:
 
     // Made last, so each finds the page's services in place.
     friend class ChatDetailTranslation;
+    friend class ChatDetailLinks;
     ChatDetailTranslation m_translation{*this};
+    ChatDetailLinks m_links{*this};
 };
 
 } // namespace quorvel

@@ -364,7 +364,7 @@ QCoro::Task<> ChatDetailViewState::runDataLoad(QPointer<ChatDetailViewState> sel
     co_await page->loadProjects();
     if (!self || self->m_generation != generation)
         co_return;
-    co_await page->loadEntryReferences();
+    co_await page->links().loadEntryReferences();
 }
 
 QCoro::Task<> ChatDetailViewState::revealHighlightedTask(QPointer<ChatDetailViewState> self, QUuid taskId)
@@ -412,7 +412,7 @@ void ChatDetailViewState::setShowEntryLinkPicker(bool shown)
     m_showEntryLinkPicker = shown;
     // A former failure is not shown again to a new attempt.
     if (m_vm)
-        m_vm->setEntryReferenceError(std::nullopt);
+        m_vm->links().setEntryReferenceError(std::nullopt);
     Q_EMIT sheetsChanged();
 }
 

@@ -62,8 +62,8 @@ std::optional<MacLinkedNote> ChatDetailViewState::linkedNote(const EntryReferenc
                 return MacLinkedNote{reference.id, listed};
         }
     }
-    const auto known = m_vm->referencedEntries().constFind(other);
-    if (known != m_vm->referencedEntries().cend())
+    const auto known = m_vm->links().referencedEntries().constFind(other);
+    if (known != m_vm->links().referencedEntries().cend())
         return MacLinkedNote{reference.id, *known};
     return std::nullopt;
 }
@@ -73,7 +73,7 @@ QList<MacLinkedNote> ChatDetailViewState::linkedNotes() const
     QList<MacLinkedNote> linked;
     if (!m_vm)
         return linked;
-    for (const EntryReference &reference : m_vm->entryReferences()) {
+    for (const EntryReference &reference : m_vm->links().entryReferences()) {
         if (std::optional<MacLinkedNote> note = linkedNote(reference))
             linked.append(std::move(*note));
     }

@@ -205,24 +205,24 @@ TEST_F(ChatDetailRequestsTest, linksLoadFromBothEndsAndAFailingLookupSkipsOnlyIt
 
     LogCapture log;
     script->fail(u"fetchEntryIfPresent"_s);
-    runTask(model->loadEntryReferences());
-    EXPECT_EQ(model->entryReferences().size(), 3);
+    runTask(model->links().loadEntryReferences());
+    EXPECT_EQ(model->links().entryReferences().size(), 3);
     EXPECT_EQ(script->callsOf(u"fetchEntryIfPresent"_s).size(), 3);
-    EXPECT_EQ(model->referencedEntries().size(), 2) << "the other two still arrive";
-    EXPECT_FALSE(model->entryReferenceError());
+    EXPECT_EQ(model->links().referencedEntries().size(), 2) << "the other two still arrive";
+    EXPECT_FALSE(model->links().entryReferenceError());
     EXPECT_TRUE(log.contains(u"[ChatDetailVM] linked entry lookup failed for B0000000-0000-4000-8000-00000000000"_s));
 
     // A reload looks up only the note it does not know yet.
     script->calls.clear();
-    runTask(model->loadEntryReferences());
+    runTask(model->links().loadEntryReferences());
     EXPECT_EQ(script->callsOf(u"fetchEntryIfPresent"_s).size(), 1);
-    EXPECT_EQ(model->referencedEntries().size(), 3);
+    EXPECT_EQ(model->links().referencedEntries().size(), 3);
 
     // A failed load keeps the links shown.
     store.failNextCallOf.insert(u"fetchEntryReferences"_s, std::make_exception_ptr(std::runtime_error("offline")));
-    runTask(model->loadEntryReferences());
-    EXPECT_EQ(model->entryReferences().size(), 3);
-    EXPECT_EQ(model->entryReferenceError(), u"Couldn't load linked entries. Check your connection and reopen the note."_s);
+    runTask(model->links().loadEntryReferences());
+    EXPECT_EQ(model->links().entryReferences().size(), 3);
+    EXPECT_EQ(model->links().entryReferenceError(), u"Couldn't load linked entries. Check your connection and reopen the note."_s);
 }
 
 TEST_F(ChatDetailRequestsTest, linkRefusalsReadAsTheirSentences)
@@ -244,31 +244,31 @@ TEST_F(ChatDetailRequestsTest, linkRefusalsReadAsTheirSentences)
         {std::make_exception_ptr(std::runtime_error("timed out")), u"Couldn't link the note. Check your connection and try again."_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChatDetailViewModel::linkErrorMessage(c.error), c.sentence) << c.sentence.toStdString();
+        EXPECT_EQ(ChatDetailLinks::linkErrorMessage(c.error), c.sentence) << c.sentence.toStdString();
 
     // Through the edit service: the duplicate the store refuses.
     const JournalEntry a = otherNote("B0000000-0000-4000-8000-00000000000A", "A");
     auto model = open(fixtureNote());
     store.failNextCallOf.insert(u"addEntryReference"_s, refusal("23505", "duplicate key value"));
-    EXPECT_FALSE(runTask(model->linkEntry(a)));
-    EXPECT_EQ(model->entryReferenceError(), u"These notes are already linked."_s);
+    EXPECT_FALSE(runTask(model->links().linkEntry(a)));
+    EXPECT_EQ(model->links().entryReferenceError(), u"These notes are already linked."_s);
 }
 
 TEST_F(ChatDetailRequestsTest, linkingAddsTheTargetOnceAndOnlyTheOwnerMayLink)
 {
     const JournalEntry a = otherNote("B0000000-0000-4000-8000-00000000000A", "A");
     auto model = open(fixtureNote());
-    ASSERT_TRUE(runTask(model->linkEntry(a)));
-    ASSERT_EQ(model->entryReferences().size(), 1);
-    EXPECT_EQ(model->entryReferences().first().targetEntryId, a.id);
-    EXPECT_EQ(model->referencedEntries().value(a.id).title, a.title) << "the target is not looked up";
+    ASSERT_TRUE(runTask(model->links().linkEntry(a)));
+    ASSERT_EQ(model->links().entryReferences().size(), 1);
+    EXPECT_EQ(model->links().entryReferences().first().targetEntryId, a.id);
+    EXPECT_EQ(model->links().referencedEntries().value(a.id).title, a.title) << "the target is not looked up";
     EXPECT_TRUE(script->callsOf(u"fetchEntryIfPresent"_s).isEmpty());
     EXPECT_EQ(announcements, 1);
 
     signedIn = fixtureReader;
     store.calls.clear();
-    EXPECT_FALSE(runTask(model->linkEntry(a)));
-    EXPECT_EQ(model->entryReferenceError(), u"Only the note's owner can add links to it."_s);
+    EXPECT_FALSE(runTask(model->links().linkEntry(a)));
+    EXPECT_EQ(model->links().entryReferenceError(), u"Only the note's owner can add links to it."_s);
     EXPECT_TRUE(store.calls.isEmpty()) << "nothing is sent";
 }
 
@@ -280,16 +280,16 @@ TEST_F(ChatDetailRequestsTest, aFailedUnlinkPutsTheRowBackInPlace)
         EntryReference{QUuid::createUuid(), fixtureOwner, fixtureNoteId, QUuid::createUuid(), at},
         EntryReference{QUuid::createUuid(), fixtureOwner, fixtureNoteId, QUuid::createUuid(), at},
         EntryReference{QUuid::createUuid(), fixtureOwner, fixtureNoteId, QUuid::createUuid(), at}};
-    model->setEntryReferences(three);
+    model->links().setEntryReferences(three);
 
     store.failNextCallOf.insert(u"deleteEntryReference"_s, std::make_exception_ptr(std::runtime_error("offline")));
-    EXPECT_FALSE(runTask(model->unlinkReference(three[1].id)));
-    EXPECT_EQ(model->entryReferences(), three);
-    EXPECT_EQ(model->entryReferenceError(), u"Couldn't remove the link. Check your connection and try again."_s);
+    EXPECT_FALSE(runTask(model->links().unlinkReference(three[1].id)));
+    EXPECT_EQ(model->links().entryReferences(), three);
+    EXPECT_EQ(model->links().entryReferenceError(), u"Couldn't remove the link. Check your connection and try again."_s);
 
-    EXPECT_TRUE(runTask(model->unlinkReference(three[1].id)));
-    EXPECT_EQ(model->entryReferences(), (QList<EntryReference>{three[0], three[2]}));
-    EXPECT_FALSE(model->entryReferenceError());
+    EXPECT_TRUE(runTask(model->links().unlinkReference(three[1].id)));
+    EXPECT_EQ(model->links().entryReferences(), (QList<EntryReference>{three[0], three[2]}));
+    EXPECT_FALSE(model->links().entryReferenceError());
 }
 
 JournalTask todo(const char *id, const char *title, int order)

@@ -219,8 +219,8 @@ TEST_F(ChatDetailViewTest, linkedNotesFromBothEndsAndBadges)
     const EntryReference forward = reference(fixtureNoteId, known.id);
     const EntryReference backward = reference(known.id, fixtureNoteId);
     const EntryReference unknown = reference(fixtureNoteId, QUuid::createUuid());
-    model->setEntryReferences({unknown, backward, forward});
-    model->setReferencedEntries({{known.id, known}});
+    model->links().setEntryReferences({unknown, backward, forward});
+    model->links().setReferencedEntries({{known.id, known}});
     const QList<MacLinkedNote> linked = state.linkedNotes();
     ASSERT_EQ(linked.size(), 2) << "the unresolved link is left out";
     EXPECT_EQ(linked.at(0).referenceId, backward.id);

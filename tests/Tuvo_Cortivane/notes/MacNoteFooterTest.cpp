@@ -39,8 +39,8 @@ protected:
             references.append(reference);
             known.insert(other.id, other);
         }
-        page->setEntryReferences(references);
-        page->setReferencedEntries(known);
+        page->links().setEntryReferences(references);
+        page->links().setReferencedEntries(known);
         return page;
     }
 

@@ -290,7 +290,7 @@ TEST_F(NoteHeaderTest, theErrorLineShowsTheFirstPresentMessage)
     EXPECT_EQ(line.message(), u"Couldn't load meeting details: offline"_s);
     EXPECT_FALSE(line.canDismiss());
 
-    page->setEntryReferenceError(u"links"_s);
+    page->links().setEntryReferenceError(u"links"_s);
     page->setManualEntryError(u"manual"_s);
     EXPECT_EQ(line.message(), u"manual"_s);
     page->setTopBanner(QString());

@@ -126,14 +126,14 @@ protected:
 TEST_F(EntryLinkPickerTest, loadsOnceAPresentationAndLinksOneNoteAtATime)
 {
     const std::shared_ptr<ChatDetailViewModel> page = open(fixtureNote(EntrySourceType::voice));
-    page->setEntryReferenceError(u"Only the note's owner can add links to it."_s);
+    page->links().setEntryReferenceError(u"Only the note's owner can add links to it."_s);
     EntryLinkPickerState &state = pickerOver(page);
     state.setOnLink([s = script](JournalEntry entry) { return scriptedVoid(s, u"link "_s + entry.title.value_or(QString())); });
     recent = {note(2, u"Older"_s, 2), note(3, u"Newer"_s, 3)};
 
     Gate loading = script->hold(u"loadRecent"_s);
     state.begin();
-    EXPECT_EQ(page->entryReferenceError(), std::nullopt) << "a new picker starts without the old error";
+    EXPECT_EQ(page->links().entryReferenceError(), std::nullopt) << "a new picker starts without the old error";
     EXPECT_TRUE(state.isLoading());
     EXPECT_EQ(state.emptyText(), QString()) << "the spinner shows instead";
     loading.release();
@@ -159,7 +159,7 @@ TEST_F(EntryLinkPickerTest, loadsOnceAPresentationAndLinksOneNoteAtATime)
     settleEvents();
     EXPECT_TRUE(state.loadedEntries().isEmpty()) << "a fresh presentation starts without loaded notes";
     EXPECT_EQ(state.emptyText(), u"No entries available to link."_s);
-    EXPECT_EQ(page->entryReferenceError(), std::nullopt);
+    EXPECT_EQ(page->links().entryReferenceError(), std::nullopt);
 
     // Signed out: no read at all.
     signedIn = std::nullopt;
@@ -192,7 +192,7 @@ TEST_F(EntryLinkPickerTest, rendersTheListWhileLinkingWithAnErrorAndTheEmptyBloc
     EXPECT_FALSE(harness.saveGrab(u"link-picker-list"_s).isEmpty());
 
     state.link(recent.first());
-    page->setEntryReferenceError(u"Only the note's owner can add links to it."_s);
+    page->links().setEntryReferenceError(u"Only the note's owner can add links to it."_s);
     settleEvents();
     EXPECT_TRUE(findVisualItem(window, u"linkPickerError"_s)->isVisible());
     EXPECT_FALSE(harness.saveGrab(u"link-picker-linking-error"_s).isEmpty());

@@ -51,7 +51,7 @@ std::optional<QString> MacNoteErrorLineState::message() const
             return unsaved.isEmpty() ? *edit : *edit + u' ' + unsaved;
         if (!unsaved.isEmpty())
             return unsaved;
-        if (const std::optional<QString> &link = m_page->entryReferenceError())
+        if (const std::optional<QString> &link = m_page->links().entryReferenceError())
             return *link;
     }
     if (m_meeting && m_meeting->loadError())

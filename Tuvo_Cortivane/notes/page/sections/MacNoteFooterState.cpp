@@ -47,7 +47,7 @@ QString MacNoteFooterState::tagsLine() const
 
 QList<MacLinkedNote> MacNoteFooterState::linked() const
 {
-    return m_page ? m_page->linkedNotes() : QList<MacLinkedNote>{};
+    return m_page ? m_page->links().linkedNotes() : QList<MacLinkedNote>{};
 }
 
 QVariantList MacNoteFooterState::linksList() const
@@ -84,7 +84,7 @@ void MacNoteFooterState::removeLink(int index)
     const QList<MacLinkedNote> links = linked();
     if (!canRemoveLinks() || index < 0 || index >= links.size())
         return;
-    m_page->removeLink(links.at(index));
+    m_page->links().removeLink(links.at(index));
 }
 
 } // namespace quorvel

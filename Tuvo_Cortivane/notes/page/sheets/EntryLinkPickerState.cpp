@@ -128,7 +128,7 @@ void EntryLinkPickerState::setPageObject(QObject *page)
             if (!weakPage)
                 co_return;
             const std::shared_ptr<ChatDetailViewModel> page = weakPage->shared_from_this();
-            const bool linked = co_await page->linkEntry(std::move(target));
+            const bool linked = co_await page->links().linkEntry(std::move(target));
             if (linked && self)
                 Q_EMIT self->dismissed();
         };
@@ -142,8 +142,8 @@ void EntryLinkPickerState::takeFromPage()
     if (!m_page)
         return;
     m_currentEntry = m_page->entry();
-    m_references = m_page->entryReferences();
-    m_errorMessage = m_page->entryReferenceError();
+    m_references = m_page->links().entryReferences();
+    m_errorMessage = m_page->links().entryReferenceError();
     Q_EMIT inputsChanged();
 }
 
@@ -245,7 +245,7 @@ void EntryLinkPickerState::begin()
     m_isLoading = false;
     m_linkingId.reset();
     if (m_page)
-        m_page->setEntryReferenceError(std::nullopt);
+        m_page->links().setEntryReferenceError(std::nullopt);
     Q_EMIT inputsChanged();
     fireAndForget(loadRecentEntries(), QStringLiteral("EntryLinkPicker"));
 }
