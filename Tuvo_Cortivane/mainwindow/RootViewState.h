@@ -24,6 +24,19 @@ struct Notification;
 // The main window's content: the sign-in gate, the first-run decision, the selected destination and
 // what the detail column shows for it, the sheets and the hooks that launch switches, in-process requests
 // and the signed-in account steer.
+// It decides between the sign-in screen, the first-run wizard, an empty view while that decision is pending and the
+// split view; the wizard (`RootFirstRunWizard.qml`) and `MainSplitView.qml` load from their files when they first
+// show, so a start on the sign-in screen or the empty view loads none of their QML before its first frame. It holds
+// the selected `SidebarRoute`, the Ask screen's `AskSurfaceIdentity`, the sheets and the hooks: the account hook
+// and the split view's start-up (both keyed by the user id, run after the change is complete), the launch switches
+// (`LaunchRoutes`), "--open-project", the first-run prompt chain and the "Quorvel.*" request receivers of
+// `MainWindowRequests` (a payload that is not an object travels in the user info under "object"). Collaborators
+// come in `RootViewServices` (`forApp()`: the shared instances; the projects through `MainWindowProjects`, the
+// meetings through `MainWindowMeetings`).
+//
+// The wizard (made by `makeFirstRunWizard`, owned by the wizard's view) shows while `FirstRunWizard::shouldShow`
+// holds; its step table takes the onboarding step views, the island's beat page with an `IslandBeatStepState` per
+// beat.
 class RootViewState : public QObject
 {
     Q_OBJECT

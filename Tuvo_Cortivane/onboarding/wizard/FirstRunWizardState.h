@@ -30,6 +30,11 @@ struct BackendUser;
 // buttons, the skip notice, the one-second permission poll, the walk's analytics and the close that every
 // way out goes through (completion recorded for the user, try-outs stopped, the choices applied only from
 // the last step, the welcome note seeded, a note from a try-out opened). UI thread only.
+// The close writes "dictation.axSetupDismissed" once the walk passed the accessibility step (or from the skip
+// notice) and sends the analytics event of completion; a written welcome note is announced as
+// "JournalEntriesRefreshed", so the dashboard's figures load again; a try-out's note is opened with
+// "Quorvel.OpenEntry" at 0.6 s and 1.6 s on the clock, after the view is gone. A failed login item, answers merge
+// or seeding is logged by its step name only. `AppFirstRunWizard.cpp` builds it over the shared services.
 class FirstRunWizardState : public QObject
 {
     Q_OBJECT
