@@ -1,0 +1,135 @@
+# Proves that CheckArchitectureMap.cmake fails on the drifts a map and its notes suffer: each row makes one on
+# a fresh copy of the checkout and expects the check to fail with its sentence, a sentence the untouched copy
+# does not print (so the rows hold even while some note elsewhere is out of shape).
+#   cmake -DSOURCE_ROOT=<checkout> -DSCRATCH_DIR=<empty folder to use> -P CheckArchitectureMapCatchesDrift.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(check "${CMAKE_CURRENT_LIST_DIR}/CheckArchitectureMap.cmake")
+set(copy "${SCRATCH_DIR}/checkout")
+
+function(make_copy)
+  file(REMOVE_RECURSE "${copy}")
+  file(MAKE_DIRECTORY "${copy}")
+  file(GLOB children RELATIVE "${SOURCE_ROOT}" "${SOURCE_ROOT}/*")
+  foreach(child IN LISTS children)
+    if(NOT child MATCHES "^([.]|build|test-output$|Testing$)")
+      file(COPY "${SOURCE_ROOT}/${child}" DESTINATION "${copy}")
+    endif()
+  endforeach()
+endfunction()
+
+function(run_check out_failed out_output)
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_ROOT=${copy}" -P "${check}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result EQUAL 0)
+    set(${out_failed} OFF PARENT_SCOPE)
+  else()
+    set(${out_failed} ON PARENT_SCOPE)
+  endif()
+  # One line per problem: CMake wraps a fatal message's lines with two spaces of indent.
+  string(REGEX REPLACE "\n  +" " " output "${output}")
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+function(edit_file relative from to)
+  file(READ "${copy}/${relative}" content)
+  string(REGEX REPLACE "${from}" "${to}" edited "${content}")
+  if(edited STREQUAL content)
+    message(FATAL_ERROR "the row's edit of ${relative} found nothing to change (\"${from}\"): the tree moved on")
+  endif()
+  file(WRITE "${copy}/${relative}" "${edited}")
+endfunction()
+
+set(doc docs/ARCHITECTURE.md)
+
+# The drifts. Each sets `expected`, a pattern of the sentence the check must print.
+function(drift_removed_feature_entry)
+  file(GLOB features LIST_DIRECTORIES true RELATIVE "${copy}/QuorvelCore" "${copy}/QuorvelCore/*")
+  list(FILTER features INCLUDE REGEX "^[a-z]+$")
+  list(GET features 0 feature)
+  edit_file(${doc} "\n- `${feature}` [^\n]*" "")
+  set(expected "QuorvelCore/${feature}/ has no entry under \"Core features\"" PARENT_SCOPE)
+endfunction()
+
+function(drift_renamed_class)
+  file(GLOB_RECURSE files "${copy}/QuorvelCore/editing/*")
+  foreach(path IN LISTS files)
+    file(READ "${path}" content)
+    string(REGEX REPLACE "OwedEdits([^A-Za-z0-9_])" "PendingEdits\\1" content "${content}")
+    string(REPLACE "OwedEdits" "PendingEdits" renamed "${path}")
+    file(REMOVE "${path}")
+    file(WRITE "${renamed}" "${content}")
+  endforeach()
+  set(expected "`OwedEdits` is named but no file or declaration of it is left" PARENT_SCOPE)
+endfunction()
+
+function(drift_long_line)
+  string(REPEAT "word " 80 words)
+  edit_file(${doc} "^# Architecture\n" "# Architecture\n${words}\n")
+  set(expected "docs/ARCHITECTURE.md:2: a line of 400 characters" PARENT_SCOPE)
+endfunction()
+
+function(drift_removed_bench_entry)
+  edit_file(${doc} "\n- `bench/` [^\n]*(\n  [^\n]*)*" "")
+  set(expected "bench/ has no entry under \"Top-level folders\"" PARENT_SCOPE)
+endfunction()
+
+function(drift_stale_header_path)
+  set(header Tuvo_Cortivane/startup/StartupSequence.h)
+  if(NOT EXISTS "${copy}/${header}")
+    message(FATAL_ERROR "${header} is gone: pick another header the document names")
+  endif()
+  file(RENAME "${copy}/${header}" "${copy}/Tuvo_Cortivane/app/StartupSequence.h")
+  set(expected "`startup/StartupSequence.h` is named but no such path is left" PARENT_SCOPE)
+endfunction()
+
+function(drift_member_not_in_header)
+  edit_file(${doc} "\n## Words the code uses\n" "\n## Words the code uses\n\n`OwedEdits::sendNever` sends.\n")
+  set(expected "`OwedEdits::sendNever`: [^ ]*OwedEdits.h declares no sendNever" PARENT_SCOPE)
+endfunction()
+
+function(drift_member_of_missing_class)
+  edit_file(${doc} "\n## Words the code uses\n"
+            "\n## Words the code uses\n\n`CaptureUploadFailureGone::classify` sorts.\n")
+  set(expected "`CaptureUploadFailureGone::classify`: no header of the product declares CaptureUploadFailureGone"
+      PARENT_SCOPE)
+endfunction()
+
+function(drift_long_paragraph_in_note)
+  string(REPEAT "a sentence " 8 words)
+  string(REPEAT "${words}\n" 10 paragraph)
+  file(APPEND "${copy}/fuzz/README.md" "\n${paragraph}")
+  set(expected "fuzz/README.md:[0-9]+: a paragraph of 879 characters, over 800" PARENT_SCOPE)
+endfunction()
+
+function(drift_name_only_a_test_declares)
+  file(WRITE "${copy}/tests/QuorvelCore/DriftAlias.cpp" "using Platform = int;\n")
+  edit_file(${doc} "\n## Words the code uses\n" "\n## Words the code uses\n\n`Platform` runs.\n")
+  set(expected "`Platform` is named but no file or declaration of it is left" PARENT_SCOPE)
+endfunction()
+
+set(rows removed_feature_entry renamed_class long_line removed_bench_entry stale_header_path
+         member_not_in_header member_of_missing_class long_paragraph_in_note name_only_a_test_declares)
+
+make_copy()
+run_check(baseline_failed baseline)
+set(failures "")
+foreach(row IN LISTS rows)
+  make_copy()
+  cmake_language(CALL drift_${row})
+  run_check(failed output)
+  if(NOT failed)
+    string(APPEND failures "  ${row}: the check passed\n")
+  elseif(NOT output MATCHES "${expected}")
+    string(APPEND failures "  ${row}: the check failed without saying \"${expected}\":\n${output}\n")
+  elseif(baseline MATCHES "${expected}")
+    string(APPEND failures "  ${row}: the untouched copy already says \"${expected}\"\n")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${SCRATCH_DIR}")
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "the architecture map's check lets drift through:\n${failures}")
+endif()
+list(LENGTH rows count)
+message(STATUS "the architecture map's check fails on each of ${count} drifts")
