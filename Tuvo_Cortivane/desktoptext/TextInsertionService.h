@@ -35,6 +35,17 @@ struct PasteIntoWindow;
 // without waiting on the UI thread; when its owner does not answer in time nothing is typed. When pasting
 // is impossible or unwanted the text is only copied, with the reason. Dictated text never reaches the log.
 // UI thread only.
+// The core's `PasteIntoWindow` decides per front window (terminals by WM_CLASS through `terminalPasteRoute`;
+// PRIMARY owned for Shift+Insert and given back; several lines or an unknown terminal: copy only). The clipboard is
+// copied aside by `X11SelectionReader` on a worker with its own X connection, text first, 300 ms per answer and 2 s
+// in all; this process's own selection is read from memory only while the server still names one of its windows the
+// owner (`X11SelectionOwner::ownedByThisConnection`), since Qt learns of a new owner late.
+//
+// With a typer (a Wayland session's `PortalKeyboardTyper`) a line is typed without its line end; several lines, a
+// refusal (remembered for the run) or no portal copy with the reason (severalLines, noAccessibility). A copy counts
+// only when the clipboard holds the words (`applicationClipboardHolds`: owned by this process with that text; never
+// as a native Wayland client without a focused window of its own): else the outcome is `notCopied`, and the HUD
+// names the Dictation history with no paste keys.
 class TextInsertionService : public QObject
 {
     Q_OBJECT
