@@ -20,6 +20,8 @@ class MenuBarWindowState;
 // The menu-bar extra on a Linux desktop: a tray icon (a StatusNotifierItem when a host is registered,
 // else XEmbed) whose icon and tooltip follow the label, and the menu-bar window in a frameless popup
 // beside the pointer (hosts give no icon geometry), closing when it loses focus.
+// Its folder stands high in the feature order, just below the app, since its window shows the focus pill, the
+// meetings and the capture.
 class MenuBarExtra : public QObject
 {
     Q_OBJECT
