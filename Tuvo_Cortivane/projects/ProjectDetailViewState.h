@@ -37,6 +37,11 @@ struct EntryOpenRequest;
 // The page of one project, or of one folder of it: its notes list and task models (made once for the
 // page), the tab it remembers per project, the selected note and highlighted task, a blank note, the
 // delete question, open requests, the launch switches and a reload after each recording.
+// `RootViewState::prepareProjectPage` makes one per project or folder destination and hands it an edited project;
+// the window's title is the page's while one shows. The tab is read through `initialProjectTab` ("--project-tab")
+// and written on every later change. "Quorvel.OpenEntry" is answered only for a note of its project and folder
+// (`ChatsViewModel::reloadEntryInScope`); another note goes to the window as `entryRequestedElsewhere`. It reloads
+// after every later idle phase of the capture coordinator, read through `ProjectCaptureVoice`.
 class ProjectDetailViewState : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,9 @@ struct ProjectMetaSuggestion;
 // user has not touched yet; a save writes only the fields the user changed from the row read (keywords as
 // the ones added and removed), so what another device changed meanwhile stays. Saves go through the
 // project list model, which reports its own failures.
+// The body scrolls under the save error and the buttons, which stay at the sheet's foot; `clampEmoji` cuts by
+// grapheme; the emoji proposal is dropped once the user picked one; `ProjectDialogs::prepareEditor` starts each
+// presentation.
 class ProjectEditorSheetState : public QObject
 {
     Q_OBJECT
