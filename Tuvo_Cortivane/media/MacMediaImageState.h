@@ -42,6 +42,12 @@ private:
 // One picture of a saved media item: resolved to an address, fetched once (https or our own storage,
 // never more than 20 MiB), decoded off the UI thread and kept in one cache per account and size. A
 // result for an older load or for another account is dropped.
+// `loadImage` resolves through `RecordingsBucket::mediaSource` and GETs on its own network manager (20 s transfer
+// time-out, `NoLessSafeRedirectPolicy`, no cookies or headers of ours, https only except the backend's own origin
+// as configured, also where a redirect ends: `isAllowedAddress`); it aborts on a `Content-Length` or a buffered
+// body over the limit, checks 2xx and "image/", and decodes with `decodeThumbnail` on QtConcurrent (`QImageReader`
+// with auto-transform, an allocation limit and no side over the limit, scaled to `maxPixelSize`). The key of
+// `imageCache()` is "account:resource:size"; its cost is bytes per line × height.
 class MacMediaImageState : public QObject
 {
     Q_OBJECT

@@ -20,6 +20,11 @@ class MediaCardListModel;
 // The media library page: its search (loaded once it has been still for 250 ms) and project filter,
 // the triggers that load (shown, account, activation, refresh, "Try again", the paging sentinel), which
 // content it shows, and the detail sheet with the note to open once the sheet has closed.
+// It is the sidebar route "media", a new page per account (`DetailColumn`'s repeater is keyed by the user id), and
+// owns the core's `MediaLibraryViewModel`. In a narrow window the header's field and picker shrink and the grid's
+// columns follow the width. The paging sentinel loads once per `pagingRevision` while on screen; `contentState`
+// picks grid, loading, error or empty; the sheet's "Open note & organize" is remembered and the note opens only in
+// `sheetClosed()`.
 class MacMediaLibraryViewState : public QObject
 {
     Q_OBJECT
