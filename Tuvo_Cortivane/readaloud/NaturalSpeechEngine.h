@@ -19,6 +19,8 @@ class AsyncSingleFlight;
 
 // Reads units with the server's natural voice: each unit's MP3 is fetched once (the next two ahead of
 // time), kept in a private folder for the text and played with pitch-keeping speed. UI thread only.
+// The MP3s come from `OpenAISpeechService` through an `AsyncSingleFlight` cache, into a private 0700 folder under
+// `$XDG_RUNTIME_DIR`, and play on `AudioPlayerFactory` players; progress is published every 0.2 s on `Clock`.
 class NaturalSpeechEngine final : public ReadAloudEngine
 {
 public:

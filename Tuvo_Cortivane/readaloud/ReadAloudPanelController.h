@@ -18,6 +18,9 @@ namespace quorvel {
 // there, else centred near the bottom of the screen; it re-fits to its content keeping the edge it hangs
 // from, and keeps the card on screen. It takes the keyboard only while text is pasted. Clicks in the
 // transparent band around the card go to the windows below (X11).
+// The window is a `FloatingPanel` placed by the pure `ReadAloudPanelPlacement` functions and re-fitted on every
+// change of the content's `fittingSize` and of the phase; `ReadAloudToolbarAnchor.qml` reports the toolbar button's
+// rectangle. main() sets the panel engine before the main window loads.
 class ReadAloudPanelController final : public QObject, public ReadAloudPanelHost
 {
     Q_OBJECT

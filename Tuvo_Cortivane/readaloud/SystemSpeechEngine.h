@@ -15,6 +15,9 @@ struct SpeechEvent;
 
 // The desktop's own voice: one marked message per unit, all queued at once; the marks move the highlight.
 // Pausing cancels and remembers the last word reached, because the synthesizer's own pause is unreliable.
+// Each unit is one SSML message with a `<mark/>` per word (`SpeechMarkup`), in the voice `SystemVoiceChoice` picks,
+// over Platform's `SpeechSynthesizer` (`SpeechDispatcherSynthesizer`, or the `InMemorySpeechSynthesizer` twin);
+// resume re-sends from the last word.
 class SystemSpeechEngine : public ReadAloudEngine
 {
 public:
