@@ -31,6 +31,11 @@ class Preferences;
 // both forms share it, it is clamped into the visible area of the display holding most of the window, and
 // it is saved after the user moves the window and on close. The window takes the keyboard only while the
 // notes or the link field want it and no dictation is typing into another program. UI thread only.
+// The window is one `CompanionKeyPanel` holding `MeetingCompanionPanelRoot.qml`, which shows `MeetingCompanionPill`
+// or `MeetingCompanionPanel` by `CompanionPanelChrome`. Placement is pure (`CompanionPanelGeometry`): the corner is
+// clamped 8 px inside the visible area and settled 0.35 s after the user's last move (a move to where the
+// controller put the window is its own), saved under "meetingCompanionPanel.topRight" except in the demonstration.
+// The keyboard is refused while `DictationCoordinator::isBusy`.
 class MeetingCompanionPanelController : public QObject
 {
     Q_OBJECT
