@@ -22,6 +22,8 @@ struct TaskViewServices;
 
 // The Actions page: its list model, the add-task field, the open detail sheet and the drop and
 // keyboard moves of rows. The view only finds where a row lands; the store orders and dates it.
+// A drop or Alt+Up/Down gives the insertion index to `TaskStore::moveTask`, which does the rest. The list is a
+// `ListView` over `ActionsListRows`' `ActionsListModel`.
 class ActionsViewState : public QObject
 {
     Q_OBJECT

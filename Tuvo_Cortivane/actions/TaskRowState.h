@@ -18,6 +18,7 @@ struct TaskViewServices;
 // What one task row shows, read from the store's copy of its task. A row follows the store's row
 // changes and announces a change only when its own task or context really changed, so an edit redraws
 // one row, not the list.
+// It follows its own task through `tasksEdited`.
 class TaskRowState : public QObject
 {
     Q_OBJECT
