@@ -73,26 +73,54 @@ GstElement *findServerSink(GstElement *playbin)
     return found;
 }
 
-// The running time of the latest sample the sink has been handed, read without its clock.
-std::optional<GstClockTime> lastSampleRunningTime(GstElement *sink)
+// The server sink (see findServerSink) with its latest sample kept, which playbin's sinks do not do by themselves;
+// answered with a reference.
+GstElement *findSampleKeepingSink(GstElement *playbin)
+{
+    GstElement *sink = findServerSink(playbin);
+    if (sink)
+        g_object_set(sink, "enable-last-sample", TRUE, nullptr);
+    return sink;
+}
+
+struct SampleEnd
+{
+    GstClockTime runningTime = 0;
+    // In the file's time; none when the segment cannot tell it.
+    std::optional<GstClockTime> streamTime;
+};
+
+// Where the latest sample the sink has been handed ends, read without its clock.
+std::optional<SampleEnd> lastSampleEnd(GstElement *sink)
 {
     GstSample *sample = nullptr;
     g_object_get(sink, "last-sample", &sample, nullptr);
     if (!sample)
         return std::nullopt;
-    std::optional<GstClockTime> runningTime;
+    std::optional<SampleEnd> found;
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     const GstSegment *segment = gst_sample_get_segment(sample);
     if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
         GstClockTime end = GST_BUFFER_PTS(buffer);
         if (GST_BUFFER_DURATION_IS_VALID(buffer))
             end += GST_BUFFER_DURATION(buffer);
-        const GstClockTime time = gst_segment_to_running_time(segment, GST_FORMAT_TIME, end);
-        if (GST_CLOCK_TIME_IS_VALID(time))
-            runningTime = time;
+        const GstClockTime running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, end);
+        if (GST_CLOCK_TIME_IS_VALID(running)) {
+            found = SampleEnd{running, std::nullopt};
+            const GstClockTime stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+            if (GST_CLOCK_TIME_IS_VALID(stream))
+                found->streamTime = stream;
+        }
     }
     gst_sample_unref(sample);
-    return runningTime;
+    return found;
+}
+
+// The running time of the latest sample the sink has been handed, read without its clock.
+std::optional<GstClockTime> lastSampleRunningTime(GstElement *sink)
+{
+    const std::optional<SampleEnd> end = lastSampleEnd(sink);
+    return end ? std::optional<GstClockTime>(end->runningTime) : std::nullopt;
 }
 
 } // namespace
@@ -221,6 +249,8 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
             if (settle <= m_openedAfter)
                 return;
             m_prerolled = true;
+            if (GstElement *sink = findSampleKeepingSink(m_pipeline->playbin))
+                gst_object_unref(sink);
             if (m_status == Status::unknown) {
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
@@ -357,13 +387,12 @@ void GStreamerAudioPlayer::watchStart()
     // again. Until the sink has been handed more than the server holds before it starts (its whole buffer
     // when that was emptied, else a little), nothing here reads that clock: the position holds where playing
     // began, and a pause or seek waits.
-    GstElement *sink = findServerSink(m_pipeline->playbin);
+    GstElement *sink = findSampleKeepingSink(m_pipeline->playbin);
     if (!sink)
         return;
     m_pipeline->releaseStartingSink();
+    // Its latest sample tells how far the sink has been handed samples.
     m_pipeline->startingSink = sink;
-    // playbin keeps no sample in its sinks; this one's latest tells how far the sink has been handed samples.
-    g_object_set(sink, "enable-last-sample", TRUE, nullptr);
     gint64 bufferMicroseconds = 0;
     g_object_get(sink, "buffer-time", &bufferMicroseconds, nullptr);
     constexpr GstClockTime margin = 60 * GST_MSECOND;
@@ -638,6 +667,18 @@ double GStreamerAudioPlayer::currentTime() const
     if (m_starting)
         return m_heldPosition;
     return pipelinePosition();
+}
+
+std::optional<GStreamerAudioPlayer::HandedSound> GStreamerAudioPlayer::handedSound() const
+{
+    GstElement *sink = m_pipeline->playbin ? findServerSink(m_pipeline->playbin) : nullptr;
+    if (!sink)
+        return std::nullopt;
+    const std::optional<SampleEnd> end = lastSampleEnd(sink);
+    gst_object_unref(sink);
+    if (!end || !end->streamTime)
+        return std::nullopt;
+    return HandedSound{double(end->runningTime) / double(GST_SECOND), double(*end->streamTime) / double(GST_SECOND)};
 }
 
 double GStreamerAudioPlayer::pipelinePosition() const

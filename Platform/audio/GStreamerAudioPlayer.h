@@ -60,6 +60,18 @@ public:
     QCoro::Task<> seek(double seconds) override;
     QCoro::Task<std::optional<double>> loadDuration() override;
 
+    // How far the sink has been handed sound, at the end of its latest sample: in running time (seconds from
+    // nought again after each flush, advancing at the sound server's pace while playing) and in the file's
+    // time. Read from the sample, never the clock, so a look cannot disturb playing: the stream's own time,
+    // against which a standstill of the position and the speed in force are judged whatever the load.
+    struct HandedSound
+    {
+        double runningTime = 0;
+        double fileTime = 0;
+    };
+    // Nothing before the first sample.
+    std::optional<HandedSound> handedSound() const;
+
 Q_SIGNALS:
     // The pipeline settled (prerolled, or finished a seek) or failed.
     void settled();

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace quorvel;
@@ -207,6 +209,52 @@ SpeedReading listen(GStreamerAudioPlayer &player)
     return {test::toneFrequency(loudestQuarterSecondOfTheEnd(heard, 44100), 44100), speeds.isEmpty() ? 0.0 : speeds[speeds.size() / 2], !ended && !stalled};
 }
 
+struct StreamProgress
+{
+    bool arrived = false;
+    // The most sound (seconds of running time) the sink was handed while the position stood still.
+    double longestStill = 0;
+    // Seconds of the file per second of running time in the sound handed since `from` (each sample carries the
+    // speed of the seek it follows).
+    double pace = 0;
+};
+
+// Follows a playing player from `from` until its position passes `until` (within a ceiling no load reaches).
+// Standstill and speed are judged in the sound handed to the sink, not by the wall's clock.
+StreamProgress followUntil(const GStreamerAudioPlayer &player, double from, double until)
+{
+    using Handed = GStreamerAudioPlayer::HandedSound;
+    StreamProgress progress;
+    double highest = from;
+    std::optional<Handed> atMove = player.handedSound();
+    std::optional<Handed> last = atMove;
+    std::optional<Handed> first = atMove;
+    progress.arrived = test::waitUntil(
+        [&] {
+            const double now = player.currentTime();
+            const std::optional<Handed> handed = player.handedSound();
+            if (!handed)
+                return false;
+            // The running time starts again at a flush: what was handed before says nothing of what follows.
+            if (!atMove || (last && handed->runningTime < last->runningTime)) {
+                atMove = handed;
+                first = handed;
+            }
+            last = handed;
+            if (std::isfinite(now) && now > highest + 0.0005) {
+                highest = now;
+                atMove = handed;
+            } else {
+                progress.longestStill = std::max(progress.longestStill, handed->runningTime - atMove->runningTime);
+            }
+            return std::isfinite(now) && now > until;
+        },
+        generousMs);
+    if (progress.arrived && first && last && last->runningTime > first->runningTime)
+        progress.pace = (last->fileTime - first->fileTime) / (last->runningTime - first->runningTime);
+    return progress;
+}
+
 class GStreamerAudioPlayerTest : public test::PulseServerTest
 {
 protected:
@@ -314,9 +362,11 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
 {
     // Each sequence leaves seeks and speed changes on their way when the next call comes; the player must
     // end up playing from the last seek at the last speed rather than stalling or going back to an earlier
-    // one. A round that stands still for over half a second fails, as one that never arrives. The races show
-    // once in many runs on a loaded machine: TUVO_PLAYER_STRESS_REPEATS runs the table more often (84 runs
-    // it 504 rounds).
+    // one. A round fails when it never arrives, when its position holds while the sink is handed over half a
+    // second of sound, or when it moves at another speed; standstill and speed are judged in the stream's own
+    // time (the running time of the samples handed to the sink), so load that slows everything fails no
+    // round. The races show once in many runs on a loaded machine: TUVO_PLAYER_STRESS_REPEATS runs the
+    // table more often (75 runs it 600 rounds).
     struct Case
     {
         const char *name;
@@ -406,6 +456,29 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
              player.play();
              return seeks;
          }},
+        {"playing: two speed clicks, a Space pair and a seek back, one a turn as keys come",
+         [](GStreamerAudioPlayer &player, float speed, double target) {
+             std::vector<QCoro::Task<>> seeks;
+             const std::function<void()> steps[] = {
+                 [&player] { player.play(); },
+                 [&player] {
+                     player.setDefaultRate(1.25f);
+                     player.setRate(1.25f);
+                 },
+                 [&player, speed] {
+                     player.setDefaultRate(speed);
+                     player.setRate(speed);
+                 },
+                 [&player] { player.pause(); },
+                 [&player] { player.play(); },
+                 [&player, &seeks, target] { seeks.push_back(player.seek(target)); },
+             };
+             for (const std::function<void()> &step : steps) {
+                 step();
+                 QCoreApplication::processEvents();
+             }
+             return seeks;
+         }},
     };
     const int repeats = qEnvironmentVariableIsSet("TUVO_PLAYER_STRESS_REPEATS")
                             ? std::max(1, qEnvironmentVariableIntValue("TUVO_PLAYER_STRESS_REPEATS"))
@@ -443,8 +516,6 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
                 roundHeld = roundHeld && held;
                 return held;
             };
-            QElapsedTimer sinceCalls;
-            sinceCalls.start();
             for (QCoro::Task<> &seek : each.run(player, speed, target))
                 test::runTask(std::move(seek));
             const double landed = player.currentTime();
@@ -452,39 +523,19 @@ TEST_F(GStreamerAudioPlayerTest, anyOrderOfPauseSpeedSeekAndPlayPlaysOnFromTheLa
             EXPECT_TRUE(holds(landed >= target - 0.05 && landed < target + 5.0))
                 << name << ": landed at " << landed << " s";
 
-            // From the last call on, the position (what the sink has played) moves on from the target and never
-            // stands still for more than half a second, the seeks' own time included.
-            double highest = landed;
-            qint64 lastMove = 0;
-            qint64 longestStill = 0;
-            qint64 firstMove = -1;
-            double firstMovedTo = 0;
-            const bool arrived = test::waitUntil(
-                [&] {
-                    const double now = player.currentTime();
-                    const qint64 at = sinceCalls.elapsed();
-                    longestStill = std::max(longestStill, at - lastMove);
-                    if (std::isfinite(now) && (!std::isfinite(highest) || now > highest + 0.0005)) {
-                        highest = now;
-                        lastMove = at;
-                        if (firstMove < 0) {
-                            firstMove = at;
-                            firstMovedTo = now;
-                        }
-                    }
-                    return std::isfinite(now) && now > target + 1.0;
-                },
-                generousMs);
-            EXPECT_TRUE(holds(arrived)) << name << ": stood at " << player.currentTime() << " s";
-            EXPECT_TRUE(holds(longestStill <= 500)) << name << ": stood still for " << longestStill << " ms";
+            // From the last seek on, the position (what the sink has played) moves on from the target at the last
+            // speed. Both are judged against how far the sink has been handed sound: that runs at the sound
+            // server's pace while the pipeline plays and stands still with it, however loaded the machine.
+            const StreamProgress progress = followUntil(player, landed, target + 1.0);
+            EXPECT_TRUE(holds(progress.arrived)) << name << ": stood at " << player.currentTime() << " s";
+            EXPECT_TRUE(holds(progress.longestStill <= 0.5))
+                << name << ": stood still while the sink was handed " << progress.longestStill << " s of sound";
             EXPECT_TRUE(holds(player.currentTime() < target + 6.0))
                 << name << ": at " << player.currentTime() << " s";
-            // At the last speed asked for.
-            if (arrived && firstMove >= 0 && sinceCalls.elapsed() > firstMove) {
-                const double pace
-                    = (player.currentTime() - firstMovedTo) * 1000.0 / double(sinceCalls.elapsed() - firstMove);
-                EXPECT_TRUE(holds(std::abs(pace - speed) <= speed * 0.2)) << name << ": moved at " << pace << "x";
-            }
+            // At the last speed asked for: the sound handed carries it exactly.
+            if (progress.arrived)
+                EXPECT_TRUE(holds(std::abs(progress.pace - speed) <= speed * 0.02))
+                    << name << ": moved at " << progress.pace << "x";
             EXPECT_TRUE(holds(reopenings() == reopenedBefore)) << name << ": the file had to be opened again";
             if (!roundHeld)
                 ++failedRounds;
