@@ -23,6 +23,7 @@ class TaskStore;
 // One note's assistant strip on its page: the strip controller over the app's actions backend, the
 // note's actions as last loaded, the verbs with their busy rule and outcomes, and the popover that
 // closes when the strip empties. Lives on the user-interface thread, as long as its note page.
+// An action answered elsewhere reloads the task store once, forced.
 class MacEntryActionsModel : public QObject
 {
     Q_OBJECT

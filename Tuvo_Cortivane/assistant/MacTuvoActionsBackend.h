@@ -14,6 +14,7 @@ class TuvoActionsService;
 
 // What the app's screens and schedulers ask of the assistant's actions: the Actions list and a note's
 // strip, the local task-reminder scheduler and the assistant-actions settings. Demonstrations replace it.
+// Eleven requirements; `TuvoActionsServiceBackend` hands each to the service.
 class MacTuvoActionsBackend
 {
 public:
