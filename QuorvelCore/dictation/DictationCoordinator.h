@@ -48,6 +48,9 @@ public:
 // the window that was in front at the press, or on the clipboard with the reason. Its phase is the one
 // place where the rest of the app learns that a dictation runs. UI thread only; superseded work is
 // recognised by generation counters after each await.
+// A watch dictation comes in through `ingestRemote` (`DictationRemoteIngest.cpp`): each id once
+// (`rememberRemoteID`), `RemoteDictationPlan::decide` over the front window, the session lock and the phase, one
+// "⌚️ [ingest]" log line with the length and the window class, then the recent list only or the paste.
 class DictationCoordinator final : public QObject
 {
     Q_OBJECT

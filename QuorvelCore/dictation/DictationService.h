@@ -17,6 +17,8 @@ class UuidSource;
 // The dictation calls of the backend: the transcription function (an upload, a warm-up and a text
 // request, each under its time limit) and the rows of "dictations" (reading the newest, deleting one,
 // deleting all of the signed-in user). Lives on the UI thread; keeps nothing between calls.
+// `transcribe` sends a `MultipartFormData` upload; the calls run under `withTimeout` on the gateway's clock, and
+// `errorFrom` reads their failures.
 class DictationService
 {
 public:

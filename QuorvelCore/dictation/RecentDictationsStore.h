@@ -19,6 +19,8 @@ class SupabaseService;
 // The few latest dictations of the signed-in account (newest first, at most five) that the recent-dictations
 // bubble shows: fed by finished dictations, the local history and the newest backend rows; emptied on sign-out.
 // Lives on the UI thread.
+// Made at the start-up step "sharedServices.create"; a sign-out after a sign-in empties it and deletes the history
+// file.
 class RecentDictationsStore : public QObject
 {
     Q_OBJECT

@@ -25,6 +25,10 @@ struct DictationRecord;
 // Brings dictations made on the watch to this computer: one realtime channel on the signed-in user's
 // "dictations" inserts, repaired by a health check every 30 s and after a wake, and a catch-up query every
 // minute for rows the channel missed. The coordinator decides what each row becomes. UI thread only.
+// The channel is "dictations:user:<ID>" over Platform's `RealtimeClient`, its statuses from
+// `RealtimeChannel::stateChanged`; the catch-up runs every second healthy check, and the run's first catch-up only
+// marks rows handled. Rows of another or no user and replies for a previous user are dropped; rebuilds are
+// serialised, and one whose user is gone removes its channel.
 class WatchDictationListener final : public QObject
 {
     Q_OBJECT
