@@ -1,6 +1,10 @@
 // The Actions page of a heavy user: 20,000 tasks on the list in an in-memory store, the real page and
 // its state. Times the page from its creation to its first frame and each frame of a wheel's scroll
 // down the list, and tells the memory the loaded tasks and the shown page take.
+// Budgets: the first frame within 1 s, each 120 px scroll step's frame within 16 ms of the interface thread's own
+// time under the single-threaded render loop. In Release (GCC 12) on a quiet machine on 30 December: shown in
+// 502–576 ms (654–682 ms the first time), steps 4.2–4.6 ms on average, 7.0–7.3 ms at the 95th percentile,
+// 17.6–18.6 ms the worst of 300; 33.9 MB for the tasks and 56 MB for the page.
 #include "BudgetReporter.h"
 #include "PageFrames.h"
 

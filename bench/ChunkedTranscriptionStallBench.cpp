@@ -9,8 +9,10 @@
 // kernel's run-queue wait), ui_stall_running_ms how long it ran: on a loaded machine a long gap that is
 // nearly all waiting is the scheduler's, not work on the UI thread. ui_stall_own_ms is the longest gap
 // less its run-queue wait: what the thread's own work and blocking cost, the stall a quiet machine shows. Run it in its own session (setsid), as a desktop app runs, so the kernel's
-// session groups do not share its CPU time with the shell's other jobs. A transcription that fails, or is not
-// over within kRunBound, ends the program with FAILED and what the sink received.
+// session groups do not share its CPU time with the shell's other jobs. The run's account signs in through the auth
+// client's password grant, since the AI proxy takes only the signed-in session's requests. A refused sign-in or a
+// transcription that fails prints FAILED with its error and exits 1; one not over within kRunBound (5 minutes)
+// prints FAILED with how many uploads the sink answered and exits 2.
 
 #include "BudgetReporter.h"
 

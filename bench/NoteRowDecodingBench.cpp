@@ -1,4 +1,7 @@
 // Decoding a page of journal_entries rows into notes: the road every note list takes.
+// A page of 50 realistic rows decoded as the gateway does (embeddings read by an exact fast number reader over the
+// row's text, the rest with std::from_chars), printed against its 2 ms budget beside the bare parses of the same
+// bytes by simdjson and nlohmann and the ratio of decoding to parsing.
 
 #include "BudgetReporter.h"
 

@@ -5,6 +5,18 @@
 //   PageSwitchMemoryBench <path to tuvo-cortivane> [switches, default 1000]
 // Prints the resident size every hundred switches, then the growth after the first round of 40 against its 30 MB
 // budget; exits 3 over it.
+// shell/HeavyAccountUnderXvfbTest walks 120 of the same switches on the debug build against the same budget.
+//
+// What the figure has shown (Release, one run each, load 13–28, at rest): on 31 December 411 → 454 MB (+42.8 MB)
+// over 1,000 switches before the app gave a page's freed heap back (FreedMemoryRelease), 343 → 397 MB (+54.8 MB)
+// after it. With every thread sharing two heap arenas (shareFewArenas), paired runs the same day: +30.3 against
+// +60.6 MB, and +22.7, +31.4, +40.3 and +45.7 MB in four more (+54.5 and +55.2 MB without). What was left was live:
+// a heap profile between switch 40 and 200 grew 17 MB, 14 MB of it the vertex and index buffers Qt Quick's batch
+// renderer uploads, which llvmpipe (Xvfb has no GPU) holds in the process's heap. The renderer keeps the batches of
+// a page that went for later pages, each at the largest size it grew to, and the Dashboard's heat map drew a year
+// as 365 rounded squares, one batch of 11,712 vertices at every showing (QSG_RENDERER_DEBUG=render lists the
+// batches). Drawn as one picture (ActivityHeatMapSquares), no batch holds more than 1,440 vertices, and the same
+// walk grows +0.6, +1.9 and +7.0 MB (323 → 323, 321 → 323 and 320 → 327 MB at rest, three runs on 31 December).
 
 #include "AppUnderBenchmark.h"
 #include "PageSwitchWalk.h"
