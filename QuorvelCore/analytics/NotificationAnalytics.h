@@ -41,7 +41,8 @@ public:
     NotificationAnalytics(Preferences &userDefaults, QString notificationStatsKey, const Clock &clock);
     virtual ~NotificationAnalytics() = default;
 
-    // On the standard preferences under "NotificationStats"; built once, on first use, from any thread.
+    // On the standard preferences under "NotificationStats"; built once, on first use, from any thread (a
+    // function-local static, so concurrent first readers share one construction).
     static NotificationAnalytics &shared();
 
     Preferences &userDefaults() const { return m_userDefaults; }

@@ -88,7 +88,8 @@ public:
     HandoffBriefService(std::shared_ptr<HandoffBriefBackend> backend, NotificationCenter &notificationCenter);
 
     // Over the gateway's client (which refuses every request in a run without a backend) and the default
-    // notification centre; built once, on first use.
+    // notification centre; built once, on first use (a function-local static in SharedServices.cpp, so concurrent
+    // first readers share one construction).
     static HandoffBriefService &shared();
 
     HandoffBriefBackend &backend() const { return *m_backend; }

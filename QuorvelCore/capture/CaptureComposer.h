@@ -31,6 +31,12 @@ class UuidSource;
 // one error line and the progress line, and the save of a typed note, a task, a link or an attachment
 // note. Lives on the user-interface thread; `isSubmitting` is the one exclusion: while a save runs every
 // editing operation is refused silently and a second submit returns nothing.
+// An attachment note (`AttachmentNoteSave.cpp`) reads the photos one by one ("Reading photo k of n…", then
+// "Saving…") and uploads them one by one (a failed upload only drops that image), inserts the note as processing,
+// then writes its metadata; a failed insert removes the uploads, a failed write deletes the note first. The save is
+// a static coroutine holding the services it uses: it finishes after the composer is gone, telling its progress
+// only while the composer exists. A failure nobody foresaw reads "something unexpected went wrong" in
+// `failureReason`; its type goes to the log only.
 class CaptureComposer : public QObject
 {
     Q_OBJECT

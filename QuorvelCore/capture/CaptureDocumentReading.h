@@ -18,6 +18,9 @@ public:
 
 // Pulls the plain text out of an attached document. The importer provides the real one; the capture
 // composer only knows this face of it, so tests hand it a fake.
+// The importer's `DocumentTextReader` implements it (the core cannot link the importer) and turns every other
+// failure of a read (`ZipError`, a file that cannot be opened) into "Couldn't read <file name>.", the cause in the
+// log.
 class CaptureDocumentReading
 {
 public:

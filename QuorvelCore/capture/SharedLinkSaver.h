@@ -31,6 +31,8 @@ struct SharedLinkSaveOutcome
 
 // Turns one web link into a note that the backend reads and summarizes. The same link saved again by the
 // same account within 60 seconds answers with the first note instead of writing another. Main thread only.
+// Failures are `CaptureComposerError`s with `CaptureComposer::failureReason`; a failed metadata update deletes the
+// new note.
 class SharedLinkSaver
 {
 public:

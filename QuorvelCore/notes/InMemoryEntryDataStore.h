@@ -18,6 +18,8 @@ class UuidSource;
 // a later read sees it). Files get the bucket's paths. Every requirement called is logged by
 // name in `calls`, `failNext` makes the next call throw and `failNextCallOf` the next call of one
 // requirement.
+// It answers like the backend: a missing note is "PGRST116", a second insert of a note or task "23505"; `onCall`
+// lets a test change state (the signed-in user) as a requirement is called.
 class InMemoryEntryDataStore final : public EntryDataStore
 {
 public:
