@@ -48,6 +48,12 @@ struct TranscriptionAudio
 // Note analysis retries once with the short prompt, only when the answer is not JSON at all. A chunked
 // transcription builds its multipart body by hand and keeps the chunks in a private 0700 folder, removed
 // on every way out. `isProcessing` is one flag, written on the UI thread.
+// The addresses are "<project>/functions/v1/ai-proxy" with "/chat/completions", "/audio/transcriptions",
+// "/audio/speech" or "/tts/<voice>", and "process-journal", each a plain request (`PlainHttpRequest`: exactly the
+// headers given, the time limit on the `Clock`, transport failures as `BackendError`). Chat and note analysis keep
+// a whole-request limit (`RequestTimeLimit::whole`); the transcription upload (600 s) and the speech downloads
+// count only silence (`RequestTimeLimit::inactivity`). The transcription's duration probe, chunk exports, body read
+// and the removal of each sent chunk run on a worker (`runOffThread`).
 class OpenAIService : public QObject, public OpenAIChatProviding, public CaptureImageTextExtracting
 {
     Q_OBJECT
