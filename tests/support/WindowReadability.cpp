@@ -1,7 +1,6 @@
 #include "WindowReadability.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QSet>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtQuick/QQuickItem>
@@ -373,10 +372,9 @@ QList<QQuickItem *> paintOrder(QQuickItem *root)
     return order;
 }
 
-// Texts under `root` that an opaque fill painted after them hides from the user: a floating bar over a
-// scrolled page, a card over the list under it. A text is hidden when such a fill holds the middle of its
-// line and most of it.
-QSet<const QQuickItem *> hiddenTexts(QQuickItem *root)
+// The opaque fills under `root` painted after each text that cover part of its line: a floating bar over a
+// scrolled page, a menu over the page under it. What they cover the user does not see.
+QHash<const QQuickItem *, QList<QRectF>> coversOfTexts(QQuickItem *root)
 {
     const QList<QQuickItem *> order = paintOrder(root);
     QList<QPair<qsizetype, QRectF>> fills;
@@ -385,23 +383,33 @@ QSet<const QQuickItem *> hiddenTexts(QQuickItem *root)
         if (item->inherits("QQuickRectangle") && item->property("color").value<QColor>().alphaF() * opacityOf(item) >= 0.85)
             fills.append({at, seenRect(item)});
     }
-    QSet<const QQuickItem *> hidden;
+    QHash<const QQuickItem *, QList<QRectF>> covers;
     for (qsizetype at = 0; at < order.size(); ++at) {
         QQuickItem *item = order[at];
         if (!isText(item))
             continue;
         const QRectF line = seenPaint(item);
-        if (line.isEmpty())
-            continue;
-        for (const auto &[drawn, rect] : std::as_const(fills)) {
-            const QRectF both = rect & line;
-            if (drawn > at && rect.contains(line.center()) && both.width() * both.height() * 2 >= line.width() * line.height()) {
-                hidden.insert(item);
-                break;
-            }
-        }
+        for (const auto &[drawn, rect] : std::as_const(fills))
+            if (drawn > at && rect.intersects(line))
+                covers[item].append(rect);
     }
-    return hidden;
+    return covers;
+}
+
+// The largest part of `area` that `cover` leaves seen.
+QRectF outside(const QRectF &area, const QRectF &cover)
+{
+    if (!area.intersects(cover))
+        return area;
+    const QRectF parts[] = {QRectF(area.left(), area.top(), cover.left() - area.left(), area.height()),
+                            QRectF(cover.right(), area.top(), area.right() - cover.right(), area.height()),
+                            QRectF(area.left(), area.top(), area.width(), cover.top() - area.top()),
+                            QRectF(area.left(), cover.bottom(), area.width(), area.bottom() - cover.bottom())};
+    QRectF best;
+    for (const QRectF &part : parts)
+        if (part.width() > 0 && part.height() > 0 && part.width() * part.height() > best.width() * best.height())
+            best = part;
+    return best;
 }
 
 // What of `root` the user reads: while a modal popup (a sheet, a dialog) is open, only the popups; the page
@@ -435,12 +443,14 @@ QStringList faintTexts(QQuickItem *root, const QImage &grab, const std::function
     if (!root || !root->window() || grab.isNull())
         return {QStringLiteral("no picture")};
     const double scale = double(grab.width()) / root->window()->width();
-    const QSet<const QQuickItem *> hidden = hiddenTexts(root);
+    const QHash<const QQuickItem *, QList<QRectF>> covers = coversOfTexts(root);
     const QList<QQuickItem *> roots = readRoots(root);
     for (QQuickItem *read : roots) walk(read, [&](QQuickItem *item) {
-        if (!isText(item) || item->property("text").toString().trimmed().isEmpty() || !counts(item) || hidden.contains(item))
+        if (!isText(item) || item->property("text").toString().trimmed().isEmpty() || !counts(item))
             return;
-        const QRectF seen = seenPaint(item);
+        QRectF seen = seenPaint(item);
+        for (const QRectF &cover : covers.value(item))
+            seen = outside(seen, cover);
         if (seen.width() < 4 || seen.height() < 4)
             return;
         const QRect area = QRectF(seen.topLeft() * scale, seen.size() * scale).toAlignedRect() & grab.rect();
@@ -530,9 +540,15 @@ QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
             const QRectF rect = item->mapRectToScene(line.value(QStringLiteral("rect")).toRectF()) & shown;
             if (rect.width() < 4 || rect.height() < 4)
                 continue;
-            const QColor colour = line.value(QStringLiteral("colour")).value<QColor>();
+            QColor colour = line.value(QStringLiteral("colour")).value<QColor>();
             const QColor ground = line.value(QStringLiteral("ground")).value<QColor>();
-            const double ratio = contrastRatio(colour, ground);
+            double ratio = contrastRatio(colour, ground);
+            // Its pixels as painted, where it tells them: a small line reads lighter than its pen.
+            if (const QImage pixels = line.value(QStringLiteral("pixels")).value<QImage>(); !pixels.isNull())
+                if (const SeenInk ink = seenInk(pixels, pixels.rect(), colour); ink.found && ink.ratio < ratio) {
+                    ratio = ink.ratio;
+                    colour = ink.ink;
+                }
             if (ratio < textRatio)
                 found << describe(item) + QStringLiteral(" paints \"") + line.value(QStringLiteral("text")).toString()
                              + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2);

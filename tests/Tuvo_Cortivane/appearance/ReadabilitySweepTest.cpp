@@ -16,6 +16,9 @@
 #include "UpcomingMeetingsSectionState.h"
 #include "WindowReadability.h"
 
+#include "DodorMapCanvas.h"
+#include "dodormap/DodorMapCanvasEngine.h"
+
 #include "CallAppIcons.h"
 #include "CompanionKeyPanel.h"
 #include "DetectedCallCardState.h"
@@ -748,6 +751,43 @@ protected:
         scene.keep = tray;
     }
 
+    // The map's canvas over a small network of two projects with their folders and notes, in the appearance
+    // the app shows: its captions ("3 records") are painted by the canvas, which tells them to the sweep.
+    void openMapCanvas(Scene &scene)
+    {
+        scene.window = scene.harness.loadInline("import QtQuick\nWindow { width: 900; height: 600; visible: true }");
+        if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
+            scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
+        if (!scene.window)
+            return;
+        auto *canvas = new DodorMapCanvas(scene.window->contentItem());
+        canvas->setObjectName(u"dodorMapCanvas"_s);
+        canvas->setSize(QSizeF(900, 600));
+        const auto node = [](const char *id, DodorMapNode::Kind kind, const char *label, int records) {
+            DodorMapNode made;
+            made.id = QString::fromLatin1(id);
+            made.kind = std::move(kind);
+            made.label = QString::fromUtf8(label);
+            made.entryCount = records;
+            return made;
+        };
+        DodorMapGraph graph;
+        graph.nodes = {node("P1", DodorMapNode::Kind::project(), "Kitchen renovation", 24),
+                       node("T1", DodorMapNode::Kind::theme(u"P1"_s), "Supplier calls", 9),
+                       node("P2", DodorMapNode::Kind::project(), "Garden", 1),
+                       node("T2", DodorMapNode::Kind::theme(u"P2"_s), "Planting plan", 3)};
+        graph.edges = {DodorMapEdge{u"T1"_s, u"P1"_s, DodorMapEdge::Kind::parent(), 1, false},
+                       DodorMapEdge{u"T2"_s, u"P2"_s, DodorMapEdge::Kind::parent(), 1, false}};
+        DodorMapCanvasEngine &engine = *canvas->engine();
+        engine.setGraph(graph);
+        engine.positions = {{u"P1"_s, {-220, -60}}, {u"T1"_s, {-220, 60}}, {u"P2"_s, {200, -40}}, {u"T2"_s, {200, 80}}};
+        DodorNetworkRenderInput input;
+        input.graph = graph;
+        input.isDark = AppAppearance::shared().effective() == ColorAppearance::dark;
+        canvas->setRenderInput(input);
+        canvas->drawFrame();
+    }
+
     // The table: each window the app shows, opened as the app opens it.
     struct Row
     {
@@ -771,6 +811,7 @@ protected:
         {"meeting-alert-card", &ReadabilitySweepTest::openMeetingAlert},
         {"tray-window", &ReadabilitySweepTest::openTrayWindow},
         {"main-window", &ReadabilitySweepTest::openMainWindow},
+        {"map-canvas", &ReadabilitySweepTest::openMapCanvas},
     };
     // The failure and empty states of the windows of the table whose states come from an account, at rest too.
     const std::vector<Row> accountStateRows{
@@ -850,6 +891,18 @@ void measureWindow(QQuickWindow *window, const QString &what)
         savePicture(picture, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-'));
 }
 
+// Whether a busy sign turns among the shown items under `item`.
+bool busyUnder(QQuickItem *item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->inherits("QQuickBusyIndicator") ? item->property("running").toBool()
+                                              : QByteArray(item->metaObject()->className()).contains("Spinner"))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](QQuickItem *child) { return busyUnder(child); });
+}
+
 // The popups (sheets, dialogs, menus) the shown items under `item` hold, open or not.
 void heldPopups(QQuickItem *item, QList<QObject *> &popups)
 {
@@ -887,6 +940,8 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
                     ADD_FAILURE() << what.toStdString() << ": " << name.toStdString() << " did not open";
                     continue;
                 }
+                // What it loads as it opens (today's meetings) has come: no busy sign turns in it.
+                waitUntil([&] { return !busyUnder(popup->property("contentItem").value<QQuickItem *>()); }, 5000);
                 measureWindow(window, what + u'/' + name);
                 shown.looked(window);
                 for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
@@ -937,7 +992,7 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             }
             EXPECT_EQ(shown.unlooked(), QStringList()) << row.name << " " << lookName.toStdString();
             if (look == ColorAppearance::light)
-                std::cout << row.name << ": popups opened: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+                std::cout << row.name << ": popups opened at the last size: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
             scene.window->close();
         }
     }

@@ -7,6 +7,7 @@
 #include "QmlHarness.h"
 #include "TaskRunner.h"
 
+#include "AppProjects.h"
 #include "ChatsViewState.h"
 #include "FirstRunPromptKeys.h"
 #include "FocusTimerService.h"
@@ -171,6 +172,9 @@ MainWindowPages::MainWindowPages(int notes, Account account)
         made.priority = n % 4 == 1 ? TaskPriority::high : TaskPriority::low;
         made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc()).addSecs(n);
         taskData.tasks << made;
+        // A project's task shows its project's chip.
+        if (made.projectId)
+            taskData.contexts.insert(made.id, TaskContext{made.projectId, std::nullopt, std::nullopt});
     }
     setAppTaskViews(&taskViews);
     fillBackend();
@@ -190,6 +194,7 @@ MainWindowPages::~MainWindowPages()
         else
             stored.remove(DodorMapViewState::motionEnabledKey);
     }
+    setAppProjects(nullptr);
     // The chat store outlives the window: later windows find the all-notes chat empty again.
     AskSessionStore::shared().model(std::nullopt, std::nullopt, {})->clear();
     m_root.reset();
@@ -254,6 +259,20 @@ void MainWindowPages::fillBackend()
         }
         return ScriptedReply::json(200, notes);
     });
+    // The projects' own rows, each in the colour its owner gave it.
+    Json projectRows = Json::array();
+    for (const auto &[project, colour] : {std::pair{main_window_pages::atlas, "#34C759"}, std::pair{main_window_pages::warehouse, "#FF9500"}})
+        if (m_account == Account::kept)
+            projectRows.push_back({{"id", lowerText(project.id).toStdString()},
+                                   {"user_id", account_rows::userId.toLower().toStdString()},
+                                   {"name", project.name.toStdString()},
+                                   {"keywords", Json::array()},
+                                   {"color", colour},
+                                   {"emoji", project.emoji.toStdString()},
+                                   {"is_hidden", false},
+                                   {"created_at", "2026-02-01T08:12:45+00:00"},
+                                   {"updated_at", "2026-04-18T19:03:07+00:00"}});
+    rig.backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, projectRows));
     Json dictated = Json::array();
     for (int n = 1; m_account == Account::kept && n <= main_window_pages::dictationCount; ++n)
         dictated.push_back(account_rows::dictationRow(n, now));
@@ -311,6 +330,8 @@ QQuickWindow *MainWindowPages::open(QmlHarness &harness)
     settle();
     rig.signIn();
     settle();
+    runTask(chipProjects.load());
+    setAppProjects(&chipProjects);
     m_views = QStringList{u"dashboard"_s, u"chats"_s};
     // A note's page: one view per tab it offers.
     if (m_account == Account::kept && openNote(main_window_pages::recordedNote)) {

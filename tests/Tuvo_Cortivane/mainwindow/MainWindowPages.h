@@ -16,6 +16,7 @@
 #include "dictation/RecentDictationsStore.h"
 #include "editing/EntryManualEditService.h"
 #include "notes/InMemoryEntryDataStore.h"
+#include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "support/UuidSource.h"
 #include "tasks/InMemoryTaskDataStore.h"
@@ -120,6 +121,8 @@ private:
     RecentDictationsStore recentDictations{{rig.service, dictations, dictationHistory}};
     InMemoryDesktopAppLookup apps;
     DictationHistoryViewModel::KeptRecords keptDictations;
+    // The projects chips look their colours up in, as the app's list holds them.
+    ProjectsViewModel chipProjects{rig.service};
     std::unique_ptr<RootViewState> m_root;
     QTemporaryDir folder;
     QmlHarness *m_harness = nullptr;

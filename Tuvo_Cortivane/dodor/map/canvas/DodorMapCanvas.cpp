@@ -124,7 +124,11 @@ QVariantList DodorMapCanvas::paintedTexts() const
 {
     QVariantList texts;
     for (const DodorCanvasText &line : m_pictures.texts())
-        texts.append(QVariantMap{{u"text"_s, line.text}, {u"colour"_s, line.colour}, {u"ground"_s, line.ground}, {u"rect"_s, line.rect}});
+        texts.append(QVariantMap{{u"text"_s, line.text},
+                                 {u"colour"_s, line.colour},
+                                 {u"ground"_s, line.ground},
+                                 {u"rect"_s, line.rect},
+                                 {u"pixels"_s, line.seen()}});
     return texts;
 }
 

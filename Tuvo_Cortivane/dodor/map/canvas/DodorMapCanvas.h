@@ -46,8 +46,9 @@ public:
     const DodorCanvasScene &lastScene() const { return m_scenes[size_t(m_newest)]; }
     // Runs the renderer and fills the scene at the item's size; what a polish does.
     void drawFrame();
-    // The lines of text the last frame painted, each a map of its "text", "colour" and "ground" as seen and
-    // its "rect" in the item's points: what a check of the window's readable texts measures here.
+    // The lines of text the last frame painted, each a map of its "text", "colour" and "ground" as seen, its
+    // "rect" in the item's points and its "pixels" as shown: what a check of the window's readable texts
+    // measures here.
     Q_INVOKABLE QVariantList paintedTexts() const;
     // True once the last input handed over is drawn and the window has shown its scene (its picture can be
     // drawn on a worker a frame later). Read on the UI thread, between frames.

@@ -123,16 +123,38 @@ void DodorMapCanvasPictures::beginFrame(QList<QColor> backdrops)
     m_texts.clear();
 }
 
-void DodorMapCanvasPictures::tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect)
+void DodorMapCanvasPictures::tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect,
+                                  const QImage &picture, const QRectF &inPicture)
 {
     std::optional<DodorCanvasText> faintest;
     for (const QColor &backdrop : std::as_const(m_backdrops)) {
         const QColor under = dodorOver(fill, backdrop);
-        DodorCanvasText told{text, dodorOver(dodorOver(pen, under), backdrop, opacity), dodorOver(under, backdrop, opacity), rect};
+        DodorCanvasText told{text, dodorOver(dodorOver(pen, under), backdrop, opacity), dodorOver(under, backdrop, opacity), rect,
+                             picture, inPicture, backdrop, opacity};
         if (!faintest || dodorContrast(told.colour, told.ground) < dodorContrast(faintest->colour, faintest->ground))
             faintest = told;
     }
     m_texts.append(*faintest);
+}
+
+QImage DodorCanvasText::seen() const
+{
+    const double ratio = picture.devicePixelRatio();
+    const QRect area = QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect() & picture.rect();
+    QImage pixels(area.size(), QImage::Format_RGB32);
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb at = source.pixel(area.x() + x, area.y() + y);
+            const double a = qAlpha(at) / 255.0;
+            const auto channel = [&](int premultiplied, int under) {
+                const double over = premultiplied + under * (1 - a);
+                return int(std::lround(over * opacity + under * (1 - opacity)));
+            };
+            pixels.setPixel(x, y, qRgb(channel(qRed(at), backdrop.red()), channel(qGreen(at), backdrop.green()),
+                                       channel(qBlue(at), backdrop.blue())));
+        }
+    return pixels;
 }
 
 DodorCanvasPicture DodorMapCanvasPictures::plate(const DodorFramePlate &plate, double ratio)
@@ -171,7 +193,8 @@ DodorCanvasPicture DodorMapCanvasPictures::plate(const DodorFramePlate &plate, d
     if (drawn)
         m_lines.insert(key, *drawn);
     for (const PaintedLine &line : m_lines.value(key))
-        tell(line.text, line.pen, dodorPictureColour(fill), plate.opacity, line.rect.translated(plate.rect.topLeft()));
+        tell(line.text, line.pen, dodorPictureColour(fill), plate.opacity, line.rect.translated(plate.rect.topLeft()), image,
+             line.rect);
     return DodorCanvasPicture{key, image, plate.rect, plate.opacity};
 }
 
@@ -209,7 +232,8 @@ QList<DodorCanvasPicture> DodorMapCanvasPictures::centre(const DodorFrameCentre 
     const QPointF captionCentre = centre.centre + QPointF(0, centre.captionOffset);
     const QRectF captionRect(captionCentre - QPointF(captionSize.width() / 2, captionSize.height() / 2), captionSize);
     pictures.append({captionKey, captionImage, captionRect, 1});
-    tell(caption, dodorPictureColour(centre.captionColour), Qt::transparent, 1, captionRect);
+    tell(caption, dodorPictureColour(centre.captionColour), Qt::transparent, 1, captionRect, captionImage,
+         QRectF(QPointF(0, 0), captionSize));
     return pictures;
 }
 

@@ -30,9 +30,18 @@ struct DodorCanvasPicture
 struct DodorCanvasText
 {
     QString text;
-    QColor colour; // the line's pixels as seen, the picture's opacity and ground under it
+    QColor colour; // the line's pen as seen, the picture's opacity and ground under it
     QColor ground; // what is seen around the line
     QRectF rect;   // view points
+    // The picture that holds the line (shared, not copied), where in it the line lies (its points), and what it
+    // is shown over and how much of it: enough to make the line's pixels as seen when they are asked for.
+    QImage picture;
+    QRectF inPicture;
+    QColor backdrop;
+    double opacity = 1;
+
+    // The line's pixels as the canvas shows them: the picture's over the backdrop, at its opacity.
+    QImage seen() const;
 };
 
 // Text pictures of the canvas, drawn on the UI thread and kept per text, style and palette.
@@ -55,7 +64,8 @@ public:
 private:
     QImage cached(const QString &key, QSizeF size, double ratio, const std::function<void(QPainter &)> &draw);
     // Tells a line painted in `pen` on `fill`, in a picture shown at `opacity`.
-    void tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect);
+    void tell(const QString &text, const QColor &pen, const QColor &fill, double opacity, const QRectF &rect,
+              const QImage &picture, const QRectF &inPicture);
 
     // The lines a plate's picture holds, in its own points: kept with the picture, which a frame reuses.
     struct PaintedLine
