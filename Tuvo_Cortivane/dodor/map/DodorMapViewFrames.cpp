@@ -39,6 +39,13 @@ bool DodorMapViewState::isResting() const
 void DodorMapViewState::userActed()
 {
     m_lastInput = m_clock.monotonic();
+    wakeFrameLoop();
+}
+
+void DodorMapViewState::wakeFrameLoop()
+{
+    if (m_frameTimer && !m_frameTimer->isActive())
+        restartFrameLoop();
 }
 
 // Input anywhere in the window counts: the user is at the map, not away from it.
@@ -94,11 +101,16 @@ void DodorMapViewState::renderFrame()
         DodorNetworkPalette::forColorScheme(m_isDark ? ColorAppearance::dark : ColorAppearance::light), m_engine,
         frameInput()};
     const DodorNetworkRenderInput input = renderer.coreInput();
-    if (!m_frameGate.admit(input, *m_engine))
-        return;
-    ++m_drawnFrameCount;
-    if (m_canvas)
-        m_canvas->setRenderInput(input);
+    if (m_frameGate.admit(input, *m_engine)) {
+        ++m_drawnFrameCount;
+        if (m_canvas)
+            m_canvas->setRenderInput(input);
+    }
+    // Nothing on a map without a node (empty, or its dodor could not be read) moves by itself: once the user
+    // has left it alone the loop sleeps until input, the model or the window changes something.
+    if (m_frameTimer && m_engine->graph.nodes.isEmpty() && isResting() && !m_engine->isCameraAnimating()
+        && !m_engine->emphasisAnimating)
+        m_frameTimer->stop();
 }
 
 GalaxyRenderInput DodorMapViewState::frameInput() const

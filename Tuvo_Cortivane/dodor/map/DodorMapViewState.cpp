@@ -275,6 +275,7 @@ void DodorMapViewState::setSurfaceFrames(QHash<QString, QRectF> frames)
         return;
     m_surfaceFrames = std::move(frames);
     Q_EMIT surfaceFramesChanged();
+    wakeFrameLoop();
 }
 
 QVariantMap DodorMapViewState::surfaceFramesValue() const
@@ -325,6 +326,7 @@ void DodorMapViewState::setDark(bool dark)
         return;
     m_isDark = dark;
     Q_EMIT environmentChanged();
+    wakeFrameLoop();
     // The whole map changes colour with the window around it, not a tick later.
     if (m_shown)
         renderFrame();
@@ -379,6 +381,7 @@ void DodorMapViewState::scheduleReactions()
 void DodorMapViewState::flushReactions()
 {
     m_reactionsQueued = false;
+    wakeFrameLoop();
     reactToRecordGraph();
     reactToCentre();
     // Counted, not compared: two explorations of thousands of catalogued nodes take long to compare.
@@ -425,6 +428,7 @@ void DodorMapViewState::canvasResized(QSizeF size)
         return;
     m_viewport = size;
     Q_EMIT viewportChanged();
+    wakeFrameLoop();
     if (!m_shown)
         return;
     if (!m_canvasAppeared) {

@@ -293,6 +293,8 @@ private:
     QCoro::Task<> loadGuarded(bool force);
     void startProbes();
     void restartFrameLoop();
+    // Starts the loop again where it slept over a map on which nothing moves by itself.
+    void wakeFrameLoop();
     void setCanvasHoveredNodeId(std::optional<QString> id);
     Qt::KeyboardModifiers modifiers() const;
     void setCursor(bool pointingHand);

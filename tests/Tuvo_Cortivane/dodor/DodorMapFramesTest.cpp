@@ -155,7 +155,11 @@ TEST(DodorMapFrames, AnEmptyOrFailedMapDrawsNoFrameAfterItsFirst)
             s.f.noteLinks.answer = QList<DodorEntryLink>();
             s.f.boards.clear();
         }
+        QQuickWindow window;
+        auto *canvas = new DodorMapCanvas(window.contentItem());
+        canvas->setSize({900, 800});
         DodorMapViewState &state = s.show({900, 800});
+        state.setCanvas(canvas);
         s.load();
         s.settle();
         ASSERT_TRUE(state.motionEnabled());
@@ -163,6 +167,22 @@ TEST(DodorMapFrames, AnEmptyOrFailedMapDrawsNoFrameAfterItsFirst)
         EXPECT_EQ(framesDrawnOver(s, state, 2000ms), 0u) << "while the user is at the window";
         framesDrawnOver(s, state, DodorMapViewState::restAfterInput);
         EXPECT_EQ(framesDrawnOver(s, state, 3000ms), 0u) << "at rest";
+        // Left alone, the loop itself sleeps: not even a tick that finds nothing to draw.
+        const quint64 ticks = state.frameCount();
+        s.f.clock.advance(3000ms);
+        EXPECT_EQ(state.frameCount(), ticks) << "the loop ticks at rest";
+        EXPECT_FALSE(state.isFrameLoopRunning());
+        // The next input in the window wakes it, and a change of appearance draws at once.
+        QMouseEvent moved(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &moved);
+        EXPECT_TRUE(state.isFrameLoopRunning()) << "the pointer moved over the window";
+        s.f.clock.advance(1000ms);
+        EXPECT_GT(state.frameCount(), ticks + 20) << "ticking again";
+        framesDrawnOver(s, state, DodorMapViewState::restAfterInput);
+        EXPECT_FALSE(state.isFrameLoopRunning());
+        const quint64 drawn = state.drawnFrameCount();
+        state.setDark(!state.isDark());
+        EXPECT_EQ(state.drawnFrameCount(), drawn + 1) << "the new colours are drawn";
     }
 }
 
