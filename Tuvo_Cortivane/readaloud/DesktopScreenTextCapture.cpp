@@ -7,6 +7,7 @@
 #include "ScreenTextOrder.h"
 #include "ScreenshotPortal.h"
 #include "ScreenWindowProbe.h"
+#include "OcrLibraries.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,9 +26,6 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
-#include <leptonica/allheaders.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 #include <csignal>
 
@@ -35,8 +33,6 @@
 #include <string>
 #include <vector>
 
-// libgomp, under Tesseract.
-extern "C" void omp_set_dynamic(int dynamic);
 
 namespace quorvel {
 
@@ -68,10 +64,14 @@ std::optional<ScreenCaptureTool> installedScreenCaptureTool(const QStringList &s
 }
 
 // Tesseract names languages by ISO 639-2/T codes (deu, fra); English is always read.
-std::string screenCaptureLanguages(tesseract::TessBaseAPI &api, const QStringList &uiLanguages)
+std::string screenCaptureLanguages(const ocr::Functions &ocr, const TessBaseAPI *api, const QStringList &uiLanguages)
 {
     std::vector<std::string> installed;
-    api.GetAvailableLanguagesAsVector(&installed);
+    if (char **names = ocr.TessBaseAPIGetAvailableLanguagesAsVector(api)) {
+        for (char **name = names; *name; ++name)
+            installed.emplace_back(*name);
+        ocr.TessDeleteTextArray(names);
+    }
     std::string languages = "eng";
     for (const QString &name : uiLanguages) {
         const QLocale locale(name);
@@ -246,51 +246,67 @@ TextRecognitionResult DesktopScreenTextCapture::recognizeImage(const QString &fi
 {
     QElapsedTimer timer;
     timer.start();
-    Pix *image = pixRead(QFile::encodeName(file).constData());
+    const ocr::Functions *ocr = ocr::functions();
+    if (!ocr)
+        return TextRecognitionResult{TextRecognitionResult::Kind::failed, {},
+                                     QStringLiteral("the text recognition library is not installed")};
+    Pix *image = ocr->pixRead(QFile::encodeName(file).constData());
     if (!image) {
         qCWarning(screenCaptureLog) << "select-area: capture file could not be decoded";
         return TextRecognitionResult{TextRecognitionResult::Kind::unreadable, {}, {}};
     }
     const qint64 decoded = timer.elapsed();
-    const int width = pixGetWidth(image);
-    const int height = pixGetHeight(image);
+    const int width = ocr->pixGetWidth(image);
+    const int height = ocr->pixGetHeight(image);
 
     // Tesseract's OpenMP teams spin for their share of the cores: on a busy machine a page took minutes instead of
     // seconds. Letting the runtime size the teams by the load keeps it to seconds.
-    omp_set_dynamic(1);
-    tesseract::TessBaseAPI probe;
+    ocr->omp_set_dynamic(1);
     std::string languages = "eng";
-    if (probe.Init(nullptr, "eng") == 0)
-        languages = screenCaptureLanguages(probe, uiLanguages);
-    probe.End();
+    {
+        const std::unique_ptr<TessBaseAPI, decltype(ocr->TessBaseAPIDelete)> probe(ocr->TessBaseAPICreate(),
+                                                                                  ocr->TessBaseAPIDelete);
+        if (ocr->TessBaseAPIInit3(probe.get(), nullptr, "eng") == 0)
+            languages = screenCaptureLanguages(*ocr, probe.get(), uiLanguages);
+        ocr->TessBaseAPIEnd(probe.get());
+    }
 
     // Dictionaries off: screen text is full of names and code the word lists would "correct".
-    const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
-    const std::vector<std::string> values{"0", "0"};
-    tesseract::TessBaseAPI api;
-    if (api.Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT, nullptr, 0, &names, &values, false) != 0) {
-        pixDestroy(&image);
+    char systemWords[] = "load_system_dawg";
+    char frequentWords[] = "load_freq_dawg";
+    char off[] = "0";
+    char *names[] = {systemWords, frequentWords};
+    char *values[] = {off, off};
+    const std::unique_ptr<TessBaseAPI, decltype(ocr->TessBaseAPIDelete)> api(ocr->TessBaseAPICreate(),
+                                                                            ocr->TessBaseAPIDelete);
+    if (ocr->TessBaseAPIInit4(api.get(), nullptr, languages.c_str(), tesseract::OEM_DEFAULT, nullptr, 0, names, values,
+                              2, false)
+        != 0) {
+        ocr->pixDestroy(&image);
         qCWarning(screenCaptureLog) << "select-area: text recognition could not start";
         return TextRecognitionResult{TextRecognitionResult::Kind::failed, {},
                                      QStringLiteral("the text recognition data is not installed")};
     }
-    api.SetImage(image);
+    ocr->TessBaseAPISetImage2(api.get(), image);
     QList<RecognizedLine> lines;
-    if (api.Recognize(nullptr) == 0) {
-        std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (ocr->TessBaseAPIRecognize(api.get(), nullptr) == 0) {
+        const std::unique_ptr<TessResultIterator, decltype(ocr->TessResultIteratorDelete)> it(
+            ocr->TessBaseAPIGetIterator(api.get()), ocr->TessResultIteratorDelete);
         if (it) {
+            const TessPageIterator *page = ocr->TessResultIteratorGetPageIteratorConst(it.get());
             do {
-                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+                const std::unique_ptr<char, decltype(ocr->TessDeleteText)> text(
+                    ocr->TessResultIteratorGetUTF8Text(it.get(), tesseract::RIL_TEXTLINE), ocr->TessDeleteText);
                 int left = 0, top = 0, right = 0, bottom = 0;
-                if (!text || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+                if (!text || !ocr->TessPageIteratorBoundingBox(page, tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                     continue;
                 lines.append(RecognizedLine{QString::fromUtf8(text.get()), double(left) / std::max(width, 1),
                                             double(height - bottom) / std::max(height, 1)});
-            } while (it->Next(tesseract::RIL_TEXTLINE));
+            } while (ocr->TessResultIteratorNext(it.get(), tesseract::RIL_TEXTLINE));
         }
     }
-    api.End();
-    pixDestroy(&image);
+    ocr->TessBaseAPIEnd(api.get());
+    ocr->pixDestroy(&image);
     const QString text = inReadingOrder(lines);
     qCInfo(screenCaptureLog).noquote()
         << QString::asprintf("select-area: decode %.2fs (%d×%d px), OCR %.2fs (%lld lines, %lld chars)",
