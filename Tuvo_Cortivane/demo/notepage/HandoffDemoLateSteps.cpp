@@ -33,7 +33,7 @@ void lookAsTheTabDoes(ChatDetailViewModel &page, MacEntryActionsModel *model)
         return;
     if (model && model->isOwner())
         model->controller().scheduleReload();
-    page.requestHandoffReview(false);
+    page.handoff().requestHandoffReview(false);
 }
 
 } // namespace
@@ -93,8 +93,8 @@ QCoro::Task<> runLateBriefStep(TuvoActionsDemoLog &log, Clock &clock)
 QCoro::Task<> runSnapshotStep(TuvoActionsDemoLog &log, Clock &clock)
 {
     log.line(u"12. A headless snapshot opens the tab and tells the server nothing"_s);
-    const QStringList noted = ChatDetailViewModel::launchArguments();
-    ChatDetailViewModel::launchArguments() = noted + QStringList{u"--snapshot"_s, u"entry-handoff-snapshot"_s};
+    const QStringList noted = ChatDetailHandoff::launchArguments();
+    ChatDetailHandoff::launchArguments() = noted + QStringList{u"--snapshot"_s, u"entry-handoff-snapshot"_s};
     const std::shared_ptr<World> world = co_await makeWorld(12, false, clock);
     ChatDetailViewModel &page = *world->page;
     install(world->page, world->window);
@@ -104,18 +104,18 @@ QCoro::Task<> runSnapshotStep(TuvoActionsDemoLog &log, Clock &clock)
     const bool shown = co_await waitUntil(clock, 4, [] { return lastDrawn() && lastDrawn()->editable; });
     co_await clock.sleep(1200ms);
     TuvoActionsDemo::snapshotWindow(world->window, u"entry-handoff-snapshot"_s, log);
-    page.requestHandoffReview(true);
+    page.handoff().requestHandoffReview(true);
     co_await clock.sleep(600ms);
-    log.check(shown && world->backend->reviewedCalls == 0 && !world->backend->reviewedFlag() && !page.handoffReviewRequested(),
+    log.check(shown && world->backend->reviewedCalls == 0 && !world->backend->reviewedFlag() && !page.handoff().handoffReviewRequested(),
               u"the tab opened under --snapshot sends no handoff_reviewed, not even forced"_s);
-    ChatDetailViewModel::launchArguments() = noted;
+    ChatDetailHandoff::launchArguments() = noted;
 
     lookAsTheTabDoes(page, world->model);
     const bool sent = co_await waitUntil(clock, 3, [world] {
         return world->backend->reviewedCalls == 1 && world->backend->reviewedFlag();
     });
     log.check(sent, u"without the flag the same look is sent: the flag is what held it back"_s);
-    ChatDetailViewModel::launchArguments() = noted;
+    ChatDetailHandoff::launchArguments() = noted;
 }
 
 } // namespace quorvel::HandoffDemo

@@ -36,7 +36,7 @@ QCoro::Task<> reportsBack(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
 {
     ChatDetailViewModel &page = *world->page;
     world->store->delay = 200ms;
-    page.handoffSaveWait = 5000ms;
+    page.handoff().handoffSaveWait = 5000ms;
     page.setTopBanner(std::nullopt);
 
     log.line(u"8. Your AI reports back"_s);

@@ -59,7 +59,7 @@ QCoro::Task<QString> sendToYourAI(std::shared_ptr<World> world, TuvoActionsDemoL
     log.line(u"7. Send to your AI"_s);
     log.check(lastDrawn() && lastDrawn()->sendTo, u"the owner gets the Send to row"_s);
     const QString brief = page.artifactText(ArtifactKind::handoff);
-    page.copyHandoffPrompt();
+    page.handoff().copyHandoffPrompt();
     log.check(!world->copied.isEmpty() && world->copied.last() == HandoffPrompt::compose(brief, id)
                   && world->copied.last().endsWith(handoffLine),
               u"Copy as prompt copies the brief and \u201cUse the Tuvo hand-off <id>\u201d, as on the iPhone"_s);
@@ -67,7 +67,7 @@ QCoro::Task<QString> sendToYourAI(std::shared_ptr<World> world, TuvoActionsDemoL
 
     const QString typedE = brief + u"\nTyped just before Open."_s;
     page.updateArtifactDraft(ArtifactKind::handoff, typedE);
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     co_await waitUntil(world->clock, 4, [world] { return world->opened.size() == 1; });
     log.check(world->opened.size() == 1 && world->opened.first().url == HandoffPrompt::openURL(id),
               u"Open in Claude Code opens claude-cli://open?q=Use the Tuvo hand-off <id>, no repo"_s);
@@ -77,7 +77,7 @@ QCoro::Task<QString> sendToYourAI(std::shared_ptr<World> world, TuvoActionsDemoL
 
     world->opens = false;
     const qsizetype copies = world->copied.size();
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     const bool copied = co_await waitUntil(world->clock, 4, [world, copies] { return world->copied.size() == copies + 1; });
     log.check(copied && world->copied.last() == HandoffPrompt::compose(typedE, id)
                   && toastReads(page, u"Couldn't open Claude Code. The prompt is copied instead."_s),
@@ -99,7 +99,7 @@ QCoro::Task<QString> openWhileSaving(std::shared_ptr<World> world, TuvoActionsDe
     page.updateArtifactDraft(ArtifactKind::handoff, typedF);
     co_await world->clock.sleep(1100ms);
     const qsizetype opens = world->opened.size();
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     co_await world->clock.sleep(700ms);
     log.check(world->opened.size() == opens && store.entry.handoffBrief == typedE,
               u"Open waits for the save on the wire: no link yet, and the note still holds the older brief"_s);
@@ -118,7 +118,7 @@ QCoro::Task<QString> neverOpenUnsaved(std::shared_ptr<World> world, TuvoActionsD
     log.line(u"7c. A brief that cannot be saved is never opened"_s);
     qsizetype opens = world->opened.size();
     page.updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     const bool refused = co_await waitUntil(world->clock, 3, [world] { return showsBriefLimitBanner(*world->page); });
     co_await world->clock.sleep(400ms);
     log.check(refused && world->opened.size() == opens && store.entry.handoffBrief == typedF,
@@ -126,13 +126,13 @@ QCoro::Task<QString> neverOpenUnsaved(std::shared_ptr<World> world, TuvoActionsD
 
     page.updateArtifactDraft(ArtifactKind::handoff, typedF);
     page.setTopBanner(std::nullopt);
-    page.handoffSaveWait = 1000ms;
+    page.handoff().handoffSaveWait = 1000ms;
     store.delay = 4s;
     const QString typedG = typedF + u"\nA save that takes too long."_s;
     page.updateArtifactDraft(ArtifactKind::handoff, typedG);
     co_await world->clock.sleep(1100ms);
     opens = world->opened.size();
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     const QString failed = u"a save that outlasts the wait opens nothing and shows the save error"_s;
     if (!co_await waitUntil(world->clock, 4, [world] { return world->page->topBanner().has_value(); }))
         log.check(false, failed);

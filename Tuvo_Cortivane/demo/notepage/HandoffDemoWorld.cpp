@@ -46,18 +46,18 @@ QCoro::Task<std::optional<QString>> storedBrief(std::weak_ptr<World> world)
 void putPageHooks(World &world, const std::weak_ptr<World> &weak)
 {
     ChatDetailViewModel &page = *world.page;
-    page.copyPlainText = [weak](const QString &text) {
+    page.handoff().copyPlainText = [weak](const QString &text) {
         if (const std::shared_ptr<World> held = weak.lock())
             held->copied.append(text);
     };
-    page.openExternalURL = [weak](const QUrl &url) {
+    page.handoff().openExternalURL = [weak](const QUrl &url) {
         const std::shared_ptr<World> held = weak.lock();
         if (!held)
             return false;
         held->opened.append({url, held->store->entry.handoffBrief});
         return held->opens;
     };
-    page.fetchHandoffBrief = [weak](QUuid) { return storedBrief(weak); };
+    page.handoff().fetchHandoffBrief = [weak](QUuid) { return storedBrief(weak); };
 }
 
 } // namespace
@@ -186,7 +186,7 @@ void install(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
 void installLateBriefHook(const std::shared_ptr<LateBriefProbe> &probe, const std::shared_ptr<World> &world)
 {
     const std::weak_ptr<World> weak = world;
-    world->page->fetchHandoffBrief = [probe, weak](QUuid) {
+    world->page->handoff().fetchHandoffBrief = [probe, weak](QUuid) {
         ++probe->reads;
         return storedBrief(weak);
     };

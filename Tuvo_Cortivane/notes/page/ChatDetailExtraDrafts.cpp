@@ -104,7 +104,7 @@ void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &
     Q_EMIT artifactDraftsChanged();
     scheduleArtifactAutosave(kind);
     if (kind == ArtifactKind::handoff)
-        requestHandoffReview(false);
+        m_handoff.requestHandoffReview(false);
 }
 
 void ChatDetailViewModel::scheduleArtifactAutosave(ArtifactKind kind)

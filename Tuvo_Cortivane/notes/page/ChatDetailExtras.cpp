@@ -99,7 +99,7 @@ QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid e
             for (ChatDetailViewModel *page : livePages(entryId)) {
                 reloadOwnersStrip(page);
                 if (page->selectedTab() == MacNoteTab::artifact(ArtifactKind::handoff))
-                    page->requestHandoffReview(true);
+                    page->handoff().requestHandoffReview(true);
             }
         }
         if (live)

@@ -1,12 +1,17 @@
-#include "ChatDetailViewModel.h"
+#include "ChatDetailHandoff.h"
 
+#include "ChatDetailViewModel.h"
 #include "MacEntryActionsModel.h"
+#include "NotePasteboard.h"
+#include "SafeLinkOpener.h"
 
 #include "assistant/HandoffAction.h"
+#include "assistant/HandoffBriefStore.h"
 #include "assistant/HandoffPrompt.h"
 #include "MacTuvoActionsBackend.h"
 #include "assistant/TuvoActionsError.h"
 #include "editing/EntryArtifacts.h"
+#include "gateway/SupabaseService.h"
 #include "support/FireAndForget.h"
 #include "support/TextRules.h"
 
@@ -35,27 +40,44 @@ bool isNotFound(const std::exception_ptr &error)
 
 } // namespace
 
-std::optional<QString> ChatDetailViewModel::handoffPrompt() const
+ChatDetailHandoff::ChatDetailHandoff(ChatDetailViewModel &page)
+    : copyPlainText([](const QString &text) { NotePasteboard::copyPlainText(text); })
+    // Links the app builds itself (the Claude Code link); links from content go through `open`.
+    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().openAppLink(url); })
+    , fetchHandoffBrief([](QUuid entryId) {
+        static SupabaseHandoffBriefStore store(SupabaseService::shared(), Clock::system());
+        return store.loadHandoffBrief(entryId);
+    })
+    , m_page(page)
 {
-    const QString brief = artifactText(ArtifactKind::handoff);
-    if (trimmedWhitespaceAndNewlines(brief).isEmpty())
-        return std::nullopt;
-    return HandoffPrompt::compose(brief, m_entry.id);
 }
 
-void ChatDetailViewModel::copyHandoffPrompt()
+ChatDetailHandoff::~ChatDetailHandoff()
 {
-    if (!isOwner())
+    QObject::disconnect(m_handoffWatch);
+}
+
+std::optional<QString> ChatDetailHandoff::handoffPrompt() const
+{
+    const QString brief = m_page.artifactText(ArtifactKind::handoff);
+    if (trimmedWhitespaceAndNewlines(brief).isEmpty())
+        return std::nullopt;
+    return HandoffPrompt::compose(brief, m_page.entry().id);
+}
+
+void ChatDetailHandoff::copyHandoffPrompt()
+{
+    if (!m_page.isOwner())
         return;
     const std::optional<QString> prompt = handoffPrompt();
     if (!prompt)
         return;
     if (copyPlainText)
         copyPlainText(*prompt);
-    showPageToast(u"Prompt copied"_s);
+    m_page.showPageToast(u"Prompt copied"_s);
 }
 
-QStringList &ChatDetailViewModel::launchArguments()
+QStringList &ChatDetailHandoff::launchArguments()
 {
     static std::optional<QStringList> arguments;
     if (!arguments && QCoreApplication::instance())
@@ -64,88 +86,91 @@ QStringList &ChatDetailViewModel::launchArguments()
     return arguments ? *arguments : beforeTheApp;
 }
 
-void ChatDetailViewModel::openHandoffInClaudeCode()
+void ChatDetailHandoff::openHandoffInClaudeCode()
 {
-    if (!isOwner() || !handoffPrompt())
+    if (!m_page.isOwner() || !handoffPrompt())
         return;
     // The link names the hand-off only; the agent fetches the brief itself.
-    const QUrl link = HandoffPrompt::openURL(m_entry.id);
+    const QUrl link = HandoffPrompt::openURL(m_page.entry().id);
     // The wait below writes a pending brief itself.
-    cancelArtifactAutosave(ArtifactKind::handoff);
+    m_page.cancelArtifactAutosave(ArtifactKind::handoff);
     fireAndForget(runOpenInClaudeCode(link), handoffTag);
 }
 
-QCoro::Task<> ChatDetailViewModel::runOpenInClaudeCode(QUrl link)
+QCoro::Task<> ChatDetailHandoff::runOpenInClaudeCode(QUrl link)
 {
     // Held for the wait (at most handoffSaveWait): the command the user gave completes.
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     QCoro::Task<bool> waiting = waitForHandoffSave();
     const bool saved = co_await std::move(waiting);
     if (!saved) {
-        if (!m_topBanner || m_topBanner->isEmpty())
-            setTopBanner(saveFailureBanner(ArtifactKind::handoff));
+        if (!m_page.topBanner() || m_page.topBanner()->isEmpty())
+            m_page.setTopBanner(ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
         co_return;
     }
     const std::optional<QString> prompt = handoffPrompt();
     if (!prompt)
         co_return;
     if (openExternalURL(link)) {
-        showPageToast(u"Opened in Claude Code"_s);
+        m_page.showPageToast(u"Opened in Claude Code"_s);
         co_return;
     }
     copyPlainText(*prompt);
-    showPageToast(u"Couldn't open Claude Code. The prompt is copied instead."_s);
+    m_page.showPageToast(u"Couldn't open Claude Code. The prompt is copied instead."_s);
 }
 
-QCoro::Task<bool> ChatDetailViewModel::waitForHandoffSave()
+QCoro::Task<bool> ChatDetailHandoff::waitForHandoffSave()
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    const AutosaveField<QString> &field = *artifactAutosave(ArtifactKind::handoff);
-    const QDateTime deadline = m_clock.now().addMSecs(handoffSaveWait.count());
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    ChatDetailViewModel &page = m_page;
+    Clock &clock = page.m_clock;
+    const AutosaveField<QString> &field = *page.artifactAutosave(ArtifactKind::handoff);
+    const QDateTime deadline = clock.now().addMSecs(handoffSaveWait.count());
     for (;;) {
         if (!field.isWriting()) {
-            if (isArtifactSaved(ArtifactKind::handoff))
+            if (page.isArtifactSaved(ArtifactKind::handoff))
                 co_return true;
-            const QString before = artifactAutosaveValue(ArtifactKind::handoff);
-            QCoro::Task<> flushing = flushArtifactAutosave(ArtifactKind::handoff);
+            const QString before = page.artifactAutosaveValue(ArtifactKind::handoff);
+            QCoro::Task<> flushing = page.flushArtifactAutosave(ArtifactKind::handoff);
             co_await std::move(flushing);
-            if (isArtifactSaved(ArtifactKind::handoff))
+            if (page.isArtifactSaved(ArtifactKind::handoff))
                 co_return true;
             // The write failed and nothing changed: waiting longer cannot help.
-            if (!field.isWriting() && artifactAutosaveValue(ArtifactKind::handoff) == before)
+            if (!field.isWriting() && page.artifactAutosaveValue(ArtifactKind::handoff) == before)
                 co_return false;
         }
-        if (m_clock.now() >= deadline)
+        if (clock.now() >= deadline)
             co_return false;
-        QCoro::Task<> pausing = m_clock.sleep(handoffSavePoll);
+        QCoro::Task<> pausing = clock.sleep(handoffSavePoll);
         co_await std::move(pausing);
     }
 }
 
-void ChatDetailViewModel::requestHandoffReview(bool force)
+void ChatDetailHandoff::requestHandoffReview(bool force)
 {
     // A headless snapshot run only looks: the owner has not seen anything.
     if (launchArguments().contains(u"--snapshot"_s))
         return;
-    if (!isOwner() || !hasArtifact(m_entry, ArtifactKind::handoff))
+    if (!m_page.isOwner() || !hasArtifact(m_page.entry(), ArtifactKind::handoff))
         return;
     if (!force) {
-        if (m_handoffReviewRequested || isMakingExtra(ArtifactKind::handoff))
+        if (m_handoffReviewRequested || m_page.isMakingExtra(ArtifactKind::handoff))
             return;
-        const QList<TuvoAction> actions = m_tuvoActions ? m_tuvoActions->actions() : QList<TuvoAction>{};
+        MacEntryActionsModel *strip = m_page.tuvoActionsIfMade();
+        const QList<TuvoAction> actions = strip ? strip->actions() : QList<TuvoAction>{};
         const std::optional<TuvoAction> latest = HandoffAction::latestDoneHandoff(actions);
         if (latest && HandoffAction::isReviewedByUser(*latest))
             return;
     }
     m_handoffReviewRequested = true;
-    fireAndForget(runHandoffReview(m_entry.id), handoffTag);
+    fireAndForget(runHandoffReview(m_page.entry().id), handoffTag);
 }
 
-QCoro::Task<> ChatDetailViewModel::runHandoffReview(QUuid entryId)
+QCoro::Task<> ChatDetailHandoff::runHandoffReview(QUuid entryId)
 {
     // Holds the page weakly: the backend belongs to the app, the page is looked up again afterwards.
-    const std::weak_ptr<ChatDetailViewModel> self = weak_from_this();
-    MacTuvoActionsBackend &backend = tuvoActions().backend();
+    const std::weak_ptr<ChatDetailViewModel> self = m_page.weak_from_this();
+    MacTuvoActionsBackend &backend = m_page.tuvoActions().backend();
     std::exception_ptr failure;
     try {
         QCoro::Task<> marking = backend.markHandoffReviewed(entryId);
@@ -156,10 +181,10 @@ QCoro::Task<> ChatDetailViewModel::runHandoffReview(QUuid entryId)
     const std::shared_ptr<ChatDetailViewModel> page = self.lock();
     // Not found: there is no hand-off to record the review on; asking again would not help.
     if (failure && page && !isNotFound(failure))
-        page->m_handoffReviewRequested = false;
+        page->handoff().m_handoffReviewRequested = false;
 }
 
-void ChatDetailViewModel::observeHandoffActions(const QList<TuvoAction> &actions)
+void ChatDetailHandoff::observeHandoffActions(const QList<TuvoAction> &actions)
 {
     QHash<QUuid, TuvoActionStatus> statuses;
     for (const TuvoAction &action : actions) {
@@ -168,17 +193,17 @@ void ChatDetailViewModel::observeHandoffActions(const QList<TuvoAction> &actions
     }
     const QHash<QUuid, TuvoActionStatus> old = std::exchange(m_handoffStatuses, statuses);
 
-    if (hasArtifact(m_entry, ArtifactKind::handoff)) {
+    if (hasArtifact(m_page.entry(), ArtifactKind::handoff)) {
         for (auto status = statuses.cbegin(); status != statuses.cend(); ++status) {
             const auto before = old.constFind(status.key());
             // Seen for the first time as undone is no transition.
             if (status.value() != TuvoActionStatus::undone || before == old.cend() || before.value() == TuvoActionStatus::undone)
                 continue;
-            cancelArtifactAutosave(ArtifactKind::handoff);
-            setArtifactLocally(ArtifactKind::handoff, std::nullopt);
-            if (m_selectedTab == MacNoteTab::artifact(ArtifactKind::handoff))
-                setSelectedTab(MacNoteTab::summary());
-            announceEntriesChanged();
+            m_page.cancelArtifactAutosave(ArtifactKind::handoff);
+            m_page.setArtifactLocally(ArtifactKind::handoff, std::nullopt);
+            if (m_page.selectedTab() == MacNoteTab::artifact(ArtifactKind::handoff))
+                m_page.setSelectedTab(MacNoteTab::summary());
+            m_page.announceEntriesChanged();
             return;
         }
     }
@@ -189,17 +214,17 @@ void ChatDetailViewModel::observeHandoffActions(const QList<TuvoAction> &actions
     fetchLateBrief(*latest);
 }
 
-void ChatDetailViewModel::fetchLateBrief(const TuvoAction &action)
+void ChatDetailHandoff::fetchLateBrief(const TuvoAction &action)
 {
-    if (!isOwner() || hasArtifact(m_entry, ArtifactKind::handoff) || isMakingExtra(ArtifactKind::handoff)
-        || m_artifactDrafts.count(ArtifactKind::handoff) > 0)
+    if (!m_page.isOwner() || hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
+        || m_page.artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
-    fireAndForget(runLateBriefFetch(m_entry.id, action.id), handoffTag);
+    fireAndForget(runLateBriefFetch(m_page.entry().id, action.id), handoffTag);
 }
 
-QCoro::Task<> ChatDetailViewModel::runLateBriefFetch(QUuid entryId, QUuid actionId)
+QCoro::Task<> ChatDetailHandoff::runLateBriefFetch(QUuid entryId, QUuid actionId)
 {
-    const std::weak_ptr<ChatDetailViewModel> self = weak_from_this();
+    const std::weak_ptr<ChatDetailViewModel> self = m_page.weak_from_this();
     const FetchHandoffBrief fetch = fetchHandoffBrief;
     std::optional<QString> brief;
     std::exception_ptr failure;
@@ -214,37 +239,38 @@ QCoro::Task<> ChatDetailViewModel::runLateBriefFetch(QUuid entryId, QUuid action
         co_return;
     if (failure) {
         // The next list of actions counts the done hand-off as new and fetches again.
-        page->m_handoffStatuses.remove(actionId);
+        page->handoff().m_handoffStatuses.remove(actionId);
         co_return;
     }
     if (brief && !trimmedWhitespaceAndNewlines(*brief).isEmpty())
-        page->applyLateBrief(*brief);
+        page->handoff().applyLateBrief(*brief);
 }
 
-void ChatDetailViewModel::applyLateBrief(const QString &brief)
+void ChatDetailHandoff::applyLateBrief(const QString &brief)
 {
     // Checked again: the page may have got a brief of its own meanwhile.
-    if (hasArtifact(m_entry, ArtifactKind::handoff) || isMakingExtra(ArtifactKind::handoff)
-        || m_artifactDrafts.count(ArtifactKind::handoff) > 0)
+    if (hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
+        || m_page.artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
-    JournalEntry changed = m_entry;
-    applyArtifactWrite(changed, EntryArtifactWrite::handoff(brief), m_clock);
-    setEntry(std::move(changed));
+    JournalEntry changed = m_page.entry();
+    applyArtifactWrite(changed, EntryArtifactWrite::handoff(brief), m_page.m_clock);
+    m_page.setEntry(std::move(changed));
     // Recorded as saved, so nothing writes it back.
-    m_artifactAutosaves.at(ArtifactKind::handoff).markSaved(brief);
-    ++m_artifactTextGenerations[ArtifactKind::handoff];
-    announceEntriesChanged();
+    m_page.m_artifactAutosaves.at(ArtifactKind::handoff).markSaved(brief);
+    ++m_page.m_artifactTextGenerations[ArtifactKind::handoff];
+    m_page.announceEntriesChanged();
 }
 
-void ChatDetailViewModel::watchHandoffActions()
+void ChatDetailHandoff::watchHandoffActions()
 {
-    if (!m_tuvoActions || m_handoffWatch)
+    MacEntryActionsModel *strip = m_page.tuvoActionsIfMade();
+    if (!strip || m_handoffWatch)
         return;
     // Delivered on the event loop, after the strip model finished its change.
-    m_handoffWatch = connect(
-        m_tuvoActions, &MacEntryActionsModel::actionsChanged, this,
-        [this] { observeHandoffActions(m_tuvoActions->actions()); }, Qt::QueuedConnection);
-    observeHandoffActions(m_tuvoActions->actions());
+    m_handoffWatch = QObject::connect(
+        strip, &MacEntryActionsModel::actionsChanged, &m_page, [this, strip] { observeHandoffActions(strip->actions()); },
+        Qt::QueuedConnection);
+    observeHandoffActions(strip->actions());
 }
 
 } // namespace quorvel

@@ -2,10 +2,7 @@
 
 #include "MacEntryActionsModel.h"
 #include "MacExtrasInFlight.h"
-#include "NotePasteboard.h"
-#include "SafeLinkOpener.h"
 
-#include "assistant/HandoffBriefStore.h"
 #include "editing/EntryActionService.h"
 #include "editing/EntryEditService.h"
 #include "editing/EntryManualEditService.h"
@@ -65,14 +62,7 @@ std::shared_ptr<ChatDetailViewModel> ChatDetailViewModel::create(JournalEntry en
 }
 
 ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborators collaborators)
-    : copyPlainText([](const QString &text) { NotePasteboard::copyPlainText(text); })
-    // Links the app builds itself (the Claude Code link); links from content go through `open`.
-    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().openAppLink(url); })
-    , fetchHandoffBrief([](QUuid entryId) {
-        static SupabaseHandoffBriefStore store(SupabaseService::shared(), Clock::system());
-        return store.loadHandoffBrief(entryId);
-    })
-    , m_manualEdits(collaborators.manualEdits ? *collaborators.manualEdits : EntryManualEditService::shared())
+    : m_manualEdits(collaborators.manualEdits ? *collaborators.manualEdits : EntryManualEditService::shared())
     , m_actions(collaborators.actions)
     , m_edits(collaborators.edits ? *collaborators.edits : EntryEditService::shared())
     , m_tuvoActions(collaborators.tuvoActions)
@@ -100,8 +90,7 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     connect(&m_extrasInFlight, &MacExtrasInFlight::makingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     connect(&m_extrasInFlight, &MacExtrasInFlight::translatingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     m_backend.fillFromApp([this]() -> EntryActionService & { return actions(); });
-    if (m_tuvoActions)
-        watchHandoffActions();
+    m_handoff.watchHandoffActions();
     // What the backend has not taken yet is what the user last typed: the editors show it, and this page
     // writes it from now on.
     m_owed.hold(m_entry.id);
@@ -141,7 +130,6 @@ ChatDetailViewModel::~ChatDetailViewModel()
     m_bodySaveTask.reset();
     m_noticeDismissTask.reset();
     m_artifactSaveTasks.clear();
-    QObject::disconnect(m_handoffWatch);
     // From here the owed edits send what this page could not.
     m_owed.release(m_entry.id);
 }
@@ -169,7 +157,7 @@ MacEntryActionsModel &ChatDetailViewModel::tuvoActions()
 {
     if (!m_tuvoActions) {
         m_tuvoActions = new MacEntryActionsModel(m_entry.id, this);
-        watchHandoffActions();
+        m_handoff.watchHandoffActions();
     }
     return *m_tuvoActions;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatDetailBackend.h"
+#include "ChatDetailHandoff.h"
 #include "ChatDetailLinks.h"
 #include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
@@ -112,10 +113,6 @@ public:
     static constexpr Clock::Duration titleSaveDelay{600};
     static constexpr Clock::Duration bodySaveDelay{700};
 
-    using CopyPlainText = std::function<void(const QString &)>;
-    using OpenExternalURL = std::function<bool(const QUrl &)>;
-    using FetchHandoffBrief = std::function<QCoro::Task<std::optional<QString>>(QUuid)>;
-
     // The four services of the note page in their order; anything absent is the app's shared instance
     // (the strip model and the player are made on first use, for the note's id).
     struct Collaborators
@@ -214,6 +211,8 @@ public:
     const ChatDetailTranslation &translation() const { return m_translation; }
     ChatDetailLinks &links() { return m_links; }
     const ChatDetailLinks &links() const { return m_links; }
+    ChatDetailHandoff &handoff() { return m_handoff; }
+    const ChatDetailHandoff &handoff() const { return m_handoff; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -228,10 +227,6 @@ public:
     MacEntryActionsModel &tuvoActions();
     // The strip model when the page made or was given one.
     MacEntryActionsModel *tuvoActionsIfMade() const { return m_tuvoActions; }
-    CopyPlainText copyPlainText;
-    OpenExternalURL openExternalURL;
-    FetchHandoffBrief fetchHandoffBrief;
-    Clock::Duration handoffSaveWait{5000};
 
     // ---- Ownership and edit rights (ChatDetailPermissions.cpp) ----
     // Nobody signed in: the page behaves as its owner's.
@@ -356,22 +351,6 @@ public:
     static QString extraRemovedToast(ArtifactKind kind);
     void showPageToast(const QString &text);
 
-    // ---- Hand-off to Claude Code (ChatDetailHandoff.cpp) ----
-    std::optional<QString> handoffPrompt() const;
-    // Copy as prompt: the owner's prompt to the copy hook, and its toast.
-    void copyHandoffPrompt();
-    // The launch arguments every page model reads, taken from the process on first use; a demonstration
-    // may replace them. With "--snapshot" among them no page tells the server a brief was seen.
-    static QStringList &launchArguments();
-    // Waits up to handoffSaveWait for the brief to be saved, then opens Claude Code or copies the prompt.
-    Q_INVOKABLE void openHandoffInClaudeCode();
-    void requestHandoffReview(bool force);
-    void observeHandoffActions(const QList<TuvoAction> &actions);
-    void fetchLateBrief(const TuvoAction &action);
-    QCoro::Task<bool> waitForHandoffSave();
-    bool handoffReviewRequested() const { return m_handoffReviewRequested; }
-    const QHash<QUuid, TuvoActionStatus> &handoffStatuses() const { return m_handoffStatuses; }
-
     // ExtrasPage
     QObject *pageObject() override { return this; }
     QUuid pageEntryId() const override { return m_entry.id; }
@@ -425,13 +404,8 @@ private:
     void setComposerNotice(std::optional<QString> notice);
     void updateSavingFlag();
     void adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming);
-    void watchHandoffActions();
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
-    QCoro::Task<> runOpenInClaudeCode(QUrl link);
-    QCoro::Task<> runHandoffReview(QUuid entryId);
-    QCoro::Task<> runLateBriefFetch(QUuid entryId, QUuid actionId);
-    void applyLateBrief(const QString &brief);
     // A to-do's change count: a failed tick restores only when nothing changed the to-do since.
     int bumpTaskRevision(const QUuid &taskId) { return ++m_taskRevisions[taskId]; }
 
@@ -474,11 +448,6 @@ private:
     std::map<ArtifactKind, std::unique_ptr<ClockTimer>> m_artifactSaveTasks;
     std::map<ArtifactKind, int> m_artifactTextGenerations;
     LandedExtras m_landedExtras;
-
-    // Hand-off review.
-    bool m_handoffReviewRequested = false;
-    QHash<QUuid, TuvoActionStatus> m_handoffStatuses;
-    QMetaObject::Connection m_handoffWatch;
 
     // Title and text.
     QString m_titleDraft;
@@ -524,8 +493,10 @@ private:
     // Made last, so each finds the page's services in place.
     friend class ChatDetailTranslation;
     friend class ChatDetailLinks;
+    friend class ChatDetailHandoff;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
+    ChatDetailHandoff m_handoff{*this};
 };
 
 } // namespace quorvel

@@ -37,8 +37,8 @@ const MacNoteTab handoffTab = MacNoteTab::artifact(ArtifactKind::handoff);
 // Puts the page model's launch arguments back whatever the test did with them.
 struct LaunchArgumentsKept
 {
-    QStringList kept = ChatDetailViewModel::launchArguments();
-    ~LaunchArgumentsKept() { ChatDetailViewModel::launchArguments() = kept; }
+    QStringList kept = ChatDetailHandoff::launchArguments();
+    ~LaunchArgumentsKept() { ChatDetailHandoff::launchArguments() = kept; }
 };
 
 class HandoffDemoModelTest : public ::testing::Test
@@ -73,7 +73,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
 
     // Typed just before Open: written at once, then opened with the new brief on the server.
     page.updateArtifactDraft(ArtifactKind::handoff, brief + u"\nTyped just before Open."_s);
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     advance(400ms);
     ASSERT_EQ(demo->opened.size(), 1);
     EXPECT_EQ(demo->opened.first().url, HandoffPrompt::openURL(store.entry.id));
@@ -87,7 +87,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     const QString slow = brief + u"\nTyped while the save is slow."_s;
     page.updateArtifactDraft(ArtifactKind::handoff, slow);
     advance(1100ms);
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     advance(700ms);
     EXPECT_EQ(demo->opened.size(), 1) << "no link while the save is on the wire";
     EXPECT_EQ(store.entry.handoffBrief, brief + u"\nTyped just before Open."_s);
@@ -98,7 +98,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     // Over the limit: refused by the note, nothing opens, the line is the limit's own.
     store.delay = 200ms;
     page.updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     advance(1000ms);
     EXPECT_EQ(demo->opened.size(), 2);
     EXPECT_EQ(page.topBanner(), HandoffBriefLimit::message);
@@ -108,12 +108,12 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     // A save that outlasts the page's wait: nothing opens, the save error shows, and the save still lands.
     page.updateArtifactDraft(ArtifactKind::handoff, slow);
     page.setTopBanner(std::nullopt);
-    page.handoffSaveWait = 1000ms;
+    page.handoff().handoffSaveWait = 1000ms;
     store.delay = 4s;
     const QString late = slow + u"\nA save that takes too long."_s;
     page.updateArtifactDraft(ArtifactKind::handoff, late);
     advance(1100ms);
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     advance(1500ms);
     EXPECT_EQ(demo->opened.size(), 2);
     ASSERT_TRUE(page.topBanner());
@@ -123,9 +123,9 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
 
     // Nothing can open the link: the prompt of the saved brief is copied instead.
     store.delay = 200ms;
-    page.handoffSaveWait = 5000ms;
+    page.handoff().handoffSaveWait = 5000ms;
     demo->opens = false;
-    page.openHandoffInClaudeCode();
+    page.handoff().openHandoffInClaudeCode();
     advance(400ms);
     EXPECT_EQ(demo->opened.size(), 3) << "the refused request is recorded too";
     EXPECT_EQ(demo->copied, QStringList{HandoffPrompt::compose(late, store.entry.id)});
@@ -137,33 +137,33 @@ TEST_F(HandoffDemoModelTest, TheOwnersLookIsReportedOncePerPageAndNeverInASnapsh
     const std::shared_ptr<HandoffDemo::World> looked = world(4, false);
     ChatDetailViewModel &page = *looked->page;
     page.setSelectedTab(handoffTab);
-    page.requestHandoffReview(false);
+    page.handoff().requestHandoffReview(false);
     advance(300ms);
     EXPECT_EQ(looked->backend->reviewedCalls, 1);
     EXPECT_TRUE(looked->backend->reviewedFlag());
-    EXPECT_TRUE(page.handoffReviewRequested());
+    EXPECT_TRUE(page.handoff().handoffReviewRequested());
     // Looking again and typing ask nothing more.
-    page.requestHandoffReview(false);
+    page.handoff().requestHandoffReview(false);
     page.updateArtifactDraft(ArtifactKind::handoff, *looked->store->entry.handoffBrief + u"\nOne more line."_s);
     advance(1600ms);
     EXPECT_EQ(looked->backend->reviewedCalls, 1);
 
     // Under "--snapshot" nothing is sent, not even forced, and the page does not count itself as asked.
-    ChatDetailViewModel::launchArguments() = arguments.kept + QStringList{u"--snapshot"_s, u"entry-handoff-snapshot"_s};
+    ChatDetailHandoff::launchArguments() = arguments.kept + QStringList{u"--snapshot"_s, u"entry-handoff-snapshot"_s};
     const std::shared_ptr<HandoffDemo::World> snapshot = world(12, false);
     ChatDetailViewModel &headless = *snapshot->page;
     headless.setSelectedTab(handoffTab);
-    headless.requestHandoffReview(false);
-    headless.requestHandoffReview(true);
+    headless.handoff().requestHandoffReview(false);
+    headless.handoff().requestHandoffReview(true);
     headless.updateArtifactDraft(ArtifactKind::handoff, *snapshot->store->entry.handoffBrief + u"\nTyped."_s);
     advance(1600ms);
     EXPECT_EQ(snapshot->backend->reviewedCalls, 0);
     EXPECT_FALSE(snapshot->backend->reviewedFlag());
-    EXPECT_FALSE(headless.handoffReviewRequested());
+    EXPECT_FALSE(headless.handoff().handoffReviewRequested());
 
     // Without the flag the same look goes out.
-    ChatDetailViewModel::launchArguments() = arguments.kept;
-    headless.requestHandoffReview(false);
+    ChatDetailHandoff::launchArguments() = arguments.kept;
+    headless.handoff().requestHandoffReview(false);
     advance(300ms);
     EXPECT_EQ(snapshot->backend->reviewedCalls, 1);
     EXPECT_TRUE(snapshot->backend->reviewedFlag());

@@ -59,12 +59,12 @@ protected:
     std::shared_ptr<ChatDetailViewModel> openWithStrip(const JournalEntry &entry)
     {
         auto model = open(entry, &strip);
-        model->openExternalURL = [this](const QUrl &url) {
+        model->handoff().openExternalURL = [this](const QUrl &url) {
             opened.append(url);
             return claudeCodeInstalled;
         };
-        model->copyPlainText = [this](const QString &text) { copied.append(text); };
-        model->fetchHandoffBrief = [this](QUuid) { return briefFromElsewhere(&fetches, lateBrief); };
+        model->handoff().copyPlainText = [this](const QString &text) { copied.append(text); };
+        model->handoff().fetchHandoffBrief = [this](QUuid) { return briefFromElsewhere(&fetches, lateBrief); };
         return model;
     }
 
@@ -331,7 +331,7 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
     auto model = openWithStrip(extrasNote());
     model->updateArtifactDraft(ArtifactKind::handoff, u"  New brief \n"_s);
     advance(600ms);
-    model->openHandoffInClaudeCode();
+    model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact handoff New brief"_s});
     ASSERT_EQ(opened.size(), 1);
@@ -342,16 +342,16 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the waiting save was taken over";
 
     claudeCodeInstalled = false;
-    model->openHandoffInClaudeCode();
+    model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_EQ(copied, QStringList{u"New brief\n\n"_s + handoffLine});
     EXPECT_EQ(model->pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
 
     // Someone else's note, or a blank brief: nothing opens.
     model->updateArtifactDraft(ArtifactKind::handoff, u"   "_s);
-    EXPECT_FALSE(model->handoffPrompt());
+    EXPECT_FALSE(model->handoff().handoffPrompt());
     signedIn = fixtureReader;
-    model->openHandoffInClaudeCode();
+    model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_EQ(opened.size(), 2);
 }
@@ -361,7 +361,7 @@ TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
     auto model = openWithStrip(extrasNote());
     model->updateArtifactDraft(ArtifactKind::handoff, u"Offline brief"_s);
     script->fail(u"saveArtifact"_s);
-    model->openHandoffInClaudeCode();
+    model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(model->topBanner(), ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
@@ -372,7 +372,7 @@ TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
     model->updateArtifactDraft(ArtifactKind::handoff, u"Slow brief"_s);
     advance(800ms);
     ASSERT_TRUE(slow.isWaiting());
-    model->openHandoffInClaudeCode();
+    model->handoff().openHandoffInClaudeCode();
     settle();
     advance(4950ms);
     EXPECT_FALSE(model->topBanner());
@@ -390,7 +390,7 @@ TEST_F(ChatDetailExtrasTest, theReviewIsAskedOnceAgainAfterAServerErrorButNotAft
     model->updateArtifactDraft(ArtifactKind::handoff, u"one"_s);
     settle();
     EXPECT_EQ(reviews(), 1);
-    EXPECT_FALSE(model->handoffReviewRequested());
+    EXPECT_FALSE(model->handoff().handoffReviewRequested());
 
     actionsBackend.failure = nullptr;
     model->updateArtifactDraft(ArtifactKind::handoff, u"two"_s);
@@ -405,7 +405,7 @@ TEST_F(ChatDetailExtrasTest, theReviewIsAskedOnceAgainAfterAServerErrorButNotAft
     other->updateArtifactDraft(ArtifactKind::handoff, u"five"_s);
     settle();
     EXPECT_EQ(reviews(), 3);
-    EXPECT_TRUE(other->handoffReviewRequested());
+    EXPECT_TRUE(other->handoff().handoffReviewRequested());
 }
 
 TEST_F(ChatDetailExtrasTest, anUndoneHandoffClearsTheBriefAndALateBriefShowsWithoutAWriteBack)

@@ -248,7 +248,7 @@ TEST_F(MacHandoffTab, ownerSeesTheSendRowAndTheNewestReport)
     runTask(strip.controller().reload());
     auto page = open(note, &strip);
     QString copied;
-    page->copyPlainText = [&copied](const QString &text) { copied = text; };
+    page->handoff().copyPlainText = [&copied](const QString &text) { copied = text; };
 
     MacHandoffTabState tab;
     tab.setClock(&clock, u"UTC"_s);

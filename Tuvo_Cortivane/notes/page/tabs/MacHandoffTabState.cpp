@@ -71,7 +71,7 @@ void MacHandoffTabState::setBrief(const QString &text)
 
 bool MacHandoffTabState::canSend() const
 {
-    return m_page && m_page->handoffPrompt().has_value();
+    return m_page && m_page->handoff().handoffPrompt().has_value();
 }
 
 std::optional<HandoffReport> MacHandoffTabState::report() const
@@ -105,13 +105,13 @@ bool MacHandoffTabState::demoRunning()
 void MacHandoffTabState::copyAsPrompt()
 {
     if (m_page)
-        m_page->copyHandoffPrompt();
+        m_page->handoff().copyHandoffPrompt();
 }
 
 void MacHandoffTabState::openInClaudeCode()
 {
     if (m_page)
-        m_page->openHandoffInClaudeCode();
+        m_page->handoff().openHandoffInClaudeCode();
 }
 
 void MacHandoffTabState::appeared()
@@ -120,7 +120,7 @@ void MacHandoffTabState::appeared()
         return;
     if (m_actions && m_actions->isOwner())
         m_actions->controller().scheduleReload();
-    m_page->requestHandoffReview(false);
+    m_page->handoff().requestHandoffReview(false);
 }
 
 } // namespace quorvel
