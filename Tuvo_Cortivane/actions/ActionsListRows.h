@@ -42,9 +42,10 @@ struct ActionsListRow
 };
 
 // A task list in headed groups (the Actions page, a project's Tasks tab) as flat rows for a list view, which
-// builds only the rows in and near its view. Every question a row asks (its group, whether it can be undone, where it sits in its card) is a role set
-// once per change of the list; a new list is applied as the removals, insertions and changed rows that
-// take the old one to it, so rows that stay keep their delegates (a moved row is moved).
+// builds only the rows in and near its view. Every question a row asks (its group, whether it can be undone,
+// where it sits in its card) is a role set once per change of the list; a new list is applied as the removals,
+// insertions and changed rows that take the old one to it, so rows that stay keep their delegates (a moved row is
+// moved).
 // A key sent twice is told apart by how often it came before, so every change stays within both lists whatever
 // the store sends; the app's other lists matched by id (the sidebar's projects, the inbox, the pending captures,
 // the companion's attachments) drop a repeat left behind their placed rows.
