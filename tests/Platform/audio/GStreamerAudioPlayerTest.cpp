@@ -1,3 +1,9 @@
+// Real playback into the private sound server's null sink, heard through parec on its monitor: 440 Hz at 1.5x and
+// 2x at the same pitch, the position's speed, an exact seek, the end; the same over http from a local server
+// answering Range requests; a speed asked for while the file opens. Each listen gives up once the end came or the
+// position stood still for a whole ceiling. The suite keeps the sink idle, since on a running one a loaded machine
+// stalled the pipeline; the test of a pause asked for as playing resumes keeps it running for itself (keepRunning).
+
 #include "AudioSignals.h"
 #include "PulseServer.h"
 #include "TaskRunner.h"
