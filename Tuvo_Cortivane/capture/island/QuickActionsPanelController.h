@@ -34,7 +34,7 @@ class RecentsBubblePanel;
 // anchor is remembered across runs ("quickActionsWidget.topCenter", forgotten once per reset version). Built on
 // `show`, dropped on `hide`; the controller lives on for the next show.
 // Docked, the window is typed `_NET_WM_WINDOW_TYPE_DOCK`, floating `_NET_WM_WINDOW_TYPE_UTILITY`, written before
-// it maps; both are kept above (`FloatingPanel::Layer::overTheApp`). A 20 s timer re-reads the dock state.
+// it maps; both are shown in `FloatingPanel::Layer::overTheApp`. A 20 s timer re-reads the dock state.
 // Displayed means shown, exposed, on the desktop the user looks at and some of the drawn surface not covered
 // (`X11Stacking::visibleRegion`, followed on every top-level map and restack: X11 calls a covered window
 // exposed). On a Wayland session's XWayland (weston's manager ignores input shapes and keeps no
