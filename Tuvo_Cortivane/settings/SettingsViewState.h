@@ -18,6 +18,9 @@ class SupabaseService;
 
 // The settings window's selection and sidebar. The stored choice lives under "settingsSelectedCategory"
 // ("account" at first); "--settings-page" pins the shown page for the run while clicks still store.
+// A write of the key through the same store shows its page at once (`Preferences::changes`), and the key is read
+// again when the window becomes active (`reload`). The account header's initials come through
+// `SharedUserInfo::initialsFrom`.
 class SettingsViewState : public QObject
 {
     Q_OBJECT
