@@ -27,9 +27,9 @@ class SupabaseService;
 // overwrite waits for the next key or click in any of the app's windows.
 // The empty text is given up 2 s after it was written. Input is seen through an event filter on the application;
 // the offer emptied in place covers every form of it, Qt's UTF-8 copy too.
-// `settings/SecretClipboardUnderWestonTest` runs it under weston with XWayland (`tuvo-secret-clipboard-child` over
-// a manual clock, and with `--window` natively, keys typed through weston's X server; wl-paste and wl-copy as the
-// other programs).
+// `tests/Tuvo_Cortivane/settings/SecretClipboardUnderWestonTest.cpp` runs it under weston with XWayland
+// (`tuvo-secret-clipboard-child` over a manual clock, and with `--window` natively, keys typed through weston's X
+// server; wl-paste and wl-copy as the other programs).
 class SecretClipboard : public QObject
 {
     Q_OBJECT
