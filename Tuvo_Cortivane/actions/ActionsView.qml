@@ -152,7 +152,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "person.fill"
                                 size: 13
-                                color: mineOnly.checked ? Palette.brand : Palette.secondaryText
+                                color: mineOnly.checked ? Palette.accent : Palette.secondaryText
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -209,7 +209,7 @@ FocusScope {
                             anchors.topMargin: 10
                             anchors.bottomMargin: 10
                             spacing: 10
-                            Symbol { name: "plus.circle.fill"; size: 18; color: Palette.brand }
+                            Symbol { name: "plus.circle.fill"; size: 18; color: Palette.accent }
                             TextField {
                                 id: addField
                                 objectName: "actionsAddField"
@@ -374,7 +374,7 @@ FocusScope {
                         id: doneRow
                         y: 24
                         spacing: 6
-                        Symbol { name: "sparkles"; size: 15; color: Palette.brand }
+                        Symbol { name: "sparkles"; size: 15; color: Palette.accent }
                         Label {
                             text: qsTr("Done by Tuvo today")
                             font.family: "serif"

@@ -68,7 +68,7 @@ Popup {
                 contentItem: Symbol {
                     name: detail.isCompleted ? "checkmark.circle.fill" : "circle"
                     size: 22
-                    color: detail.isCompleted ? Palette.brand : Palette.secondaryText
+                    color: detail.isCompleted ? Palette.accent : Palette.secondaryText
                 }
                 Accessible.name: detail.isCompleted ? qsTr("Mark as not done") : qsTr("Mark as done")
             }
@@ -308,9 +308,9 @@ Popup {
                         onClicked: detail.openSource()
                         contentItem: Row {
                             spacing: 6
-                            Symbol { name: "doc.text"; size: 13; color: Palette.brand; anchors.verticalCenter: parent.verticalCenter }
+                            Symbol { name: "doc.text"; size: 13; color: Palette.accent; anchors.verticalCenter: parent.verticalCenter }
                             Label { text: detail.sourceTitle; color: Palette.accent; elide: Text.ElideRight }
-                            Symbol { name: "arrow.up.right"; size: 10; color: Palette.brand; anchors.verticalCenter: parent.verticalCenter }
+                            Symbol { name: "arrow.up.right"; size: 10; color: Palette.accent; anchors.verticalCenter: parent.verticalCenter }
                         }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay

@@ -86,8 +86,8 @@ Item {
                 contentItem: Symbol {
                     name: row.completed ? "checkmark.circle.fill" : "circle"
                     size: row.regular ? 20 : 16
-                    color: row.completed ? Palette.brand : Palette.secondaryText
-                    opacity: row.completed ? 1 : 0.6
+                    // The open circle is what the user clicks: full strength, so its thin ring reaches 3:1.
+                    color: row.completed ? Palette.accent : Palette.secondaryText
                 }
                 Accessible.name: row.completed ? qsTr("Mark as not done") : qsTr("Mark as done")
                 ToolTip.visible: hovered
@@ -299,7 +299,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "sparkles"
                         size: 11
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                     Label {
                         text: qsTr("Done by Tuvo · Undo")

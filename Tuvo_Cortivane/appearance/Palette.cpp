@@ -35,8 +35,9 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .surface = paletteHex(u"f7f7f8"),
         .raisedSurface = paletteHex(u"ffffff"),
         .text = paletteHex(u"1d1d1f"),
-        .secondaryText = paletteHex(u"5e5e63"),
-        .tertiaryText = paletteHex(u"616166"),
+        // Captions are small and thin: deeper than their nominal 4.5:1 so that they read as drawn.
+        .secondaryText = paletteHex(u"4f4f54"),
+        .tertiaryText = paletteHex(u"545459"),
         .separator = paletteHex(u"dcdce0"),
         .selection = Color::brandPink().withOpacity(0.14),
         .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
@@ -57,8 +58,8 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .surface = paletteHex(u"2a2a2d"),
         .raisedSurface = paletteHex(u"323236"),
         .text = paletteHex(u"f2f2f4"),
-        .secondaryText = paletteHex(u"b4b4ba"),
-        .tertiaryText = paletteHex(u"aaaab0"),
+        .secondaryText = paletteHex(u"c2c2c8"),
+        .tertiaryText = paletteHex(u"b8b8be"),
         .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
         .fill = paletteHex(u"ffffff").withOpacity(0.07),
@@ -139,6 +140,11 @@ QColor Palette::readableOver(const QColor &colour, const QColor &opaqueGround, d
 QColor Palette::readableOn(const QColor &colour, const QColor &ground) const
 {
     return readableColour(colour, ground, appearance());
+}
+
+QColor Palette::fillUnder(const QColor &fill, const QColor &ink) const
+{
+    return readableOver(fill, over(ink, toQColor(current().window)), symbolRatio);
 }
 
 QColor Palette::readableOn(const QColor &colour, const QColor &ground, const QColor &below) const

@@ -64,6 +64,8 @@ public:
     // What a text or symbol drawn over a tint of its own colour is made to reach, with room for thin and
     // antialiased strokes, which read lighter than their colour.
     static constexpr double readableRatio = 6.5;
+    // The same for a symbol, which needs 3:1, with the room its thin strokes need.
+    static constexpr double symbolRatio = 4;
 
     explicit Palette(AppAppearance &appearance, QObject *parent = nullptr);
 
@@ -115,6 +117,9 @@ public:
     // lies on (a selected row's highlight), itself over the window.
     Q_INVOKABLE QColor readableOn(const QColor &colour, const QColor &ground) const;
     Q_INVOKABLE QColor readableOn(const QColor &colour, const QColor &ground, const QColor &below) const;
+    // `fill` deepened (or lightened) just enough for a symbol in `ink` to read on it: a coloured tile under a white
+    // glyph.
+    Q_INVOKABLE QColor fillUnder(const QColor &fill, const QColor &ink) const;
     ColorAppearance appearance() const;
 
 Q_SIGNALS:

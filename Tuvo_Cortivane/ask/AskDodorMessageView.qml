@@ -95,7 +95,7 @@ Item {
             Rectangle {
                 width: 26; height: 26; radius: 13
                 color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.12)
-                Symbol { anchors.centerIn: parent; name: "sparkles"; size: 12; color: Palette.brand }
+                Symbol { anchors.centerIn: parent; name: "sparkles"; size: 12; color: Palette.accent }
             }
             Label { text: "Tuvo"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Palette.text }
             Item { Layout.fillWidth: true }

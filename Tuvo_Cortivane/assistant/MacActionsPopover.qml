@@ -227,7 +227,7 @@ Item {
                                 width: 16
                                 name: line.modelData.symbol
                                 size: 12
-                                color: line.quietLook ? Palette.secondaryText : Palette.brand
+                                color: line.quietLook ? Palette.secondaryText : Palette.accent
                                 Accessible.ignored: true
                             }
                             Column {

@@ -20,7 +20,7 @@ ToolButton {
     contentItem: Symbol {
         name: button.active ? "phone.down.fill" : "phone.fill"
         size: 18
-        color: button.active ? Palette.destructive : Palette.brand
+        color: button.active ? Palette.destructive : Palette.accent
     }
     onClicked: TuvoCallCoordinator.toggleFromToolbar()
 }

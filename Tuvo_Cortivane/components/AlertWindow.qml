@@ -81,7 +81,7 @@ AppWindow {
                     objectName: "alertSymbol"
                     name: alertWindow.symbolName
                     size: 26
-                    color: Palette.brand
+                    color: Palette.accent
                     Accessible.ignored: true
                 }
                 Label {

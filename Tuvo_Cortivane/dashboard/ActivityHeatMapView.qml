@@ -37,7 +37,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: modelData
                 font.pixelSize: 8
-                color: Palette.tertiaryText
+                // Strokes this small never reach their colour: the day, month and legend words take the text's.
+                color: Palette.text
             }
         }
     }
@@ -83,7 +84,7 @@ Item {
                         x: 10 * modelData.column
                         text: modelData.name
                         font.pixelSize: 8
-                        color: Palette.tertiaryText
+                        color: Palette.text
                     }
                 }
             }
@@ -142,7 +143,7 @@ Item {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Label { text: "Less"; font.pixelSize: 8; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: "Less"; font.pixelSize: 8; color: Palette.text; anchors.verticalCenter: parent.verticalCenter }
             Repeater {
                 model: map.mapState ? map.mapState.legend : []
                 delegate: Rectangle {
@@ -158,7 +159,7 @@ Item {
                     ToolTip.text: modelData.help
                 }
             }
-            Label { text: "More"; font.pixelSize: 8; color: Palette.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: "More"; font.pixelSize: 8; color: Palette.text; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -30,7 +30,7 @@ Item {
             objectName: "focusBriefHeader"
             Layout.fillWidth: true
             spacing: 8
-            Symbol { name: "sun.max.fill"; size: 18; color: card.pink }
+            Symbol { name: "sun.max.fill"; size: 18; color: Palette.accent }
             Label {
                 text: "Today's Focus"
                 font.pixelSize: 19
@@ -83,7 +83,7 @@ Item {
                 y: 10
                 width: parent.width - 20
                 spacing: 10
-                Symbol { name: "target"; size: 16; color: card.pink }
+                Symbol { name: "target"; size: 16; color: Palette.accent }
                 Label {
                     Layout.fillWidth: true
                     text: "Tuvo drafted your current ventures and goals from recent entries. Is this your focus?"

@@ -47,7 +47,7 @@ Item {
                 anchors.centerIn: parent
                 name: row.symbol
                 size: 13
-                color: Palette.brand
+                color: Palette.accent
             }
         }
 

@@ -93,7 +93,7 @@ Dialog {
                     anchors.centerIn: parent
                     name: "text.cursor"
                     size: 24
-                    color: Palette.brand
+                    color: Palette.accent
                 }
             }
             ColumnLayout {

@@ -40,7 +40,7 @@ Window {
             visible: icon.path === ""
             name: "text.cursor"
             size: 20
-            color: Palette.brand
+            color: Palette.accent
         }
     }
 
@@ -170,7 +170,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "doc.on.clipboard.fill"; size: 20; color: Palette.brand }
+            Symbol { name: "doc.on.clipboard.fill"; size: 20; color: Palette.accent }
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true

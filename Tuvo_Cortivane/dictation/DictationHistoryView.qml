@@ -54,7 +54,7 @@ Item {
                 Symbol {
                     name: "text.cursor"
                     size: 22
-                    color: Palette.brand
+                    color: Palette.accent
                 }
                 ColumnLayout {
                     Layout.fillWidth: true

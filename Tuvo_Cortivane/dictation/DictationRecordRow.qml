@@ -55,7 +55,7 @@ Item {
                 visible: row.modelData.icon.length === 0
                 name: row.modelData.isPolish ? "sparkles" : "waveform"
                 size: 20
-                color: Palette.brand
+                color: Palette.accent
             }
         }
 
@@ -167,7 +167,7 @@ Item {
                 visible: parent.parent.symbol.length > 0
                 name: parent.parent.symbol.length > 0 ? parent.parent.symbol : "sparkles"
                 size: 9
-                color: Palette.brand
+                color: Palette.accent
             }
             Label {
                 text: parent.parent.text

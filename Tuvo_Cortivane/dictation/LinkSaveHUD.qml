@@ -32,7 +32,7 @@ Window {
         implicitHeight: 26
         radius: 7
         color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.12)
-        Symbol { id: glyph; anchors.centerIn: parent; color: Palette.brand }
+        Symbol { id: glyph; anchors.centerIn: parent; color: Palette.accent }
     }
 
     component TitleAndSubtitle: ColumnLayout {

@@ -40,7 +40,7 @@ Window {
             visible: icon.path === ""
             name: "sparkles"
             size: 20
-            color: Palette.brand
+            color: Palette.accent
         }
     }
 
@@ -87,7 +87,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "sparkles"; size: 20; color: Palette.brand }
+            Symbol { name: "sparkles"; size: 20; color: Palette.accent }
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true
@@ -132,7 +132,7 @@ Window {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Symbol { name: "doc.on.clipboard.fill"; size: 20; color: Palette.brand }
+            Symbol { name: "doc.on.clipboard.fill"; size: 20; color: Palette.accent }
             ColumnLayout {
                 spacing: 1
                 Layout.fillWidth: true

@@ -29,7 +29,7 @@ ItemDelegate {
     }
     contentItem: RowLayout {
         spacing: 8
-        Symbol { name: row.symbol; size: 16; color: row.selected ? Palette.brand : Palette.secondaryText }
+        Symbol { name: row.symbol; size: 16; color: row.selected ? Palette.accent : Palette.secondaryText }
         Label {
             objectName: row.objectName + "Title"
             Layout.fillWidth: true

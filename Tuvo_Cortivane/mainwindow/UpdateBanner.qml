@@ -50,7 +50,7 @@ Item {
                 implicitHeight: 28
                 radius: 14
                 color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.18)
-                Symbol { anchors.centerIn: parent; name: "arrow.down.circle.fill"; size: 14; color: Palette.brand }
+                Symbol { anchors.centerIn: parent; name: "arrow.down.circle.fill"; size: 14; color: Palette.accent }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -74,7 +74,7 @@ Dialog {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 spacing: 8
-                Symbol { name: "video.fill"; size: 22; color: Palette.brand }
+                Symbol { name: "video.fill"; size: 22; color: Palette.accent }
                 Label {
                     objectName: "sheetTitle"
                     text: "Send Notetaker"

@@ -68,7 +68,7 @@ Popup {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Symbol { name: sheet.editor.creates ? "folder.badge.plus" : "pencil"; size: 20; color: Palette.brand }
+                    Symbol { name: sheet.editor.creates ? "folder.badge.plus" : "pencil"; size: 20; color: Palette.accent }
                     Label {
                         objectName: "projectEditorTitle"
                         text: sheet.editor.title
@@ -315,7 +315,7 @@ Popup {
                             contentItem: Symbol {
                                 name: "plus.circle.fill"
                                 size: 16
-                                color: sheet.editor.canAddKeyword ? Palette.brand : Palette.secondaryText
+                                color: sheet.editor.canAddKeyword ? Palette.accent : Palette.secondaryText
                             }
                         }
                     }
@@ -377,7 +377,7 @@ Popup {
                                     implicitWidth: 14
                                     implicitHeight: 14
                                 }
-                                Symbol { visible: !sheet.editor.isSuggesting; name: "sparkles"; size: 13; color: Palette.brand }
+                                Symbol { visible: !sheet.editor.isSuggesting; name: "sparkles"; size: 13; color: Palette.accent }
                                 Label {
                                     text: sheet.editor.isSuggesting ? qsTr("Generating…") : qsTr("Suggest from my entries")
                                     font.pixelSize: 12

@@ -68,7 +68,7 @@ Item {
             contentItem: Symbol {
                 name: card.completed ? "checkmark.circle.fill" : "circle"
                 size: 17
-                color: card.completed ? Palette.brand
+                color: card.completed ? Palette.accent
                                       : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.55)
             }
         }

@@ -97,7 +97,7 @@ Item {
                         anchors.topMargin: 10
                         anchors.bottomMargin: 10
                         spacing: 10
-                        Symbol { name: "plus.circle.fill"; size: 16; color: Palette.brand }
+                        Symbol { name: "plus.circle.fill"; size: 16; color: Palette.accent }
                         TextField {
                             objectName: "projectTasksAddField"
                             Layout.fillWidth: true

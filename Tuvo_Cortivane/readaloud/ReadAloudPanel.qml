@@ -47,7 +47,7 @@ AppWindow {
         property string title
         spacing: 6
         Layout.fillWidth: true
-        Symbol { name: "speaker.wave.2.fill"; size: 14; color: Palette.brand }
+        Symbol { name: "speaker.wave.2.fill"; size: 14; color: Palette.accent }
         Label { text: parent.title; font.pixelSize: 12; font.weight: Font.DemiBold; color: Palette.secondaryText }
         Item { Layout.fillWidth: true }
         CloseButton {}
@@ -416,7 +416,7 @@ AppWindow {
                             anchors.centerIn: parent
                             visible: !panel.reader.isBuffering
                             size: 26
-                            color: Palette.brand
+                            color: Palette.accent
                             name: panel.reader.isFinished ? "arrow.counterclockwise.circle.fill"
                                                           : panel.reader.isPaused ? "play.circle.fill" : "pause.circle.fill"
                         }
@@ -452,7 +452,7 @@ AppWindow {
                     background: null
                     ToolTip.visible: hovered
                     ToolTip.text: panel.showTranscript ? qsTr("Hide the text") : qsTr("Read along with the text")
-                    contentItem: Symbol { name: "text.alignleft"; size: 13; color: panel.showTranscript ? Palette.brand : Palette.secondaryText }
+                    contentItem: Symbol { name: "text.alignleft"; size: 13; color: panel.showTranscript ? Palette.accent : Palette.secondaryText }
                     onClicked: texts.toggleTranscript()
                 }
                 ToolButton {

@@ -22,9 +22,11 @@ Item {
         width: 24
         height: 24
         radius: 6
+        // The category's colour, deep enough for its white glyph.
+        readonly property color fill: Palette.fillUnder(tint, Palette.onFill)
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.lighter(tile.tint, 1.15) }
-            GradientStop { position: 1; color: tile.tint }
+            GradientStop { position: 0; color: Qt.lighter(tile.fill, 1.1) }
+            GradientStop { position: 1; color: tile.fill }
         }
         Symbol { anchors.centerIn: parent; name: tile.symbol; size: 14; color: Palette.onFill }
     }
@@ -140,7 +142,7 @@ Item {
                                 text: modelData.heading
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
-                                color: palette.placeholderText
+                                color: Palette.tertiaryText
                                 Layout.topMargin: 10
                                 Layout.leftMargin: 8
                             }

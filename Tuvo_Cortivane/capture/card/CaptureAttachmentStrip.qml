@@ -65,7 +65,7 @@ Flickable {
                             visible: !chip.modelData.hasThumbnail
                             name: chip.modelData.isImage ? "photo" : "doc.text"
                             size: 14
-                            color: Palette.brand
+                            color: Palette.accent
                         }
                     }
                     Label {

@@ -40,7 +40,7 @@ Item {
                     anchors.centerIn: parent
                     name: "link"
                     size: 14
-                    color: Palette.brand
+                    color: Palette.accent
                 }
             }
             Label {

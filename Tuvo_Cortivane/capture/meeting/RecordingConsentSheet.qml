@@ -42,7 +42,7 @@ Popup {
                     objectName: "recordingConsentSymbol"
                     name: "waveform.badge.exclamationmark"
                     size: 26
-                    color: Palette.brand
+                    color: Palette.accent
                     Accessible.ignored: true
                 }
                 Label {

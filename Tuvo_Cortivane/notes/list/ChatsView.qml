@@ -111,7 +111,7 @@ Item {
                                 contentItem: Symbol {
                                     name: root.viewState.sharedToggleSymbol
                                     size: 13
-                                    color: root.viewState.model.hideSharedWithMe ? Palette.secondaryText : Palette.brand
+                                    color: root.viewState.model.hideSharedWithMe ? Palette.secondaryText : Palette.accent
                                 }
                                 ToolTip.visible: hovered
                                 ToolTip.delay: AppToolTip.delay

@@ -117,7 +117,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "sparkles"
                         size: 10
-                        color: Palette.brand
+                        color: Palette.accent
                     }
                     Label {
                         objectName: "entryRowProcessingLabel"
@@ -147,7 +147,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: Palette.warning
+                    color: Palette.readableOn(Palette.warning, parent.color, row.isCurrent ? Palette.selection : "transparent")
                 }
                 HoverHandler { id: failureHover }
                 ToolTip.visible: failureHover.hovered

@@ -41,7 +41,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: "arrow.up"
                         size: 56
-                        color: Palette.brand
+                        color: Palette.accent
                         // Bobs 6 px up and down every 1.4 s, three times each time the window becomes
                         // active, then rests 6 px up (still under reduce motion): a window left open draws
                         // nothing.
@@ -93,8 +93,7 @@ Item {
                             Symbol {
                                 name: modelData.done ? "checkmark.circle.fill" : modelData.current ? "circle.inset.filled" : "circle"
                                 size: 14
-                                color: modelData.done || modelData.current ? Palette.brand
-                                    : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.5)
+                                color: modelData.done || modelData.current ? Palette.accent : Palette.tertiaryText
                             }
                             Label {
                                 text: modelData.text

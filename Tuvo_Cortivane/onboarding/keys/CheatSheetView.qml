@@ -56,7 +56,7 @@ ColumnLayout {
                     implicitHeight: 28
                     radius: 8
                     color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.14)
-                    Symbol { anchors.centerIn: parent; name: row.modelData.symbol; size: 15; color: Palette.brand }
+                    Symbol { anchors.centerIn: parent; name: row.modelData.symbol; size: 15; color: Palette.accent }
                 }
                 // The texts take what the keys leave and wrap: a narrow sheet never pushes the keys out.
                 ColumnLayout {

@@ -95,7 +95,7 @@ ColumnLayout {
                                 Layout.preferredWidth: 18
                                 name: option.modelData.icon
                                 size: 15
-                                color: option.selected ? Palette.brand : Palette.secondaryText
+                                color: option.selected ? Palette.accent : Palette.secondaryText
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -122,7 +122,7 @@ ColumnLayout {
                                 visible: option.selected
                                 name: "checkmark.circle.fill"
                                 size: 15
-                                color: Palette.brand
+                                color: Palette.accent
                             }
                         }
                     }

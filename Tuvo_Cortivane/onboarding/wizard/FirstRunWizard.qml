@@ -70,7 +70,7 @@ Item {
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
                 spacing: 10
-                Symbol { name: "dodor.head.profile"; color: Palette.brand }
+                Symbol { name: "dodor.head.profile"; color: Palette.accent }
                 Label {
                     text: "Set up Tuvo"
                     font.pixelSize: 15

@@ -42,7 +42,7 @@ Item {
                 anchors.centerIn: parent
                 name: row.symbol
                 size: 15
-                color: Palette.brand
+                color: Palette.accent
             }
         }
 

@@ -9,7 +9,7 @@ import TuvoCortivane.Components
 Item {
     id: page
     property AccountSettingsPageState pageState: AccountSettingsPageState {}
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property color danger: Palette.destructive
 
     objectName: "accountSettingsPage"

@@ -11,7 +11,7 @@ Item {
     id: page
     property TuvoActionsSettingsPageState pageState: TuvoActionsSettingsPageState {}
     readonly property TuvoActionsSettingsModel model: pageState.model
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
 
     objectName: "tuvoActionsSettingsPage"
     Component.onCompleted: pageState.appear()

@@ -12,9 +12,9 @@ import TuvoCortivane.Appearance as App
 Item {
     id: page
     property CalendarSettingsPageState pageState: CalendarSettingsPageState {}
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: App.Palette.secondaryText
     // The palette's faintest text already: any fainter would not read.
-    readonly property color tertiary: palette.placeholderText
+    readonly property color tertiary: App.Palette.tertiaryText
     readonly property color danger: App.Palette.destructive
 
     objectName: "calendarSettingsPage"
@@ -243,7 +243,7 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Symbol { name: "record.circle"; color: App.Palette.brand; Layout.alignment: Qt.AlignTop }
+                        Symbol { name: "record.circle"; color: App.Palette.accent; Layout.alignment: Qt.AlignTop }
                         Caption {
                             textFormat: Text.StyledText
                             text: "<b>Record on this computer</b> — private and free: your microphone plus the computer's audio, so both sides of the call are captured. Nothing joins the call. Needs this computer awake with the lid open."

@@ -9,7 +9,7 @@ import TuvoCortivane.Settings
 ColumnLayout {
     id: section
     property ClaudeCodeGoogleSectionState sectionState: null
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     visible: sectionState !== null && sectionState.shown
     spacing: 8
 

@@ -52,7 +52,7 @@ Pane {
             Layout.fillWidth: true
             text: sheet.sheetState ? sheet.sheetState.repoPath : ""
             elide: Text.ElideMiddle
-            color: palette.placeholderText
+            color: Palette.tertiaryText
         }
 
         RowLayout {

@@ -13,7 +13,7 @@ ScrollView {
     property ClaudeCodeSettingsPageState pageState: null
     property ClaudeCodeGoogleSectionState googleState: null
     onGoogleStateChanged: if (googleState) googleState.load()
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
 
     objectName: "claudeCodeSettingsPage"
     contentWidth: availableWidth

@@ -9,7 +9,7 @@ import TuvoCortivane.Components
 Item {
     id: page
     property ConnectorsSettingsPageState pageState: ConnectorsSettingsPageState {}
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property color brand: Palette.accent
     readonly property color danger: Palette.destructive
 

@@ -9,7 +9,7 @@ import TuvoCortivane.Components
 Pane {
     id: sheet
     required property NewMCPTokenSheetState sheetState
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property color brand: Palette.accent
 
     objectName: "newMCPTokenSheet"

@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,7 +18,7 @@ Item {
     property ShortcutRecorderState polishRecorder: ShortcutRecorderState {}
     property SingleKeyMenuState singleKeyMenu: SingleKeyMenuState {}
     readonly property int labelWidth: 120
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
 
     objectName: "dictationSettingsPage"
     // The settings window only hides when closed: the page counts as shown while its window is on screen.

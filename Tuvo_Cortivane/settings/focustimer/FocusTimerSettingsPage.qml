@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import TuvoCortivane.Shortcuts
 Item {
     id: page
     property ShortcutRecorderState recorder: ShortcutRecorderState {}
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
 
     objectName: "focusTimerSettingsPage"
 

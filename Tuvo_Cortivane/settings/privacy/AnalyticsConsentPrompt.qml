@@ -40,7 +40,7 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
             name: "chart.bar.xaxis"
             size: 34
-            color: Palette.brand
+            color: Palette.accent
         }
         Label {
             objectName: "analyticsConsentTitle"

@@ -13,7 +13,7 @@ Item {
     property ReadAloudSettingsPageState pageState: ReadAloudSettingsPageState {}
     property ShortcutRecorderState recorder: ShortcutRecorderState {}
     readonly property int labelWidth: 120
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property bool systemEngine: pageState.engine === "system"
     // What the key offers when nothing selected can be read: no screen area where the desktop has no way to take one.
     readonly property string offers: pageState.screenCaptureOffered ? "a screen area or pasted text" : "pasted text"

@@ -23,7 +23,7 @@ Item {
     property SingleKeyMenuState meetingSingleKey: SingleKeyMenuState {}
     readonly property RecordingLanguageSettings languages: pageState.languages
     readonly property int labelWidth: 160
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property var tones: ({ "secondary": secondary, "orange": Palette.warning, "green": Palette.success })
 
     objectName: "recordingSettingsPage"

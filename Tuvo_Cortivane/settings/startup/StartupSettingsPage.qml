@@ -10,7 +10,7 @@ import TuvoCortivane.Focus
 Item {
     id: page
     property StartupSettingsPageState pageState: StartupSettingsPageState {}
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
 
     objectName: "startupSettingsPage"
 

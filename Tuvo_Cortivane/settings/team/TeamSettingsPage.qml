@@ -10,7 +10,7 @@ Item {
     id: page
     property TeamSettingsPageState pageState: TeamSettingsPageState {}
     property var launchArguments: Qt.application.arguments
-    readonly property color secondary: palette.placeholderText
+    readonly property color secondary: Palette.secondaryText
     readonly property color brand: Palette.accent
     readonly property color danger: Palette.destructive
     readonly property string kind: pageState.stateKind

@@ -149,7 +149,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     name: sheet.sheetState.finishedSymbol
                     size: 34
-                    color: sheet.sheetState.finishedInBrand ? Palette.brand : Palette.secondaryText
+                    color: sheet.sheetState.finishedInBrand ? Palette.accent : Palette.secondaryText
                 }
                 Text {
                     objectName: "triageFinishedTitle"

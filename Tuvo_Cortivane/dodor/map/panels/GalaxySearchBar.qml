@@ -126,7 +126,7 @@ Item {
                 objectName: "galaxyFilterSymbol"
                 name: bar.barState.filterSymbol
                 size: 17
-                color: bar.barState.filterActive ? Palette.brand : Palette.secondaryText
+                color: bar.barState.filterActive ? Palette.accent : Palette.secondaryText
             }
             onClicked: filterMenu.popup(filterButton, 0, filterButton.height + 4)
 

@@ -30,7 +30,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             name: "bold"
             size: 14
-            color: button.active ? Palette.brand : Palette.secondaryText
+            color: button.active ? Palette.accent : Palette.secondaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

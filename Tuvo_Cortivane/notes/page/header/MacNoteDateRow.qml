@@ -69,7 +69,7 @@ Item {
                 anchors.centerIn: parent
                 name: root.symbol
                 size: 12
-                color: Palette.brand
+                color: Palette.accent
             }
         }
     }

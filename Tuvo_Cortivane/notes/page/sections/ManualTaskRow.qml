@@ -38,7 +38,7 @@ RowLayout {
         contentItem: Symbol {
             name: rowState.isCompleted ? "checkmark.circle.fill" : "circle"
             size: 20
-            color: rowState.isCompleted ? Palette.brand : Palette.secondaryText
+            color: rowState.isCompleted ? Palette.accent : Palette.secondaryText
         }
         Accessible.name: rowState.isCompleted ? qsTr("Mark as not done") : qsTr("Mark as done")
         ToolTip.visible: hovered

@@ -50,7 +50,7 @@ ColumnLayout {
             Layout.topMargin: 4
             name: "plus.circle"
             size: 20
-            color: Palette.brand
+            color: Palette.accent
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -88,7 +88,7 @@ ColumnLayout {
             contentItem: Symbol {
                 name: "arrow.up.circle.fill"
                 size: 20
-                color: sectionState.canAdd ? Palette.brand : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.45)
+                color: sectionState.canAdd ? Palette.accent : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.45)
             }
             Accessible.name: qsTr("Add to-do")
             ToolTip.visible: hovered

@@ -31,7 +31,7 @@ AbstractButton {
             Layout.preferredWidth: 18
             name: row.symbol
             size: 16
-            color: Palette.brand
+            color: Palette.accent
         }
         ColumnLayout {
             Layout.fillWidth: true

@@ -96,7 +96,7 @@ Item {
                         }
                         contentItem: RowLayout {
                             spacing: 10
-                            Symbol { name: row.modelData.symbol; size: 18; color: Palette.brand }
+                            Symbol { name: row.modelData.symbol; size: 18; color: Palette.accent }
                             ColumnLayout {
                                 spacing: 2
                                 Layout.fillWidth: true

@@ -114,7 +114,7 @@ Item {
                                 visible: row.modelData.selected
                                 name: "checkmark.circle.fill"
                                 size: 18
-                                color: Palette.brand
+                                color: Palette.accent
                             }
                         }
                     }

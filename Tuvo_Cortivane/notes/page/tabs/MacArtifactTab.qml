@@ -68,7 +68,7 @@ Item {
             Accessible.name: "Audio summary"
             contentItem: RowLayout {
                 spacing: 14
-                Symbol { name: tab.audioSymbol; size: 36; color: Palette.brand }
+                Symbol { name: tab.audioSymbol; size: 36; color: Palette.accent }
                 ColumnLayout {
                     spacing: 2
                     Label { text: "Audio summary"; font.pixelSize: 15; font.weight: Font.DemiBold; color: Palette.text }

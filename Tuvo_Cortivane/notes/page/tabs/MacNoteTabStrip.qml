@@ -241,7 +241,7 @@ Item {
                     anchors.centerIn: parent
                     name: strip.didCopy ? "checkmark" : "doc.on.doc"
                     size: 12
-                    color: strip.didCopy ? Palette.brand : Palette.secondaryText
+                    color: strip.didCopy ? Palette.accent : Palette.secondaryText
                     // The confirmation fades whatever the motion setting.
                     Behavior on color {
                         ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
