@@ -28,7 +28,8 @@ public:
     // a pointer, and with them a clipboard); seatWithXWayland also runs XWayland.
     enum class X { withXWayland, none, seatWithXWayland };
 
-    explicit HeadlessWeston(X x = X::withXWayland)
+    // `arguments` go to weston after the ones it always gets (an idle time, a configuration file).
+    explicit HeadlessWeston(X x = X::withXWayland, const QStringList &arguments = {})
     {
         QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString weston = QStandardPaths::findExecutable(u"weston"_s);
@@ -51,14 +52,14 @@ public:
         }
         m_weston.setProcessEnvironment(environment);
         m_weston.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList arguments{onX ? u"--backend=x11-backend.so"_s : u"--backend=headless-backend.so"_s,
+        QStringList all{onX ? u"--backend=x11-backend.so"_s : u"--backend=headless-backend.so"_s,
                               u"--use-pixman"_s, u"--socket=tuvo-wayland"_s,
                               u"--width=1280"_s, u"--height=800"_s,
                               // The screen grab below needs weston's screenshooter, which only this enables.
                               u"--debug"_s, u"--log="_s + logPath()};
         if (x != X::none)
-            arguments << u"--xwayland"_s;
-        m_weston.start(weston, arguments);
+            all << u"--xwayland"_s;
+        m_weston.start(weston, all + arguments);
         if (!m_weston.waitForStarted(10000)) {
             m_problem = u"weston did not start: "_s + m_weston.errorString();
             return;
@@ -111,18 +112,20 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // The compositor's whole screen, as the user sees it, saved to `path`.
-    bool grab(const QString &path) { return grabCompositorScreen(clientEnvironment(), path); }
+    // The compositor's whole screen, as the user sees it, saved to `path`. None while its output sleeps (weston
+    // draws nothing then, and the shot waits for a frame): given up after `seconds`.
+    bool grab(const QString &path, int seconds = 20) { return grabCompositorScreen(clientEnvironment(), path, seconds); }
 
     // The same from a client of the compositor (a child the test started with `clientEnvironment`).
-    static bool grabCompositorScreen(const QProcessEnvironment &client, const QString &path)
+    static bool grabCompositorScreen(const QProcessEnvironment &client, const QString &path, int seconds = 20)
     {
         QTemporaryDir folder;
         QProcess shooter;
         shooter.setProcessEnvironment(client);
         shooter.setWorkingDirectory(folder.path());
-        shooter.start(u"weston-screenshooter"_s, {});
-        if (!shooter.waitForFinished(20000) || shooter.exitCode() != 0)
+        shooter.start(u"timeout"_s, {u"-k"_s, u"2"_s, QString::number(seconds), u"weston-screenshooter"_s});
+        if (!shooter.waitForFinished((seconds + 10) * 1000) || shooter.exitStatus() != QProcess::NormalExit
+            || shooter.exitCode() != 0)
             return false;
         const QStringList pictures = QDir(folder.path()).entryList({u"*.png"_s});
         if (pictures.isEmpty())

@@ -52,15 +52,21 @@ public:
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (whereXWaylandHasIt() == target)
                 return true;
-            // Over weston's window whatever else was mapped since.
-            const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-            xcb_configure_window(m_pointer.connection(), m_outside, XCB_CONFIG_WINDOW_STACK_MODE, above);
-            m_pointer.moveTo(m_screen.bottomRight());
-            m_pointer.moveTo(target);
+            sendTo(target);
             if (waitUntil([&] { return whereXWaylandHasIt() == target; }, 10000))
                 return true;
         }
         return false;
+    }
+    // Sends it there once, unconfirmed: over a surface of weston's own (its lock screen) XWayland has no pointer.
+    // Also input for weston, which wakes its screen and keeps it awake.
+    void sendTo(QPoint target)
+    {
+        // Over weston's window whatever else was mapped since.
+        const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_pointer.connection(), m_outside, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        m_pointer.moveTo(m_screen.bottomRight());
+        m_pointer.moveTo(target);
     }
     void press() { m_pointer.press(); }
     void release() { m_pointer.release(); }
