@@ -6,7 +6,7 @@
 // on the island. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
 // tuvo-cortivane> measures the app a user runs: `cmake --preset app && cmake --build build/app`, then
 // `TUVO_APP_UNDER_TEST=$PWD/build/app/Tuvo_Cortivane/tuvo-cortivane build/ci/tests/Tuvo_Cortivane/TuvoCortivaneTests
-// --gtest_filter=IdlePagesUnderXvfbTest.*`.
+// --gtest_filter=Idle*UnderXvfbTest.*`.
 #include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
 #include "DodorAccountBackend.h"
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <functional>
 
 // Named, not anonymous: the test program is built in unity batches.
@@ -45,6 +46,9 @@ void serveIdleAccount(BackendDouble &backend)
         Json row = quorvel::test::journalEntryRow(i);
         row["user_id"] = userId;
         row["title"] = u"Planning note %1"_s.arg(i + 1).toStdString();
+        // A summary of one line whatever the font: the failed note's row then starts where the test clicks.
+        if (i == 0)
+            row["ai_summary"] = "Agreed.";
         if (i == 1) {
             row["processing_status"] = "failed";
             row["source_type"] = "voice";
@@ -122,21 +126,17 @@ const struct
              {"whole map", wholeDodor},         {"dictation", QPoint(54, 279)}};
 // On the notes page (its filter chips show over an account with voice notes), the second row: the note whose
 // transcription failed.
-const QPoint failedNoteRow(359, 250);
+const QPoint failedNoteRow(359, 290);
 // The toolbar's phone: with no voice agent behind the backend the call fails on the island.
 const QPoint callButton(908, 50);
 
-// The runs: the kept account with the map moving and paused, then each failure and empty state of the pages.
-const struct
+// One run: the account behind it, whether the map's motion is off, and how its pages are named.
+struct RunKind
 {
     Backend backend;
     bool mapPaused;
     const char *suffix;
-} runs[] = {{Backend::kept, false, ""},
-            {Backend::kept, true, " (paused)"},
-            {Backend::empty, false, " (empty account)"},
-            {Backend::failing, false, " (server error)"},
-            {Backend::unreachable, false, " (unreachable)"}};
+};
 
 // One run of the app on its own display, the pointer parked outside its window.
 struct IdleRun
@@ -247,9 +247,10 @@ void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint cl
     EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
 }
 
-TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
+// Each page of one run, shown and left at rest. Each kind of account runs in a ctest entry of its own.
+void expectEveryPageAtRest(std::initializer_list<RunKind> kinds)
 {
-    for (const auto &kind : runs) {
+    for (const RunKind &kind : kinds) {
         IdleRun run(kind.backend, kind.mapPaused);
         // scripts/setup installs Xvfb and openbox: a machine without them fails here rather than passing unseen.
         ASSERT_FALSE(run.launch.missingTool()) << run.launch.problem().toStdString();
@@ -275,6 +276,31 @@ TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
             std::printf("%s\n", qPrintable(run.launch.output()));
         run.launch.stop();
     }
+}
+
+TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::kept, false, ""}});
+}
+
+TEST(IdleMapPausedUnderXvfbTest, TheMapAtRestTakesUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::kept, true, " (paused)"}});
+}
+
+TEST(IdleEmptyAccountUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::empty, false, " (empty account)"}});
+}
+
+TEST(IdleFailingBackendUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::failing, false, " (server error)"}});
+}
+
+TEST(IdleUnreachableBackendUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::unreachable, false, " (unreachable)"}});
 }
 
 } // namespace idle_pages_run
