@@ -80,7 +80,7 @@ public:
     // and tints of a colour under words of the same colour.
     static QColor readableColour(const QColor &colour, const QColor &ground, ColorAppearance appearance,
                                  double ratio = readableRatio);
-    // The same over a ground known to be opaque (what a canvas paints its words on).
+    // The same over a ground known to be opaque.
     static QColor readableOver(const QColor &colour, const QColor &opaqueGround, double ratio = readableRatio);
     // `top` drawn over the opaque `below`.
     static QColor over(const QColor &top, const QColor &below);
