@@ -2,7 +2,7 @@
 # - the document stays under 40 KB and names every top-level folder and every folder of QuorvelCore, Platform
 #   and the app in its section;
 # - every class it names in backticks is a file of that name or declared in the product's code, every
-#   `Class::member` is a word of that class's header, every path it names exists;
+#   `Class::member` is declared in that class's header, every path it names exists;
 # - the document and every folder note (README.md under QuorvelCore, Platform, Tuvo_Cortivane, cmake, tests,
 #   bench, fuzz) keep lines to 120 characters; a note also keeps its size and each paragraph to 800 characters.
 # Names that only tests declare do not count: a test's `using Platform = …` makes no class.
@@ -297,7 +297,8 @@ if(unfound)
   endforeach()
 endif()
 
-# Every `Class::member` is a word of the class's header: the header named for it, else the one declaring it.
+# Every `Class::member` is declared in the class's header (the header named for it, else the one declaring it):
+# the name followed by "(", ";", "=", "{", "," or "[" outside comments, not a call through another object.
 string(REGEX MATCHALL "`[A-Z][A-Za-z0-9_]*::[A-Za-z_][A-Za-z0-9_]*(\\(\\))?`" named_members "${text}")
 list(REMOVE_DUPLICATES named_members)
 foreach(token IN LISTS named_members)
@@ -332,7 +333,9 @@ foreach(token IN LISTS named_members)
   set(declares OFF)
   foreach(path IN LISTS class_headers)
     file(READ "${path}" code)
-    if(code MATCHES "[^A-Za-z0-9_]${member}[^A-Za-z0-9_]")
+    string(REGEX REPLACE "/[*]([^*]|[*]+[^*/])*[*]+/" "" code "${code}")
+    string(REGEX REPLACE "//[^\n]*" "" code "${code}")
+    if(code MATCHES "[^A-Za-z0-9_.>:~]${member} *([(;={,[]|$)")
       set(declares ON)
     endif()
   endforeach()

@@ -91,6 +91,12 @@ function(drift_member_not_in_header)
   set(expected "`OwedEdits::sendNever`: [^ ]*OwedEdits.h declares no sendNever" PARENT_SCOPE)
 endfunction()
 
+function(drift_member_only_in_a_comment)
+  file(APPEND "${copy}/QuorvelCore/editing/OwedEdits.h" "// sendNever(); was dropped: callers send or owe.\n")
+  edit_file(${doc} "\n## Words the code uses\n" "\n## Words the code uses\n\n`OwedEdits::sendNever` sends.\n")
+  set(expected "`OwedEdits::sendNever`: [^ ]*OwedEdits.h declares no sendNever" PARENT_SCOPE)
+endfunction()
+
 function(drift_member_of_missing_class)
   edit_file(${doc} "\n## Words the code uses\n"
             "\n## Words the code uses\n\n`CaptureUploadFailureGone::classify` sorts.\n")
@@ -112,7 +118,8 @@ function(drift_name_only_a_test_declares)
 endfunction()
 
 set(rows removed_feature_entry renamed_class long_line removed_bench_entry stale_header_path
-         member_not_in_header member_of_missing_class long_paragraph_in_note name_only_a_test_declares)
+         member_not_in_header member_only_in_a_comment member_of_missing_class long_paragraph_in_note
+         name_only_a_test_declares)
 
 make_copy()
 run_check(baseline_failed baseline)
