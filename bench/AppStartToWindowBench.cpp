@@ -1,8 +1,11 @@
-// How long the app takes from exec to its main window mapped, as a user starts it: a private Xvfb with openbox
-// managing it, and for each run a fresh home with empty XDG folders (signed out, no backend, no session bus).
-// Build a Release app for a figure worth quoting, then:
-//   AppStartToWindowBench <path to tuvo-cortivane> [runs, default 6]
-// Prints each run's milliseconds, then the smallest, median and largest, against the 400 ms budget.
+// How long the app takes from exec to its main window mapped and to its first drawn frame, as a user starts it,
+// beside a bare Qt Quick window (BareQuickWindow, built in the same tree with the same flags) started the same way:
+// a private Xvfb with openbox managing both, and for each run a fresh home with empty XDG folders (signed out, no
+// backend, no session bus). The two programs take turns, so a change in the machine's load falls on both alike.
+// Build a Release tree for a figure worth quoting, then:
+//   AppStartToWindowBench <path to tuvo-cortivane> [runs of each, default 10] [path to BareQuickWindow]
+// Prints each run's milliseconds, then each program's median, and the app's first frame against the bare window's
+// (budget 1.25 times) and the app's slowest window against 400 ms.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -18,6 +21,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,9 +30,24 @@
 
 namespace {
 
-constexpr double kBudgetMs = 400.0;
+constexpr double kWindowBudgetMs = 400.0;
+constexpr double kFrameRatioBudget = 1.25;
 constexpr int kCeilingMs = 60000;
-const QByteArray kTitle = QByteArrayLiteral("Tuvo Cortivane");
+// Qt Quick's render loop says so once a frame is swapped, in the bare window and the app alike: the same signal
+// for both, without a word of the app's own. The threaded loop's render thread also reports the turn before the
+// window is ready, which draws nothing; the user-interface thread's "Frame prepared" comes only once the first
+// frame is swapped (it waits for it on the window's first exposure). The basic and software loops report each
+// frame once.
+const QByteArray kFrameLogRule = QByteArrayLiteral("qt.scenegraph.time.renderloop.debug=true");
+const std::array<QByteArray, 3> kFrameLines{QByteArrayLiteral("[gui thread] Frame prepared"),
+                                            QByteArrayLiteral("[gui thread] syncAndRender: frame rendered"),
+                                            QByteArrayLiteral("Frame rendered with")};
+
+bool saysFrameDrawn(const QByteArray &line)
+{
+    return std::any_of(kFrameLines.begin(), kFrameLines.end(),
+                       [&line](const QByteArray &marker) { return line.contains(marker); });
+}
 
 void waitFor(const std::function<bool()> &done, int ceilingMs)
 {
@@ -50,11 +69,11 @@ QByteArray windowName(xcb_connection_t *connection, xcb_window_t window)
     return text;
 }
 
-// Whether `window` or one of its descendants is a viewable window with the app's title (openbox maps the
-// client inside its frame before the frame itself).
-bool holdsTheAppWindow(xcb_connection_t *connection, xcb_window_t window, int depth = 0)
+// Whether `window` or one of its descendants is a viewable window titled `title` (openbox maps the client
+// inside its frame before the frame itself).
+bool holdsWindow(xcb_connection_t *connection, xcb_window_t window, const QByteArray &title, int depth = 0)
 {
-    if (windowName(connection, window) == kTitle) {
+    if (windowName(connection, window) == title) {
         xcb_get_window_attributes_reply_t *attributes
             = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -67,7 +86,7 @@ bool holdsTheAppWindow(xcb_connection_t *connection, xcb_window_t window, int de
     if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
         const xcb_window_t *children = xcb_query_tree_children(tree);
         for (int index = 0; index < xcb_query_tree_children_length(tree) && !found; ++index)
-            found = holdsTheAppWindow(connection, children[index], depth + 1);
+            found = holdsWindow(connection, children[index], title, depth + 1);
         std::free(tree);
     }
     return found;
@@ -149,13 +168,28 @@ QProcessEnvironment launchEnvironment(const QString &home, const QByteArray &dis
     return environment;
 }
 
-// Milliseconds from exec to the main window mapped; negative when it never showed.
-double timeOneStart(const QString &program, const QByteArray &display)
+struct Program
 {
+    const char *name;
+    QString path;
+    QByteArray title;
+};
+
+// Milliseconds from exec; negative for what did not happen within the ceiling.
+struct StartTimes
+{
+    double mapped = -1;
+    double firstFrame = -1;
+    bool complete() const { return mapped >= 0 && firstFrame >= 0; }
+};
+
+StartTimes timeOneStart(const Program &program, const QByteArray &display)
+{
+    StartTimes times;
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return -1;
+        return times;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -163,35 +197,62 @@ double timeOneStart(const QString &program, const QByteArray &display)
     xcb_flush(connection);
 
     QTemporaryDir home;
-    QProcess app;
-    app.setProcessEnvironment(launchEnvironment(home.path(), display));
-    app.setStandardOutputFile(QProcess::nullDevice());
-    app.setStandardErrorFile(QProcess::nullDevice());
+    QProcess child;
+    QProcessEnvironment environment = launchEnvironment(home.path(), display);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(kFrameLogRule));
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setReadChannel(QProcess::StandardError);
     QElapsedTimer sinceExec;
     sinceExec.start();
-    app.start(program, {});
-    double elapsed = -1;
-    if (app.waitForStarted(10000)) {
+    child.start(program.path, {});
+    const auto now = [&sinceExec] { return double(sinceExec.nsecsElapsed()) / 1e6; };
+    if (child.waitForStarted(10000)) {
         pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
-        while (elapsed < 0 && sinceExec.elapsed() < kCeilingMs && app.state() == QProcess::Running) {
-            ::poll(&watched, 1, 50);
+        QByteArray pending;
+        while (!times.complete() && sinceExec.elapsed() < kCeilingMs && child.state() == QProcess::Running) {
+            // Both sources are watched by turns of a millisecond, so neither waits behind the other.
+            if (child.waitForReadyRead(1) || child.bytesAvailable() > 0) {
+                pending += child.readAllStandardError();
+                qsizetype end = -1;
+                while ((end = pending.indexOf('\n')) >= 0) {
+                    if (times.firstFrame < 0 && saysFrameDrawn(pending.left(end)))
+                        times.firstFrame = now();
+                    pending.remove(0, end + 1);
+                }
+            }
+            if (times.mapped >= 0 || ::poll(&watched, 1, 0) <= 0)
+                continue;
             bool mapped = false;
             while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
                 mapped = mapped || (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
                 std::free(event);
             }
-            if (mapped && holdsTheAppWindow(connection, root))
-                elapsed = double(sinceExec.nsecsElapsed()) / 1e6;
+            if (mapped && holdsWindow(connection, root, program.title))
+                times.mapped = now();
         }
     }
     xcb_disconnect(connection);
-    app.terminate();
-    if (!app.waitForFinished(10000)) {
-        app.kill();
-        app.waitForFinished(10000);
+    child.terminate();
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished(10000);
     }
-    return elapsed;
+    return times;
 }
+
+double median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    const std::size_t middle = figures.size() / 2;
+    return figures.size() % 2 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2;
+}
+
+struct Figures
+{
+    std::vector<double> mapped;
+    std::vector<double> firstFrame;
+};
 
 } // namespace
 
@@ -200,11 +261,14 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: %s <path to tuvo-cortivane> [runs]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <path to tuvo-cortivane> [runs of each] [path to BareQuickWindow]\n", argv[0]);
         return 2;
     }
-    const QString program = arguments.at(1);
-    const int runs = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 6;
+    const int runs = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 10;
+    const std::array<Program, 2> programs{
+        Program{"bare window", arguments.size() > 3 ? arguments.at(3) : QStringLiteral(TUVO_BARE_QUICK_WINDOW),
+                QByteArrayLiteral("Bare Quick Window")},
+        Program{"app", arguments.at(1), QByteArrayLiteral("Tuvo Cortivane")}};
 
     QTemporaryDir folder;
     Display display;
@@ -212,29 +276,45 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    // One start that is not counted: the disk cache and the shared libraries are warm afterwards, as on a
+    // One start of each that is not counted: the disk cache and the shared libraries are warm afterwards, as on a
     // desktop that has run the app before.
-    if (timeOneStart(program, display.name()) < 0) {
-        std::fprintf(stderr, "the app showed no window \"%s\" within %d s\n", kTitle.constData(), kCeilingMs / 1000);
-        return 1;
-    }
-    std::vector<double> figures;
-    for (int run = 0; run < runs; ++run) {
-        const double ms = timeOneStart(program, display.name());
-        if (ms < 0) {
-            std::fprintf(stderr, "run %d: no window within %d s\n", run + 1, kCeilingMs / 1000);
+    for (const Program &program : programs) {
+        if (!timeOneStart(program, display.name()).complete()) {
+            std::fprintf(stderr, "%s: no window \"%s\" drawn within %d s\n", program.name, program.title.constData(),
+                         kCeilingMs / 1000);
             return 1;
         }
-        figures.push_back(ms);
-        std::printf("run %d: %.0f ms\n", run + 1, ms);
-        std::fflush(stdout);
     }
-    std::vector<double> sorted = figures;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                            : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-    const bool withinBudget = sorted.back() <= kBudgetMs;
+    std::array<Figures, 2> figures;
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t index = 0; index < programs.size(); ++index) {
+            const StartTimes times = timeOneStart(programs[index], display.name());
+            if (!times.complete()) {
+                std::fprintf(stderr, "run %d of the %s: no window drawn within %d s\n", run + 1, programs[index].name,
+                             kCeilingMs / 1000);
+                return 1;
+            }
+            figures[index].mapped.push_back(times.mapped);
+            figures[index].firstFrame.push_back(times.firstFrame);
+            std::printf("run %d, %s: window mapped %.0f ms, first frame %.0f ms\n", run + 1, programs[index].name,
+                        times.mapped, times.firstFrame);
+            std::fflush(stdout);
+        }
+    }
+    const Figures &bare = figures[0];
+    const Figures &app = figures[1];
+    for (std::size_t index = 0; index < programs.size(); ++index)
+        std::printf("%s: median window mapped %.0f ms, median first frame %.0f ms\n", programs[index].name,
+                    median(figures[index].mapped), median(figures[index].firstFrame));
+    const double slowestWindow = *std::max_element(app.mapped.begin(), app.mapped.end());
+    const bool windowWithin = slowestWindow <= kWindowBudgetMs;
     std::printf("exec to main window mapped: min %.0f ms, median %.0f ms, max %.0f ms (budget %.0f ms each): %s\n",
-                sorted.front(), median, sorted.back(), kBudgetMs, withinBudget ? "within" : "OVER");
-    return withinBudget ? 0 : 3;
+                *std::min_element(app.mapped.begin(), app.mapped.end()), median(app.mapped), slowestWindow,
+                kWindowBudgetMs, windowWithin ? "within" : "OVER");
+    const double ratio = median(app.firstFrame) / median(bare.firstFrame);
+    const bool frameWithin = ratio <= kFrameRatioBudget;
+    std::printf("first frame against the bare window: %.0f ms against %.0f ms, %.2f times (budget %.2f): %s\n",
+                median(app.firstFrame), median(bare.firstFrame), ratio, kFrameRatioBudget,
+                frameWithin ? "within" : "OVER");
+    return windowWithin && frameWithin ? 0 : 3;
 }
