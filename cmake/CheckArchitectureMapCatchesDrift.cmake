@@ -1,11 +1,14 @@
 # Proves that CheckArchitectureMap.cmake fails on the drifts a map and its notes suffer: each row makes one on
 # a fresh copy of the checkout and expects the check to fail with its sentence, a sentence the untouched copy
 # does not print (so the rows hold even while some note elsewhere is out of shape).
-#   cmake -DSOURCE_ROOT=<checkout> -DSCRATCH_DIR=<empty folder to use> -P CheckArchitectureMapCatchesDrift.cmake
+#   cmake -DSOURCE_ROOT=<checkout> -DSCRATCH_DIR=<folder for scratch copies> -P CheckArchitectureMapCatchesDrift.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckArchitectureMap.cmake")
-set(copy "${SCRATCH_DIR}/checkout")
+# A folder of this run's own, so two runs at once do not share a copy.
+string(RANDOM LENGTH 8 run_id)
+set(scratch "${SCRATCH_DIR}/run-${run_id}")
+set(copy "${scratch}/checkout")
 
 function(make_copy)
   file(REMOVE_RECURSE "${copy}")
@@ -139,7 +142,11 @@ foreach(row IN LISTS rows)
     string(APPEND failures "  ${row}: the untouched copy already says \"${expected}\"\n")
   endif()
 endforeach()
-file(REMOVE_RECURSE "${SCRATCH_DIR}")
+file(REMOVE_RECURSE "${scratch}")
+file(GLOB other_runs "${SCRATCH_DIR}/*")
+if(NOT other_runs)
+  file(REMOVE_RECURSE "${SCRATCH_DIR}")
+endif()
 
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "the architecture map's check lets drift through:\n${failures}")
