@@ -211,8 +211,8 @@ QCoro::Task<> typeAndRegenerate(ExtrasWorld &world)
     page.generateExtra(ArtifactKind::linkedIn);
     const TabWatch watch = co_await watchTab(ArtifactKind::linkedIn, world.page, makingTimeout, world.clock);
     const QString remade = plain(expectedLinkedInPost(2));
-    world.tally(watch.finished && store.entry.linkedInPost == remade && page.artifactText(ArtifactKind::linkedIn) == remade
-                    && page.artifactDrafts().count(ArtifactKind::linkedIn) == 0,
+    world.tally(watch.finished && store.entry.linkedInPost == remade && page.extraDrafts().artifactText(ArtifactKind::linkedIn) == remade
+                    && page.extraDrafts().artifactDrafts().count(ArtifactKind::linkedIn) == 0,
                 QStringLiteral("the remade post replaces the typed text, in the note and on the page"));
     world.tally(watch.missing == 0, QStringLiteral("the tab stayed in the strip through the remake (") + samplesText(watch));
     world.tally(world.chat->linkedInCalls == 2, QStringLiteral("two model calls for two LinkedIn makes"));

@@ -76,7 +76,7 @@ QCoro::Task<> makeBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
     const bool made = co_await waitUntilMade(world, 8);
     log.check(made && store.entry.handoffBrief == brief1 && page.entry().handoffBrief == brief1,
               u"handoff_brief holds the brief entry-extras wrote, and the page shows it"_s);
-    log.check(page.artifactText(ArtifactKind::handoff).contains(u"## Acceptance criteria\n- [ ] "_s),
+    log.check(page.extraDrafts().artifactText(ArtifactKind::handoff).contains(u"## Acceptance criteria\n- [ ] "_s),
               u"kept as Markdown, checklist and all: a prompt for an agent, not a post"_s);
     const QList<DemoHandoffBriefs::Call> &calls = world->briefs->calls;
     log.check(calls.size() == 1 && calls.first().entryId == store.entry.id && !calls.first().regenerate,
@@ -97,7 +97,7 @@ QCoro::Task<> typeIntoBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &lo
     const DemoEntryDataStore &store = *world->store;
 
     log.line(u"2. Typing into the brief"_s);
-    page.updateArtifactDraft(ArtifactKind::handoff, typedA);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedA);
     co_await world->clock.sleep(1600ms);
     log.check(store.entry.handoffBrief == typedA && page.entry().handoffBrief == typedA,
               u"the typed text is saved to handoff_brief after the 0.8 s pause"_s);
@@ -111,13 +111,13 @@ QCoro::Task<> typeIntoBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &lo
     TuvoActionsDemo::snapshotWindow(world->window, u"entry-handoff-2-typed"_s, log);
 
     const qsizetype writes = world->briefWriteCount();
-    page.updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
     co_await world->clock.sleep(1600ms);
     log.check(page.topBanner() == HandoffBriefLimit::message && world->briefWriteCount() == writes
                   && store.entry.handoffBrief == typedA,
               u"an over-long brief is refused with its own line, and nothing is written"_s);
     const QString typedB = typedA + u"\nTrimmed."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, typedB);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedB);
     co_await world->clock.sleep(1600ms);
     log.check(!page.topBanner() && store.entry.handoffBrief == typedB, u"back under the limit it saves, and the line goes"_s);
 }
@@ -130,7 +130,7 @@ QCoro::Task<> regenerateAfterTyping(std::shared_ptr<World> world, TuvoActionsDem
     const QString typedC = typedA + u"\nTyped just before Regenerate."_s;
 
     log.line(u"3. \u2026 \u2192 Regenerate Hand-off, right after more typing"_s);
-    page.updateArtifactDraft(ArtifactKind::handoff, typedC);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedC);
     page.requestRegenerate(ArtifactKind::handoff);
     log.check(page.extraToConfirm() == ChatDetailViewModel::ExtraConfirmation::regenerate(ArtifactKind::handoff)
                   && !page.extrasInFlight().contains(ArtifactKind::handoff),
@@ -142,8 +142,8 @@ QCoro::Task<> regenerateAfterTyping(std::shared_ptr<World> world, TuvoActionsDem
     page.setExtraToConfirm(std::nullopt);
     page.generateExtra(ArtifactKind::handoff);
     const bool made = co_await waitUntilMade(world, 8);
-    log.check(made && store.entry.handoffBrief == brief2 && page.artifactText(ArtifactKind::handoff) == brief2
-                  && page.artifactDrafts().count(ArtifactKind::handoff) == 0,
+    log.check(made && store.entry.handoffBrief == brief2 && page.extraDrafts().artifactText(ArtifactKind::handoff) == brief2
+                  && page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) == 0,
               u"the new brief replaces the typed text, in the note and on the page"_s);
     const QList<DemoHandoffBriefs::Call> &calls = world->briefs->calls;
     log.check(calls.size() == 2 && calls.at(1).regenerate, u"entry-extras was asked again, regenerate true"_s);

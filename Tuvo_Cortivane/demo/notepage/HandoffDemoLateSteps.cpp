@@ -62,7 +62,7 @@ QCoro::Task<> runLateBriefStep(TuvoActionsDemoLog &log, Clock &clock)
     TuvoActionsSignal::postChanged(world->notifications, store.entry.id);
     const QString arrived = u"a done hand-off row arrived: the Hand-off tab appears, with the brief the server holds"_s;
     if (co_await waitUntil(clock, 6, [world] { return showsHandoffTab(*world->page); }))
-        log.check(page.entry().handoffBrief == lateBrief && page.artifactText(ArtifactKind::handoff) == lateBrief, arrived);
+        log.check(page.entry().handoffBrief == lateBrief && page.extraDrafts().artifactText(ArtifactKind::handoff) == lateBrief, arrived);
     else
         log.check(false, arrived);
     co_await clock.sleep(1200ms);
@@ -73,9 +73,9 @@ QCoro::Task<> runLateBriefStep(TuvoActionsDemoLog &log, Clock &clock)
     echo.handoffBrief.reset();
     page.adoptServerEntry(echo);
     co_await clock.sleep(300ms);
-    const AutosaveField<QString> *autosave = page.artifactAutosave(ArtifactKind::handoff);
+    const AutosaveField<QString> *autosave = page.extraDrafts().artifactAutosave(ArtifactKind::handoff);
     log.check(page.entry().handoffBrief == lateBrief && showsHandoffTab(page) && autosave && autosave->saved() == lateBrief
-                  && page.artifactDrafts().count(ArtifactKind::handoff) == 0,
+                  && page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) == 0,
               u"a list row read before the brief existed leaves the tab and the brief: an echo, not an edit"_s);
 
     world->briefs->delay = 3s;

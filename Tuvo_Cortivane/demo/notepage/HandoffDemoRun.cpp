@@ -134,7 +134,7 @@ QCoro::Task<> sharedWithYou(std::shared_ptr<World> world, TuvoActionsDemoLog &lo
     const std::optional<Drawn> &drawn = lastDrawn();
     log.check(drawn && readOnly && !drawn->report && !drawn->sendTo, u"the brief reads as text: no editor, no Send to row, no report"_s);
     log.check(!page->isOwnedAndSettled(), u"no \"+\", and no Regenerate or Remove"_s);
-    page->updateArtifactDraft(ArtifactKind::handoff, u"Changed by someone else"_s);
+    page->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Changed by someone else"_s);
     co_await clock.sleep(1400ms);
     log.check(backend->reviewedCalls == 0 && !anyBriefWrite(*store),
               u"nothing is written, and nothing tells the owner's log it was seen"_s);

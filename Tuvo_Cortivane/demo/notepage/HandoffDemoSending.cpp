@@ -45,7 +45,7 @@ QCoro::Task<> seenOnce(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
     co_await world->clock.sleep(400ms);
     page.setSelectedTab(handoffTab());
     co_await world->clock.sleep(600ms);
-    page.updateArtifactDraft(ArtifactKind::handoff, page.artifactText(ArtifactKind::handoff) + u"\nOne more line."_s);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, page.extraDrafts().artifactText(ArtifactKind::handoff) + u"\nOne more line."_s);
     co_await world->clock.sleep(1600ms);
     log.check(backend.reviewedCalls == before + 1, u"looking again, or typing, asks nothing more: once per page"_s);
 }
@@ -58,7 +58,7 @@ QCoro::Task<QString> sendToYourAI(std::shared_ptr<World> world, TuvoActionsDemoL
 
     log.line(u"7. Send to your AI"_s);
     log.check(lastDrawn() && lastDrawn()->sendTo, u"the owner gets the Send to row"_s);
-    const QString brief = page.artifactText(ArtifactKind::handoff);
+    const QString brief = page.extraDrafts().artifactText(ArtifactKind::handoff);
     page.handoff().copyHandoffPrompt();
     log.check(!world->copied.isEmpty() && world->copied.last() == HandoffPrompt::compose(brief, id)
                   && world->copied.last().endsWith(handoffLine),
@@ -66,7 +66,7 @@ QCoro::Task<QString> sendToYourAI(std::shared_ptr<World> world, TuvoActionsDemoL
     log.check(toastReads(page, u"Prompt copied"_s), u"toast \u201cPrompt copied\u201d"_s);
 
     const QString typedE = brief + u"\nTyped just before Open."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, typedE);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedE);
     page.handoff().openHandoffInClaudeCode();
     co_await waitUntil(world->clock, 4, [world] { return world->opened.size() == 1; });
     log.check(world->opened.size() == 1 && world->opened.first().url == HandoffPrompt::openURL(id),
@@ -96,7 +96,7 @@ QCoro::Task<QString> openWhileSaving(std::shared_ptr<World> world, TuvoActionsDe
     log.line(u"7b. Open while a save is still on the wire"_s);
     store.delay = 2s;
     const QString typedF = typedE + u"\nTyped while the save is slow."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, typedF);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedF);
     co_await world->clock.sleep(1100ms);
     const qsizetype opens = world->opened.size();
     page.handoff().openHandoffInClaudeCode();
@@ -117,19 +117,19 @@ QCoro::Task<QString> neverOpenUnsaved(std::shared_ptr<World> world, TuvoActionsD
 
     log.line(u"7c. A brief that cannot be saved is never opened"_s);
     qsizetype opens = world->opened.size();
-    page.updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
     page.handoff().openHandoffInClaudeCode();
     const bool refused = co_await waitUntil(world->clock, 3, [world] { return showsBriefLimitBanner(*world->page); });
     co_await world->clock.sleep(400ms);
     log.check(refused && world->opened.size() == opens && store.entry.handoffBrief == typedF,
               u"a brief the note will not take opens nothing, and the page says why in Core's words"_s);
 
-    page.updateArtifactDraft(ArtifactKind::handoff, typedF);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedF);
     page.setTopBanner(std::nullopt);
     page.handoff().handoffSaveWait = 1000ms;
     store.delay = 4s;
     const QString typedG = typedF + u"\nA save that takes too long."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, typedG);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedG);
     co_await world->clock.sleep(1100ms);
     opens = world->opened.size();
     page.handoff().openHandoffInClaudeCode();

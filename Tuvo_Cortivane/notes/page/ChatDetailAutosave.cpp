@@ -112,11 +112,10 @@ void ChatDetailViewModel::retryOwedEdits()
     }
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
         const std::optional<QString> draft = owedText(OwedEdits::extra(kind));
-        const AutosaveField<QString> *field = artifactAutosave(kind);
-        if (draft && field && isOwner() && !extrasInFlight().contains(kind) && *draft != artifactAutosaveValue(kind)
-            && !field->isDirty(artifactAutosaveValue(kind))) {
-            m_artifactDrafts[kind] = *draft;
-            Q_EMIT artifactDraftsChanged();
+        const AutosaveField<QString> *field = m_extraDrafts.artifactAutosave(kind);
+        if (draft && field && isOwner() && !extrasInFlight().contains(kind) && *draft != m_extraDrafts.artifactAutosaveValue(kind)
+            && !field->isDirty(m_extraDrafts.artifactAutosaveValue(kind))) {
+            m_extraDrafts.restoreDraft(kind, *draft);
         }
     }
     // Only what this page shows is the newest value: a page left over with an older one writes nothing.
@@ -126,8 +125,8 @@ void ChatDetailViewModel::retryOwedEdits()
     if (shows(OwedEdits::body, m_bodyMarkdown))
         fireAndForget(saveBody(), detailTag);
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
-        if (shows(OwedEdits::extra(kind), artifactAutosaveValue(kind)))
-            fireAndForget(flushArtifactAutosave(kind), detailTag);
+        if (shows(OwedEdits::extra(kind), m_extraDrafts.artifactAutosaveValue(kind)))
+            fireAndForget(m_extraDrafts.flushArtifactAutosave(kind), detailTag);
     }
 }
 
@@ -140,7 +139,7 @@ void ChatDetailViewModel::letNoteGo()
     m_noteGone = true;
     m_titleSaveTask.reset();
     m_bodySaveTask.reset();
-    m_artifactSaveTasks.clear();
+    m_extraDrafts.cancelAllArtifactAutosaves();
     m_resendOver.clear();
     setManualEntryError(std::nullopt);
     // The editors turn read-only.

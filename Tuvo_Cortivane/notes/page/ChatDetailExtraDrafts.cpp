@@ -1,3 +1,5 @@
+#include "ChatDetailExtraDrafts.h"
+
 #include "ChatDetailViewModel.h"
 
 #include "MacExtrasInFlight.h"
@@ -78,63 +80,117 @@ std::optional<QString> inputReason(const std::exception_ptr &error)
     return std::nullopt;
 }
 
+QString storedTextOrEmpty(const std::optional<QString> &text)
+{
+    return text.value_or(QString());
+}
+
 } // namespace
 
-QString ChatDetailViewModel::artifactText(ArtifactKind kind) const
+ChatDetailExtraDrafts::ChatDetailExtraDrafts(ChatDetailViewModel &page, const JournalEntry &entry)
+    : m_page(page)
+{
+    constexpr int limit = ChatDetailViewModel::autosaveHistoryLimit;
+    m_artifactAutosaves.emplace(ArtifactKind::linkedIn, AutosaveField<QString>(storedTextOrEmpty(entry.linkedInPost), limit));
+    m_artifactAutosaves.emplace(ArtifactKind::email, AutosaveField<QString>(storedTextOrEmpty(entry.emailDraft), limit));
+    m_artifactAutosaves.emplace(ArtifactKind::handoff, AutosaveField<QString>(storedTextOrEmpty(entry.handoffBrief), limit));
+}
+
+// Pending debounces end with the page; writes that started hold the model until they end.
+ChatDetailExtraDrafts::~ChatDetailExtraDrafts() = default;
+
+void ChatDetailExtraDrafts::setArtifactDrafts(std::map<ArtifactKind, QString> drafts)
+{
+    m_artifactDrafts = std::move(drafts);
+    Q_EMIT m_page.artifactDraftsChanged();
+}
+
+void ChatDetailExtraDrafts::restoreDraft(ArtifactKind kind, const QString &text)
+{
+    m_artifactDrafts[kind] = text;
+    Q_EMIT m_page.artifactDraftsChanged();
+}
+
+QString ChatDetailExtraDrafts::artifactAutosaveValue(ArtifactKind kind) const
+{
+    const auto field = m_artifactAutosaves.find(kind);
+    if (field == m_artifactAutosaves.cend())
+        return QString();
+    const auto draft = m_artifactDrafts.find(kind);
+    if (draft != m_artifactDrafts.cend()) {
+        const QString trimmed = trimmedWhitespaceAndNewlines(draft->second);
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return field->second.saved();
+}
+
+void ChatDetailExtraDrafts::cancelAllArtifactAutosaves()
+{
+    m_artifactSaveTasks.clear();
+}
+
+void ChatDetailExtraDrafts::markArtifactSaved(ArtifactKind kind, const QString &text)
+{
+    m_artifactAutosaves.at(kind).markSaved(text);
+    ++m_artifactTextGenerations[kind];
+}
+
+QString ChatDetailExtraDrafts::artifactText(ArtifactKind kind) const
 {
     if (kind == ArtifactKind::listen)
         return QString();
     const auto draft = m_artifactDrafts.find(kind);
     if (draft != m_artifactDrafts.cend())
         return draft->second;
-    return storedText(m_entry, kind).value_or(QString());
+    return storedText(m_page.entry(), kind).value_or(QString());
 }
 
-void ChatDetailViewModel::updateArtifactDraft(ArtifactKind kind, const QString &text)
+void ChatDetailExtraDrafts::updateArtifactDraft(ArtifactKind kind, const QString &text)
 {
-    if (kind == ArtifactKind::listen || !isOwner() || m_noteGone || extrasInFlight().contains(kind))
+    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.m_noteGone || m_page.extrasInFlight().contains(kind))
         return;
     m_artifactDrafts[kind] = text;
     // Kept past the page until the backend takes it.
     const QString value = artifactAutosaveValue(kind);
     if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value))
-        m_owed.owe(m_entry.id, OwedEdits::extra(kind), Json(value.toStdString()), owedBasis(field->saved()));
+        m_page.m_owed.owe(m_page.entry().id, OwedEdits::extra(kind), Json(value.toStdString()), m_page.owedBasis(field->saved()));
     else
-        m_owed.settle(m_entry.id, OwedEdits::extra(kind));
-    Q_EMIT artifactDraftsChanged();
+        m_page.m_owed.settle(m_page.entry().id, OwedEdits::extra(kind));
+    Q_EMIT m_page.artifactDraftsChanged();
     scheduleArtifactAutosave(kind);
     if (kind == ArtifactKind::handoff)
-        m_handoff.requestHandoffReview(false);
+        m_page.handoff().requestHandoffReview(false);
 }
 
-void ChatDetailViewModel::scheduleArtifactAutosave(ArtifactKind kind)
+void ChatDetailExtraDrafts::scheduleArtifactAutosave(ArtifactKind kind)
 {
     cancelArtifactAutosave(kind);
-    QPointer<ChatDetailViewModel> self(this);
-    m_artifactSaveTasks[kind] = m_clock.singleShot(artifactSaveDelay, [self, kind] {
+    QPointer<ChatDetailViewModel> self(&m_page);
+    m_artifactSaveTasks[kind] = m_page.m_clock.singleShot(artifactSaveDelay, [self, kind] {
         if (self)
-            fireAndForget(self->flushArtifactAutosave(kind), u"ChatDetailVM"_s);
+            fireAndForget(self->extraDrafts().flushArtifactAutosave(kind), u"ChatDetailVM"_s);
     });
 }
 
-void ChatDetailViewModel::cancelArtifactAutosave(ArtifactKind kind)
+void ChatDetailExtraDrafts::cancelArtifactAutosave(ArtifactKind kind)
 {
     m_artifactSaveTasks.erase(kind);
 }
 
-bool ChatDetailViewModel::hasPendingArtifactSave(ArtifactKind kind) const
+bool ChatDetailExtraDrafts::hasPendingArtifactSave(ArtifactKind kind) const
 {
     const auto task = m_artifactSaveTasks.find(kind);
     return task != m_artifactSaveTasks.cend() && task->second && task->second->isActive();
 }
 
-const AutosaveField<QString> *ChatDetailViewModel::artifactAutosave(ArtifactKind kind) const
+const AutosaveField<QString> *ChatDetailExtraDrafts::artifactAutosave(ArtifactKind kind) const
 {
     const auto field = m_artifactAutosaves.find(kind);
     return field == m_artifactAutosaves.cend() ? nullptr : &field->second;
 }
 
-bool ChatDetailViewModel::isArtifactSaved(ArtifactKind kind) const
+bool ChatDetailExtraDrafts::isArtifactSaved(ArtifactKind kind) const
 {
     const AutosaveField<QString> *field = artifactAutosave(kind);
     if (!field)
@@ -144,11 +200,11 @@ bool ChatDetailViewModel::isArtifactSaved(ArtifactKind kind) const
     return field->saved() == artifactAutosaveValue(kind);
 }
 
-QCoro::Task<> ChatDetailViewModel::flushArtifactAutosave(ArtifactKind kind)
+QCoro::Task<> ChatDetailExtraDrafts::flushArtifactAutosave(ArtifactKind kind)
 {
     // A write that started finishes after its page closed; its outcome then goes to the note's next page.
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (kind == ArtifactKind::listen || !isOwner() || m_noteGone)
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.m_noteGone)
         co_return;
     const auto field = m_artifactAutosaves.find(kind);
     if (field == m_artifactAutosaves.end())
@@ -165,24 +221,24 @@ QCoro::Task<> ChatDetailViewModel::flushArtifactAutosave(ArtifactKind kind)
     }
 }
 
-QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::writeArtifact(QString text, ArtifactKind kind)
+QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::writeArtifact(QString text, ArtifactKind kind)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     if (kind == ArtifactKind::listen || trimmedWhitespaceAndNewlines(text).isEmpty())
         co_return ArtifactWriteResult::skipped;
     const EntryArtifactWrite write = textWrite(kind, text);
-    const QUuid entryId = m_entry.id;
+    const QUuid entryId = m_page.entry().id;
     const auto counterOf = [this, kind]() -> std::optional<int> {
         const auto counter = m_artifactTextGenerations.find(kind);
         return counter == m_artifactTextGenerations.cend() ? std::nullopt : std::optional<int>(counter->second);
     };
     const std::optional<int> generation = counterOf();
     const QString owedField = OwedEdits::extra(kind);
-    const std::optional<EditMadeOver> over = resendOverOf(owedField);
+    const std::optional<EditMadeOver> over = m_page.resendOverOf(owedField);
 
     std::exception_ptr failure;
     try {
-        QCoro::Task<> saving = m_backend.saveArtifact(write, entryId, over);
+        QCoro::Task<> saving = m_page.m_backend.saveArtifact(write, entryId, over);
         co_await std::move(saving);
     } catch (...) {
         failure = std::current_exception();
@@ -192,27 +248,27 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
         co_return ArtifactWriteResult::skipped;
 
     if (!failure) {
-        m_resendOver.remove(owedField);
-        m_owed.taken(entryId, owedField, Json(text.toStdString()));
-        if (isSaveFailureBanner(m_topBanner, kind))
-            setTopBanner(std::nullopt);
-        if (m_entry.id == entryId) {
-            JournalEntry changed = m_entry;
-            applyArtifactWrite(changed, write, m_clock);
-            setEntry(std::move(changed));
-            announceEntriesChanged();
+        m_page.m_resendOver.remove(owedField);
+        m_page.m_owed.taken(entryId, owedField, Json(text.toStdString()));
+        if (isSaveFailureBanner(m_page.topBanner(), kind))
+            m_page.setTopBanner(std::nullopt);
+        if (m_page.entry().id == entryId) {
+            JournalEntry changed = m_page.entry();
+            applyArtifactWrite(changed, write, m_page.m_clock);
+            m_page.setEntry(std::move(changed));
+            m_page.announceEntriesChanged();
         }
         co_return ArtifactWriteResult::saved;
     }
 
     if (const std::optional<QString> current = OwedEditConflict::currentTextOf(failure)) {
         // The newer change made elsewhere stays; the user gets their words back in the window's notice.
-        m_resendOver.remove(owedField);
-        m_owed.refusedAsChangedElsewhere(entryId, owedField, Json(text.toStdString()), failure);
-        if (m_entry.id == entryId && artifactAutosaveValue(kind) == text) {
-            JournalEntry changed = m_entry;
+        m_page.m_resendOver.remove(owedField);
+        m_page.m_owed.refusedAsChangedElsewhere(entryId, owedField, Json(text.toStdString()), failure);
+        if (m_page.entry().id == entryId && artifactAutosaveValue(kind) == text) {
+            JournalEntry changed = m_page.entry();
             setStoredText(changed, kind, *current);
-            setEntry(std::move(changed));
+            m_page.setEntry(std::move(changed));
             recordArtifactSaved(kind, *current);
         }
         co_return ArtifactWriteResult::failed;
@@ -220,67 +276,86 @@ QCoro::Task<ChatDetailViewModel::ArtifactWriteResult> ChatDetailViewModel::write
     const std::optional<QString> reason = inputReason(failure);
     // Refused for its content, sending it again cannot help; any other failure leaves it owed.
     if (reason)
-        m_owed.settle(entryId, OwedEdits::extra(kind));
+        m_page.m_owed.settle(entryId, OwedEdits::extra(kind));
     else
-        m_owed.failed(entryId, owedField, failure);
+        m_page.m_owed.failed(entryId, owedField, failure);
     // Sent again from now on, the draft holds only over the version it was made on.
     if (!reason)
-        m_resendOver.insert(owedField);
-    if (m_extrasInFlight.livePage(entryId) == this) {
-        setTopBanner(reason.value_or(saveFailureBanner(kind)));
+        m_page.m_resendOver.insert(owedField);
+    if (m_page.m_extrasInFlight.livePage(entryId) == &m_page) {
+        m_page.setTopBanner(reason.value_or(saveFailureBanner(kind)));
     } else {
-        m_extrasInFlight.reportFailure(entryId, reason ? lastChangeFailureText(kind, *reason) : lastChangeOfflineText(kind));
+        m_page.m_extrasInFlight.reportFailure(entryId, reason ? lastChangeFailureText(kind, *reason) : lastChangeOfflineText(kind));
     }
     co_return ArtifactWriteResult::failed;
 }
 
-void ChatDetailViewModel::recordArtifactSaved(ArtifactKind kind, const QString &text)
+void ChatDetailExtraDrafts::recordArtifactSaved(ArtifactKind kind, const QString &text)
 {
     // A regenerated or adopted text replaces the draft: nothing of it is owed any more.
-    m_owed.settle(m_entry.id, OwedEdits::extra(kind));
+    m_page.m_owed.settle(m_page.entry().id, OwedEdits::extra(kind));
     if (m_artifactDrafts.erase(kind) > 0)
-        Q_EMIT artifactDraftsChanged();
+        Q_EMIT m_page.artifactDraftsChanged();
     const auto field = m_artifactAutosaves.find(kind);
     if (field != m_artifactAutosaves.end())
         field->second.markSaved(text);
     ++m_artifactTextGenerations[kind];
-    if (isSaveFailureBanner(m_topBanner, kind))
-        setTopBanner(std::nullopt);
+    if (isSaveFailureBanner(m_page.topBanner(), kind))
+        m_page.setTopBanner(std::nullopt);
 }
 
-void ChatDetailViewModel::setArtifactLocally(ArtifactKind kind, const std::optional<JournalEntry> &copy)
+void ChatDetailExtraDrafts::setArtifactLocally(ArtifactKind kind, const std::optional<JournalEntry> &copy)
 {
-    JournalEntry changed = m_entry;
-    changed.updatedAt = m_clock.now();
+    JournalEntry changed = m_page.entry();
+    changed.updatedAt = m_page.m_clock.now();
     if (kind == ArtifactKind::listen) {
         changed.audioSummaryURL = copy ? copy->audioSummaryURL : std::nullopt;
         changed.audioSummaryDuration = copy ? copy->audioSummaryDuration : std::nullopt;
-        setEntry(changed);
-        m_landedExtras.recordListenSaved(changed);
+        m_page.setEntry(changed);
+        m_page.m_landedExtras.recordListenSaved(changed);
         return;
     }
     const std::optional<QString> text = copy ? storedText(*copy, kind) : std::nullopt;
     setStoredText(changed, kind, text);
-    setEntry(std::move(changed));
+    m_page.setEntry(std::move(changed));
     recordArtifactSaved(kind, text.value_or(QString()));
 }
 
-QString ChatDetailViewModel::saveFailureBanner(ArtifactKind kind)
+void ChatDetailExtraDrafts::adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming)
+{
+    bool draftsChanged = false;
+    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
+        const auto field = m_artifactAutosaves.find(kind);
+        if (field == m_artifactAutosaves.end())
+            continue;
+        const QString incomingText = storedText(incoming, kind).value_or(QString());
+        if (field->second.decideIncoming(incomingText, artifactAutosaveValue(kind))
+            == AutosaveField<QString>::IncomingDecision::adopt) {
+            draftsChanged = m_artifactDrafts.erase(kind) > 0 || draftsChanged;
+        } else {
+            setStoredText(adopted, kind, storedText(m_page.entry(), kind));
+        }
+    }
+    if (draftsChanged)
+        Q_EMIT m_page.artifactDraftsChanged();
+}
+
+QString ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind kind)
 {
     return u"Couldn't save the "_s + phrase(kind) + u". Check your connection. Your text is still here."_s;
 }
 
-QString ChatDetailViewModel::lastChangeFailureText(ArtifactKind kind, const QString &reason)
+QString ChatDetailExtraDrafts::lastChangeFailureText(ArtifactKind kind, const QString &reason)
 {
     return u"Couldn\u2019t save your last change to the "_s + phrase(kind) + u". "_s + reason;
 }
 
-QString ChatDetailViewModel::lastChangeOfflineText(ArtifactKind kind)
+QString ChatDetailExtraDrafts::lastChangeOfflineText(ArtifactKind kind)
 {
     return u"Couldn't save your last change to the "_s + phrase(kind) + u". Check your connection."_s;
 }
 
-bool ChatDetailViewModel::isSaveFailureBanner(const std::optional<QString> &text, ArtifactKind kind)
+bool ChatDetailExtraDrafts::isSaveFailureBanner(const std::optional<QString> &text, ArtifactKind kind)
 {
     if (!text)
         return false;

@@ -72,7 +72,7 @@ void ChatDetailViewModel::generateExtra(ArtifactKind kind)
         return;
     const bool regenerate = hasArtifact(m_entry, kind);
     // A pending draft is not written while the extra is being made.
-    cancelArtifactAutosave(kind);
+    m_extraDrafts.cancelArtifactAutosave(kind);
     if (kind == ArtifactKind::listen)
         unloadAudioSummary();
     m_extrasInFlight.startMaking(kind, m_entry.id);
@@ -107,8 +107,8 @@ QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid e
     } else {
         if (regenerate) {
             // The old text stays; an edit waiting to be written is written after all.
-            if (m_artifactDrafts.count(kind) > 0)
-                scheduleArtifactAutosave(kind);
+            if (m_extraDrafts.artifactDrafts().count(kind) > 0)
+                m_extraDrafts.scheduleArtifactAutosave(kind);
         } else {
             for (ChatDetailViewModel *page : livePages(entryId)) {
                 if (page->selectedTab() == MacNoteTab::artifact(kind))
@@ -122,7 +122,7 @@ QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid e
 
 void ChatDetailViewModel::requestRegenerate(ArtifactKind kind)
 {
-    if (kind == ArtifactKind::listen || trimmedWhitespaceAndNewlines(artifactText(kind)).isEmpty()) {
+    if (kind == ArtifactKind::listen || trimmedWhitespaceAndNewlines(m_extraDrafts.artifactText(kind)).isEmpty()) {
         generateExtra(kind);
         return;
     }
@@ -134,10 +134,10 @@ void ChatDetailViewModel::removeExtra(ArtifactKind kind)
     if (!isOwnedAndSettled())
         return;
     const JournalEntry previous = m_entry;
-    cancelArtifactAutosave(kind);
+    m_extraDrafts.cancelArtifactAutosave(kind);
     if (kind == ArtifactKind::listen)
         unloadAudioSummary();
-    setArtifactLocally(kind, std::nullopt);
+    m_extraDrafts.setArtifactLocally(kind, std::nullopt);
     if (m_selectedTab == MacNoteTab::artifact(kind))
         setSelectedTab(MacNoteTab::summary());
     fireAndForget(runExtraRemoval(kind, previous.id, previous), u"ChatDetailVM"_s);
@@ -165,7 +165,7 @@ QCoro::Task<> ChatDetailViewModel::runExtraRemoval(ArtifactKind kind, QUuid entr
     }
     // Nothing half done: the extra comes back on every open page of the note.
     for (ChatDetailViewModel *page : livePages(entryId))
-        page->setArtifactLocally(kind, previous);
+        page->extraDrafts().setArtifactLocally(kind, previous);
     announceEntriesChanged();
     reportExtraFailure(failure, u"remove the "_s + phrase(kind), entryId);
 }
@@ -207,11 +207,11 @@ ChatDetailViewModel *ChatDetailViewModel::applyArtifactWriteToLivePages(const En
         page->setEntry(std::move(changed));
         page->m_landedExtras.recordSaved(write);
         if (const auto *linkedIn = std::get_if<EntryArtifactWrite::LinkedIn>(&write.value))
-            page->recordArtifactSaved(ArtifactKind::linkedIn, linkedIn->text);
+            page->extraDrafts().recordArtifactSaved(ArtifactKind::linkedIn, linkedIn->text);
         else if (const auto *email = std::get_if<EntryArtifactWrite::Email>(&write.value))
-            page->recordArtifactSaved(ArtifactKind::email, email->text);
+            page->extraDrafts().recordArtifactSaved(ArtifactKind::email, email->text);
         else if (const auto *handoff = std::get_if<EntryArtifactWrite::Handoff>(&write.value))
-            page->recordArtifactSaved(ArtifactKind::handoff, handoff->text);
+            page->extraDrafts().recordArtifactSaved(ArtifactKind::handoff, handoff->text);
     }
     return dynamic_cast<ChatDetailViewModel *>(m_extrasInFlight.livePage(entryId));
 }

@@ -59,7 +59,7 @@ ChatDetailHandoff::~ChatDetailHandoff()
 
 std::optional<QString> ChatDetailHandoff::handoffPrompt() const
 {
-    const QString brief = m_page.artifactText(ArtifactKind::handoff);
+    const QString brief = m_page.extraDrafts().artifactText(ArtifactKind::handoff);
     if (trimmedWhitespaceAndNewlines(brief).isEmpty())
         return std::nullopt;
     return HandoffPrompt::compose(brief, m_page.entry().id);
@@ -93,7 +93,7 @@ void ChatDetailHandoff::openHandoffInClaudeCode()
     // The link names the hand-off only; the agent fetches the brief itself.
     const QUrl link = HandoffPrompt::openURL(m_page.entry().id);
     // The wait below writes a pending brief itself.
-    m_page.cancelArtifactAutosave(ArtifactKind::handoff);
+    m_page.extraDrafts().cancelArtifactAutosave(ArtifactKind::handoff);
     fireAndForget(runOpenInClaudeCode(link), handoffTag);
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> ChatDetailHandoff::runOpenInClaudeCode(QUrl link)
     const bool saved = co_await std::move(waiting);
     if (!saved) {
         if (!m_page.topBanner() || m_page.topBanner()->isEmpty())
-            m_page.setTopBanner(ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
+            m_page.setTopBanner(ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
         co_return;
     }
     const std::optional<QString> prompt = handoffPrompt();
@@ -124,19 +124,19 @@ QCoro::Task<bool> ChatDetailHandoff::waitForHandoffSave()
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     ChatDetailViewModel &page = m_page;
     Clock &clock = page.m_clock;
-    const AutosaveField<QString> &field = *page.artifactAutosave(ArtifactKind::handoff);
+    const AutosaveField<QString> &field = *page.extraDrafts().artifactAutosave(ArtifactKind::handoff);
     const QDateTime deadline = clock.now().addMSecs(handoffSaveWait.count());
     for (;;) {
         if (!field.isWriting()) {
-            if (page.isArtifactSaved(ArtifactKind::handoff))
+            if (page.extraDrafts().isArtifactSaved(ArtifactKind::handoff))
                 co_return true;
-            const QString before = page.artifactAutosaveValue(ArtifactKind::handoff);
-            QCoro::Task<> flushing = page.flushArtifactAutosave(ArtifactKind::handoff);
+            const QString before = page.extraDrafts().artifactAutosaveValue(ArtifactKind::handoff);
+            QCoro::Task<> flushing = page.extraDrafts().flushArtifactAutosave(ArtifactKind::handoff);
             co_await std::move(flushing);
-            if (page.isArtifactSaved(ArtifactKind::handoff))
+            if (page.extraDrafts().isArtifactSaved(ArtifactKind::handoff))
                 co_return true;
             // The write failed and nothing changed: waiting longer cannot help.
-            if (!field.isWriting() && page.artifactAutosaveValue(ArtifactKind::handoff) == before)
+            if (!field.isWriting() && page.extraDrafts().artifactAutosaveValue(ArtifactKind::handoff) == before)
                 co_return false;
         }
         if (clock.now() >= deadline)
@@ -199,8 +199,8 @@ void ChatDetailHandoff::observeHandoffActions(const QList<TuvoAction> &actions)
             // Seen for the first time as undone is no transition.
             if (status.value() != TuvoActionStatus::undone || before == old.cend() || before.value() == TuvoActionStatus::undone)
                 continue;
-            m_page.cancelArtifactAutosave(ArtifactKind::handoff);
-            m_page.setArtifactLocally(ArtifactKind::handoff, std::nullopt);
+            m_page.extraDrafts().cancelArtifactAutosave(ArtifactKind::handoff);
+            m_page.extraDrafts().setArtifactLocally(ArtifactKind::handoff, std::nullopt);
             if (m_page.selectedTab() == MacNoteTab::artifact(ArtifactKind::handoff))
                 m_page.setSelectedTab(MacNoteTab::summary());
             m_page.announceEntriesChanged();
@@ -217,7 +217,7 @@ void ChatDetailHandoff::observeHandoffActions(const QList<TuvoAction> &actions)
 void ChatDetailHandoff::fetchLateBrief(const TuvoAction &action)
 {
     if (!m_page.isOwner() || hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
-        || m_page.artifactDrafts().count(ArtifactKind::handoff) > 0)
+        || m_page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
     fireAndForget(runLateBriefFetch(m_page.entry().id, action.id), handoffTag);
 }
@@ -250,14 +250,13 @@ void ChatDetailHandoff::applyLateBrief(const QString &brief)
 {
     // Checked again: the page may have got a brief of its own meanwhile.
     if (hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
-        || m_page.artifactDrafts().count(ArtifactKind::handoff) > 0)
+        || m_page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
     JournalEntry changed = m_page.entry();
     applyArtifactWrite(changed, EntryArtifactWrite::handoff(brief), m_page.m_clock);
     m_page.setEntry(std::move(changed));
     // Recorded as saved, so nothing writes it back.
-    m_page.m_artifactAutosaves.at(ArtifactKind::handoff).markSaved(brief);
-    ++m_page.m_artifactTextGenerations[ArtifactKind::handoff];
+    m_page.extraDrafts().markArtifactSaved(ArtifactKind::handoff, brief);
     m_page.announceEntriesChanged();
 }
 

@@ -1,32 +1,8 @@
 #include "ChatDetailViewModel.h"
 
-#include "support/TextRules.h"
-
 namespace quorvel {
 
 namespace {
-
-// The note's field holding an edited extra's text; listen has none.
-std::optional<QString> *artifactTextField(JournalEntry &entry, ArtifactKind kind)
-{
-    switch (kind) {
-    case ArtifactKind::linkedIn:
-        return &entry.linkedInPost;
-    case ArtifactKind::email:
-        return &entry.emailDraft;
-    case ArtifactKind::handoff:
-        return &entry.handoffBrief;
-    case ArtifactKind::listen:
-        return nullptr;
-    }
-    return nullptr;
-}
-
-std::optional<QString> artifactTextOf(const JournalEntry &entry, ArtifactKind kind)
-{
-    const std::optional<QString> *field = artifactTextField(const_cast<JournalEntry &>(entry), kind);
-    return field ? *field : std::nullopt;
-}
 
 bool isEditableText(EntrySourceType source)
 {
@@ -62,42 +38,9 @@ void ChatDetailViewModel::adoptServerEntry(const JournalEntry &incoming)
         m_bodyAutosave = AutosaveField<QString>(incoming.rawContent, autosaveHistoryLimit);
     }
 
-    adoptServerArtifacts(adopted, incoming);
-    setEntry(std::move(adopted));
-}
-
-QString ChatDetailViewModel::artifactAutosaveValue(ArtifactKind kind) const
-{
-    const auto field = m_artifactAutosaves.find(kind);
-    if (field == m_artifactAutosaves.cend())
-        return QString();
-    const auto draft = m_artifactDrafts.find(kind);
-    if (draft != m_artifactDrafts.cend()) {
-        const QString trimmed = trimmedWhitespaceAndNewlines(draft->second);
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return field->second.saved();
-}
-
-void ChatDetailViewModel::adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming)
-{
-    bool draftsChanged = false;
-    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
-        const auto field = m_artifactAutosaves.find(kind);
-        if (field == m_artifactAutosaves.end())
-            continue;
-        const QString incomingText = artifactTextOf(incoming, kind).value_or(QString());
-        if (field->second.decideIncoming(incomingText, artifactAutosaveValue(kind))
-            == AutosaveField<QString>::IncomingDecision::adopt) {
-            draftsChanged = m_artifactDrafts.erase(kind) > 0 || draftsChanged;
-        } else {
-            *artifactTextField(adopted, kind) = artifactTextOf(m_entry, kind);
-        }
-    }
-    if (draftsChanged)
-        Q_EMIT artifactDraftsChanged();
+    m_extraDrafts.adoptServerArtifacts(adopted, incoming);
     m_landedExtras.reconcile(adopted, m_entry);
+    setEntry(std::move(adopted));
 }
 
 } // namespace quorvel

@@ -84,9 +84,6 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_titleAutosave(m_titleDraft, autosaveHistoryLimit)
     , m_bodyAutosave(entry.rawContent, autosaveHistoryLimit)
 {
-    m_artifactAutosaves.emplace(ArtifactKind::linkedIn, AutosaveField<QString>(textOrEmpty(entry.linkedInPost), autosaveHistoryLimit));
-    m_artifactAutosaves.emplace(ArtifactKind::email, AutosaveField<QString>(textOrEmpty(entry.emailDraft), autosaveHistoryLimit));
-    m_artifactAutosaves.emplace(ArtifactKind::handoff, AutosaveField<QString>(textOrEmpty(entry.handoffBrief), autosaveHistoryLimit));
     connect(&m_extrasInFlight, &MacExtrasInFlight::makingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     connect(&m_extrasInFlight, &MacExtrasInFlight::translatingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     m_backend.fillFromApp([this]() -> EntryActionService & { return actions(); });
@@ -106,7 +103,7 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     }
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
         if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string()) {
-            m_artifactDrafts[kind] = QString::fromStdString(draft->get<std::string>());
+            m_extraDrafts.restoreDraft(kind, QString::fromStdString(draft->get<std::string>()));
             if (m_owed.madeOverOf(m_entry.id, OwedEdits::extra(kind)))
                 m_resendOver.insert(OwedEdits::extra(kind));
         }
@@ -129,7 +126,6 @@ ChatDetailViewModel::~ChatDetailViewModel()
     m_titleSaveTask.reset();
     m_bodySaveTask.reset();
     m_noticeDismissTask.reset();
-    m_artifactSaveTasks.clear();
     // From here the owed edits send what this page could not.
     m_owed.release(m_entry.id);
 }
@@ -213,12 +209,6 @@ void ChatDetailViewModel::setComposeTextRequest(int request)
 {
     m_composeTextRequest = request;
     Q_EMIT composeTextRequestChanged();
-}
-
-void ChatDetailViewModel::setArtifactDrafts(std::map<ArtifactKind, QString> drafts)
-{
-    m_artifactDrafts = std::move(drafts);
-    Q_EMIT artifactDraftsChanged();
 }
 
 void ChatDetailViewModel::setExtraToConfirm(std::optional<ExtraConfirmation> confirmation)

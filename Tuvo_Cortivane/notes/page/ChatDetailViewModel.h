@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatDetailBackend.h"
+#include "ChatDetailExtraDrafts.h"
 #include "ChatDetailHandoff.h"
 #include "ChatDetailLinks.h"
 #include "ChatDetailTranslation.h"
@@ -161,8 +162,6 @@ public:
     void setIsAskOpen(bool open);
     int composeTextRequest() const { return m_composeTextRequest; }
     void setComposeTextRequest(int request);
-    const std::map<ArtifactKind, QString> &artifactDrafts() const { return m_artifactDrafts; }
-    void setArtifactDrafts(std::map<ArtifactKind, QString> drafts);
     const std::optional<ExtraConfirmation> &extraToConfirm() const { return m_extraToConfirm; }
     void setExtraToConfirm(std::optional<ExtraConfirmation> confirmation);
     const std::optional<PageToast> &pageToast() const { return m_pageToast; }
@@ -213,6 +212,8 @@ public:
     const ChatDetailLinks &links() const { return m_links; }
     ChatDetailHandoff &handoff() { return m_handoff; }
     const ChatDetailHandoff &handoff() const { return m_handoff; }
+    ChatDetailExtraDrafts &extraDrafts() { return m_extraDrafts; }
+    const ChatDetailExtraDrafts &extraDrafts() const { return m_extraDrafts; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -246,8 +247,6 @@ public:
     // A fresh copy of the note from the list or a demo: titles, text and extras the page saved or is
     // editing are kept, news from elsewhere is taken.
     void adoptServerEntry(const JournalEntry &incoming);
-    // The draft trimmed, else the kind's saved text; "" for a kind without autosave.
-    QString artifactAutosaveValue(ArtifactKind kind) const;
 
     // ---- Page actions (ChatDetailViewModel.cpp) ----
     Q_INVOKABLE void openAsk() { setIsAskOpen(true); }
@@ -310,27 +309,6 @@ public:
     void updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change);
     QCoro::Task<> assignProject(std::optional<Project> project);
     QCoro::Task<> moveToFolder(std::optional<QUuid> folderId);
-
-    // ---- Drafts of extras and their autosave (ChatDetailExtraDrafts.cpp) ----
-    static constexpr Clock::Duration artifactSaveDelay{800};
-    enum class ArtifactWriteResult { saved, failed, skipped };
-    // The draft (even empty), else the note's text of the kind.
-    QString artifactText(ArtifactKind kind) const;
-    void updateArtifactDraft(ArtifactKind kind, const QString &text);
-    void scheduleArtifactAutosave(ArtifactKind kind);
-    void cancelArtifactAutosave(ArtifactKind kind);
-    bool hasPendingArtifactSave(ArtifactKind kind) const;
-    QCoro::Task<> flushArtifactAutosave(ArtifactKind kind);
-    bool isArtifactSaved(ArtifactKind kind) const;
-    const AutosaveField<QString> *artifactAutosave(ArtifactKind kind) const;
-    QCoro::Task<ArtifactWriteResult> writeArtifact(QString text, ArtifactKind kind);
-    // A text that came from elsewhere: the draft goes, the text counts as saved, writes under way are dropped.
-    void recordArtifactSaved(ArtifactKind kind, const QString &text);
-    void setArtifactLocally(ArtifactKind kind, const std::optional<JournalEntry> &copy);
-    static QString saveFailureBanner(ArtifactKind kind);
-    static QString lastChangeFailureText(ArtifactKind kind, const QString &reason);
-    static QString lastChangeOfflineText(ArtifactKind kind);
-    static bool isSaveFailureBanner(const std::optional<QString> &text, ArtifactKind kind);
 
     // ---- Generated extras (ChatDetailExtras.cpp) ----
     bool isOwnedAndSettled() const;
@@ -403,7 +381,6 @@ private:
     std::optional<QUuid> currentUserId() const;
     void setComposerNotice(std::optional<QString> notice);
     void updateSavingFlag();
-    void adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming);
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
     // A to-do's change count: a failed tick restores only when nothing changed the to-do since.
@@ -436,17 +413,12 @@ private:
     MacNoteTab m_selectedTab = MacNoteTab::summary();
     bool m_isAskOpen = false;
     int m_composeTextRequest = 0;
-    std::map<ArtifactKind, QString> m_artifactDrafts;
     // The fields whose next write resends an owed edit (owed from before the page opened, or a write of
     // this page that failed): written only over the version of the note the edit was made on.
     QSet<QString> m_resendOver;
     std::optional<ExtraConfirmation> m_extraToConfirm;
     std::optional<PageToast> m_pageToast;
 
-    // Edited extras.
-    std::map<ArtifactKind, AutosaveField<QString>> m_artifactAutosaves;
-    std::map<ArtifactKind, std::unique_ptr<ClockTimer>> m_artifactSaveTasks;
-    std::map<ArtifactKind, int> m_artifactTextGenerations;
     LandedExtras m_landedExtras;
 
     // Title and text.
@@ -494,9 +466,11 @@ private:
     friend class ChatDetailTranslation;
     friend class ChatDetailLinks;
     friend class ChatDetailHandoff;
+    friend class ChatDetailExtraDrafts;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};
+    ChatDetailExtraDrafts m_extraDrafts{*this, m_entry};
 };
 
 } // namespace quorvel

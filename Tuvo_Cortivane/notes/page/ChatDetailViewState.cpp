@@ -344,7 +344,7 @@ QCoro::Task<> ChatDetailViewState::closingSave(std::shared_ptr<ChatDetailViewMod
     co_await page->saveManualEntry();
     co_await page->saveBody();
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
-        co_await page->flushArtifactAutosave(kind);
+        co_await page->extraDrafts().flushArtifactAutosave(kind);
 }
 
 QCoro::Task<> ChatDetailViewState::runStripReload(QPointer<ChatDetailViewState> self)

@@ -147,7 +147,7 @@ ChatDetailViewState::visibleTabCopyAction(const ChatDetailViewModel &page, const
     const MacNoteTab &tab = page.selectedTab();
     if (tab.tab == MacNoteTab::Case::artifact && page.extrasInFlight().contains(tab.kind))
         return std::nullopt;
-    return MacNoteTab::copyAction(tab, withDrafts(page.entry(), page.artifactDrafts()), page.translation().summaryLanguage(), tasks,
+    return MacNoteTab::copyAction(tab, withDrafts(page.entry(), page.extraDrafts().artifactDrafts()), page.translation().summaryLanguage(), tasks,
                                   meeting, proposals);
 }
 
@@ -156,7 +156,7 @@ QString ChatDetailViewState::selectedTabText() const
     if (!m_vm)
         return {};
     const MacNoteTab tab = hasTabs() ? m_vm->selectedTab() : MacNoteTab::summary();
-    const JournalEntry entry = withDrafts(m_vm->entry(), m_vm->artifactDrafts());
+    const JournalEntry entry = withDrafts(m_vm->entry(), m_vm->extraDrafts().artifactDrafts());
     QString body;
     switch (tab.tab) {
     case MacNoteTab::Case::artifact:

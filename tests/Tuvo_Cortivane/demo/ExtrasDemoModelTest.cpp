@@ -99,12 +99,12 @@ TEST_F(ExtrasDemoModelTest, AnEditTypedJustBeforeRegenerateOrRemoveNeverReachesT
     ASSERT_EQ(store.entry.emailDraft, draft);
 
     // An edit left alone is written after the pause.
-    page->updateArtifactDraft(ArtifactKind::linkedIn, post + u" Edited."_s);
+    page->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, post + u" Edited."_s);
     advance(1600ms);
     EXPECT_EQ(store.entry.linkedInPost, post + u" Edited."_s);
 
     // Regenerate asks first; the edit typed 0.6 s before the answer is dropped, the remade post wins.
-    page->updateArtifactDraft(ArtifactKind::linkedIn, post + u" Edited. And once more."_s);
+    page->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, post + u" Edited. And once more."_s);
     page->requestRegenerate(ArtifactKind::linkedIn);
     EXPECT_EQ(page->extraToConfirm(), ChatDetailViewModel::ExtraConfirmation::regenerate(ArtifactKind::linkedIn));
     EXPECT_FALSE(page->isMakingExtra(ArtifactKind::linkedIn)) << "nothing is made before the answer";
@@ -113,12 +113,12 @@ TEST_F(ExtrasDemoModelTest, AnEditTypedJustBeforeRegenerateOrRemoveNeverReachesT
     page->generateExtra(ArtifactKind::linkedIn);
     advance(3000ms);
     EXPECT_EQ(store.entry.linkedInPost, plain(EntryPageDemo::expectedLinkedInPost(2)));
-    EXPECT_EQ(page->artifactDrafts().count(ArtifactKind::linkedIn), 0u);
+    EXPECT_EQ(page->extraDrafts().artifactDrafts().count(ArtifactKind::linkedIn), 0u);
     EXPECT_FALSE(EntryPageDemo::extraWritten(u"And once more."_s, u"linked_in_post"_s, store));
 
     // Remove: the tab goes at once and the draft typed 0.5 s before is never written.
     page->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
-    page->updateArtifactDraft(ArtifactKind::email, draft + u"\n\nP.S. Typed just before Remove."_s);
+    page->extraDrafts().updateArtifactDraft(ArtifactKind::email, draft + u"\n\nP.S. Typed just before Remove."_s);
     advance(500ms);
     page->removeExtra(ArtifactKind::email);
     EXPECT_EQ(page->selectedTab(), MacNoteTab::summary());

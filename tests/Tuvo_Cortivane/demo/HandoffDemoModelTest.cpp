@@ -72,7 +72,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     ASSERT_TRUE(page.isOwner());
 
     // Typed just before Open: written at once, then opened with the new brief on the server.
-    page.updateArtifactDraft(ArtifactKind::handoff, brief + u"\nTyped just before Open."_s);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, brief + u"\nTyped just before Open."_s);
     page.handoff().openHandoffInClaudeCode();
     advance(400ms);
     ASSERT_EQ(demo->opened.size(), 1);
@@ -85,7 +85,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     // A 2 s save on the wire when Open is asked: nothing until it lands.
     store.delay = 2s;
     const QString slow = brief + u"\nTyped while the save is slow."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, slow);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, slow);
     advance(1100ms);
     page.handoff().openHandoffInClaudeCode();
     advance(700ms);
@@ -97,7 +97,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
 
     // Over the limit: refused by the note, nothing opens, the line is the limit's own.
     store.delay = 200ms;
-    page.updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
     page.handoff().openHandoffInClaudeCode();
     advance(1000ms);
     EXPECT_EQ(demo->opened.size(), 2);
@@ -106,12 +106,12 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     EXPECT_FALSE(HandoffDemo::briefWriteContains(u"xxxxxxxx"_s, store));
 
     // A save that outlasts the page's wait: nothing opens, the save error shows, and the save still lands.
-    page.updateArtifactDraft(ArtifactKind::handoff, slow);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, slow);
     page.setTopBanner(std::nullopt);
     page.handoff().handoffSaveWait = 1000ms;
     store.delay = 4s;
     const QString late = slow + u"\nA save that takes too long."_s;
-    page.updateArtifactDraft(ArtifactKind::handoff, late);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, late);
     advance(1100ms);
     page.handoff().openHandoffInClaudeCode();
     advance(1500ms);
@@ -144,7 +144,7 @@ TEST_F(HandoffDemoModelTest, TheOwnersLookIsReportedOncePerPageAndNeverInASnapsh
     EXPECT_TRUE(page.handoff().handoffReviewRequested());
     // Looking again and typing ask nothing more.
     page.handoff().requestHandoffReview(false);
-    page.updateArtifactDraft(ArtifactKind::handoff, *looked->store->entry.handoffBrief + u"\nOne more line."_s);
+    page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, *looked->store->entry.handoffBrief + u"\nOne more line."_s);
     advance(1600ms);
     EXPECT_EQ(looked->backend->reviewedCalls, 1);
 
@@ -155,7 +155,7 @@ TEST_F(HandoffDemoModelTest, TheOwnersLookIsReportedOncePerPageAndNeverInASnapsh
     headless.setSelectedTab(handoffTab);
     headless.handoff().requestHandoffReview(false);
     headless.handoff().requestHandoffReview(true);
-    headless.updateArtifactDraft(ArtifactKind::handoff, *snapshot->store->entry.handoffBrief + u"\nTyped."_s);
+    headless.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, *snapshot->store->entry.handoffBrief + u"\nTyped."_s);
     advance(1600ms);
     EXPECT_EQ(snapshot->backend->reviewedCalls, 0);
     EXPECT_FALSE(snapshot->backend->reviewedFlag());
@@ -204,8 +204,8 @@ TEST_F(HandoffDemoModelTest, ALateBriefIsReadOnceAndNeitherAnEchoNorAReloadDurin
     page.adoptServerEntry(echo);
     advance(300ms);
     EXPECT_EQ(page.entry().handoffBrief, lateBrief);
-    EXPECT_EQ(page.artifactAutosave(ArtifactKind::handoff)->saved(), lateBrief);
-    EXPECT_EQ(page.artifactDrafts().count(ArtifactKind::handoff), 0u);
+    EXPECT_EQ(page.extraDrafts().artifactAutosave(ArtifactKind::handoff)->saved(), lateBrief);
+    EXPECT_EQ(page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff), 0u);
     EXPECT_FALSE(HandoffDemo::anyBriefWrite(store));
 
     // Remove is slow; the rows read meanwhile still hold the done hand-off.

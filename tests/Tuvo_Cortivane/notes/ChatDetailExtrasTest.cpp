@@ -93,7 +93,7 @@ TEST_F(ChatDetailExtrasTest, aServerCopyKeepsBriefsThePageWroteAndTakesNewsFromE
 {
     auto model = open(extrasNote());
     for (const QString &brief : {u"First"_s, u"Second"_s}) {
-        model->updateArtifactDraft(ArtifactKind::handoff, brief);
+        model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, brief);
         advance(800ms);
     }
     ASSERT_EQ(model->entry().handoffBrief, u"Second"_s);
@@ -103,29 +103,29 @@ TEST_F(ChatDetailExtrasTest, aServerCopyKeepsBriefsThePageWroteAndTakesNewsFromE
     echo.handoffBrief = u"First"_s;
     model->adoptServerEntry(echo);
     EXPECT_EQ(model->entry().handoffBrief, u"Second"_s);
-    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"Second"_s);
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"Second"_s);
 
     // An unsaved edit stays too.
-    model->updateArtifactDraft(ArtifactKind::email, u"Typing"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"Typing"_s);
     JournalEntry elsewhere = model->entry();
     elsewhere.emailDraft = u"Written on the phone"_s;
     model->adoptServerEntry(elsewhere);
-    EXPECT_EQ(model->artifactText(ArtifactKind::email), u"Typing"_s);
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::email), u"Typing"_s);
 
     // A brief this page never wrote replaces an unedited one; the draft goes.
     elsewhere = model->entry();
     elsewhere.handoffBrief = u"From the other Mac"_s;
     model->adoptServerEntry(elsewhere);
     EXPECT_EQ(model->entry().handoffBrief, u"From the other Mac"_s);
-    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"From the other Mac"_s);
-    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::handoff)) << "nothing to write back";
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"From the other Mac"_s);
+    EXPECT_TRUE(model->extraDrafts().isArtifactSaved(ArtifactKind::handoff)) << "nothing to write back";
 }
 
 TEST_F(ChatDetailExtrasTest, keystrokesAreWrittenOnce800msAfterTheLast)
 {
     auto model = open(extrasNote());
     for (const QString &text : {u"N"_s, u"Ne"_s, u"New post "_s}) {
-        model->updateArtifactDraft(ArtifactKind::linkedIn, text);
+        model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, text);
         advance(300ms);
     }
     EXPECT_TRUE(script->callsOf(u"saveArtifact"_s).isEmpty());
@@ -134,28 +134,28 @@ TEST_F(ChatDetailExtrasTest, keystrokesAreWrittenOnce800msAfterTheLast)
     advance(1ms);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s), QStringList{u"saveArtifact linkedIn New post"_s}) << "trimmed";
     EXPECT_EQ(model->entry().linkedInPost, u"New post"_s);
-    EXPECT_EQ(model->artifactText(ArtifactKind::linkedIn), u"New post "_s) << "the draft stays as typed";
-    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::linkedIn));
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::linkedIn), u"New post "_s) << "the draft stays as typed";
+    EXPECT_TRUE(model->extraDrafts().isArtifactSaved(ArtifactKind::linkedIn));
 
     // An emptied post writes nothing; the saved text stays.
-    model->updateArtifactDraft(ArtifactKind::linkedIn, u"  "_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u"  "_s);
     advance(800ms);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1);
-    EXPECT_EQ(model->artifactAutosaveValue(ArtifactKind::linkedIn), u"New post"_s);
+    EXPECT_EQ(model->extraDrafts().artifactAutosaveValue(ArtifactKind::linkedIn), u"New post"_s);
 
     // Listen, someone else's note, and an extra being made take no edits.
-    model->updateArtifactDraft(ArtifactKind::listen, u"x"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::listen, u"x"_s);
     extras.startMaking(ArtifactKind::email, fixtureNoteId);
-    model->updateArtifactDraft(ArtifactKind::email, u"x"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"x"_s);
     signedIn = fixtureReader;
-    model->updateArtifactDraft(ArtifactKind::handoff, u"x"_s);
-    EXPECT_EQ(model->artifactDrafts().size(), 1);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"x"_s);
+    EXPECT_EQ(model->extraDrafts().artifactDrafts().size(), 1);
 }
 
 TEST_F(ChatDetailExtrasTest, aWriteThatSucceedsAfterARegenerationIsDropped)
 {
     auto model = open(extrasNote());
-    model->updateArtifactDraft(ArtifactKind::linkedIn, u"Mine"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u"Mine"_s);
     Gate save = script->hold(u"saveArtifact"_s);
     advance(800ms);
     ASSERT_TRUE(save.isWaiting());
@@ -169,36 +169,36 @@ TEST_F(ChatDetailExtrasTest, aWriteThatSucceedsAfterARegenerationIsDropped)
     save.release();
     settle();
     EXPECT_EQ(model->entry().linkedInPost, u"Generated"_s) << "the late write does not replace the new text";
-    EXPECT_FALSE(model->artifactDrafts().count(ArtifactKind::linkedIn));
+    EXPECT_FALSE(model->extraDrafts().artifactDrafts().count(ArtifactKind::linkedIn));
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "nothing is written back";
-    EXPECT_TRUE(model->isArtifactSaved(ArtifactKind::linkedIn));
+    EXPECT_TRUE(model->extraDrafts().isArtifactSaved(ArtifactKind::linkedIn));
 }
 
 TEST_F(ChatDetailExtrasTest, saveFailuresShowOnThePageOrWaitForItsNextOpening)
 {
-    EXPECT_EQ(ChatDetailViewModel::saveFailureBanner(ArtifactKind::email),
+    EXPECT_EQ(ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::email),
               u"Couldn't save the email draft. Check your connection. Your text is still here."_s);
-    EXPECT_EQ(ChatDetailViewModel::lastChangeFailureText(ArtifactKind::handoff, u"Too long."_s),
+    EXPECT_EQ(ChatDetailExtraDrafts::lastChangeFailureText(ArtifactKind::handoff, u"Too long."_s),
               u"Couldn\u2019t save your last change to the hand-off brief. Too long."_s);
-    EXPECT_EQ(ChatDetailViewModel::lastChangeOfflineText(ArtifactKind::handoff),
+    EXPECT_EQ(ChatDetailExtraDrafts::lastChangeOfflineText(ArtifactKind::handoff),
               u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
 
     auto model = open(extrasNote());
     model->pageDidAppear();
-    model->updateArtifactDraft(ArtifactKind::handoff, u"A very long brief"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"A very long brief"_s);
     script->fail(u"saveArtifact"_s, std::make_exception_ptr(EntryActionError::invalidInput(HandoffBriefLimit::message)));
     advance(800ms);
     EXPECT_EQ(model->topBanner(), u"A brief can be up to 20,000 characters."_s);
-    EXPECT_EQ(model->artifactText(ArtifactKind::handoff), u"A very long brief"_s) << "the draft stays";
-    model->updateArtifactDraft(ArtifactKind::handoff, u"A short brief"_s);
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"A very long brief"_s) << "the draft stays";
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"A short brief"_s);
     advance(800ms);
     EXPECT_FALSE(model->topBanner()) << "a successful write clears it";
 
     // The page closed before the write failed: the next page of the note shows it.
-    model->updateArtifactDraft(ArtifactKind::handoff, u"Last words"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Last words"_s);
     extras.unregisterPage(model.get());
     script->fail(u"saveArtifact"_s);
-    runTask(model->flushArtifactAutosave(ArtifactKind::handoff));
+    runTask(model->extraDrafts().flushArtifactAutosave(ArtifactKind::handoff));
     EXPECT_FALSE(model->topBanner());
     auto next = open(extrasNote());
     next->pageDidAppear();
@@ -222,7 +222,7 @@ TEST_F(ChatDetailExtrasTest, offersLeaveOutWhatExistsOrIsBeingMade)
     model->requestRegenerate(ArtifactKind::linkedIn);
     EXPECT_EQ(model->extraToConfirm(), ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
     EXPECT_TRUE(script->callsOf(u"generate"_s).isEmpty());
-    model->updateArtifactDraft(ArtifactKind::linkedIn, u" "_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u" "_s);
     model->requestRegenerate(ArtifactKind::linkedIn);
     EXPECT_EQ(script->callsOf(u"generate"_s), QStringList{u"generate linkedIn again"_s});
 
@@ -329,7 +329,7 @@ TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACa
 TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCodeOpens)
 {
     auto model = openWithStrip(extrasNote());
-    model->updateArtifactDraft(ArtifactKind::handoff, u"  New brief \n"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"  New brief \n"_s);
     advance(600ms);
     model->handoff().openHandoffInClaudeCode();
     settle();
@@ -348,7 +348,7 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
     EXPECT_EQ(model->pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
 
     // Someone else's note, or a blank brief: nothing opens.
-    model->updateArtifactDraft(ArtifactKind::handoff, u"   "_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"   "_s);
     EXPECT_FALSE(model->handoff().handoffPrompt());
     signedIn = fixtureReader;
     model->handoff().openHandoffInClaudeCode();
@@ -359,17 +359,17 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
 TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
 {
     auto model = openWithStrip(extrasNote());
-    model->updateArtifactDraft(ArtifactKind::handoff, u"Offline brief"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Offline brief"_s);
     script->fail(u"saveArtifact"_s);
     model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(model->topBanner(), ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
+    EXPECT_EQ(model->topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
 
     // A write already running when the command comes ends the wait after 5 s.
     model->setTopBanner(std::nullopt);
     Gate slow = script->hold(u"saveArtifact"_s);
-    model->updateArtifactDraft(ArtifactKind::handoff, u"Slow brief"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Slow brief"_s);
     advance(800ms);
     ASSERT_TRUE(slow.isWaiting());
     model->handoff().openHandoffInClaudeCode();
@@ -377,7 +377,7 @@ TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
     advance(4950ms);
     EXPECT_FALSE(model->topBanner());
     advance(50ms);
-    EXPECT_EQ(model->topBanner(), ChatDetailViewModel::saveFailureBanner(ArtifactKind::handoff));
+    EXPECT_EQ(model->topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
     EXPECT_TRUE(opened.isEmpty());
     slow.release();
 }
@@ -387,22 +387,22 @@ TEST_F(ChatDetailExtrasTest, theReviewIsAskedOnceAgainAfterAServerErrorButNotAft
     auto model = openWithStrip(extrasNote());
     const auto reviews = [this] { return actionsBackend.calls.filter(u"markHandoffReviewed"_s).size(); };
     actionsBackend.failure = std::make_exception_ptr(TuvoActionsError::server(500));
-    model->updateArtifactDraft(ArtifactKind::handoff, u"one"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"one"_s);
     settle();
     EXPECT_EQ(reviews(), 1);
     EXPECT_FALSE(model->handoff().handoffReviewRequested());
 
     actionsBackend.failure = nullptr;
-    model->updateArtifactDraft(ArtifactKind::handoff, u"two"_s);
-    model->updateArtifactDraft(ArtifactKind::handoff, u"three"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"two"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"three"_s);
     settle();
     EXPECT_EQ(reviews(), 2) << "asked again after the server error, then once";
 
     auto other = openWithStrip(extrasNote());
     actionsBackend.failure = std::make_exception_ptr(TuvoActionsError::notFound());
-    other->updateArtifactDraft(ArtifactKind::handoff, u"four"_s);
+    other->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"four"_s);
     settle();
-    other->updateArtifactDraft(ArtifactKind::handoff, u"five"_s);
+    other->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"five"_s);
     settle();
     EXPECT_EQ(reviews(), 3);
     EXPECT_TRUE(other->handoff().handoffReviewRequested());
@@ -416,14 +416,14 @@ TEST_F(ChatDetailExtrasTest, anUndoneHandoffClearsTheBriefAndALateBriefShowsWith
     EXPECT_TRUE(fetches.isEmpty()) << "the page has a brief";
     EXPECT_EQ(model->entry().handoffBrief, u"Old brief"_s);
 
-    model->updateArtifactDraft(ArtifactKind::handoff, u"reviewed already"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"reviewed already"_s);
     settle();
     EXPECT_TRUE(actionsBackend.calls.filter(u"markHandoffReviewed"_s).isEmpty());
 
     actionsBecome({handoffAction(TuvoActionStatus::undone)});
     EXPECT_FALSE(model->entry().handoffBrief);
     EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
-    EXPECT_TRUE(model->artifactDrafts().empty());
+    EXPECT_TRUE(model->extraDrafts().artifactDrafts().empty());
 
     // A page that opens on an already undone hand-off counts no undo; a done one fetches its brief.
     JournalEntry without = extrasNote();
@@ -433,8 +433,8 @@ TEST_F(ChatDetailExtrasTest, anUndoneHandoffClearsTheBriefAndALateBriefShowsWith
     lateBrief = u"Brief from the other Mac"_s;
     actionsBecome({handoffAction(TuvoActionStatus::done)});
     EXPECT_EQ(late->entry().handoffBrief, u"Brief from the other Mac"_s);
-    EXPECT_TRUE(late->isArtifactSaved(ArtifactKind::handoff));
-    runTask(late->flushArtifactAutosave(ArtifactKind::handoff));
+    EXPECT_TRUE(late->extraDrafts().isArtifactSaved(ArtifactKind::handoff));
+    runTask(late->extraDrafts().flushArtifactAutosave(ArtifactKind::handoff));
     EXPECT_TRUE(script->callsOf(u"saveArtifact handoff Brief"_s).isEmpty()) << "no write back";
 }
 
@@ -452,15 +452,15 @@ TEST_F(ChatDetailExtrasTest, aDraftWhoseSaveFailedIsSentAfterThePageWentAndThenD
 
     auto model = open(extrasNote());
     script->fail(u"saveArtifact"_s);
-    model->updateArtifactDraft(ArtifactKind::linkedIn, u"A better post"_s);
-    advance(ChatDetailViewModel::artifactSaveDelay);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u"A better post"_s);
+    advance(ChatDetailExtraDrafts::artifactSaveDelay);
     ASSERT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1);
     EXPECT_EQ(model->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
     model.reset();
 
     // Back on the note before the retry: the draft is there.
     model = open(extrasNote());
-    EXPECT_EQ(model->artifactText(ArtifactKind::linkedIn), u"A better post"_s);
+    EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::linkedIn), u"A better post"_s);
     model.reset();
 
     advance(OwedEdits::longestRetry);

@@ -560,16 +560,16 @@ TEST_F(ChatDetailOwedEdits, anEditResentByItsOpenPageNeverOverwritesANewerChange
     fields.insert(fields.end(), {
         {"the LinkedIn post", "linked_in_post",
          [](ChatDetailViewModel &page, const QString &text) {
-             page.updateArtifactDraft(ArtifactKind::linkedIn, text);
-             runTask(page.flushArtifactAutosave(ArtifactKind::linkedIn));
+             page.extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, text);
+             runTask(page.extraDrafts().flushArtifactAutosave(ArtifactKind::linkedIn));
          },
-         [](ChatDetailViewModel &page) { return page.artifactText(ArtifactKind::linkedIn); }},
+         [](ChatDetailViewModel &page) { return page.extraDrafts().artifactText(ArtifactKind::linkedIn); }},
         {"the e-mail draft", "email_draft",
          [](ChatDetailViewModel &page, const QString &text) {
-             page.updateArtifactDraft(ArtifactKind::email, text);
-             runTask(page.flushArtifactAutosave(ArtifactKind::email));
+             page.extraDrafts().updateArtifactDraft(ArtifactKind::email, text);
+             runTask(page.extraDrafts().flushArtifactAutosave(ArtifactKind::email));
          },
-         [](ChatDetailViewModel &page) { return page.artifactText(ArtifactKind::email); }},
+         [](ChatDetailViewModel &page) { return page.extraDrafts().artifactText(ArtifactKind::email); }},
     });
     RowTableDouble notes(backend, "journal_entries");
     for (const OpenPageField &field : fields) {
@@ -633,8 +633,8 @@ TEST_F(ChatDetailOwedEdits, aNoteDeletedWhileItsPageIsOpenIsSavedOnceAndThePageL
         runTask(page->saveManualEntry());
         page->setBodyMarkdown(u"Second words"_s);
         runTask(page->saveBody());
-        page->updateArtifactDraft(ArtifactKind::email, u"Mail words"_s);
-        runTask(page->flushArtifactAutosave(ArtifactKind::email));
+        page->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"Mail words"_s);
+        runTask(page->extraDrafts().flushArtifactAutosave(ArtifactKind::email));
         ASSERT_TRUE(owed->isFailing(owedNoteId));
 
         notes.rows.clear();

@@ -253,7 +253,7 @@ TEST_F(ChatDetailViewTest, copyActionAndSelectedTabText)
     ChatDetailViewState &state = page(JournalEntry::make(note));
     QStringList pasted;
     model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::linkedIn));
-    model->updateArtifactDraft(ArtifactKind::linkedIn, u"Edited post"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u"Edited post"_s);
     ASSERT_TRUE(state.visibleTabCopyAction());
     EXPECT_EQ(state.selectedTabText(), u"Edited post"_s) << "the unsaved draft, without the title";
 
@@ -610,7 +610,7 @@ TEST_F(ChatDetailViewTest, closingRightAfterTypingWritesTitleBodyAndEmailDraft)
     settle();
     model->setTitleDraft(u"Groceries"_s);
     model->setBodyMarkdown(u"Milk, bread and **eggs**"_s);
-    model->updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
+    model->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
     model->player().setSource(MacNotePlayer::Source{u"user/x.m4a"_s});
     std::weak_ptr<ChatDetailViewModel> weak = model;
     view->disappear();
@@ -641,7 +641,7 @@ TEST_F(ChatDetailViewTest, quittingWaitsForTheOpenPagesClosingSave)
         settle();
         model->setTitleDraft(u"Groceries"_s);
         model->setBodyMarkdown(u"Milk, bread and **eggs**"_s);
-        model->updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
+        model->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"New mail"_s);
         Gate slowWrite = holdNextStoreWrite(false);
         if (closedFirst) {
             view->disappear();

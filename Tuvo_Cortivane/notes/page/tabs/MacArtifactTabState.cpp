@@ -96,13 +96,13 @@ QString MacArtifactTabState::editorLabel() const
 
 QString MacArtifactTabState::text() const
 {
-    return m_page && m_kind ? m_page->artifactText(*m_kind) : QString();
+    return m_page && m_kind ? m_page->extraDrafts().artifactText(*m_kind) : QString();
 }
 
 void MacArtifactTabState::setText(const QString &text)
 {
-    if (m_page && m_kind && text != m_page->artifactText(*m_kind))
-        m_page->updateArtifactDraft(*m_kind, text);
+    if (m_page && m_kind && text != m_page->extraDrafts().artifactText(*m_kind))
+        m_page->extraDrafts().updateArtifactDraft(*m_kind, text);
 }
 
 bool MacArtifactTabState::isCurrent() const

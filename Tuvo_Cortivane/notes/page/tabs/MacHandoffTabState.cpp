@@ -60,13 +60,13 @@ bool MacHandoffTabState::isOwner() const
 
 QString MacHandoffTabState::brief() const
 {
-    return m_page ? m_page->artifactText(ArtifactKind::handoff) : QString();
+    return m_page ? m_page->extraDrafts().artifactText(ArtifactKind::handoff) : QString();
 }
 
 void MacHandoffTabState::setBrief(const QString &text)
 {
     if (m_page && text != brief())
-        m_page->updateArtifactDraft(ArtifactKind::handoff, text);
+        m_page->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, text);
 }
 
 bool MacHandoffTabState::canSend() const
