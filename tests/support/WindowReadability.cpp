@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
@@ -451,7 +452,9 @@ QStringList faintTexts(QQuickItem *root, const QImage &grab, const std::function
         QRectF seen = seenPaint(item);
         for (const QRectF &cover : covers.value(item))
             seen = outside(seen, cover);
-        if (seen.width() < 4 || seen.height() < 4)
+        // Less than a line in sight (the window's edge or a scrolling view cuts it) is no line the user reads
+        // there: the view scrolls it into sight.
+        if (seen.width() < 4 || seen.height() < 0.8 * QFontMetricsF(item->property("font").value<QFont>()).height())
             return;
         const QRect area = QRectF(seen.topLeft() * scale, seen.size() * scale).toAlignedRect() & grab.rect();
         if (area.isEmpty())

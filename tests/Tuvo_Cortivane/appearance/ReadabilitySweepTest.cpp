@@ -505,7 +505,7 @@ struct TodaysMeetings
     // Every sheet of `window` that lists meetings lists these.
     void offerTo(QQuickWindow *window)
     {
-        for (QObject *sheet : window->contentItem()->findChildren<QObject *>())
+        for (QObject *sheet : window->findChildren<QObject *>())
             if (sheet->inherits("QQuickPopup") && sheet->metaObject()->indexOfProperty("meetings") >= 0)
                 sheet->setProperty("meetings", QVariant::fromValue<QObject *>(&section));
     }
@@ -721,9 +721,13 @@ protected:
         scene.window = pages->open(scene.harness);
         if (!scene.window)
             return;
-        held->meetings.offerTo(scene.window);
         scene.views = pages->views();
-        scene.show = [pages](const QString &view) { pages->show(view); };
+        // A page may make its sheets as it is shown.
+        scene.show = [pages, meetings = &held->meetings, window = QPointer<QQuickWindow>(scene.window)](const QString &view) {
+            pages->show(view);
+            if (window)
+                meetings->offerTo(window);
+        };
         // Ask's question field holds the keyboard, and its caret blinks until the app rests it (CaretBlinkRest).
         scene.working = {u"ask"_s};
         scene.resizable = true;
@@ -966,7 +970,9 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
     for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
         const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         for (const Row &row : rows) {
-            if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS") && !qEnvironmentVariable("TUVO_SWEEP_ROWS").contains(QString::fromLatin1(row.name)))
+            // TUVO_SWEEP_ROWS="settings,map-canvas" sweeps only the rows it names, while one is being mended.
+            if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS")
+                && !qEnvironmentVariable("TUVO_SWEEP_ROWS").split(u',').contains(QString::fromLatin1(row.name)))
                 continue;
             kept.apply(look);
             ShownWindows shown;
