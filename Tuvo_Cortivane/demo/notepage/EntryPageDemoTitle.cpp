@@ -296,7 +296,7 @@ QCoro::Task<> runTitle(QStringList arguments, Clock &clock)
         click(window, point);
     co_await clock.sleep(titleClickPause);
     QPointer<QQuickItem> kept = isTitleEditor(titleFirstResponder(window)) ? titleFirstResponder(window) : nullptr;
-    page->adoptServerEntry(store->entry);
+    page->serverCopies().adoptServerEntry(store->entry);
     co_await clock.sleep(titleRowPause);
     expect(kept && titleFirstResponder(window) == kept.data(), QStringLiteral("the caret stays in the title when a row arrives"),
            lines, allPassed);

@@ -261,7 +261,7 @@ QCoro::Task<> run(Clock &clock)
                                            std::nullopt};
     again.updatedAt = clock.now();
     quota->store->entry = again;
-    quota->page->adoptServerEntry(again);
+    quota->page->serverCopies().adoptServerEntry(again);
     co_await clock.sleep(failedWorkingPause);
 
     const std::optional<EntryFailure> newFailure = EntryFailure::forEntry(quota->page->entry());

@@ -71,7 +71,7 @@ QCoro::Task<> runLateBriefStep(TuvoActionsDemoLog &log, Clock &clock)
 
     JournalEntry echo = page.entry();
     echo.handoffBrief.reset();
-    page.adoptServerEntry(echo);
+    page.serverCopies().adoptServerEntry(echo);
     co_await clock.sleep(300ms);
     const AutosaveField<QString> *autosave = page.extraDrafts().artifactAutosave(ArtifactKind::handoff);
     log.check(page.entry().handoffBrief == lateBrief && showsHandoffTab(page) && autosave && autosave->saved() == lateBrief

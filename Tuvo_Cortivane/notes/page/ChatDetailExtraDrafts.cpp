@@ -312,7 +312,7 @@ void ChatDetailExtraDrafts::setArtifactLocally(ArtifactKind kind, const std::opt
         changed.audioSummaryURL = copy ? copy->audioSummaryURL : std::nullopt;
         changed.audioSummaryDuration = copy ? copy->audioSummaryDuration : std::nullopt;
         m_page.setEntry(changed);
-        m_page.m_landedExtras.recordListenSaved(changed);
+        m_page.m_serverCopies.recordListenLanded(changed);
         return;
     }
     const std::optional<QString> text = copy ? storedText(*copy, kind) : std::nullopt;

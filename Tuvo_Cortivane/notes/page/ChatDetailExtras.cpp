@@ -205,7 +205,7 @@ ChatDetailViewModel *ChatDetailViewModel::applyArtifactWriteToLivePages(const En
         JournalEntry changed = page->entry();
         applyArtifactWrite(changed, write, page->m_clock);
         page->setEntry(std::move(changed));
-        page->m_landedExtras.recordSaved(write);
+        page->m_serverCopies.recordLanded(write);
         if (const auto *linkedIn = std::get_if<EntryArtifactWrite::LinkedIn>(&write.value))
             page->extraDrafts().recordArtifactSaved(ArtifactKind::linkedIn, linkedIn->text);
         else if (const auto *email = std::get_if<EntryArtifactWrite::Email>(&write.value))

@@ -1,3 +1,5 @@
+#include "ChatDetailServerCopies.h"
+
 #include "ChatDetailViewModel.h"
 
 namespace quorvel {
@@ -11,36 +13,54 @@ bool isEditableText(EntrySourceType source)
 
 } // namespace
 
-void ChatDetailViewModel::adoptServerEntry(const JournalEntry &incoming)
+ChatDetailServerCopies::ChatDetailServerCopies(ChatDetailViewModel &page, const JournalEntry &entry)
+    : m_page(page)
+    , m_landedExtras(entry)
 {
-    if (incoming.id != m_entry.id) {
-        setEntry(incoming);
+}
+
+void ChatDetailServerCopies::adoptServerEntry(const JournalEntry &incoming)
+{
+    ChatDetailViewModel &page = m_page;
+    if (incoming.id != page.m_entry.id) {
+        page.setEntry(incoming);
         return;
     }
     JournalEntry adopted = incoming;
 
     // A stale server title never overwrites a title this page saved.
     const QString incomingTitle = incoming.title.value_or(QString());
-    const QString local = localTitle();
-    if (m_titleAutosave.decideIncoming(incomingTitle, local) == AutosaveField<QString>::IncomingDecision::adopt)
-        setTitleDraft(incomingTitle);
-    else if (!m_titleAutosave.saved().isEmpty())
-        adopted.title = m_titleAutosave.saved();
+    const QString local = page.localTitle();
+    if (page.m_titleAutosave.decideIncoming(incomingTitle, local) == AutosaveField<QString>::IncomingDecision::adopt)
+        page.setTitleDraft(incomingTitle);
+    else if (!page.m_titleAutosave.saved().isEmpty())
+        adopted.title = page.m_titleAutosave.saved();
 
     if (isEditableText(incoming.sourceType)) {
-        if (m_bodyAutosave.decideIncoming(incoming.rawContent, m_bodyMarkdown) == AutosaveField<QString>::IncomingDecision::adopt)
-            setBodyMarkdown(incoming.rawContent);
-        else if (m_bodyAutosave.saved() != incoming.rawContent)
-            adopted = applyingBody(std::move(adopted), m_bodyAutosave.saved());
+        if (page.m_bodyAutosave.decideIncoming(incoming.rawContent, page.m_bodyMarkdown)
+            == AutosaveField<QString>::IncomingDecision::adopt)
+            page.setBodyMarkdown(incoming.rawContent);
+        else if (page.m_bodyAutosave.saved() != incoming.rawContent)
+            adopted = ChatDetailViewModel::applyingBody(std::move(adopted), page.m_bodyAutosave.saved());
     } else {
         // Not edited in place: the server's text always wins.
-        setBodyMarkdown(incoming.rawContent);
-        m_bodyAutosave = AutosaveField<QString>(incoming.rawContent, autosaveHistoryLimit);
+        page.setBodyMarkdown(incoming.rawContent);
+        page.m_bodyAutosave = AutosaveField<QString>(incoming.rawContent, ChatDetailViewModel::autosaveHistoryLimit);
     }
 
-    m_extraDrafts.adoptServerArtifacts(adopted, incoming);
-    m_landedExtras.reconcile(adopted, m_entry);
-    setEntry(std::move(adopted));
+    page.extraDrafts().adoptServerArtifacts(adopted, incoming);
+    m_landedExtras.reconcile(adopted, page.m_entry);
+    page.setEntry(std::move(adopted));
+}
+
+void ChatDetailServerCopies::recordLanded(const EntryArtifactWrite &write)
+{
+    m_landedExtras.recordSaved(write);
+}
+
+void ChatDetailServerCopies::recordListenLanded(const JournalEntry &entry)
+{
+    m_landedExtras.recordListenSaved(entry);
 }
 
 } // namespace quorvel

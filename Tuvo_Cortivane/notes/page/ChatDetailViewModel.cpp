@@ -78,7 +78,6 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_playerCollaborators(std::move(collaborators.player))
     , m_backend(std::move(collaborators.backend))
     , m_entry(entry)
-    , m_landedExtras(entry)
     , m_titleDraft(textOrEmpty(entry.title))
     , m_bodyMarkdown(entry.rawContent)
     , m_titleAutosave(m_titleDraft, autosaveHistoryLimit)

@@ -4,6 +4,7 @@
 #include "ChatDetailExtraDrafts.h"
 #include "ChatDetailHandoff.h"
 #include "ChatDetailLinks.h"
+#include "ChatDetailServerCopies.h"
 #include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
@@ -11,7 +12,6 @@
 
 #include "editing/EditMadeOver.h"
 #include "editing/EntryConversationService.h"
-#include "editing/LandedExtras.h"
 #include "editing/OwedEdits.h"
 #include "notes/ArtifactKind.h"
 #include "notes/AutosaveField.h"
@@ -214,6 +214,7 @@ public:
     const ChatDetailHandoff &handoff() const { return m_handoff; }
     ChatDetailExtraDrafts &extraDrafts() { return m_extraDrafts; }
     const ChatDetailExtraDrafts &extraDrafts() const { return m_extraDrafts; }
+    ChatDetailServerCopies &serverCopies() { return m_serverCopies; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -242,11 +243,6 @@ public:
     std::optional<SharedEntry> sharedEntry() const;
     QList<ArtifactKind> extrasInFlight() const;
     bool isTranslating() const;
-
-    // ---- Server copies (ChatDetailServerCopies.cpp) ----
-    // A fresh copy of the note from the list or a demo: titles, text and extras the page saved or is
-    // editing are kept, news from elsewhere is taken.
-    void adoptServerEntry(const JournalEntry &incoming);
 
     // ---- Page actions (ChatDetailViewModel.cpp) ----
     Q_INVOKABLE void openAsk() { setIsAskOpen(true); }
@@ -419,7 +415,6 @@ private:
     std::optional<ExtraConfirmation> m_extraToConfirm;
     std::optional<PageToast> m_pageToast;
 
-    LandedExtras m_landedExtras;
 
     // Title and text.
     QString m_titleDraft;
@@ -467,10 +462,12 @@ private:
     friend class ChatDetailLinks;
     friend class ChatDetailHandoff;
     friend class ChatDetailExtraDrafts;
+    friend class ChatDetailServerCopies;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};
     ChatDetailExtraDrafts m_extraDrafts{*this, m_entry};
+    ChatDetailServerCopies m_serverCopies{*this, m_entry};
 };
 
 } // namespace quorvel

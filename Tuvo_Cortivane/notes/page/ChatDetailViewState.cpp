@@ -250,7 +250,7 @@ void ChatDetailViewState::chatsEntriesChanged()
     const QList<JournalEntry> listedEntries = m_chats->entries();
     for (const JournalEntry &listed : listedEntries) {
         if (listed.id == id) {
-            m_vm->adoptServerEntry(listed);
+            m_vm->serverCopies().adoptServerEntry(listed);
             break;
         }
     }

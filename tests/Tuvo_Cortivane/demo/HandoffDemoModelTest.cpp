@@ -201,7 +201,7 @@ TEST_F(HandoffDemoModelTest, ALateBriefIsReadOnceAndNeitherAnEchoNorAReloadDurin
     // A list row read before the brief existed is an echo: brief, tab and saved value stay, no edit pending.
     JournalEntry echo = page.entry();
     echo.handoffBrief.reset();
-    page.adoptServerEntry(echo);
+    page.serverCopies().adoptServerEntry(echo);
     advance(300ms);
     EXPECT_EQ(page.entry().handoffBrief, lateBrief);
     EXPECT_EQ(page.extraDrafts().artifactAutosave(ArtifactKind::handoff)->saved(), lateBrief);

@@ -101,7 +101,7 @@ TEST_F(ChatDetailExtrasTest, aServerCopyKeepsBriefsThePageWroteAndTakesNewsFromE
     // The echo of the page's own first write is older than what it holds.
     JournalEntry echo = model->entry();
     echo.handoffBrief = u"First"_s;
-    model->adoptServerEntry(echo);
+    model->serverCopies().adoptServerEntry(echo);
     EXPECT_EQ(model->entry().handoffBrief, u"Second"_s);
     EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"Second"_s);
 
@@ -109,13 +109,13 @@ TEST_F(ChatDetailExtrasTest, aServerCopyKeepsBriefsThePageWroteAndTakesNewsFromE
     model->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"Typing"_s);
     JournalEntry elsewhere = model->entry();
     elsewhere.emailDraft = u"Written on the phone"_s;
-    model->adoptServerEntry(elsewhere);
+    model->serverCopies().adoptServerEntry(elsewhere);
     EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::email), u"Typing"_s);
 
     // A brief this page never wrote replaces an unedited one; the draft goes.
     elsewhere = model->entry();
     elsewhere.handoffBrief = u"From the other Mac"_s;
-    model->adoptServerEntry(elsewhere);
+    model->serverCopies().adoptServerEntry(elsewhere);
     EXPECT_EQ(model->entry().handoffBrief, u"From the other Mac"_s);
     EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"From the other Mac"_s);
     EXPECT_TRUE(model->extraDrafts().isArtifactSaved(ArtifactKind::handoff)) << "nothing to write back";

@@ -123,7 +123,7 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
     // The list reloads the row as the backend keeps it: the page's unsaved drafts stay.
     JournalEntry reloaded = page->entry();
     reloaded.updatedAt = reloaded.updatedAt.addSecs(30);
-    page->adoptServerEntry(reloaded);
+    page->serverCopies().adoptServerEntry(reloaded);
     EXPECT_EQ(page->titleDraft(), u"Planning v2"_s);
     EXPECT_EQ(page->bodyMarkdown(), u"Second words"_s);
 

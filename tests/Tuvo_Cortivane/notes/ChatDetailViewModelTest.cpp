@@ -182,7 +182,7 @@ TEST_F(ChatDetailViewModelTest, aServerCopyReplacesOnlyWhatThePageHasNotSavedOrI
     copy.title = u"Renamed on the phone"_s;
     copy.rawContent = u"Rewritten elsewhere"_s;
     copy.updatedAt = copy.updatedAt.addSecs(60);
-    model->adoptServerEntry(copy);
+    model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->titleDraft(), u"Renamed on the phone"_s);
     EXPECT_EQ(model->bodyMarkdown(), u"Rewritten elsewhere"_s);
 
@@ -193,7 +193,7 @@ TEST_F(ChatDetailViewModelTest, aServerCopyReplacesOnlyWhatThePageHasNotSavedOrI
     advance(600ms);
     ASSERT_EQ(writtenTitles(), (QStringList{u"Budget"_s, u"Budget 2026"_s}));
     copy.title = u"Budget"_s;
-    model->adoptServerEntry(copy);
+    model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->titleDraft(), u"Budget 2026"_s);
     EXPECT_EQ(model->entry().title, u"Budget 2026"_s);
 
@@ -201,7 +201,7 @@ TEST_F(ChatDetailViewModelTest, aServerCopyReplacesOnlyWhatThePageHasNotSavedOrI
     model->setBodyMarkdown(u"Typing…"_s);
     copy.rawContent = u"Server text"_s;
     copy.allRawContent = {u"Server text"_s, u"Added later"_s};
-    model->adoptServerEntry(copy);
+    model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->bodyMarkdown(), u"Typing…"_s);
     EXPECT_EQ(model->entry().rawContent, u"Rewritten elsewhere"_s);
     EXPECT_EQ(model->entry().allRawContent, (QStringList{u"Rewritten elsewhere"_s, u"Added later"_s}));
@@ -211,7 +211,7 @@ TEST_F(ChatDetailViewModelTest, aServerCopyReplacesOnlyWhatThePageHasNotSavedOrI
     typeTitle(*model, u"In flight"_s);
     advance(600ms);
     copy.title = u"Stale"_s;
-    model->adoptServerEntry(copy);
+    model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->titleDraft(), u"In flight"_s);
     write.release();
 
@@ -219,7 +219,7 @@ TEST_F(ChatDetailViewModelTest, aServerCopyReplacesOnlyWhatThePageHasNotSavedOrI
     JournalEntry other = pageNote();
     other.id = QUuid::fromString(u"BBBBBBBB-0000-4000-8000-0000000000B2"_s);
     other.title = u"Other note"_s;
-    model->adoptServerEntry(other);
+    model->serverCopies().adoptServerEntry(other);
     EXPECT_EQ(model->entry().id, other.id);
     EXPECT_EQ(model->titleDraft(), u"In flight"_s);
 }
@@ -232,7 +232,7 @@ TEST_F(ChatDetailViewModelTest, aVoiceNotesServerTextAlwaysWins)
     EXPECT_FALSE(model->hasPendingBodySave()) << "a voice note's text is never scheduled";
     JournalEntry copy = model->entry();
     copy.rawContent = u"Transcript, improved"_s;
-    model->adoptServerEntry(copy);
+    model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->bodyMarkdown(), u"Transcript, improved"_s);
     EXPECT_EQ(model->bodyAutosave().saved(), u"Transcript, improved"_s);
     advance(5s);
