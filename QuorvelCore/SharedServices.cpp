@@ -241,7 +241,7 @@ TeamService &TeamService::shared()
 {
     static TeamService *const instance = [] {
         auto *data = new SupabaseTeamDataStore(SupabaseService::shared());
-        return new TeamService(*data, Clock::system(), UuidSource::system());
+        return new TeamService(*data, UuidSource::system());
     }();
     return *instance;
 }

@@ -1,6 +1,5 @@
 #include "teams/TeamService.h"
 
-#include "support/Clock.h"
 #include "support/ErrorDescription.h"
 #include "support/IcuRegex.h"
 #include "support/TextRules.h"
@@ -14,22 +13,6 @@ namespace quorvel {
 
 namespace {
 
-const QString demoSwitch = QStringLiteral("--demo-team");
-
-struct DemoPerson
-{
-    QString firstName;
-    QString lastName;
-    QString email;
-
-    QString displayName() const { return firstName + QLatin1Char(' ') + lastName; }
-    QString teamName() const { return firstName + QStringLiteral("'s team"); }
-};
-
-const DemoPerson personA{QStringLiteral("Maya"), QStringLiteral("Lindqvist"), QStringLiteral("maya.lindqvist@example.com")};
-const DemoPerson personB{QStringLiteral("Tomas"), QStringLiteral("Brandt"), QStringLiteral("tomas.brandt@example.com")};
-const QString invitedAddress = QStringLiteral("jordan.reyes@example.com");
-
 QString normalisedAddress(const QString &address)
 {
     return lowerCased(trimmedWhitespaceAndNewlines(address));
@@ -37,10 +20,9 @@ QString normalisedAddress(const QString &address)
 
 } // namespace
 
-TeamService::TeamService(TeamDataStore &store, Clock &clock, UuidSource &uuids, QObject *parent)
+TeamService::TeamService(TeamDataStore &store, UuidSource &uuids, QObject *parent)
     : QObject(parent)
     , m_store(store)
-    , m_clock(clock)
     , m_uuids(uuids)
 {
 }
@@ -76,34 +58,11 @@ void TeamService::setErrorText(std::optional<QString> text)
     Q_EMIT errorTextChanged();
 }
 
-void TeamService::demoState(const QStringList &arguments)
+void TeamService::installDemonstration(TeamState state)
 {
-    const qsizetype at = arguments.indexOf(demoSwitch);
-    if (at < 0 || at + 1 >= arguments.size())
-        return;
-    const QUuid idA = m_uuids.next();
-    const QUuid idB = m_uuids.next();
-    const QUuid teamId = m_uuids.next();
     // The page's buttons act on this store from now on, never on the signed-in account's team.
     m_demoStore = std::make_unique<InMemoryTeamDataStore>(m_uuids);
-    const QDateTime now = m_clock.now();
-    const QString &mode = arguments.at(at + 1);
-    if (mode == u"owner") {
-        const Team team{teamId, idA, personA.teamName()};
-        const QList<TeamMember> members{
-            {idA, TeamRole::owner, now.addSecs(-777600), personA.displayName(), personA.email},
-            {idB, TeamRole::member, now.addSecs(-172800), personB.displayName(), personB.email}};
-        const QList<TeamInvite> invites{{m_uuids.next(), invitedAddress, now.addSecs(-86400), now.addSecs(2505600)}};
-        setState(TeamState::owner(team, members, invites));
-    } else if (mode == u"member") {
-        const Team team{teamId, idB, personB.teamName()};
-        const QList<TeamMember> members{
-            {idB, TeamRole::owner, now.addSecs(-777600), personB.displayName(), personB.email},
-            {idA, TeamRole::member, now.addSecs(-172800), personA.displayName(), personA.email}};
-        setState(TeamState::member(team, members));
-    } else {
-        setState(TeamState::noTeam());
-    }
+    setState(std::move(state));
 }
 
 QCoro::Task<> TeamService::refresh()

@@ -13,15 +13,14 @@
 
 namespace quorvel {
 
-class Clock;
 class InMemoryTeamDataStore;
 class TeamDataStore;
 class UuidSource;
 
 // State and actions of the team settings page. Every action goes through a TeamDataStore and is
 // followed by a reload of the whole team state; failures end up in errorText or in invite results.
-// "--demo-team owner|member|…" shows a fixed team whose actions go to an in-memory store, never to the
-// signed-in account.
+// A demonstration team, once installed, is shown over an in-memory store of its own: its actions never
+// reach the signed-in account.
 class TeamService : public QObject
 {
     Q_OBJECT
@@ -30,7 +29,7 @@ class TeamService : public QObject
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY stateChanged)
 
 public:
-    TeamService(TeamDataStore &store, Clock &clock, UuidSource &uuids, QObject *parent = nullptr);
+    TeamService(TeamDataStore &store, UuidSource &uuids, QObject *parent = nullptr);
     ~TeamService() override;
 
     // The store the service was built over (the demonstration's store aside).
@@ -48,8 +47,8 @@ public:
 
     static bool isValidEmail(const QString &text);
 
-    // Installs the demonstration team when the arguments hold "--demo-team" followed by a mode word.
-    void demoState(const QStringList &arguments);
+    // Shows `state` from now on over an in-memory store of its own; a refresh keeps what is shown.
+    void installDemonstration(TeamState state);
 
     QCoro::Task<> refresh();
     QCoro::Task<QList<InviteResult>> sendInvite(QStringList addresses);
@@ -75,7 +74,6 @@ private:
     void setErrorText(std::optional<QString> text);
 
     TeamDataStore &m_store;
-    Clock &m_clock;
     UuidSource &m_uuids;
     TeamState m_state = TeamState::unknown();
     bool m_isBusy = false;

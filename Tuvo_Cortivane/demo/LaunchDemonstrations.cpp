@@ -23,6 +23,7 @@
 #include "PendingCapturesDemo.h"
 #include "StartupSequence.h"
 #include "SystemAudioTapSpike.h"
+#include "TeamDemo.h"
 #include "UploadQueueProbe.h"
 
 #include "recorder/queue/AppCaptureUploadQueue.h"
@@ -33,6 +34,8 @@
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/UuidSource.h"
+#include "teams/TeamService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QQmlExtensionPlugin>
@@ -66,6 +69,9 @@ void fillLaunchEntries()
         runCaptureStartProbeIfRequested(arguments, VoiceCaptureCoordinator::shared());
         runDictationStartProbeIfRequested(arguments);
         runEntryAddProbeIfRequested(arguments);
+        // The shared service is made only when the switch asks for its team.
+        if (std::optional<TeamState> team = TeamDemo::requestedState(arguments, Clock::system().now(), UuidSource::system()))
+            TeamService::shared().installDemonstration(std::move(*team));
     });
     // The start-up step has checked the mode and that this build has its script.
     LaunchEntries::set(StartupSequence::entryPageDemoEntry, [](const QStringList &arguments) {

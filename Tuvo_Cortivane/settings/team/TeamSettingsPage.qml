@@ -9,14 +9,13 @@ import TuvoCortivane.Components
 Item {
     id: page
     property TeamSettingsPageState pageState: TeamSettingsPageState {}
-    property var launchArguments: Qt.application.arguments
     readonly property color secondary: Palette.secondaryText
     readonly property color brand: Palette.accent
     readonly property color danger: Palette.destructive
     readonly property string kind: pageState.stateKind
 
     objectName: "teamSettingsPage"
-    Component.onCompleted: pageState.appear(launchArguments)
+    Component.onCompleted: pageState.appear()
 
     component SectionHeader: Label {
         font.weight: Font.DemiBold

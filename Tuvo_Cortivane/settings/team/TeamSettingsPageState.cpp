@@ -176,11 +176,10 @@ QString TeamSettingsPageState::leaveTitle() const
     return u"Leave "_s + teamName() + u'?';
 }
 
-void TeamSettingsPageState::appear(const QStringList &arguments)
+void TeamSettingsPageState::appear()
 {
     if (!m_team)
         return;
-    m_team->demoState(arguments);
     fireAndForget(m_team->refresh(), u"TeamSettings.refresh"_s);
 }
 

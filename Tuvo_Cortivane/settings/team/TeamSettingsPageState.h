@@ -75,8 +75,8 @@ public:
     static bool isSuccess(const InviteOutcome &outcome);
     static QString reasonText(const InviteOutcome &outcome);
 
-    // The page came on screen: the demonstration team if the arguments ask for it, then a refresh.
-    Q_INVOKABLE void appear(const QStringList &arguments);
+    // The page came on screen: a refresh.
+    Q_INVOKABLE void appear();
     Q_INVOKABLE void setDraft(int index, const QString &text);
     Q_INVOKABLE void addDraft();
     // Continue.

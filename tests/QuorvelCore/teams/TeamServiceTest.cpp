@@ -48,7 +48,7 @@ protected:
     ManualClock clock;
     SequentialUuidSource uuids;
     InMemoryTeamDataStore store{uuids};
-    TeamService service{store, clock, uuids};
+    TeamService service{store, uuids};
 };
 
 TEST_F(TeamServiceTest, RefreshDecidesOwnerByTheTeamsOwnerIdAlone)
@@ -175,54 +175,28 @@ TEST_F(TeamServiceTest, ActionsReloadOnSuccessAndReportFailuresWithoutReloading)
     EXPECT_FALSE(service.errorText()); // cleared when the action started
 }
 
-TEST_F(TeamServiceTest, DemoTeamIsShownAndItsActionsStayInMemory)
+TEST_F(TeamServiceTest, AnInstalledDemonstrationIsShownAndItsActionsStayInMemory)
 {
-    service.demoState({QStringLiteral("app"), QStringLiteral("--demo-team")});
-    EXPECT_FALSE(service.demoActive());
-    EXPECT_TRUE(service.state().isUnknown());
+    const Team team{crewTeamId, me, QStringLiteral("Crew")};
+    const QList<TeamMember> members{{me, TeamRole::owner, clock.now(), QStringLiteral("Ada"), std::nullopt},
+                                    {other, TeamRole::member, clock.now(), QStringLiteral("Bo"), std::nullopt}};
+    const QList<TeamInvite> invites{{uuids.next(), QStringLiteral("cy@example.com"), clock.now(), clock.now().addDays(1)}};
+    const TeamState shown = TeamState::owner(team, members, invites);
+    service.installDemonstration(shown);
+    ASSERT_TRUE(service.demoActive());
+    EXPECT_EQ(service.state(), shown);
 
-    service.demoState({QStringLiteral("--demo-team"), QStringLiteral("owner")});
-    ASSERT_TRUE(service.state().isOwner());
-    const TeamState shown = service.state();
-    const QList<TeamMember> members = shown.members();
-    ASSERT_EQ(members.size(), 2);
-    EXPECT_EQ(members[0].role, TeamRole::owner);
-    EXPECT_EQ(members[0].joinedAt, clock.now().addSecs(-777600));
-    EXPECT_EQ(members[1].joinedAt, clock.now().addSecs(-172800));
-    EXPECT_EQ(shown.team()->ownerId, members[0].userId);
-    EXPECT_TRUE(shown.team()->name.endsWith(QStringLiteral("'s team")));
-    ASSERT_EQ(shown.invites().size(), 1);
-    EXPECT_EQ(shown.invites()[0].expiresAt, clock.now().addSecs(2505600));
-
-    // The buttons of the demonstration never reach the signed-in account's store.
+    // The buttons of the demonstration never reach the signed-in account's store, and a refresh keeps it.
+    store.roster = {row(me, me, TeamRole::owner, "Ada")};
     runTask(service.removeMember(members[1]));
     runTask(service.leaveTeam());
     runTask(service.deleteTeam());
-    runTask(service.revokeInvite(shown.invites()[0]));
+    runTask(service.revokeInvite(invites[0]));
     runTask(service.sendInvite({QStringLiteral("new@example.com")}));
     EXPECT_TRUE(store.calls.isEmpty());
     runTask(service.refresh());
     EXPECT_EQ(service.state(), shown);
     EXPECT_FALSE(service.errorText());
-}
-
-TEST_F(TeamServiceTest, DemoModesMemberAndOther)
-{
-    TeamService memberView{store, clock, uuids};
-    memberView.demoState({QStringLiteral("--demo-team"), QStringLiteral("member")});
-    ASSERT_TRUE(memberView.state().isMember());
-    const QList<TeamMember> members = memberView.state().members();
-    ASSERT_EQ(members.size(), 2);
-    EXPECT_EQ(members[0].role, TeamRole::owner);
-    EXPECT_EQ(memberView.state().team()->ownerId, members[0].userId);
-    EXPECT_TRUE(memberView.state().invites().isEmpty());
-
-    TeamService noTeam{store, clock, uuids};
-    noTeam.demoState({QStringLiteral("--demo-team"), QStringLiteral("Owner")});
-    EXPECT_TRUE(noTeam.state().isNoTeam());
-    store.roster = {row(me, me, TeamRole::owner, "Ada")};
-    runTask(noTeam.refresh());
-    EXPECT_TRUE(noTeam.state().isNoTeam());
 }
 
 TEST(TeamRecordsTest, EqualityAndTeamJson)

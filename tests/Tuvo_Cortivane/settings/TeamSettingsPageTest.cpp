@@ -132,7 +132,7 @@ protected:
     SequentialUuidSource uuids;
     InMemoryTeamDataStore memory{uuids};
     TeamStore gated{memory};
-    TeamService service{gated, clock, uuids};
+    TeamService service{gated, uuids};
     TeamSettingsPageState page{service};
 };
 
@@ -167,7 +167,7 @@ TEST_F(TeamSettingsPageTest, TheOpenPageFollowsTheAccount)
 {
     BackendServiceRig account{u"anon-team-page"_s};
     TeamSettingsPageState followed{service, &account.service};
-    followed.appear({});
+    followed.appear();
     ASSERT_TRUE(waitUntil([&] { return followed.stateKind() == u"noTeam"_s; }));
 
     memory.userId.reset();
@@ -337,7 +337,7 @@ protected:
             import TuvoCortivane.Settings
             Window {
                 width: 620; height: 560; visible: true
-                TeamSettingsPage { anchors.fill: parent; pageState: testPage; launchArguments: [] }
+                TeamSettingsPage { anchors.fill: parent; pageState: testPage }
             })");
         return window;
     }
