@@ -10,6 +10,7 @@
 #include "backend/FunctionsClient.h"
 #include "preferences/Preferences.h"
 #include "support/UuidSource.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 #include "support/WithTimeout.h"
 
@@ -99,12 +100,17 @@ QCoro::Task<DictationResult> DictationService::transcribe(Upload upload)
 {
     if (!m_gateway || !m_gateway->currentUser())
         throw DictationError::notAuthenticated();
+    // Audio kept in memory (a full disk) goes as it is; a recording file is read on a worker.
     QByteArray audio = upload.audio;
     if (audio.isEmpty()) {
-        QFile file(upload.audioFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DictationError::server(QStringLiteral("The recording file is missing."));
-        audio = file.readAll();
+        audio = co_await runOffThread([path = upload.audioFile] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw DictationError::server(QStringLiteral("The recording file is missing."));
+            return file.readAll();
+        });
+        if (!m_gateway || !m_gateway->currentUser())
+            throw DictationError::notAuthenticated();
     }
 
     const QString key = lowerText(upload.dictationKey);

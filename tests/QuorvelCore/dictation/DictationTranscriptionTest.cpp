@@ -168,6 +168,25 @@ TEST_F(DictationTranscriptionTest, NothingIsSentSignedOutOrWithoutTheFile)
     EXPECT_TRUE(calls().isEmpty());
 }
 
+// A recording the disk could not take travels from memory, whatever the file holds or whether it exists.
+TEST_F(DictationTranscriptionTest, AudioKeptInMemoryIsSentInPlaceOfTheFile)
+{
+    signIn();
+    backend.on("POST", functionPath, ScriptedReply::json(200, reply()));
+    const QByteArray kept = QByteArray("KEPT\x00\x01", 6);
+    DictationService::Upload inMemory = upload();
+    inMemory.audio = kept;
+    DictationService::Upload noFile = inMemory;
+    noFile.audioFile = folder.filePath(u"missing.m4a"_s);
+    for (const DictationService::Upload &sent : {inMemory, noFile}) {
+        EXPECT_EQ(runTask(dictations.transcribe(sent)).text, u"Hello there."_s);
+        ASSERT_FALSE(calls().isEmpty());
+        EXPECT_TRUE(calls().last().body.contains("Content-Type: audio/m4a\r\n\r\n" + kept + "\r\n"));
+        EXPECT_FALSE(calls().last().body.contains(audio));
+    }
+    EXPECT_EQ(calls().size(), 2);
+}
+
 TEST_F(DictationTranscriptionTest, ASilentFunctionIsANetworkFailureAtFortyFiveSeconds)
 {
     signIn();
