@@ -7,6 +7,7 @@
 namespace quorvel {
 
 QColor IslandPalette::brand() { return Palette::toQColor(Color::brandPink()); }
+QColor IslandPalette::brandText() { return Palette::readableOver(brand(), face()); }
 QColor IslandPalette::prominentFill() { return Palette::prominentFill(); }
 QColor IslandPalette::red() { return QColor(0xFF, 0x45, 0x3A); }
 QColor IslandPalette::green() { return QColor(0x30, 0xD1, 0x58); }

@@ -18,6 +18,8 @@ class IslandPalette : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor brand READ brand CONSTANT)
+    // Small words in the brand's colour on the face: the brand lightened until they read as drawn.
+    Q_PROPERTY(QColor brandText READ brandText CONSTANT)
     // Under white words: the brand deepened to 4.5:1.
     Q_PROPERTY(QColor prominentFill READ prominentFill CONSTANT)
     Q_PROPERTY(QColor red READ red CONSTANT)
@@ -36,6 +38,7 @@ class IslandPalette : public QObject
 
 public:
     static QColor brand();
+    static QColor brandText();
     static QColor prominentFill();
     static QColor red();
     static QColor green();

@@ -90,10 +90,12 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: body.bodyState.isFailed ? IslandPalette.primary : IslandPalette.brand
+                    color: body.bodyState.isFailed ? IslandPalette.primary : IslandPalette.brandText
                     // A new status fades in.
                     onTextChanged: if (body.duration > 0) statusFade.restart()
-                    OpacityAnimator on opacity {
+                    // Through the property, not the scene graph: an animator started as the island is built
+                    // left the words drawn at its first step.
+                    NumberAnimation on opacity {
                         id: statusFade
                         running: false
                         from: 0.2
