@@ -9,10 +9,7 @@
 #include "support/UuidSource.h"
 #include "support/WithTimeout.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTextBoundaryFinder>
 
 namespace quorvel {
@@ -42,14 +39,11 @@ QString firstCharacters(const QString &text, int count)
     return ends.size() <= count ? text : text.left(ends.at(count - 1));
 }
 
-const QString englishSample = QStringLiteral(
-    "hey so um i wanted to follow up on the on the call we had yesterday, basically i think the the proposal is is fine "
-    "but we need to we need to change the pricing section because the client said the client said its too expensive so "
-    "maybe we do like a a tiered thing, like a basic and a pro, and then and then send it back to them by friday, let me "
-    "know what you think thanks");
-const QString bulgarianSample = QStringLiteral(
-    "ъъъ значи трябва да да се обадя на мама в неделя ъм и да и кажа за за ремонта на банята че майсторът идва идва "
-    "чак в сряда и ъъ да не забравя да купя плочки от от магазина до гарата");
+PolishCoordinator::ProbeStarter &probeStarter()
+{
+    static PolishCoordinator::ProbeStarter starter;
+    return starter;
+}
 
 } // namespace
 
@@ -340,52 +334,16 @@ bool PolishCoordinator::runDemo(const QStringList &arguments, const QString &pro
         showDemo(Phase::copiedFallback, {}, DictationFallbackReason::appChanged);
     else if (state == u"error")
         showDemo(Phase::error, {}, std::nullopt, Failure{FailureKind::tooLong, 14203});
-    else if (state == u"probe")
-        fireAndForget(writeProbe(probeFile), QStringLiteral("polish probe"));
+    else if (state == u"probe" && probeStarter())
+        probeStarter()(m_services.polish, m_services.clock, probeFile);
     else
         return false;
     return true;
 }
 
-QCoro::Task<QString> PolishCoordinator::runProbe()
+void PolishCoordinator::setProbeStarter(ProbeStarter starter)
 {
-    QPointer<PolishCoordinator> self(this);
-    QStringList lines;
-    const QList<QPair<QString, QString>> samples{{QStringLiteral("en-email"), englishSample},
-                                                 {QStringLiteral("bg-note"), bulgarianSample}};
-    for (const auto &[label, sample] : samples) {
-        const auto started = m_services.clock ? m_services.clock->monotonic() : Clock::Duration{};
-        try {
-            if (!m_services.polish)
-                throw QuorvelError(QStringLiteral("The copy edit is not set up."));
-            const QString reply = co_await m_services.polish(sample.trimmed());
-            if (!self)
-                co_return {};
-            const auto elapsed = (m_services.clock ? m_services.clock->monotonic() : started) - started;
-            const double seconds = std::chrono::duration<double>(elapsed).count();
-            lines << QStringLiteral("OK %1 seconds=%2 in=%3 out=%4")
-                         .arg(label, QString::asprintf("%.2f", seconds))
-                         .arg(characterCount(sample))
-                         .arg(characterCount(reply))
-                  << reply << QString();
-        } catch (...) {
-            if (!self)
-                co_return {};
-            lines << QStringLiteral("FAIL %1 %2").arg(label, describeError(std::current_exception())) << QString();
-        }
-    }
-    co_return lines.join(u'\n');
-}
-
-QCoro::Task<> PolishCoordinator::writeProbe(QString file)
-{
-    const QString report = co_await runProbe();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(report.toUtf8());
-        out.commit();
-    }
+    probeStarter() = std::move(starter);
 }
 
 } // namespace quorvel

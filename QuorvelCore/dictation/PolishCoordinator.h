@@ -116,11 +116,14 @@ public:
     // Hides the card; a running task goes on to its next check.
     void dismiss();
 
-    // "--demo-polish <state>": a fixed card for pictures, or "probe": the copy edit of two samples,
-    // written to `probeFile`. Returns whether a demonstration was found.
+    // "--demo-polish <state>": a fixed card for pictures, or "probe": the installed probe starter, handed
+    // this coordinator's copy edit, its clock and `probeFile`. Returns whether a demonstration was found.
     bool runDemo(const QStringList &arguments, const QString &probeFile);
-    // The probe's report: two samples through the copy edit, one paragraph each.
-    QCoro::Task<QString> runProbe();
+
+    using CopyEdit = std::function<QCoro::Task<QString>(QString)>;
+    using ProbeStarter = std::function<void(CopyEdit copyEdit, Clock *clock, const QString &reportFile)>;
+    // The demonstrations install it; without one, "probe" is no demonstration.
+    static void setProbeStarter(ProbeStarter starter);
 
     // Sets a demonstration card (no timer, no report).
     void showDemo(Phase phase, const QString &preview = {}, std::optional<DictationFallbackReason> reason = std::nullopt,
@@ -139,7 +142,6 @@ private:
     };
 
     QCoro::Task<> runPolish(quint64 run);
-    QCoro::Task<> writeProbe(QString file);
     bool isCurrent(quint64 run, Phase expected) const { return run == m_run && m_phase == expected; }
     void setWorkingPhase(Phase phase);
     void present(Result result);

@@ -21,6 +21,7 @@
 #include "MeetingStartProbe.h"
 #include "NotePageClicksProbe.h"
 #include "PendingCapturesDemo.h"
+#include "PolishProbe.h"
 #include "StartupSequence.h"
 #include "SystemAudioTapSpike.h"
 #include "TeamDemo.h"
@@ -85,6 +86,9 @@ void fillLaunchEntries()
 
 void fillViewHooks()
 {
+    PolishCoordinator::setProbeStarter([](PolishCoordinator::CopyEdit copyEdit, Clock *clock, const QString &reportFile) {
+        fireAndForget(PolishProbe::writeReport(std::move(copyEdit), clock, reportFile), u"polish probe"_s);
+    });
     ActionsDemo::installHooks({
         .actionsPageAppeared =
             [] {

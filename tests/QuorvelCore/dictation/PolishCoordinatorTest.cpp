@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "TaskRunner.h"
 
 #include "ai/OpenAIError.h"
 #include "dictation/DictationRecord.h"
@@ -357,7 +358,7 @@ TEST_F(PolishCoordinatorTest, APressWhileAResultShowsStartsAgainAndReplacesTheTi
     EXPECT_EQ(coordinator.phase(), Phase::alreadyClean);
 }
 
-TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport)
+TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndHandsTheProbeItsCopyEditAndClock)
 {
     const QString text65 = u"Thanks for the call today. I've attached the revised proposal and"_s;
     EXPECT_FALSE(coordinator.runDemo({u"app"_s, u"--demo-polish"_s}, {}));
@@ -371,23 +372,27 @@ TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndTheProbeWritesItsReport)
     EXPECT_EQ(coordinator.phase(), Phase::error) << "no timer for a demonstration";
     EXPECT_TRUE(reports.isEmpty());
 
-    QTemporaryDir folder;
-    const QString file = folder.filePath(u"snapshots/polish.txt"_s);
-    replies = {{1250ms, u"Hi, following up on yesterday's call."_s, {}},
-               {0ms, {}, std::make_exception_ptr(OpenAIError::networkError())}};
-    EXPECT_TRUE(coordinator.runDemo({u"--demo-polish"_s, u"probe"_s}, file));
-    clock.advance(1250ms);
-    QCoreApplication::processEvents();
-    QFile report(file);
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(report.readAll()).split(u'\n');
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_TRUE(lines[0].startsWith(u"OK en-email seconds=1.25 in="_s)) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(u" out=37"_s)) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], u"Hi, following up on yesterday's call."_s);
-    EXPECT_EQ(lines[2], QString());
-    EXPECT_TRUE(lines[3].startsWith(u"FAIL bg-note "_s)) << lines[3].toStdString();
-    EXPECT_EQ(lines[4], QString());
+    // Without a starter installed, "probe" is no demonstration; with one, it gets the coordinator's own copy edit.
+    EXPECT_FALSE(coordinator.runDemo({u"--demo-polish"_s, u"probe"_s}, u"/report.txt"_s));
+    QStringList files;
+    PolishCoordinator::CopyEdit handed;
+    Clock *handedClock = nullptr;
+    PolishCoordinator::setProbeStarter([&](PolishCoordinator::CopyEdit copyEdit, Clock *probeClock, const QString &file) {
+        handed = std::move(copyEdit);
+        handedClock = probeClock;
+        files << file;
+    });
+    const bool started = coordinator.runDemo({u"--demo-polish"_s, u"probe"_s}, u"/report.txt"_s);
+    PolishCoordinator::setProbeStarter({});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(files, QStringList{u"/report.txt"_s});
+    EXPECT_EQ(handedClock, &clock);
+    ASSERT_TRUE(handed);
+    replies = {{0ms, u"Edited."_s, {}}};
+    QCoro::Task<QString> edit = handed(u"as said"_s);
+    clock.advance(1ms);
+    EXPECT_EQ(runTask(std::move(edit)), u"Edited."_s);
+    EXPECT_EQ(sent, QStringList{u"as said"_s});
 }
 
 } // namespace
