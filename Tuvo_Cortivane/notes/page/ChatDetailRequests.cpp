@@ -132,30 +132,4 @@ std::optional<Project> ChatDetailViewModel::currentProject() const
     return std::nullopt;
 }
 
-QCoro::Task<> ChatDetailViewModel::loadSharingState()
-{
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    const LatestLoad::Ticket ticket = m_sharingLoads.begin();
-    if (!isOwner()) {
-        // Only the owner sees or manages the note's sharing.
-        setPublicShareLink(std::nullopt);
-        setEntryCollaborators({});
-        co_return;
-    }
-    // Both reads start before either is awaited; the link is applied first.
-    const QUuid entryId = m_entry.id;
-    QCoro::Task<std::optional<PublicShareService::ShareLinkInfo>> linkRead = m_backend.currentShare(entryId);
-    QCoro::Task<QList<EntryCollaborator>> collaboratorsRead = m_backend.entryCollaborators(entryId);
-    try {
-        std::optional<PublicShareService::ShareLinkInfo> link = co_await std::move(linkRead);
-        if (m_sharingLoads.isLatest(ticket))
-            setPublicShareLink(std::move(link));
-    } catch (...) {
-        // A passing network error does not hide a link the page already shows.
-    }
-    QList<EntryCollaborator> collaborators = co_await std::move(collaboratorsRead);
-    if (m_sharingLoads.isLatest(ticket))
-        setEntryCollaborators(std::move(collaborators));
-}
-
 } // namespace quorvel

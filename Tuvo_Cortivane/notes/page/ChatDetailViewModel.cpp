@@ -313,18 +313,6 @@ QString ChatDetailViewModel::entryReferenceErrorText() const
     return m_links.entryReferenceError().value_or(QString());
 }
 
-void ChatDetailViewModel::setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link)
-{
-    m_publicShareLink = std::move(link);
-    Q_EMIT publicShareLinkChanged();
-}
-
-void ChatDetailViewModel::setEntryCollaborators(QList<EntryCollaborator> collaborators)
-{
-    m_entryCollaborators = std::move(collaborators);
-    Q_EMIT entryCollaboratorsChanged();
-}
-
 void ChatDetailViewModel::showComposerNotice(std::optional<QString> text)
 {
     m_noticeDismissTask.reset();

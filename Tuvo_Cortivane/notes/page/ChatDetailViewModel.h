@@ -5,6 +5,7 @@
 #include "ChatDetailHandoff.h"
 #include "ChatDetailLinks.h"
 #include "ChatDetailServerCopies.h"
+#include "ChatDetailSharing.h"
 #include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
@@ -21,13 +22,10 @@
 #include "notes/JournalTask.h"
 #include "notes/MacLinkedNote.h"
 #include "notes/MacNotePlayer.h"
-#include "people/EntryCollaborator.h"
 #include "planning/Project.h"
-#include "sharing/PublicShareService.h"
 #include "sharing/SharedEntry.h"
 #include "assistant/TuvoAction.h"
 #include "support/Clock.h"
-#include "support/LatestLoad.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -200,10 +198,6 @@ public:
     QString projectErrorText() const { return m_projectError.value_or(QString()); }
     void setProjectError(std::optional<QString> error);
     QString entryReferenceErrorText() const;
-    const std::optional<PublicShareService::ShareLinkInfo> &publicShareLink() const { return m_publicShareLink; }
-    void setPublicShareLink(std::optional<PublicShareService::ShareLinkInfo> link);
-    const QList<EntryCollaborator> &entryCollaborators() const { return m_entryCollaborators; }
-    void setEntryCollaborators(QList<EntryCollaborator> collaborators);
 
     // ---- The concerns that keep state of their own ----
     ChatDetailTranslation &translation() { return m_translation; }
@@ -215,6 +209,8 @@ public:
     ChatDetailExtraDrafts &extraDrafts() { return m_extraDrafts; }
     const ChatDetailExtraDrafts &extraDrafts() const { return m_extraDrafts; }
     ChatDetailServerCopies &serverCopies() { return m_serverCopies; }
+    ChatDetailSharing &sharing() { return m_sharing; }
+    const ChatDetailSharing &sharing() const { return m_sharing; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -288,8 +284,6 @@ public:
     // Once per page; again after a failed load.
     QCoro::Task<> loadProjects();
     std::optional<Project> currentProject() const;
-    // The owner's public link and collaborators, read side by side; others' are cleared unread.
-    QCoro::Task<> loadSharingState();
 
     // ---- To-dos, project and folder (ChatDetailTasks.cpp) ----
     // The texts added after the note's first one, trimmed, blanks left out.
@@ -451,10 +445,6 @@ private:
     std::unique_ptr<ClockTimer> m_bodySaveTask;
     AutosaveField<QString> m_titleAutosave;
     AutosaveField<QString> m_bodyAutosave;
-    std::optional<PublicShareService::ShareLinkInfo> m_publicShareLink;
-    QList<EntryCollaborator> m_entryCollaborators;
-    // Reads of the sharing state overlap (the page opens, a sheet closes): the latest one is shown.
-    LatestLoad m_sharingLoads;
     QHash<QUuid, int> m_taskRevisions;
 
     // Made last, so each finds the page's services in place.
@@ -463,11 +453,13 @@ private:
     friend class ChatDetailHandoff;
     friend class ChatDetailExtraDrafts;
     friend class ChatDetailServerCopies;
+    friend class ChatDetailSharing;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};
     ChatDetailExtraDrafts m_extraDrafts{*this, m_entry};
     ChatDetailServerCopies m_serverCopies{*this, m_entry};
+    ChatDetailSharing m_sharing{*this};
 };
 
 } // namespace quorvel

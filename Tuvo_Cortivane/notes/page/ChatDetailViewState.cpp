@@ -49,7 +49,7 @@ QCoro::Task<> detailViewMeetingLoad(QPointer<MacMeetingModel> meeting, QUuid ent
 QCoro::Task<> detailViewSharingLoad(std::weak_ptr<ChatDetailViewModel> page)
 {
     if (const std::shared_ptr<ChatDetailViewModel> model = page.lock())
-        co_await model->loadSharingState();
+        co_await model->sharing().loadSharingState();
 }
 
 QCoro::Task<std::optional<JournalEntry>> detailViewSharedFetch(QUuid entryId)

@@ -133,29 +133,29 @@ TEST_F(ChatDetailRequestsTest, sharingStateIsReadSideBySideForTheOwnerOnly)
     shareLink = link;
     collaboratorList = {bob};
     Gate linkRead = script->hold(u"currentShare"_s);
-    QCoro::Task<> loading = model->loadSharingState();
+    QCoro::Task<> loading = model->sharing().loadSharingState();
     EXPECT_EQ(script->calls, (QStringList{u"currentShare"_s, u"entryCollaborators"_s})) << "both reads started";
     linkRead.release();
     runTask(std::move(loading));
-    EXPECT_EQ(model->publicShareLink(), link);
-    EXPECT_EQ(model->entryCollaborators(), QList<EntryCollaborator>{bob});
+    EXPECT_EQ(model->sharing().publicShareLink(), link);
+    EXPECT_EQ(model->sharing().entryCollaborators(), QList<EntryCollaborator>{bob});
 
     // A failed link read keeps the shown link; "no link" takes it away.
     script->fail(u"currentShare"_s);
-    runTask(model->loadSharingState());
-    EXPECT_EQ(model->publicShareLink(), link);
+    runTask(model->sharing().loadSharingState());
+    EXPECT_EQ(model->sharing().publicShareLink(), link);
     shareLink.reset();
-    runTask(model->loadSharingState());
-    EXPECT_FALSE(model->publicShareLink());
+    runTask(model->sharing().loadSharingState());
+    EXPECT_FALSE(model->sharing().publicShareLink());
 
     // Someone else's note: cleared without a request.
-    model->setPublicShareLink(link);
+    model->sharing().setPublicShareLink(link);
     script->calls.clear();
     signedIn = fixtureReader;
-    runTask(model->loadSharingState());
+    runTask(model->sharing().loadSharingState());
     EXPECT_TRUE(script->calls.isEmpty());
-    EXPECT_FALSE(model->publicShareLink());
-    EXPECT_TRUE(model->entryCollaborators().isEmpty());
+    EXPECT_FALSE(model->sharing().publicShareLink());
+    EXPECT_TRUE(model->sharing().entryCollaborators().isEmpty());
 }
 
 TEST_F(ChatDetailRequestsTest, theNewestSharingReadWinsWhenAnswersArriveInReverseOrder)
@@ -168,19 +168,19 @@ TEST_F(ChatDetailRequestsTest, theNewestSharingReadWinsWhenAnswersArriveInRevers
     // The first read sees the note before it was shared; its answers are still on their way.
     Gate oldLink = script->hold(u"currentShare"_s);
     Gate oldPeople = script->hold(u"entryCollaborators"_s);
-    QCoro::Task<> older = model->loadSharingState();
+    QCoro::Task<> older = model->sharing().loadSharingState();
     // Shared meanwhile: the second read answers at once.
     shareLink = link;
     collaboratorList = {bob};
-    runTask(model->loadSharingState());
-    EXPECT_EQ(model->publicShareLink(), link);
-    EXPECT_EQ(model->entryCollaborators(), QList<EntryCollaborator>{bob});
+    runTask(model->sharing().loadSharingState());
+    EXPECT_EQ(model->sharing().publicShareLink(), link);
+    EXPECT_EQ(model->sharing().entryCollaborators(), QList<EntryCollaborator>{bob});
 
     oldLink.release();
     oldPeople.release();
     runTask(std::move(older));
-    EXPECT_EQ(model->publicShareLink(), link) << "the older answer is dropped";
-    EXPECT_EQ(model->entryCollaborators(), QList<EntryCollaborator>{bob});
+    EXPECT_EQ(model->sharing().publicShareLink(), link) << "the older answer is dropped";
+    EXPECT_EQ(model->sharing().entryCollaborators(), QList<EntryCollaborator>{bob});
 }
 
 JournalEntry otherNote(const char *id, const char *title)

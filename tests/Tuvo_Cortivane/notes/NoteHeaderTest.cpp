@@ -232,12 +232,12 @@ TEST_F(NoteHeaderTest, contextChipsShowOnlyWhatTheyHaveToSay)
     EXPECT_EQ(chipTexts(line.chips()), QStringList{u"Shared by Unknown"_s});
 
     // The owner's own sharing; a collaborator never sees it.
-    page->setPublicShareLink(PublicShareService::ShareLinkInfo{QUrl(u"https://tuvo.example/s/1"_s), std::nullopt});
+    page->sharing().setPublicShareLink(PublicShareService::ShareLinkInfo{QUrl(u"https://tuvo.example/s/1"_s), std::nullopt});
     EntryCollaborator first;
     first.fullName = u"Bea"_s;
     EntryCollaborator second;
     second.username = u"cal"_s;
-    page->setEntryCollaborators({first, second});
+    page->sharing().setEntryCollaborators({first, second});
     EXPECT_FALSE(chipTexts(line.chips()).contains(u"Public link"_s));
     line.activate(u"publicLink"_s);
     EXPECT_EQ(page->activeActionSheet(), std::nullopt);
@@ -620,10 +620,10 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     metadata.participants = QList<MeetingParticipant>{person(u"Ann"_s, true), person(u"bo"_s)};
     metadata.meetingURL = u"https://meet.example/abc"_s;
     auto meeting = meetingWith(metadata);
-    page->setPublicShareLink(PublicShareService::ShareLinkInfo{QUrl(u"https://tuvo.example/s/1"_s), std::nullopt});
+    page->sharing().setPublicShareLink(PublicShareService::ShareLinkInfo{QUrl(u"https://tuvo.example/s/1"_s), std::nullopt});
     EntryCollaborator bea;
     bea.fullName = u"Bea"_s;
-    page->setEntryCollaborators({bea});
+    page->sharing().setEntryCollaborators({bea});
     page->setTopBanner(u"Couldn't retry: the connection was lost."_s);
     page->setProjectError(u"Couldn't move to folder: offline"_s);
     harness.engine().rootContext()->setContextProperty(u"noteMeeting"_s, meeting.get());

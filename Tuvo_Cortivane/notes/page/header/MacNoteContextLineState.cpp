@@ -144,12 +144,12 @@ QVariantList MacNoteContextLineState::chips() const
             text += u" · view only"_s;
         chips.append(chip(u"sharedBy"_s, u"person.crop.circle.badge.checkmark"_s, text, {}, false));
     }
-    if (m_page->isOwner() && m_page->publicShareLink())
+    if (m_page->isOwner() && m_page->sharing().publicShareLink())
         chips.append(chip(u"publicLink"_s, u"globe"_s, u"Public link"_s,
                           u"Anyone with the link can read this note. Click to copy or stop sharing."_s, true));
-    if (m_page->isOwner() && !m_page->entryCollaborators().isEmpty()) {
+    if (m_page->isOwner() && !m_page->sharing().entryCollaborators().isEmpty()) {
         QStringList names;
-        for (const EntryCollaborator &collaborator : m_page->entryCollaborators())
+        for (const EntryCollaborator &collaborator : m_page->sharing().entryCollaborators())
             names.append(collaborator.displayName());
         chips.append(chip(u"sharedWith"_s, u"person.badge.plus"_s,
                           u"Shared with "_s + QString::number(names.size()), sharedWithTip(names), true));
