@@ -104,26 +104,43 @@ double luminance(const QColor &colour)
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
-// The colour most of the rectangle shows: behind a line of text, the ground it is drawn on.
-QColor groundOf(const QImage &picture, const QRect &area)
+// The pixels of `area` in `picture` (less those inside `leftOut`) counted by colour, near shades together, each
+// shade with one pixel that shows it.
+struct ShadeCounts
 {
     QHash<QRgb, int> counts;
     QHash<QRgb, QRgb> sample;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            const QRgb bucket = pixel & 0xfff0f0f0;
-            ++counts[bucket];
-            sample.insert(bucket, pixel);
-        }
-    QRgb best = 0;
-    int bestCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > bestCount) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    return QColor::fromRgb(sample.value(best));
+
+    ShadeCounts(const QImage &picture, const QRect &area, const QRect &leftOut = {})
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (leftOut.contains(x, y))
+                    continue;
+                const QRgb pixel = picture.pixel(x, y);
+                const QRgb bucket = pixel & 0xfff0f0f0;
+                ++counts[bucket];
+                sample.insert(bucket, pixel);
+            }
+    }
+    // The most common shade that `counts` takes, and how many pixels show it (-1: none).
+    std::pair<QColor, int> mostCommon(const std::function<bool(const QColor &)> &takes = {}) const
+    {
+        QRgb best = 0;
+        int bestCount = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > bestCount && (!takes || takes(QColor::fromRgb(sample.value(it.key()))))) {
+                best = it.key();
+                bestCount = it.value();
+            }
+        return {QColor::fromRgb(sample.value(best)), bestCount};
+    }
+};
+
+// The colour most of the rectangle shows: behind a line of text, the ground it is drawn on.
+QColor groundOf(const QImage &picture, const QRect &area)
+{
+    return ShadeCounts(picture, area).mostCommon().first;
 }
 
 // The ground behind a line or a glyph drawn in `ink`: the colour most of the area shows that is not the ink's
@@ -131,44 +148,14 @@ QColor groundOf(const QImage &picture, const QRect &area)
 // the area.
 QColor groundUnder(const QImage &picture, const QRect &area, const QColor &ink)
 {
-    QHash<QRgb, int> counts;
-    QHash<QRgb, QRgb> sample;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            const QRgb bucket = pixel & 0xfff0f0f0;
-            ++counts[bucket];
-            sample.insert(bucket, pixel);
-        }
-    QRgb best = 0;
-    int bestCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const QColor colour = QColor::fromRgb(sample.value(it.key()));
-        if (it.value() > bestCount && WindowReadability::contrastRatio(colour, ink) >= WindowReadability::inkRatio) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    }
+    const auto [inside, count] = ShadeCounts(picture, area).mostCommon(
+        [&](const QColor &colour) { return WindowReadability::contrastRatio(colour, ink) >= WindowReadability::inkRatio; });
     // Past a plain ground, the many shades of a glyph's edge outnumber it bucket by bucket: the ground is
     // taken only where a good part of the area shows it.
-    if (bestCount * 5 >= area.width() * area.height())
-        return QColor::fromRgb(sample.value(best));
-    const QRect around = area.adjusted(-3, -3, 3, 3) & picture.rect();
-    QHash<QRgb, int> ring;
-    for (int y = around.top(); y <= around.bottom(); ++y)
-        for (int x = around.left(); x <= around.right(); ++x)
-            if (!area.contains(x, y)) {
-                const QRgb pixel = picture.pixel(x, y);
-                ++ring[pixel & 0xfff0f0f0];
-                sample.insert(pixel & 0xfff0f0f0, pixel);
-            }
-    bestCount = -1;
-    for (auto it = ring.cbegin(); it != ring.cend(); ++it)
-        if (it.value() > bestCount) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    return bestCount < 0 ? groundOf(picture, area) : QColor::fromRgb(sample.value(best));
+    if (count * 5 >= area.width() * area.height())
+        return inside;
+    const auto [around, aroundCount] = ShadeCounts(picture, area.adjusted(-3, -3, 3, 3) & picture.rect(), area).mostCommon();
+    return aroundCount < 0 ? groundOf(picture, area) : around;
 }
 
 // A text worth reading: enabled, with a letter or a digit, not a symbol's glyph.

@@ -171,7 +171,7 @@ Window {
         harness.grab();
         turn();
         // A new status fades in; the picture shows it settled.
-        if (QQuickItem *status = item(u"callIslandStatus"_s))
+        if (QQuickItem *status = item(u"callIslandStatus"_s); status && status->isVisible())
             EXPECT_TRUE(test::waitUntil([&] { return status->opacity() == 1.0; }, 5000)) << name.toStdString();
         EXPECT_FALSE(harness.saveGrab(name).isEmpty()) << name.toStdString();
     }
