@@ -73,7 +73,7 @@ std::shared_ptr<ChatDetailViewModel> makeProjectRowModel(const std::optional<Pro
     int sameService = 0;
     std::shared_ptr<ChatDetailViewModel> page = makePageModel(*store, makeActionService(*store), madeModels, sameService);
     if (project)
-        page->setProjects({*project});
+        page->projects().setProjects({*project});
     return page;
 }
 

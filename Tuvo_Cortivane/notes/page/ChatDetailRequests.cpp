@@ -103,33 +103,4 @@ QCoro::Task<bool> ChatDetailViewModel::askQuestion(QString question)
     co_return true;
 }
 
-QCoro::Task<> ChatDetailViewModel::loadProjects()
-{
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (!m_projects.isEmpty())
-        co_return;
-    setIsLoadingProjects(true);
-    setProjectError(std::nullopt);
-    try {
-        QCoro::Task<QList<Project>> loading = m_backend.fetchProjects();
-        QList<Project> projects = co_await std::move(loading);
-        setProjects(std::move(projects));
-    } catch (...) {
-        // The list stays empty, so the next call asks again.
-        setProjectError(u"Couldn't load projects: "_s + failureDescription(std::current_exception()));
-    }
-    setIsLoadingProjects(false);
-}
-
-std::optional<Project> ChatDetailViewModel::currentProject() const
-{
-    if (!m_entry.projectId)
-        return std::nullopt;
-    for (const Project &project : m_projects) {
-        if (project.id == *m_entry.projectId)
-            return project;
-    }
-    return std::nullopt;
-}
-
 } // namespace quorvel

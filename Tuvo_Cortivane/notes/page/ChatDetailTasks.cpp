@@ -154,49 +154,4 @@ QCoro::Task<bool> ChatDetailViewModel::deleteTask(QUuid taskId)
     co_return true;
 }
 
-QCoro::Task<> ChatDetailViewModel::assignProject(std::optional<Project> project)
-{
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    setIsUpdatingProject(true);
-    setProjectError(std::nullopt);
-    const std::optional<QUuid> projectId = project ? std::optional<QUuid>(project->id) : std::nullopt;
-    try {
-        QCoro::Task<> assigning = m_backend.assignProject(m_entry.id, projectId);
-        co_await std::move(assigning);
-    } catch (...) {
-        setProjectError(u"Couldn't update project: "_s + failureDescription(std::current_exception()));
-        setIsUpdatingProject(false);
-        co_return;
-    }
-    JournalEntry changed = m_entry;
-    changed.projectId = projectId;
-    // The note leaves its folder with its project.
-    changed.themeId.reset();
-    changed.updatedAt = m_clock.now();
-    setEntry(std::move(changed));
-    announceEntriesChanged();
-    setIsUpdatingProject(false);
-}
-
-QCoro::Task<> ChatDetailViewModel::moveToFolder(std::optional<QUuid> folderId)
-{
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    const std::optional<QUuid> previous = m_entry.themeId;
-    JournalEntry moved = m_entry;
-    moved.themeId = folderId;
-    setEntry(std::move(moved));
-    const std::optional<QString> folderText = folderId ? std::optional<QString>(lowerText(*folderId)) : std::nullopt;
-    try {
-        QCoro::Task<> moving = m_backend.moveEntryToTheme(lowerText(m_entry.id), folderText);
-        co_await std::move(moving);
-    } catch (...) {
-        JournalEntry back = m_entry;
-        back.themeId = previous;
-        setEntry(std::move(back));
-        setProjectError(u"Couldn't move to folder: "_s + failureDescription(std::current_exception()));
-        co_return;
-    }
-    announceEntriesChanged();
-}
-
 } // namespace quorvel

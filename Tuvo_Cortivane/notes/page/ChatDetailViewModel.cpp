@@ -284,30 +284,6 @@ void ChatDetailViewModel::setTopBanner(const std::optional<QString> &banner)
     Q_EMIT topBannerChanged();
 }
 
-void ChatDetailViewModel::setProjects(QList<Project> projects)
-{
-    m_projects = std::move(projects);
-    Q_EMIT projectsChanged();
-}
-
-void ChatDetailViewModel::setIsLoadingProjects(bool loading)
-{
-    m_isLoadingProjects = loading;
-    Q_EMIT isLoadingProjectsChanged();
-}
-
-void ChatDetailViewModel::setIsUpdatingProject(bool updating)
-{
-    m_isUpdatingProject = updating;
-    Q_EMIT isUpdatingProjectChanged();
-}
-
-void ChatDetailViewModel::setProjectError(std::optional<QString> error)
-{
-    m_projectError = std::move(error);
-    Q_EMIT projectErrorChanged();
-}
-
 QString ChatDetailViewModel::entryReferenceErrorText() const
 {
     return m_links.entryReferenceError().value_or(QString());

@@ -4,6 +4,7 @@
 #include "ChatDetailExtraDrafts.h"
 #include "ChatDetailHandoff.h"
 #include "ChatDetailLinks.h"
+#include "ChatDetailProjects.h"
 #include "ChatDetailServerCopies.h"
 #include "ChatDetailSharing.h"
 #include "ChatDetailTranslation.h"
@@ -91,9 +92,6 @@ class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enabl
                    NOTIFY isRegeneratingTranscriptionChanged)
     Q_PROPERTY(bool isRetrying READ isRetrying NOTIFY isRetryingChanged)
     Q_PROPERTY(QString topBanner READ topBannerText NOTIFY topBannerChanged)
-    Q_PROPERTY(bool isLoadingProjects READ isLoadingProjects NOTIFY isLoadingProjectsChanged)
-    Q_PROPERTY(bool isUpdatingProject READ isUpdatingProject NOTIFY isUpdatingProjectChanged)
-    Q_PROPERTY(QString projectError READ projectErrorText NOTIFY projectErrorChanged)
     Q_PROPERTY(QString entryReferenceError READ entryReferenceErrorText NOTIFY entryReferenceErrorChanged)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY entryChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY entryChanged)
@@ -188,15 +186,6 @@ public:
     QString topBannerText() const { return m_topBanner.value_or(QString()); }
     void setTopBanner(const std::optional<QString> &banner) override;
     Q_INVOKABLE void dismissTopBanner() { setTopBanner(std::nullopt); }
-    const QList<Project> &projects() const { return m_projects; }
-    void setProjects(QList<Project> projects);
-    bool isLoadingProjects() const { return m_isLoadingProjects; }
-    void setIsLoadingProjects(bool loading);
-    bool isUpdatingProject() const { return m_isUpdatingProject; }
-    void setIsUpdatingProject(bool updating);
-    const std::optional<QString> &projectError() const { return m_projectError; }
-    QString projectErrorText() const { return m_projectError.value_or(QString()); }
-    void setProjectError(std::optional<QString> error);
     QString entryReferenceErrorText() const;
 
     // ---- The concerns that keep state of their own ----
@@ -211,6 +200,8 @@ public:
     ChatDetailServerCopies &serverCopies() { return m_serverCopies; }
     ChatDetailSharing &sharing() { return m_sharing; }
     const ChatDetailSharing &sharing() const { return m_sharing; }
+    ChatDetailProjects &projects() { return m_projects; }
+    const ChatDetailProjects &projects() const { return m_projects; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -274,18 +265,15 @@ public:
     bool hasPendingTitleSave() const { return m_titleSaveTask && m_titleSaveTask->isActive(); }
     bool hasPendingBodySave() const { return m_bodySaveTask && m_bodySaveTask->isActive(); }
 
-    // ---- Retry, questions, projects and sharing state (ChatDetailRequests.cpp) ----
+    // ---- Retry and questions (ChatDetailRequests.cpp) ----
     Q_INVOKABLE void retry();
     // One retry at a time; `notRetryable` shows no banner but still tells the lists.
     QCoro::Task<> retryProcessing();
     // False when blank, while another question runs, or when sending failed (the question is taken
     // back out of the history).
     QCoro::Task<bool> askQuestion(QString question);
-    // Once per page; again after a failed load.
-    QCoro::Task<> loadProjects();
-    std::optional<Project> currentProject() const;
 
-    // ---- To-dos, project and folder (ChatDetailTasks.cpp) ----
+    // ---- To-dos (ChatDetailTasks.cpp) ----
     // The texts added after the note's first one, trimmed, blanks left out.
     QStringList followUpTexts() const;
     QCoro::Task<bool> addTask(QString title, std::optional<QString> description);
@@ -297,8 +285,6 @@ public:
     QCoro::Task<bool> deleteTask(QUuid taskId);
     void setGeneratedTasks(QList<JournalTask> tasks);
     void updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change);
-    QCoro::Task<> assignProject(std::optional<Project> project);
-    QCoro::Task<> moveToFolder(std::optional<QUuid> folderId);
 
     // ---- Generated extras (ChatDetailExtras.cpp) ----
     bool isOwnedAndSettled() const;
@@ -423,11 +409,6 @@ private:
     bool m_isRetrying = false;
     std::optional<QString> m_topBanner;
 
-    // Projects, links and sharing.
-    QList<Project> m_projects;
-    bool m_isLoadingProjects = false;
-    bool m_isUpdatingProject = false;
-    std::optional<QString> m_projectError;
     // What an edit owed now is made over: the note's version as the page knows it, the field's stored
     // value and the note's name.
     OwedEdits::Basis owedBasis(std::optional<QString> stored) const;
@@ -454,12 +435,14 @@ private:
     friend class ChatDetailExtraDrafts;
     friend class ChatDetailServerCopies;
     friend class ChatDetailSharing;
+    friend class ChatDetailProjects;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};
     ChatDetailExtraDrafts m_extraDrafts{*this, m_entry};
     ChatDetailServerCopies m_serverCopies{*this, m_entry};
     ChatDetailSharing m_sharing{*this};
+    ChatDetailProjects m_projects{*this};
 };
 
 } // namespace quorvel

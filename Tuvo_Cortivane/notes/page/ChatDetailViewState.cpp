@@ -361,7 +361,7 @@ QCoro::Task<> ChatDetailViewState::runDataLoad(QPointer<ChatDetailViewState> sel
 {
     const int generation = self->m_generation;
     std::shared_ptr<ChatDetailViewModel> page = self->m_vm;
-    co_await page->loadProjects();
+    co_await page->projects().loadProjects();
     if (!self || self->m_generation != generation)
         co_return;
     co_await page->links().loadEntryReferences();

@@ -97,13 +97,13 @@ TEST(EntryPageDemoPageTest, AProjectRowsModelListsJustItsProjectAndAnUnfiledOneN
     EXPECT_EQ(filed->entry().sourceType, EntrySourceType::meeting);
     EXPECT_EQ(filed->entry().userId, owner);
     EXPECT_EQ(filed->entry().audioDuration, 312.0);
-    ASSERT_EQ(filed->projects().size(), 1);
-    EXPECT_EQ(filed->projects().first().id, hiring.id);
+    ASSERT_EQ(filed->projects().projects().size(), 1);
+    EXPECT_EQ(filed->projects().projects().first().id, hiring.id);
     EXPECT_FALSE(filed->isOwner()) << "the store's own user is not the fixture's owner";
 
     std::shared_ptr<ChatDetailViewModel> unfiled = EntryPageDemo::makeProjectRowModel(std::nullopt, EntrySourceType::voice, owner, clock);
     EXPECT_FALSE(unfiled->entry().projectId.has_value());
-    EXPECT_TRUE(unfiled->projects().isEmpty());
+    EXPECT_TRUE(unfiled->projects().projects().isEmpty());
     EXPECT_NE(unfiled->entry().id, filed->entry().id) << "each row has a fresh note";
 }
 

@@ -127,8 +127,8 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
     EXPECT_EQ(page->titleDraft(), u"Planning v2"_s);
     EXPECT_EQ(page->bodyMarkdown(), u"Second words"_s);
 
-    runTask(page->assignProject(project()));
-    EXPECT_EQ(page->projectError(), u"Couldn't update project: This item no longer exists or you can't change it."_s);
+    runTask(page->projects().assignProject(project()));
+    EXPECT_EQ(page->projects().projectError(), u"Couldn't update project: This item no longer exists or you can't change it."_s);
     EXPECT_EQ(page->entry().projectId, std::nullopt);
     EXPECT_EQ(announced, 0) << "nothing changed, so nothing is announced";
 
@@ -144,9 +144,9 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
     answerPatches(ScriptedReply::json(200, Json::array({{{"id", lowerText(refusedNoteId).toStdString()}}})));
     runTask(page->saveManualEntry());
     runTask(page->saveBody());
-    runTask(page->assignProject(project()));
+    runTask(page->projects().assignProject(project()));
     EXPECT_EQ(page->manualEntryError(), std::nullopt);
-    EXPECT_EQ(page->projectError(), std::nullopt);
+    EXPECT_EQ(page->projects().projectError(), std::nullopt);
     EXPECT_EQ(page->entry().title, u"Planning v2"_s);
     EXPECT_EQ(page->entry().rawContent, u"Second words"_s);
     EXPECT_EQ(page->entry().projectId, refusedProjectId);

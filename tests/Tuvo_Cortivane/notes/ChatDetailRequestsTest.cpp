@@ -103,24 +103,24 @@ TEST_F(ChatDetailRequestsTest, projectsLoadOnceAndAgainAfterAFailure)
     JournalEntry entry = fixtureNote();
     entry.projectId = garden.id;
     auto model = open(entry);
-    EXPECT_FALSE(model->currentProject()) << "not loaded yet";
+    EXPECT_FALSE(model->projects().currentProject()) << "not loaded yet";
 
     script->fail(u"fetchProjects"_s, std::make_exception_ptr(std::runtime_error("offline")));
-    runTask(model->loadProjects());
-    EXPECT_EQ(model->projectError(), u"Couldn't load projects: offline"_s);
-    EXPECT_FALSE(model->isLoadingProjects());
+    runTask(model->projects().loadProjects());
+    EXPECT_EQ(model->projects().projectError(), u"Couldn't load projects: offline"_s);
+    EXPECT_FALSE(model->projects().isLoadingProjects());
 
     projects = {garden};
-    runTask(model->loadProjects());
-    runTask(model->loadProjects());
+    runTask(model->projects().loadProjects());
+    runTask(model->projects().loadProjects());
     EXPECT_EQ(script->callsOf(u"fetchProjects"_s).size(), 2);
-    EXPECT_FALSE(model->projectError());
-    ASSERT_TRUE(model->currentProject());
-    EXPECT_EQ(model->currentProject()->name, u"Garden"_s);
+    EXPECT_FALSE(model->projects().projectError());
+    ASSERT_TRUE(model->projects().currentProject());
+    EXPECT_EQ(model->projects().currentProject()->name, u"Garden"_s);
 
     entry.projectId.reset();
     model->setEntry(entry);
-    EXPECT_FALSE(model->currentProject());
+    EXPECT_FALSE(model->projects().currentProject());
 }
 
 TEST_F(ChatDetailRequestsTest, sharingStateIsReadSideBySideForTheOwnerOnly)
@@ -395,26 +395,26 @@ TEST_F(ChatDetailRequestsTest, aProjectChangeClearsTheFolderAndAFailedFolderMove
 
     Project shed;
     shed.id = QUuid::fromString(u"5E000000-0000-4000-8000-000000000002"_s);
-    runTask(model->assignProject(shed));
+    runTask(model->projects().assignProject(shed));
     EXPECT_EQ(model->entry().projectId, shed.id);
     EXPECT_FALSE(model->entry().themeId);
-    EXPECT_FALSE(model->isUpdatingProject());
+    EXPECT_FALSE(model->projects().isUpdatingProject());
     EXPECT_EQ(announcements, 1);
 
     script->fail(u"assignProject"_s);
-    runTask(model->assignProject(std::nullopt));
+    runTask(model->projects().assignProject(std::nullopt));
     EXPECT_EQ(model->entry().projectId, shed.id) << "a failure changes nothing";
-    EXPECT_EQ(model->projectError(), u"Couldn't update project: offline"_s);
+    EXPECT_EQ(model->projects().projectError(), u"Couldn't update project: offline"_s);
 
-    runTask(model->moveToFolder(otherFolder));
+    runTask(model->projects().moveToFolder(otherFolder));
     EXPECT_EQ(model->entry().themeId, otherFolder);
     EXPECT_EQ(script->callsOf(u"moveEntryToTheme"_s).last(),
               u"moveEntryToTheme aaaaaaaa-0000-4000-8000-0000000000a1 f0000000-0000-4000-8000-0000000000f2"_s);
 
     script->fail(u"moveEntryToTheme"_s);
-    runTask(model->moveToFolder(std::nullopt));
+    runTask(model->projects().moveToFolder(std::nullopt));
     EXPECT_EQ(model->entry().themeId, otherFolder);
-    EXPECT_EQ(model->projectError(), u"Couldn't move to folder: offline"_s);
+    EXPECT_EQ(model->projects().projectError(), u"Couldn't move to folder: offline"_s);
 }
 
 } // namespace

@@ -368,7 +368,7 @@ TEST_F(NoteHeaderTest, theProjectChipNamesTheProjectAndFolder)
     Gate loading = script->hold(u"fetchProjects"_s);
     projects = {project};
     page->setEntry(entry);
-    fireAndForget(page->loadProjects(), u"test"_s);
+    fireAndForget(page->projects().loadProjects(), u"test"_s);
     EXPECT_TRUE(menu.isResolvingProject());
     EXPECT_TRUE(menu.filed());
     EXPECT_EQ(menu.iconSymbol(), u"folder"_s);
@@ -409,14 +409,14 @@ TEST_F(NoteHeaderTest, theProjectChipNamesTheProjectAndFolder)
     project.emoji = u"AB"_s;
     projects = {project};
     auto lettered = open(entry);
-    runTask(lettered->loadProjects());
+    runTask(lettered->projects().loadProjects());
     menu.setPageObject(lettered.get());
     EXPECT_EQ(menu.projectName(), u"Garden"_s);
     EXPECT_EQ(menu.iconEmoji(), QString());
     EXPECT_EQ(menu.iconSymbol(), u"folder"_s);
     projects.clear();
     auto missing = open(entry);
-    runTask(missing->loadProjects());
+    runTask(missing->projects().loadProjects());
     menu.setPageObject(missing.get());
     EXPECT_FALSE(menu.filed());
     EXPECT_EQ(menu.placeholderTitle(), u"Add to project"_s);
@@ -625,7 +625,7 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     bea.fullName = u"Bea"_s;
     page->sharing().setEntryCollaborators({bea});
     page->setTopBanner(u"Couldn't retry: the connection was lost."_s);
-    page->setProjectError(u"Couldn't move to folder: offline"_s);
+    page->projects().setProjectError(u"Couldn't move to folder: offline"_s);
     harness.engine().rootContext()->setContextProperty(u"noteMeeting"_s, meeting.get());
     ASSERT_NE(show(page, headerBody, 560, 300), nullptr);
 

@@ -41,7 +41,7 @@ void MacNoteErrorLineState::setMeeting(MacMeetingModel *meeting)
 std::optional<QString> MacNoteErrorLineState::message() const
 {
     if (m_page) {
-        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projectError()}) {
+        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projects().projectError()}) {
             if (*source)
                 return *source;
         }

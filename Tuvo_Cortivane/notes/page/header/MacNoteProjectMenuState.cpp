@@ -62,19 +62,19 @@ void MacNoteProjectMenuState::refresh()
 
 bool MacNoteProjectMenuState::isResolvingProject() const
 {
-    return m_page && m_page->isLoadingProjects() && m_page->entry().projectId && !m_page->currentProject();
+    return m_page && m_page->projects().isLoadingProjects() && m_page->entry().projectId && !m_page->projects().currentProject();
 }
 
 bool MacNoteProjectMenuState::filed() const
 {
-    return (m_page && m_page->currentProject()) || isResolvingProject();
+    return (m_page && m_page->projects().currentProject()) || isResolvingProject();
 }
 
 QString MacNoteProjectMenuState::iconEmoji() const
 {
     if (!m_page)
         return {};
-    const std::optional<Project> project = m_page->currentProject();
+    const std::optional<Project> project = m_page->projects().currentProject();
     return project ? project->displayEmoji().value_or(QString()) : QString();
 }
 
@@ -87,13 +87,13 @@ QString MacNoteProjectMenuState::projectName() const
 {
     if (!m_page)
         return {};
-    const std::optional<Project> project = m_page->currentProject();
+    const std::optional<Project> project = m_page->projects().currentProject();
     return project ? project->name : QString();
 }
 
 QString MacNoteProjectMenuState::folderName() const
 {
-    if (!m_page || !m_page->currentProject() || !m_page->entry().themeId)
+    if (!m_page || !m_page->projects().currentProject() || !m_page->entry().themeId)
         return {};
     const std::optional<ThemeSummary> folder = m_themes.themeWithId(*m_page->entry().themeId);
     return folder ? folder->name : QString();
@@ -141,7 +141,7 @@ void MacNoteProjectMenuState::moveToFolder(const QString &folderId)
             return;
         folder = id;
     }
-    fireAndForget(m_page->moveToFolder(folder), u"NoteProjectMenu"_s);
+    fireAndForget(m_page->projects().moveToFolder(folder), u"NoteProjectMenu"_s);
 }
 
 } // namespace quorvel

@@ -57,7 +57,7 @@ void ProjectAssignmentPickerState::setPageObject(QObject *page)
         QPointer<ChatDetailViewModel> weakPage(m_page);
         m_onSelect = [weakPage](std::optional<Project> project) {
             if (weakPage)
-                fireAndForget(weakPage->assignProject(std::move(project)), QStringLiteral("ProjectAssignmentPicker"));
+                fireAndForget(weakPage->projects().assignProject(std::move(project)), QStringLiteral("ProjectAssignmentPicker"));
         };
         takeFromPage();
     }
@@ -67,7 +67,7 @@ void ProjectAssignmentPickerState::setPageObject(QObject *page)
 void ProjectAssignmentPickerState::takeFromPage()
 {
     if (m_page)
-        setInputs(m_page->entry().projectId, m_page->projects(), m_page->isUpdatingProject());
+        setInputs(m_page->entry().projectId, m_page->projects().projects(), m_page->projects().isUpdatingProject());
 }
 
 void ProjectAssignmentPickerState::setInputs(std::optional<QUuid> selectedProjectId, QList<Project> projects, bool isUpdating)
