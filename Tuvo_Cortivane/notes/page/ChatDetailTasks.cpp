@@ -1,39 +1,30 @@
+#include "ChatDetailTasks.h"
+
 #include "ChatDetailViewModel.h"
 
 #include "editing/EntryManualEditService.h"
 #include "support/ErrorDescription.h"
-#include "support/TextRules.h"
-#include "support/UuidText.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-QStringList ChatDetailViewModel::followUpTexts() const
+ChatDetailTasks::ChatDetailTasks(ChatDetailViewModel &page)
+    : m_page(page)
 {
-    QStringList texts;
-    if (m_entry.allRawContent.size() < 2)
-        return texts;
-    // The first text is the note's own.
-    for (qsizetype i = 1; i < m_entry.allRawContent.size(); ++i) {
-        const QString trimmed = trimmedWhitespaceAndNewlines(m_entry.allRawContent.at(i));
-        if (!trimmed.isEmpty())
-            texts.append(trimmed);
-    }
-    return texts;
 }
 
-void ChatDetailViewModel::setGeneratedTasks(QList<JournalTask> tasks)
+void ChatDetailTasks::setGeneratedTasks(QList<JournalTask> tasks)
 {
-    JournalEntry changed = m_entry;
+    JournalEntry changed = m_page.m_entry;
     changed.generatedTasks = std::move(tasks);
-    changed.updatedAt = m_clock.now();
-    setEntry(std::move(changed));
+    changed.updatedAt = m_page.m_clock.now();
+    m_page.setEntry(std::move(changed));
 }
 
-void ChatDetailViewModel::updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change)
+void ChatDetailTasks::updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change)
 {
-    QList<JournalTask> tasks = m_entry.generatedTasks;
+    QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
     for (JournalTask &task : tasks) {
         if (task.id == taskId) {
             change(task);
@@ -43,61 +34,61 @@ void ChatDetailViewModel::updateGeneratedTask(const QUuid &taskId, const std::fu
     }
 }
 
-QCoro::Task<bool> ChatDetailViewModel::addTask(QString title, std::optional<QString> description)
+QCoro::Task<bool> ChatDetailTasks::addTask(QString title, std::optional<QString> description)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (!canEditBody())
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    if (!m_page.canEditBody())
         co_return false;
-    setManualEntryError(std::nullopt);
+    m_page.setManualEntryError(std::nullopt);
     JournalTask added;
     try {
-        QCoro::Task<JournalTask> adding = m_manualEdits.addTask(m_entry.id, title, description);
+        QCoro::Task<JournalTask> adding = m_page.m_manualEdits.addTask(m_page.m_entry.id, title, description);
         added = co_await std::move(adding);
     } catch (...) {
-        setManualEntryError(u"Couldn't add task: "_s + failureDescription(std::current_exception()));
+        m_page.setManualEntryError(u"Couldn't add task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
-    QList<JournalTask> tasks = m_entry.generatedTasks;
+    QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
     tasks.append(added);
     setGeneratedTasks(std::move(tasks));
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 
-QCoro::Task<bool> ChatDetailViewModel::saveTask(QUuid taskId, QString title, std::optional<QString> description)
+QCoro::Task<bool> ChatDetailTasks::saveTask(QUuid taskId, QString title, std::optional<QString> description)
 {
     QCoro::Task<bool> saving = saveTaskFields(taskId, title, FieldChange<QString>(std::in_place, description));
     co_return co_await std::move(saving);
 }
 
-QCoro::Task<bool> ChatDetailViewModel::saveTaskFields(QUuid taskId, std::optional<QString> title,
+QCoro::Task<bool> ChatDetailTasks::saveTaskFields(QUuid taskId, std::optional<QString> title,
                                                       FieldChange<QString> description)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (!canEditBody())
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    if (!m_page.canEditBody())
         co_return false;
-    setManualEntryError(std::nullopt);
+    m_page.setManualEntryError(std::nullopt);
     JournalTask saved;
     try {
-        QCoro::Task<JournalTask> saving = m_manualEdits.editTaskFields(m_entry.id, taskId, title, description);
+        QCoro::Task<JournalTask> saving = m_page.m_manualEdits.editTaskFields(m_page.m_entry.id, taskId, title, description);
         saved = co_await std::move(saving);
     } catch (...) {
-        setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
     updateGeneratedTask(taskId, [&saved](JournalTask &task) { task = saved; });
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 
-QCoro::Task<bool> ChatDetailViewModel::setTaskCompleted(QUuid taskId, bool done)
+QCoro::Task<bool> ChatDetailTasks::setTaskCompleted(QUuid taskId, bool done)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (!canEditBody())
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    if (!m_page.canEditBody())
         co_return false;
-    setManualEntryError(std::nullopt);
+    m_page.setManualEntryError(std::nullopt);
     std::optional<JournalTask> before;
-    for (const JournalTask &task : std::as_const(m_entry.generatedTasks)) {
+    for (const JournalTask &task : std::as_const(m_page.m_entry.generatedTasks)) {
         if (task.id == taskId) {
             before = task;
             break;
@@ -106,15 +97,15 @@ QCoro::Task<bool> ChatDetailViewModel::setTaskCompleted(QUuid taskId, bool done)
     if (!before)
         co_return false;
 
-    const int revision = bumpTaskRevision(taskId);
-    const QDateTime now = m_clock.now();
+    const int revision = ++m_taskRevisions[taskId];
+    const QDateTime now = m_page.m_clock.now();
     updateGeneratedTask(taskId, [done, &now](JournalTask &task) {
         task.isCompleted = done;
         task.completedAt = done ? std::optional<QDateTime>(now) : std::nullopt;
     });
     try {
         // The service writes a note's ticks in the order they were made.
-        QCoro::Task<> writing = m_manualEdits.setTaskCompleted(m_entry.id, taskId, done);
+        QCoro::Task<> writing = m_page.m_manualEdits.setTaskCompleted(m_page.m_entry.id, taskId, done);
         co_await std::move(writing);
     } catch (...) {
         // A later tick of the same to-do decides what it shows: putting this one's old state back would
@@ -125,32 +116,32 @@ QCoro::Task<bool> ChatDetailViewModel::setTaskCompleted(QUuid taskId, bool done)
                 task.completedAt = before->completedAt;
             });
         }
-        setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 
-QCoro::Task<bool> ChatDetailViewModel::deleteTask(QUuid taskId)
+QCoro::Task<bool> ChatDetailTasks::deleteTask(QUuid taskId)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (!canEditBody())
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
+    if (!m_page.canEditBody())
         co_return false;
-    setManualEntryError(std::nullopt);
-    const QList<JournalTask> kept = m_entry.generatedTasks;
+    m_page.setManualEntryError(std::nullopt);
+    const QList<JournalTask> kept = m_page.m_entry.generatedTasks;
     QList<JournalTask> remaining = kept;
     remaining.removeIf([&taskId](const JournalTask &task) { return task.id == taskId; });
     setGeneratedTasks(std::move(remaining));
     try {
-        QCoro::Task<> deleting = m_manualEdits.deleteTask(m_entry.id, taskId);
+        QCoro::Task<> deleting = m_page.m_manualEdits.deleteTask(m_page.m_entry.id, taskId);
         co_await std::move(deleting);
     } catch (...) {
         setGeneratedTasks(kept);
-        setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
+        m_page.setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     co_return true;
 }
 

@@ -10,6 +10,7 @@
 #include "gateway/SupabaseService.h"
 #include "sharing/CollaborationService.h"
 #include "support/NotificationCenter.h"
+#include "support/TextRules.h"
 
 #include <QtCore/QPointer>
 
@@ -287,6 +288,20 @@ void ChatDetailViewModel::setTopBanner(const std::optional<QString> &banner)
 QString ChatDetailViewModel::entryReferenceErrorText() const
 {
     return m_links.entryReferenceError().value_or(QString());
+}
+
+QStringList ChatDetailViewModel::followUpTexts() const
+{
+    QStringList texts;
+    if (m_entry.allRawContent.size() < 2)
+        return texts;
+    // The first text is the note's own.
+    for (qsizetype i = 1; i < m_entry.allRawContent.size(); ++i) {
+        const QString trimmed = trimmedWhitespaceAndNewlines(m_entry.allRawContent.at(i));
+        if (!trimmed.isEmpty())
+            texts.append(trimmed);
+    }
+    return texts;
 }
 
 void ChatDetailViewModel::showComposerNotice(std::optional<QString> text)

@@ -7,6 +7,7 @@
 #include "ChatDetailProjects.h"
 #include "ChatDetailServerCopies.h"
 #include "ChatDetailSharing.h"
+#include "ChatDetailTasks.h"
 #include "ChatDetailTranslation.h"
 #include "ChatDetailTypes.h"
 #include "ExtrasPage.h"
@@ -17,7 +18,6 @@
 #include "editing/OwedEdits.h"
 #include "notes/ArtifactKind.h"
 #include "notes/AutosaveField.h"
-#include "tasks/FieldChange.h"
 #include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
@@ -202,6 +202,7 @@ public:
     const ChatDetailSharing &sharing() const { return m_sharing; }
     ChatDetailProjects &projects() { return m_projects; }
     const ChatDetailProjects &projects() const { return m_projects; }
+    ChatDetailTasks &tasks() { return m_tasks; }
 
     // ---- Services and replaceable functions (set once; the functions may be replaced by demos) ----
     MacNotePlayer &player();
@@ -273,18 +274,9 @@ public:
     // back out of the history).
     QCoro::Task<bool> askQuestion(QString question);
 
-    // ---- To-dos (ChatDetailTasks.cpp) ----
+    // ---- The note's texts (ChatDetailViewModel.cpp) ----
     // The texts added after the note's first one, trimmed, blanks left out.
     QStringList followUpTexts() const;
-    QCoro::Task<bool> addTask(QString title, std::optional<QString> description);
-    QCoro::Task<bool> saveTask(QUuid taskId, QString title, std::optional<QString> description);
-    // Only the fields an editor changed; the others keep what the note holds when the write runs.
-    QCoro::Task<bool> saveTaskFields(QUuid taskId, std::optional<QString> title, FieldChange<QString> description);
-    // Shown at once; a failure puts back the done flag and time unless a later tick changed them.
-    QCoro::Task<bool> setTaskCompleted(QUuid taskId, bool done);
-    QCoro::Task<bool> deleteTask(QUuid taskId);
-    void setGeneratedTasks(QList<JournalTask> tasks);
-    void updateGeneratedTask(const QUuid &taskId, const std::function<void(JournalTask &)> &change);
 
     // ---- Generated extras (ChatDetailExtras.cpp) ----
     bool isOwnedAndSettled() const;
@@ -359,8 +351,6 @@ private:
     void updateSavingFlag();
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
-    // A to-do's change count: a failed tick restores only when nothing changed the to-do since.
-    int bumpTaskRevision(const QUuid &taskId) { return ++m_taskRevisions[taskId]; }
 
     // The services.
     EntryManualEditService &m_manualEdits;
@@ -426,7 +416,6 @@ private:
     std::unique_ptr<ClockTimer> m_bodySaveTask;
     AutosaveField<QString> m_titleAutosave;
     AutosaveField<QString> m_bodyAutosave;
-    QHash<QUuid, int> m_taskRevisions;
 
     // Made last, so each finds the page's services in place.
     friend class ChatDetailTranslation;
@@ -436,6 +425,7 @@ private:
     friend class ChatDetailServerCopies;
     friend class ChatDetailSharing;
     friend class ChatDetailProjects;
+    friend class ChatDetailTasks;
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};
@@ -443,6 +433,7 @@ private:
     ChatDetailServerCopies m_serverCopies{*this, m_entry};
     ChatDetailSharing m_sharing{*this};
     ChatDetailProjects m_projects{*this};
+    ChatDetailTasks m_tasks{*this};
 };
 
 } // namespace quorvel

@@ -318,10 +318,10 @@ TEST_F(ChatDetailRequestsTest, todosAreRefusedWhereTheTextCannotBeEdited)
     voice.sourceType = EntrySourceType::voice;
     auto model = open(voice);
     const QUuid id = model->entry().generatedTasks.first().id;
-    EXPECT_FALSE(runTask(model->addTask(u"New"_s, std::nullopt)));
-    EXPECT_FALSE(runTask(model->saveTask(id, u"New"_s, std::nullopt)));
-    EXPECT_FALSE(runTask(model->setTaskCompleted(id, true)));
-    EXPECT_FALSE(runTask(model->deleteTask(id)));
+    EXPECT_FALSE(runTask(model->tasks().addTask(u"New"_s, std::nullopt)));
+    EXPECT_FALSE(runTask(model->tasks().saveTask(id, u"New"_s, std::nullopt)));
+    EXPECT_FALSE(runTask(model->tasks().setTaskCompleted(id, true)));
+    EXPECT_FALSE(runTask(model->tasks().deleteTask(id)));
     EXPECT_TRUE(store.calls.isEmpty());
     EXPECT_EQ(model->entry().generatedTasks, noteWithTodos().generatedTasks);
 }
@@ -331,7 +331,7 @@ TEST_F(ChatDetailRequestsTest, addingAndFailuresOfTicksAndDeletesRestoreOnlyWhat
     auto model = open(noteWithTodos());
     EXPECT_EQ(model->followUpTexts(), (QStringList{u"Added later"_s, u"And more"_s}));
 
-    ASSERT_TRUE(runTask(model->addTask(u"  Call Ann  "_s, u"  "_s)));
+    ASSERT_TRUE(runTask(model->tasks().addTask(u"  Call Ann  "_s, u"  "_s)));
     const JournalTask added = model->entry().generatedTasks.last();
     EXPECT_EQ(added.title, u"Call Ann"_s);
     EXPECT_FALSE(added.description);
@@ -340,11 +340,11 @@ TEST_F(ChatDetailRequestsTest, addingAndFailuresOfTicksAndDeletesRestoreOnlyWhat
     // A failed tick: shown at once, then only the done flag and time go back.
     const QUuid first = model->entry().generatedTasks.first().id;
     Gate write = holdNextStoreWrite(true);
-    QCoro::Task<bool> ticking = model->setTaskCompleted(first, true);
+    QCoro::Task<bool> ticking = model->tasks().setTaskCompleted(first, true);
     settle();
     EXPECT_TRUE(model->entry().generatedTasks.first().isCompleted);
     EXPECT_EQ(model->entry().generatedTasks.first().completedAt, clock.now());
-    model->updateGeneratedTask(first, [](JournalTask &task) { task.title = u"Buy screws"_s; });
+    model->tasks().updateGeneratedTask(first, [](JournalTask &task) { task.title = u"Buy screws"_s; });
     write.release();
     EXPECT_FALSE(runTask(std::move(ticking)));
     EXPECT_FALSE(model->entry().generatedTasks.first().isCompleted);
@@ -355,11 +355,11 @@ TEST_F(ChatDetailRequestsTest, addingAndFailuresOfTicksAndDeletesRestoreOnlyWhat
     // A failed delete of the second brings all back in their order.
     const QList<JournalTask> before = model->entry().generatedTasks;
     store.failNext = std::make_exception_ptr(std::runtime_error("offline"));
-    EXPECT_FALSE(runTask(model->deleteTask(before[1].id)));
+    EXPECT_FALSE(runTask(model->tasks().deleteTask(before[1].id)));
     EXPECT_EQ(model->entry().generatedTasks, before);
     EXPECT_TRUE(model->manualEntryErrorText().startsWith(u"Couldn't delete task: "_s));
 
-    EXPECT_FALSE(runTask(model->setTaskCompleted(QUuid::createUuid(), true))) << "an unknown to-do";
+    EXPECT_FALSE(runTask(model->tasks().setTaskCompleted(QUuid::createUuid(), true))) << "an unknown to-do";
 }
 
 TEST_F(ChatDetailRequestsTest, quickTicksOfOneTodoEndWithWhatTheServerHolds)
@@ -370,10 +370,10 @@ TEST_F(ChatDetailRequestsTest, quickTicksOfOneTodoEndWithWhatTheServerHolds)
     // Tick (its write fails), untick, tick again: the writes go in order; the failure of the first
     // arrives after the later ticks were shown and must not undo them.
     Gate firstWrite = holdNextStoreWrite(true);
-    QCoro::Task<bool> tick = model->setTaskCompleted(id, true);
+    QCoro::Task<bool> tick = model->tasks().setTaskCompleted(id, true);
     settle();
-    QCoro::Task<bool> untick = model->setTaskCompleted(id, false);
-    QCoro::Task<bool> tickAgain = model->setTaskCompleted(id, true);
+    QCoro::Task<bool> untick = model->tasks().setTaskCompleted(id, false);
+    QCoro::Task<bool> tickAgain = model->tasks().setTaskCompleted(id, true);
     settle();
     EXPECT_TRUE(model->entry().generatedTasks.first().isCompleted);
 

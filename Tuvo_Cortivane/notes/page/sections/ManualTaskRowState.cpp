@@ -16,13 +16,13 @@ namespace {
 
 QCoro::Task<> runCompletion(std::shared_ptr<ChatDetailViewModel> page, QUuid id, bool done)
 {
-    QCoro::Task<bool> saving = page->setTaskCompleted(id, done);
+    QCoro::Task<bool> saving = page->tasks().setTaskCompleted(id, done);
     co_await std::move(saving);
 }
 
 QCoro::Task<> runDelete(std::shared_ptr<ChatDetailViewModel> page, QUuid id)
 {
-    QCoro::Task<bool> deleting = page->deleteTask(id);
+    QCoro::Task<bool> deleting = page->tasks().deleteTask(id);
     co_await std::move(deleting);
 }
 
@@ -188,7 +188,7 @@ void ManualTaskRowState::leave()
 QCoro::Task<> ManualTaskRowState::runSave(std::shared_ptr<ChatDetailViewModel> page, QPointer<ManualTaskRowState> row,
                                            QUuid id, std::optional<QString> title, FieldChange<QString> description)
 {
-    QCoro::Task<bool> saving = page->saveTaskFields(id, title, description);
+    QCoro::Task<bool> saving = page->tasks().saveTaskFields(id, title, description);
     const bool saved = co_await std::move(saving);
     if (!saved || !row || !row->m_initial)
         co_return;

@@ -13,7 +13,7 @@ QCoro::Task<> ManualTasksSectionState::runAdd(std::shared_ptr<ChatDetailViewMode
                                               QPointer<ManualTasksSectionState> section, QString title,
                                               QString description)
 {
-    QCoro::Task<bool> adding = page->addTask(title, description);
+    QCoro::Task<bool> adding = page->tasks().addTask(title, description);
     const bool added = co_await std::move(adding);
     if (!section)
         co_return;
