@@ -101,14 +101,15 @@ void DodorMapViewState::renderFrame()
         DodorNetworkPalette::forColorScheme(m_isDark ? ColorAppearance::dark : ColorAppearance::light), m_engine,
         frameInput()};
     const DodorNetworkRenderInput input = renderer.coreInput();
-    if (m_frameGate.admit(input, *m_engine)) {
+    const bool changed = m_frameGate.admit(input, *m_engine);
+    if (changed) {
         ++m_drawnFrameCount;
         if (m_canvas)
             m_canvas->setRenderInput(input);
     }
-    // Nothing on a map without a node (empty, or its dodor could not be read) moves by itself: once the user
-    // has left it alone the loop sleeps until input, the model or the window changes something.
-    if (m_frameTimer && m_engine->graph.nodes.isEmpty() && isResting() && !m_engine->isCameraAnimating()
+    // Nothing on a map without a node (empty, or its dodor could not be read) moves by itself: once a tick
+    // finds nothing new the loop sleeps until input, the model or the window changes something.
+    if (m_frameTimer && !changed && m_engine->graph.nodes.isEmpty() && !m_engine->isCameraAnimating()
         && !m_engine->emphasisAnimating)
         m_frameTimer->stop();
 }

@@ -167,18 +167,18 @@ TEST(DodorMapFrames, AnEmptyOrFailedMapDrawsNoFrameAfterItsFirst)
         EXPECT_EQ(framesDrawnOver(s, state, 2000ms), 0u) << "while the user is at the window";
         framesDrawnOver(s, state, DodorMapViewState::restAfterInput);
         EXPECT_EQ(framesDrawnOver(s, state, 3000ms), 0u) << "at rest";
-        // Left alone, the loop itself sleeps: not even a tick that finds nothing to draw.
+        // The loop itself sleeps: not even a tick that finds nothing to draw.
         const quint64 ticks = state.frameCount();
         s.f.clock.advance(3000ms);
-        EXPECT_EQ(state.frameCount(), ticks) << "the loop ticks at rest";
+        EXPECT_EQ(state.frameCount(), ticks) << "the loop ticks with nothing to draw";
         EXPECT_FALSE(state.isFrameLoopRunning());
-        // The next input in the window wakes it, and a change of appearance draws at once.
+        // The next input in the window wakes it; it sleeps again once a tick found nothing new.
         QMouseEvent moved(QEvent::MouseMove, QPointF(300, 300), QPointF(300, 300), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &moved);
         EXPECT_TRUE(state.isFrameLoopRunning()) << "the pointer moved over the window";
         s.f.clock.advance(1000ms);
-        EXPECT_GT(state.frameCount(), ticks + 20) << "ticking again";
-        framesDrawnOver(s, state, DodorMapViewState::restAfterInput);
+        EXPECT_GT(state.frameCount(), ticks) << "ticking again";
+        EXPECT_LT(state.frameCount(), ticks + 5) << "asleep again";
         EXPECT_FALSE(state.isFrameLoopRunning());
         const quint64 drawn = state.drawnFrameCount();
         state.setDark(!state.isDark());
