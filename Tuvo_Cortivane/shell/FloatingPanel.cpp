@@ -7,12 +7,14 @@
 #include "X11Withdrawal.h"
 #include "session/DesktopSession.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtQuick/QQuickWindow>
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +23,8 @@ namespace quorvel::FloatingPanel {
 namespace {
 
 constexpr quint32 allDesktops = 0xFFFFFFFF;
+// How long a panel that moves only as it maps waits for the moves asked of it to stop before it maps again.
+constexpr auto remapSettleTime = std::chrono::milliseconds(150);
 
 xcb_atom_t desktopAtom(xcb_connection_t *connection)
 {
@@ -94,6 +98,8 @@ public:
         : QObject(window)
     {
         setObjectName(name);
+        remapSettle.setSingleShot(true);
+        remapSettle.setInterval(remapSettleTime);
     }
 
     // Found by name: it has no meta-object of its own to be told apart by.
@@ -108,6 +114,12 @@ public:
     QPoint at;
     // Panels shown later have higher numbers: such a manager stacks them above this one.
     quint64 serial = 0;
+    // A panel following an animation is asked to move at every frame. Mapped anew at each, a fresh window would
+    // map and go again before the manager has placed it: weston then leaves it at its frame's corner, draws the
+    // last one where X has none, or hands the focus back to the window under it. The panel is mapped once, where
+    // the moves end.
+    QTimer remapSettle;
+    QRect remapTo;
 };
 
 quint64 lastShowSerial = 0;
@@ -121,6 +133,22 @@ void showAgain(QWindow *window, ShownWith &shown, const QRect &frame)
     window->hide();
     window->resize(frame.size());
     show(window, frame.topLeft(), layer, beforeMapping);
+}
+
+// Maps the panel again at `frame` once no other move was asked for a while.
+void showAgainWhenSettled(QWindow *window, ShownWith &shown, const QRect &frame)
+{
+    shown.remapTo = frame;
+    if (!shown.remapSettle.isActive()) {
+        QObject::disconnect(&shown.remapSettle, &QTimer::timeout, nullptr, nullptr);
+        QObject::connect(&shown.remapSettle, &QTimer::timeout, &shown, [window, &shown] {
+            if (window->isVisible())
+                showAgain(window, shown, shown.remapTo);
+        });
+    }
+    shown.remapSettle.start();
+    // The size needs no map; the place waits.
+    window->resize(frame.size());
 }
 
 // Whether a panel of `layer` shown now bypasses the window manager.
@@ -166,7 +194,10 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
     shown->layer = layer;
     shown->beforeMapping = beforeMapping;
     shown->at = position;
-    shown->serial = ++lastShowSerial;
+    // Only a map stacks a window there: showing a shown panel again changes nothing of its place.
+    if (!window->isVisible())
+        shown->serial = ++lastShowSerial;
+    shown->remapSettle.stop();
     Qt::WindowFlags flags = window->flags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::WindowDoesNotAcceptFocus;
     const bool bypass = bypassesWindowManager(layer);
@@ -203,11 +234,15 @@ void place(QWindow *window, const QRect &frame)
     if (!window)
         return;
     ShownWith *shown = ShownWith::of(window);
-    if (!movesOnlyAsItMaps() || !shown || !window->isVisible() || frame.topLeft() == shown->at) {
+    if (!movesOnlyAsItMaps() || !shown || !window->isVisible()) {
         window->setGeometry(frame);
         return;
     }
-    showAgain(window, *shown, frame);
+    if (frame.topLeft() == shown->at && !shown->remapSettle.isActive()) {
+        window->setGeometry(frame);
+        return;
+    }
+    showAgainWhenSettled(window, *shown, frame);
 }
 
 void keepAbove(QWindow *window, QWindow *below)
@@ -222,8 +257,10 @@ void keepAbove(QWindow *window, QWindow *below)
     // to the window it draws under: the panel is mapped again, on top, if `below` was mapped after it.
     ShownWith *shown = ShownWith::of(window);
     const ShownWith *under = below ? ShownWith::of(below) : nullptr;
-    if (shown && under && below->isVisible() && under->serial > shown->serial)
-        showAgain(window, *shown, QRect(shown->at, window->size()));
+    if (!shown || shown->remapSettle.isActive())
+        return;
+    if (under && below->isVisible() && under->serial > shown->serial)
+        showAgainWhenSettled(window, *shown, QRect(shown->at, window->size()));
 }
 
 bool takesKeyboard(Layer layer)

@@ -133,6 +133,9 @@ void IslandHangingPanel::keepAboveIsland()
     QQuickWindow *island = m_island ? m_island->panel() : nullptr;
     if (!m_panel || !m_panel->isVisible() || !island)
         return;
+    // Where a restack changes only the X server's order, the card maps again over an island mapped after it.
+    if (FloatingPanel::movesOnlyAsItMaps())
+        FloatingPanel::keepAbove(m_panel.get(), island);
     // The island's window may have been built again (another account signed in) after this one.
     // A window manager may take the restack for a raise to the top of the card's layer: a dialog asking
     // the user something is brought back over the card.
