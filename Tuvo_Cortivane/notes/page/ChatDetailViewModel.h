@@ -18,29 +18,21 @@
 #include "editing/OwedEdits.h"
 #include "notes/ArtifactKind.h"
 #include "notes/AutosaveField.h"
-#include "notes/EntryReference.h"
 #include "notes/JournalEntry.h"
-#include "notes/JournalTask.h"
-#include "notes/MacLinkedNote.h"
 #include "notes/MacNotePlayer.h"
-#include "planning/Project.h"
 #include "sharing/SharedEntry.h"
-#include "assistant/TuvoAction.h"
 #include "support/Clock.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QString>
-#include <QtCore/QUrl>
 #include <QtCore/QUuid>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -56,19 +48,17 @@ class MacNoteComposer;
 class NotificationCenter;
 class OwedEdits;
 
-// The model of one open note page: the note as last known, the page's transient state, the autosave of
-// its title, text and edited extras, its linked notes, projects and sharing state, and the services that
-// change the note. Lives on the user-interface thread and is always owned through a shared pointer
-// (`create`): a write that has started keeps the model alive until it ends, so it completes after its
-// page closed; timers and other tasks hold the model weakly.
-//
-// Its members are spread over files by concern: ChatDetailViewModel.cpp (state, creation, notice,
-// summary, change announcement), ChatDetailPermissions.cpp (ownership, edit rights, extras in flight),
-// ChatDetailServerCopies.cpp (adopting fresh server copies), ChatDetailAutosave.cpp (title and text),
-// ChatDetailRequests.cpp (retry, questions, projects, sharing state), ChatDetailLinks.cpp (linked
-// notes), ChatDetailTasks.cpp (to-dos, project and folder), ChatDetailExtraDrafts.cpp (drafts of
-// extras and their autosave), ChatDetailExtras.cpp (making and removing extras, delivery to live pages),
-// ChatDetailTranslation.cpp (summary translation), ChatDetailHandoff.cpp (hand-off to Claude Code).
+// The model of one open note page: the note as last known, the page's own state (tab, composer, sheets,
+// banners, the title and text with their autosave and owed edits) and the services that change the note.
+// What keeps state of its own is a class it owns, reached by name: translation(), handoff(), extraDrafts(),
+// links(), serverCopies(), sharing(), projects() and tasks(); they announce changes through this model's
+// signals, so a view watches one object. Lives on the user-interface thread and is always owned through a
+// shared pointer (`create`): a write that has started keeps the model alive until it ends, so it completes
+// after its page closed; timers and other tasks hold the model weakly. Its own members by file:
+// ChatDetailViewModel.cpp (state, creation, notice, summary, the note's texts, change announcement),
+// ChatDetailPermissions.cpp (ownership, edit rights), ChatDetailAutosave.cpp (title and text),
+// ChatDetailRequests.cpp (retry, questions), ChatDetailExtras.cpp (making and removing extras, delivery to
+// live pages), ChatDetailComposer.cpp (the composer).
 class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enable_shared_from_this<ChatDetailViewModel>
 {
     Q_OBJECT
