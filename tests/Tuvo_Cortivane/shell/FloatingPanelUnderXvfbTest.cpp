@@ -253,9 +253,9 @@ bool overrideRedirect(QWindow &window)
     return bypasses;
 }
 
-// On a Wayland session's X server the island passes by a manager that keeps nothing above (weston's), and stays
-// managed under one that does (mutter, KWin), which also gives it the keyboard for a typed note.
-TEST(FloatingPanelUnderXvfbTest, OnXWaylandTheIslandPassesByOnlyAManagerThatKeepsNothingAbove)
+// On a Wayland session's X server the island stays managed, under a manager that keeps nothing above (weston's,
+// whose lock screen covers only the windows it manages) as under one that does (mutter, KWin).
+TEST(FloatingPanelUnderXvfbTest, OnXWaylandTheIslandStaysManagedWhateverTheManagerKeepsAbove)
 {
     ASSERT_TRUE(x11Connection()) << "no X display";
     const QByteArray sessionBefore = qgetenv("XDG_SESSION_TYPE");
@@ -267,7 +267,7 @@ TEST(FloatingPanelUnderXvfbTest, OnXWaylandTheIslandPassesByOnlyAManagerThatKeep
         bool bypasses;
     };
     const QList<Case> cases{
-        {"weston", {"_NET_WM_MOVERESIZE", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_ACTIVE_WINDOW"}, true},
+        {"weston", {"_NET_WM_MOVERESIZE", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_ACTIVE_WINDOW"}, false},
         {"mutter", {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_FULLSCREEN"}, false},
     };
     for (const Case &each : cases) {
