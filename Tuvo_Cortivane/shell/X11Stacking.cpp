@@ -188,7 +188,7 @@ bool X11Stacking::windowManagerKeepsAbove()
     return supported != XCB_ATOM_NONE && above != XCB_ATOM_NONE && hasAtom(connection, x11Root(connection), supported, above);
 }
 
-QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers coverers)
+QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers coverers, const QList<QWindow *> &partsOfIt)
 {
     xcb_connection_t *connection = x11Connection();
     const xcb_window_t id = idOf(window);
@@ -212,6 +212,10 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
             if (mine->handle() && mine->isVisible())
                 ignored.append(topLevelOf(connection, xcb_window_t(mine->winId())));
         }
+    }
+    for (QWindow *part : partsOfIt) {
+        if (part && part->handle() && part->isVisible())
+            ignored.append(topLevelOf(connection, xcb_window_t(part->winId())));
     }
     QRegion visible(area.translated(offset));
     struct Probe

@@ -39,8 +39,10 @@ public:
     // leaves this application's own windows out (two of our panels must not keep raising over each other);
     // `otherProgramsNotOverlays` also leaves out windows that bypass the manager (menus, tooltips, lockers);
     // `managedWindows` counts only the windows the manager holds, this application's own among them (its
-    // panels that bypass the manager are left out, so they never raise over each other).
-    static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow);
+    // panels that bypass the manager are left out, so they never raise over each other). `partsOfIt` (windows
+    // drawn as a part of `window`) never cover it.
+    static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow,
+                                 const QList<QWindow *> &partsOfIt = {});
     // Top of the stack, the keyboard staying where it is.
     static void raise(QWindow *window);
     // Directly above `sibling` (a window manager is asked; without one the server does it).

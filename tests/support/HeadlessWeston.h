@@ -29,6 +29,7 @@ public:
     enum class X { withXWayland, none, seatWithXWayland };
 
     // `arguments` go to weston after the ones it always gets (an idle time, a configuration file).
+    // TUVO_WESTON_WM_LOG set adds its X window manager's log to `log()`.
     explicit HeadlessWeston(X x = X::withXWayland, const QStringList &arguments = {})
     {
         QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -59,6 +60,9 @@ public:
                               u"--debug"_s, u"--log="_s + logPath()};
         if (x != X::none)
             all << u"--xwayland"_s;
+        // What its X window manager does with each window, in the same log, for a run that is looked into.
+        if (qEnvironmentVariableIsSet("TUVO_WESTON_WM_LOG") && x != X::none)
+            all << u"--logger-scopes=log,xwm-wm-x11"_s;
         m_weston.start(weston, all + arguments);
         if (!m_weston.waitForStarted(10000)) {
             m_problem = u"weston did not start: "_s + m_weston.errorString();

@@ -19,6 +19,8 @@ namespace {
 // How long after a presentation the card's place above the island is looked at again: 4 s.
 constexpr auto restackCheckInterval = std::chrono::milliseconds(200);
 constexpr int restackChecks = 20;
+// Marks a card's window, so the island can tell its cards from other windows.
+constexpr char hangingCardMark[] = "hangsFromIsland";
 
 // A dialog that asks the user something (the recording consent, the sound primer) stays above the card.
 void keepAskingDialogInFront()
@@ -76,6 +78,16 @@ QRectF IslandHangingPanel::frameFor(QPointF anchor, QSizeF size, bool keepsBelow
     return frame;
 }
 
+QList<QWindow *> IslandHangingPanel::hangingCards()
+{
+    QList<QWindow *> cards;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->property(hangingCardMark).toBool())
+            cards.append(window);
+    }
+    return cards;
+}
+
 void IslandHangingPanel::present(QuickActionsPanelController *island, AnchorProvider anchorProvider, QQmlComponent *content)
 {
     if (!island || !island->panel())
@@ -114,6 +126,7 @@ void IslandHangingPanel::updatePresentation()
         if (!window)
             return;
         window->setObjectName(m_configuration.identifier);
+        window->setProperty(hangingCardMark, true);
         m_panel = std::move(window);
     }
     // The width first: the content reports its height as it loads, which may be at once.

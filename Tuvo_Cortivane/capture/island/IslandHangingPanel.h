@@ -16,6 +16,7 @@
 class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
+class QWindow;
 
 namespace quorvel {
 
@@ -47,6 +48,9 @@ public:
     // of the free area of the anchor's screen (else the first screen) when asked.
     static QRectF frameFor(QPointF anchor, QSizeF size, bool keepsBelowMenuBar,
                            const QList<IslandGeometry::IslandScreen> &screens);
+    // The app's windows that are such cards: a part of the island, never a window covering it (a window
+    // manager's frame around a card, weston's shadow margin, reaches over the island's surface).
+    static QList<QWindow *> hangingCards();
 
     // Starts showing `content` under `island`; nothing happens while the island has no window.
     void present(QuickActionsPanelController *island, AnchorProvider anchorProvider, QQmlComponent *content);

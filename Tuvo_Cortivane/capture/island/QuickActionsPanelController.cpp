@@ -2,6 +2,7 @@
 
 #include "DesktopWorkArea.h"
 #include "IslandDragFilter.h"
+#include "IslandHangingPanel.h"
 #include "QuickActionsWidgetState.h"
 #include "RecentsBubblePanel.h"
 #include "assistant/IslandDockGuard.h"
@@ -279,7 +280,8 @@ QRegion QuickActionsPanelController::drawnSurfaceRegion() const
     const QRect surface = m_surfaceFrame.isEmpty()
         ? QRect(int(IslandGeometry::panelWidth / 2) - 100, 0, 200, 60)
         : m_surfaceFrame.toAlignedRect();
-    return X11Stacking::visibleRegion(m_panel.get(), surface);
+    return X11Stacking::visibleRegion(m_panel.get(), surface, X11Stacking::Coverers::anyWindow,
+                                      IslandHangingPanel::hangingCards());
 }
 
 void QuickActionsPanelController::handleStackingChanged()
