@@ -7,6 +7,7 @@
 #include "capture/island/QuickActionsPanelController.h"
 #include "capture/island/QuickActionsWidgetState.h"
 #include "preferences/InMemoryPreferences.h"
+#include "shell/X11Stacking.h"
 
 #include "IslandPressReady.h"
 #include "ChildIsland.h"
@@ -185,6 +186,16 @@ int main(int argc, char *argv[])
         std::printf("the hanging card did not show\n");
         return 5;
     }
+    // Over the island's surface (as a window manager's frame around it may reach), its card is a part of the
+    // island, not a window covering it.
+    QQuickWindow *cardWindow = hanging.panel();
+    cardWindow->setPosition(serverPosition(*island));
+    const bool overIt = waitFor([&] { return serverPosition(*cardWindow) == serverPosition(*island); })
+        && waitFor([&] { return quorvel::X11Stacking::isStackedAbove(cardWindow, island); });
+    print("under.card", !overIt ? QStringLiteral("not covered") : controller.isDisplayed() ? QStringLiteral("displayed")
+                                                                                     : QStringLiteral("hidden"));
+    cardWindow->setPosition(QPoint(322, 22));
+    waitFor([&] { return serverPosition(*cardWindow) == QPoint(322, 22); });
 
     // A drag with the server's own pointer: far down and left is clamped 60 from the left edge.
     quorvel::test::XTestPointer pointer;

@@ -1,7 +1,8 @@
 // The capture island's window on a private Xvfb with openbox managing it (a child process, since the
 // tests' own application is offscreen): frameless, above a normal window, on every desktop, focused only
 // when asked, dragged with the server's own pointer, clamped at the edge and docked again near the top, a
-// card hanging under it following; the quick note typed into it with the server's own keys.
+// card hanging under it following (and never taken for a window covering it); the quick note typed into it
+// with the server's own keys.
 #include "EventWait.h"
 #include "PrivateXServer.h"
 
@@ -61,6 +62,7 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
                                                  QStringLiteral("focus.before other"),
                                                  QStringLiteral("focus.asked island"),
                                                  QStringLiteral("focus.flag refuses"),
+                                                 QStringLiteral("under.card displayed"),
                                                  QStringLiteral("grip ready"),
                                                  QStringLiteral("dragged -200,300"),
                                                  QStringLiteral("dragging.placement floating"),
