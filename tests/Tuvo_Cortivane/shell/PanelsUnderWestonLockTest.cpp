@@ -251,13 +251,14 @@ TEST_F(PanelsUnderWestonLockTest, TheLockCoversEveryPanelAndTakesTheirClicksUnti
         nudge();
         return showsThePanels(shot = screen());
     }, 60000)) << "the panels did not come back after the unlock";
+    // By now the click made on the lock screen has long been handled: the island must not have had it.
+    const QStringList pressedBefore = said(onXWayland, xwaylandSaid).filter(u"press "_s);
+    EXPECT_EQ(pressedBefore, QStringList()) << "the click on the lock screen reached the island";
     ASSERT_TRUE(pointer->moveTo(island.center()));
     pointer->press();
     pointer->release();
     ASSERT_TRUE(waitUntil([&] { return said(onXWayland, xwaylandSaid).filter(u"press "_s).size() >= 1; }, 30000))
         << "the island took no click after the unlock";
-    EXPECT_EQ(said(onXWayland, xwaylandSaid).filter(u"press "_s), QStringList{u"press 1"_s})
-        << "the click on the lock screen reached the island";
 }
 
 } // namespace
