@@ -464,7 +464,7 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     static const char *userPastes = "the paste keys of the program the user pastes into, said once the app copied the words "
                                     "there: the user's keys reach that program";
     static const char *notTyped = "says that nothing is typed into other programs here, and why";
-    static const char *clicked = "a button to click (Retry, Done), in the Part's words; not a key";
+    static const char *clicked = "a button to click (Retry, Done), as the screen names it; not a key";
     static const char *notAScreen = "not a text of a screen: a line for the model, a quote character in code, a task's "
                                     "name in the log, a server's message matched";
     static const char *desktopKeys = "the key the user gives a command in the desktop's keyboard settings: the desktop "
