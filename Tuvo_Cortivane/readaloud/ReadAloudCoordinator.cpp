@@ -5,7 +5,6 @@
 #include "ScreenTextCapture.h"
 #include "ShortcutText.h"
 #include "SpeechReader.h"
-#include "UnbuiltFeatures.h"
 #include "ai/ReadAloudScript.h"
 #include "preferences/Preferences.h"
 #include "support/Clock.h"

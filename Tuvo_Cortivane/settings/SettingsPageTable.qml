@@ -1,8 +1,7 @@
 import QtQuick
 import TuvoCortivane.Settings
 
-// Which page each settings category shows: a page that exists registers here under its category's raw
-// value. A category with no entry shows its title on the unavailable screen.
+// Which page each settings category shows, under its category's raw value.
 QtObject {
     readonly property Component account: Component { AccountSettingsPage {} }
     readonly property Component startup: Component { StartupSettingsPage {} }

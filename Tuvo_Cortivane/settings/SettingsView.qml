@@ -185,16 +185,7 @@ Item {
             objectName: "settingsPageLoader"
             SplitView.fillWidth: true
             SplitView.minimumWidth: 500
-            sourceComponent: pageTable.page(root.settingsState.selectedCategory) ?? unavailable
-        }
-    }
-
-    Component {
-        id: unavailable
-        UnavailableScreen {
-            objectName: "settingsUnavailable"
-            title: root.settingsState.selectedTitle
-            note: "These settings are not available in this version yet."
+            sourceComponent: pageTable.page(root.settingsState.selectedCategory)
         }
     }
 }

@@ -199,7 +199,7 @@ TEST(SettingsWindowTest, OpensAtItsIdealSizeAndNoSmallerThanItsMinimum)
     EXPECT_FALSE(harness.saveGrab(u"settings-window"_s).isEmpty());
 }
 
-TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230Wide)
+TEST(SettingsWindowTest, EachCategoryShowsItsOwnPageAndTheSidebarStays230Wide)
 {
     InMemoryPreferences preferences;
     SettingsViewState state(preferences);
@@ -224,6 +224,7 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
     const QList<Case> cases{{u"account"_s, u"accountSettingsPage"_s},
                             {u"people"_s, u"peopleSettingsPage"_s},
                             {u"team"_s, u"teamSettingsPage"_s},
+                            {u"notifications"_s, u"notificationSettingsPage"_s},
                             {u"startup"_s, u"startupSettingsPage"_s},
                             {u"claudeCode"_s, u"claudeCodeSettingsPage"_s},
                             {u"calendar"_s, u"calendarSettingsPage"_s},
@@ -236,6 +237,13 @@ TEST(SettingsWindowTest, EachCategoryShowsItsPageOrItsTitleAndTheSidebarStays230
                             {u"appearance"_s, u"appearanceSettingsPage"_s},
                             {u"privacy"_s, u"privacySettingsPage"_s},
                             {u"help"_s, u"helpSettingsPage"_s}};
+    // Every category the code has is a row: none may fall to a stand-in page.
+    QStringList rows;
+    for (const Case &scenario : cases)
+        rows << scenario.category;
+    for (SettingsCategory category : SettingsCategories::all())
+        EXPECT_TRUE(rows.contains(SettingsCategories::rawValue(category)))
+            << SettingsCategories::rawValue(category).toStdString() << " has no row";
     for (const Case &scenario : cases) {
         state.setStoredCategory(scenario.category);
         QObject *loaded = harness.find(u"settingsPageLoader"_s)->property("item").value<QObject *>();
