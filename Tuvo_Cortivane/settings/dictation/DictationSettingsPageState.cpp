@@ -72,21 +72,29 @@ QString DictationSettingsPageState::dictionarySummary() const
     return dictationSummary(m_collaborators.service.userProfile());
 }
 
-QString DictationSettingsPageState::polishCaption(bool commandsOnly)
+QString DictationSettingsPageState::polishCaption(bool commandsOnly, bool readsSelection)
 {
-    const QString replaced = DesktopOffers::typingPermission()
+    const QString run = commandsOnly ? QStringLiteral("run its command") : QStringLiteral("press the shortcut");
+    // A Wayland session hands another program's selection only to the program with the keyboard: Polish
+    // then tells the user it cannot read one, so the caption does not promise "any app".
+    const QString select = readsSelection
+        ? QStringLiteral("Select text in any app and %1").arg(run)
+        : QStringLiteral("This desktop doesn't let Tuvo read text selected in another app, so Polish works only in "
+                         "an X11 session: there, select text in an app and %1")
+              .arg(run);
+    const QString replaced = !readsSelection || DesktopOffers::typingPermission()
         ? QStringLiteral("then replaces the selection")
         : QStringLiteral("then types it over the selection where the desktop lets Tuvo type, and copies it where not");
-    return QStringLiteral("Select text in any app and %1. Tuvo fixes grammar, punctuation and repetition "
+    return QStringLiteral("%1. Tuvo fixes grammar, punctuation and repetition "
                           "while keeping your wording, %2. Dictation stays as fast as it is — this is the optional "
                           "second pass for a longer message. The text is sent to be edited and is never saved to our "
                           "database; both versions are kept in History on this computer.")
-        .arg(commandsOnly ? QStringLiteral("run its command") : QStringLiteral("press the shortcut"), replaced);
+        .arg(select, replaced);
 }
 
 QString DictationSettingsPageState::polishCaption() const
 {
-    return polishCaption(!DesktopOffers::systemWideKeys(m_collaborators.shortcuts));
+    return polishCaption(!DesktopOffers::systemWideKeys(m_collaborators.shortcuts), DesktopOffers::otherProgramsSelection());
 }
 
 QString DictationSettingsPageState::polishShortcutText() const

@@ -72,7 +72,7 @@ public:
     QString polishShortcutText() const;
     // What polishing does with the edited text: on a Wayland session the desktop decides whether it is typed.
     // `commandsOnly`: no key reaches the app, and the user runs the command.
-    static QString polishCaption(bool commandsOnly);
+    static QString polishCaption(bool commandsOnly, bool readsSelection);
     QString polishCaption() const;
 
     // On screen: reads the trust now and every second, and reloads the profile; off screen: stops polling.

@@ -252,6 +252,10 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
               u"This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings "
               "(a function key alone works there too)."_s);
     EXPECT_FALSE(shown(harness, u"polishShortcutText"_s)) << "no combination of ours reaches a key here";
+    EXPECT_TRUE(harness.find(u"polishCaption"_s)->property("text").toString().startsWith(
+        u"This desktop doesn't let Tuvo read text selected in another app, so Polish works only in an X11 session: "
+        "there, select text in an app and run its command. Tuvo fixes"_s))
+        << "a selection in another app is never read here";
 
     EXPECT_FALSE(shown(harness, u"triggerKeyRow"_s));
     EXPECT_FALSE(shown(harness, u"triggerKeyCaption"_s));
