@@ -90,7 +90,7 @@ QString storedTextOrEmpty(const std::optional<QString> &text)
 ChatDetailExtraDrafts::ChatDetailExtraDrafts(ChatDetailViewModel &page, const JournalEntry &entry)
     : m_page(page)
 {
-    constexpr int limit = ChatDetailViewModel::autosaveHistoryLimit;
+    constexpr int limit = ChatDetailAutosave::historyLimit;
     m_artifactAutosaves.emplace(ArtifactKind::linkedIn, AutosaveField<QString>(storedTextOrEmpty(entry.linkedInPost), limit));
     m_artifactAutosaves.emplace(ArtifactKind::email, AutosaveField<QString>(storedTextOrEmpty(entry.emailDraft), limit));
     m_artifactAutosaves.emplace(ArtifactKind::handoff, AutosaveField<QString>(storedTextOrEmpty(entry.handoffBrief), limit));
@@ -148,13 +148,15 @@ QString ChatDetailExtraDrafts::artifactText(ArtifactKind kind) const
 
 void ChatDetailExtraDrafts::updateArtifactDraft(ArtifactKind kind, const QString &text)
 {
-    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.m_noteGone || m_page.extrasInFlight().contains(kind))
+    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.autosave().isNoteGone()
+        || m_page.extrasInFlight().contains(kind))
         return;
     m_artifactDrafts[kind] = text;
     // Kept past the page until the backend takes it.
     const QString value = artifactAutosaveValue(kind);
     if (const AutosaveField<QString> *field = artifactAutosave(kind); field && field->isDirty(value))
-        m_page.m_owed.owe(m_page.entry().id, OwedEdits::extra(kind), Json(value.toStdString()), m_page.owedBasis(field->saved()));
+        m_page.m_owed.owe(m_page.entry().id, OwedEdits::extra(kind), Json(value.toStdString()),
+                          m_page.autosave().owedBasis(field->saved()));
     else
         m_page.m_owed.settle(m_page.entry().id, OwedEdits::extra(kind));
     Q_EMIT m_page.artifactDraftsChanged();
@@ -204,7 +206,7 @@ QCoro::Task<> ChatDetailExtraDrafts::flushArtifactAutosave(ArtifactKind kind)
 {
     // A write that started finishes after its page closed; its outcome then goes to the note's next page.
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
-    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.m_noteGone)
+    if (kind == ArtifactKind::listen || !m_page.isOwner() || m_page.autosave().isNoteGone())
         co_return;
     const auto field = m_artifactAutosaves.find(kind);
     if (field == m_artifactAutosaves.end())
@@ -234,7 +236,7 @@ QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::w
     };
     const std::optional<int> generation = counterOf();
     const QString owedField = OwedEdits::extra(kind);
-    const std::optional<EditMadeOver> over = m_page.resendOverOf(owedField);
+    const std::optional<EditMadeOver> over = m_page.autosave().resendOverOf(owedField);
 
     std::exception_ptr failure;
     try {
@@ -248,7 +250,7 @@ QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::w
         co_return ArtifactWriteResult::skipped;
 
     if (!failure) {
-        m_page.m_resendOver.remove(owedField);
+        m_page.autosave().sentOrSettled(owedField);
         m_page.m_owed.taken(entryId, owedField, Json(text.toStdString()));
         if (isSaveFailureBanner(m_page.topBanner(), kind))
             m_page.setTopBanner(std::nullopt);
@@ -263,7 +265,7 @@ QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::w
 
     if (const std::optional<QString> current = OwedEditConflict::currentTextOf(failure)) {
         // The newer change made elsewhere stays; the user gets their words back in the window's notice.
-        m_page.m_resendOver.remove(owedField);
+        m_page.autosave().sentOrSettled(owedField);
         m_page.m_owed.refusedAsChangedElsewhere(entryId, owedField, Json(text.toStdString()), failure);
         if (m_page.entry().id == entryId && artifactAutosaveValue(kind) == text) {
             JournalEntry changed = m_page.entry();
@@ -281,7 +283,7 @@ QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::w
         m_page.m_owed.failed(entryId, owedField, failure);
     // Sent again from now on, the draft holds only over the version it was made on.
     if (!reason)
-        m_page.m_resendOver.insert(owedField);
+        m_page.autosave().resendNextWrite(owedField);
     if (m_page.m_extrasInFlight.livePage(entryId) == &m_page) {
         m_page.setTopBanner(reason.value_or(saveFailureBanner(kind)));
     } else {

@@ -19,7 +19,7 @@ bool ChatDetailViewModel::isOwner() const
 
 bool ChatDetailViewModel::canEdit() const
 {
-    return !m_noteGone && ShareAccess{m_sharedWithMe()}.canEdit(m_entry.id, m_entry.userId, currentUserId());
+    return !m_autosave.isNoteGone() && ShareAccess{m_sharedWithMe()}.canEdit(m_entry.id, m_entry.userId, currentUserId());
 }
 
 std::optional<SharedEntry> ChatDetailViewModel::sharedEntry() const

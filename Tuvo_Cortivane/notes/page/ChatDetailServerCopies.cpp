@@ -22,6 +22,7 @@ ChatDetailServerCopies::ChatDetailServerCopies(ChatDetailViewModel &page, const 
 void ChatDetailServerCopies::adoptServerEntry(const JournalEntry &incoming)
 {
     ChatDetailViewModel &page = m_page;
+    ChatDetailAutosave &autosave = page.m_autosave;
     if (incoming.id != page.m_entry.id) {
         page.setEntry(incoming);
         return;
@@ -30,22 +31,22 @@ void ChatDetailServerCopies::adoptServerEntry(const JournalEntry &incoming)
 
     // A stale server title never overwrites a title this page saved.
     const QString incomingTitle = incoming.title.value_or(QString());
-    const QString local = page.localTitle();
-    if (page.m_titleAutosave.decideIncoming(incomingTitle, local) == AutosaveField<QString>::IncomingDecision::adopt)
+    const QString local = autosave.localTitle();
+    if (autosave.m_titleAutosave.decideIncoming(incomingTitle, local) == AutosaveField<QString>::IncomingDecision::adopt)
         page.setTitleDraft(incomingTitle);
-    else if (!page.m_titleAutosave.saved().isEmpty())
-        adopted.title = page.m_titleAutosave.saved();
+    else if (!autosave.m_titleAutosave.saved().isEmpty())
+        adopted.title = autosave.m_titleAutosave.saved();
 
     if (isEditableText(incoming.sourceType)) {
-        if (page.m_bodyAutosave.decideIncoming(incoming.rawContent, page.m_bodyMarkdown)
+        if (autosave.m_bodyAutosave.decideIncoming(incoming.rawContent, autosave.m_bodyMarkdown)
             == AutosaveField<QString>::IncomingDecision::adopt)
             page.setBodyMarkdown(incoming.rawContent);
-        else if (page.m_bodyAutosave.saved() != incoming.rawContent)
-            adopted = ChatDetailViewModel::applyingBody(std::move(adopted), page.m_bodyAutosave.saved());
+        else if (autosave.m_bodyAutosave.saved() != incoming.rawContent)
+            adopted = ChatDetailAutosave::applyingBody(std::move(adopted), autosave.m_bodyAutosave.saved());
     } else {
         // Not edited in place: the server's text always wins.
         page.setBodyMarkdown(incoming.rawContent);
-        page.m_bodyAutosave = AutosaveField<QString>(incoming.rawContent, ChatDetailViewModel::autosaveHistoryLimit);
+        autosave.m_bodyAutosave = AutosaveField<QString>(incoming.rawContent, ChatDetailAutosave::historyLimit);
     }
 
     page.extraDrafts().adoptServerArtifacts(adopted, incoming);

@@ -39,13 +39,13 @@ QCoro::Task<bool> ChatDetailTasks::addTask(QString title, std::optional<QString>
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     if (!m_page.canEditBody())
         co_return false;
-    m_page.setManualEntryError(std::nullopt);
+    m_page.autosave().setManualEntryError(std::nullopt);
     JournalTask added;
     try {
         QCoro::Task<JournalTask> adding = m_page.m_manualEdits.addTask(m_page.m_entry.id, title, description);
         added = co_await std::move(adding);
     } catch (...) {
-        m_page.setManualEntryError(u"Couldn't add task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't add task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
     QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
@@ -67,13 +67,13 @@ QCoro::Task<bool> ChatDetailTasks::saveTaskFields(QUuid taskId, std::optional<QS
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     if (!m_page.canEditBody())
         co_return false;
-    m_page.setManualEntryError(std::nullopt);
+    m_page.autosave().setManualEntryError(std::nullopt);
     JournalTask saved;
     try {
         QCoro::Task<JournalTask> saving = m_page.m_manualEdits.editTaskFields(m_page.m_entry.id, taskId, title, description);
         saved = co_await std::move(saving);
     } catch (...) {
-        m_page.setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
     updateGeneratedTask(taskId, [&saved](JournalTask &task) { task = saved; });
@@ -86,7 +86,7 @@ QCoro::Task<bool> ChatDetailTasks::setTaskCompleted(QUuid taskId, bool done)
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     if (!m_page.canEditBody())
         co_return false;
-    m_page.setManualEntryError(std::nullopt);
+    m_page.autosave().setManualEntryError(std::nullopt);
     std::optional<JournalTask> before;
     for (const JournalTask &task : std::as_const(m_page.m_entry.generatedTasks)) {
         if (task.id == taskId) {
@@ -116,7 +116,7 @@ QCoro::Task<bool> ChatDetailTasks::setTaskCompleted(QUuid taskId, bool done)
                 task.completedAt = before->completedAt;
             });
         }
-        m_page.setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
     m_page.announceEntriesChanged();
@@ -128,7 +128,7 @@ QCoro::Task<bool> ChatDetailTasks::deleteTask(QUuid taskId)
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     if (!m_page.canEditBody())
         co_return false;
-    m_page.setManualEntryError(std::nullopt);
+    m_page.autosave().setManualEntryError(std::nullopt);
     const QList<JournalTask> kept = m_page.m_entry.generatedTasks;
     QList<JournalTask> remaining = kept;
     remaining.removeIf([&taskId](const JournalTask &task) { return task.id == taskId; });
@@ -138,7 +138,7 @@ QCoro::Task<bool> ChatDetailTasks::deleteTask(QUuid taskId)
         co_await std::move(deleting);
     } catch (...) {
         setGeneratedTasks(kept);
-        m_page.setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }
     m_page.announceEntriesChanged();

@@ -43,15 +43,6 @@ std::optional<ChatDetailActionSheet> parseChatDetailActionSheet(QStringView text
     return std::nullopt;
 }
 
-namespace {
-
-QString textOrEmpty(const std::optional<QString> &text)
-{
-    return text.value_or(QString());
-}
-
-} // namespace
-
 std::shared_ptr<ChatDetailViewModel> ChatDetailViewModel::create(JournalEntry entry)
 {
     return create(std::move(entry), Collaborators{});
@@ -79,10 +70,6 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     , m_playerCollaborators(std::move(collaborators.player))
     , m_backend(std::move(collaborators.backend))
     , m_entry(entry)
-    , m_titleDraft(textOrEmpty(entry.title))
-    , m_bodyMarkdown(entry.rawContent)
-    , m_titleAutosave(m_titleDraft, autosaveHistoryLimit)
-    , m_bodyAutosave(entry.rawContent, autosaveHistoryLimit)
 {
     connect(&m_extrasInFlight, &MacExtrasInFlight::makingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
     connect(&m_extrasInFlight, &MacExtrasInFlight::translatingChanged, this, &ChatDetailViewModel::extrasInFlightChanged);
@@ -90,41 +77,14 @@ ChatDetailViewModel::ChatDetailViewModel(Passkey, JournalEntry entry, Collaborat
     m_handoff.watchHandoffActions();
     // What the backend has not taken yet is what the user last typed: the editors show it, and this page
     // writes it from now on.
-    m_owed.hold(m_entry.id);
-    if (const std::optional<Json> title = m_owed.owed(m_entry.id, OwedEdits::title); title && title->is_string()) {
-        m_titleDraft = QString::fromStdString(title->get<std::string>());
-        if (m_owed.madeOverOf(m_entry.id, OwedEdits::title))
-            m_resendOver.insert(OwedEdits::title);
-    }
-    if (const std::optional<Json> body = m_owed.owed(m_entry.id, OwedEdits::body); body && body->is_string()) {
-        m_bodyMarkdown = QString::fromStdString(body->get<std::string>());
-        if (m_owed.madeOverOf(m_entry.id, OwedEdits::body))
-            m_resendOver.insert(OwedEdits::body);
-    }
-    for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff}) {
-        if (const std::optional<Json> draft = m_owed.owed(m_entry.id, OwedEdits::extra(kind)); draft && draft->is_string()) {
-            m_extraDrafts.restoreDraft(kind, QString::fromStdString(draft->get<std::string>()));
-            if (m_owed.madeOverOf(m_entry.id, OwedEdits::extra(kind)))
-                m_resendOver.insert(OwedEdits::extra(kind));
-        }
-    }
-    connect(&m_owed, &OwedEdits::changed, this, &ChatDetailViewModel::unsavedNoticeChanged);
-    connect(&m_owed, &OwedEdits::retryDue, this, [this](QUuid noteId) {
-        if (noteId == m_entry.id)
-            retryOwedEdits();
-    });
-    connect(&m_owed, &OwedEdits::recordGone, this, [this](QUuid noteId) {
-        if (noteId == m_entry.id)
-            letNoteGo();
-    });
+    m_autosave.takeOwedEdits();
 }
 
 ChatDetailViewModel::~ChatDetailViewModel()
 {
     // Pending debounces and the notice's clearing end with the page; writes that started hold the model
     // until they end, so none is running here.
-    m_titleSaveTask.reset();
-    m_bodySaveTask.reset();
+    m_autosave.cancelPendingSaves();
     m_noticeDismissTask.reset();
     // From here the owed edits send what this page could not.
     m_owed.release(m_entry.id);
@@ -221,26 +181,6 @@ void ChatDetailViewModel::setPageToast(std::optional<PageToast> toast)
 {
     m_pageToast = std::move(toast);
     Q_EMIT pageToastChanged();
-}
-
-void ChatDetailViewModel::setTitleDraft(const QString &title)
-{
-    m_titleDraft = title;
-    oweTitle();
-    Q_EMIT titleDraftChanged();
-}
-
-void ChatDetailViewModel::setBodyMarkdown(const QString &markdown)
-{
-    m_bodyMarkdown = markdown;
-    oweBody();
-    Q_EMIT bodyMarkdownChanged();
-}
-
-void ChatDetailViewModel::setManualEntryError(std::optional<QString> error)
-{
-    m_manualEntryError = std::move(error);
-    Q_EMIT manualEntryErrorChanged();
 }
 
 void ChatDetailViewModel::setActiveActionSheet(std::optional<ActionSheet> sheet)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatDetailAutosave.h"
 #include "ChatDetailBackend.h"
 #include "ChatDetailExtraDrafts.h"
 #include "ChatDetailHandoff.h"
@@ -73,8 +74,6 @@ class ChatDetailViewModel : public QObject, public ExtrasPage, public std::enabl
     Q_PROPERTY(QString titleDraft READ titleDraft WRITE setTitleDraft NOTIFY titleDraftChanged)
     Q_PROPERTY(QString bodyMarkdown READ bodyMarkdown WRITE setBodyMarkdown NOTIFY bodyMarkdownChanged)
     Q_PROPERTY(bool isSavingManualEntry READ isSavingManualEntry NOTIFY isSavingManualEntryChanged)
-    Q_PROPERTY(QString manualEntryError READ manualEntryErrorText NOTIFY manualEntryErrorChanged)
-    Q_PROPERTY(QString unsavedNotice READ unsavedNotice NOTIFY unsavedNoticeChanged)
     Q_PROPERTY(bool isDeleting READ isDeleting WRITE setIsDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(bool deleteConfirmShowing READ deleteConfirmShowing WRITE setDeleteConfirmShowing NOTIFY deleteConfirmShowingChanged)
     Q_PROPERTY(bool isRegeneratingSummary READ isRegeneratingSummary WRITE setIsRegeneratingSummary NOTIFY isRegeneratingSummaryChanged)
@@ -95,10 +94,7 @@ public:
     using PageToast = ChatDetailPageToast;
     using ExtraConfirmation = ChatDetailExtraConfirmation;
 
-    static constexpr int autosaveHistoryLimit = 32;
     static constexpr Clock::Duration composerNoticeLifetime{5000};
-    static constexpr Clock::Duration titleSaveDelay{600};
-    static constexpr Clock::Duration bodySaveDelay{700};
 
     // The four services of the note page in their order; anything absent is the app's shared instance
     // (the strip model and the player are made on first use, for the note's id).
@@ -152,14 +148,12 @@ public:
     void setExtraToConfirm(std::optional<ExtraConfirmation> confirmation);
     const std::optional<PageToast> &pageToast() const { return m_pageToast; }
     void setPageToast(std::optional<PageToast> toast);
-    const QString &titleDraft() const { return m_titleDraft; }
-    void setTitleDraft(const QString &title);
-    const QString &bodyMarkdown() const { return m_bodyMarkdown; }
-    void setBodyMarkdown(const QString &markdown);
-    bool isSavingManualEntry() const { return m_isSavingManualEntry; }
-    const std::optional<QString> &manualEntryError() const { return m_manualEntryError; }
-    QString manualEntryErrorText() const { return m_manualEntryError.value_or(QString()); }
-    void setManualEntryError(std::optional<QString> error);
+    // The editors' face of autosave().
+    const QString &titleDraft() const { return m_autosave.titleDraft(); }
+    void setTitleDraft(const QString &title) { m_autosave.setTitleDraft(title); }
+    const QString &bodyMarkdown() const { return m_autosave.bodyMarkdown(); }
+    void setBodyMarkdown(const QString &markdown) { m_autosave.setBodyMarkdown(markdown); }
+    bool isSavingManualEntry() const { return m_autosave.isSavingManualEntry(); }
     const std::optional<ActionSheet> &activeActionSheet() const { return m_activeActionSheet; }
     void setActiveActionSheet(std::optional<ActionSheet> sheet);
     bool isDeleting() const { return m_isDeleting; }
@@ -179,6 +173,8 @@ public:
     QString entryReferenceErrorText() const;
 
     // ---- The concerns that keep state of their own ----
+    ChatDetailAutosave &autosave() { return m_autosave; }
+    const ChatDetailAutosave &autosave() const { return m_autosave; }
     ChatDetailTranslation &translation() { return m_translation; }
     const ChatDetailTranslation &translation() const { return m_translation; }
     ChatDetailLinks &links() { return m_links; }
@@ -213,8 +209,6 @@ public:
     bool isOwner() const;
     // The owner, or a share that allows editing, while the note is on the server as far as the page knows.
     bool canEdit() const;
-    // The owed edits found the note deleted elsewhere and offered its words: the page writes nothing more.
-    bool isNoteGone() const { return m_noteGone; }
     // Typed and Claude-made notes that are not processing, for an editor.
     bool canEditBody() const;
     // The share through which another user gave this note to the signed-in user, if any.
@@ -231,30 +225,6 @@ public:
     QCoro::Task<> updateSummary(QString text);
     // "JournalEntriesRefreshed", then "EntriesUpdated", both without an object.
     void announceEntriesChanged();
-
-    // ---- Title and text autosave (ChatDetailAutosave.cpp) ----
-    Q_INVOKABLE void scheduleTitleSave();
-    Q_INVOKABLE void scheduleBodySave();
-    QCoro::Task<> saveManualEntry();
-    QCoro::Task<> saveBody();
-    // The title trimmed; the saved title when that is blank (a blank title is never written).
-    QString localTitle() const;
-    QCoro::Task<bool> writeTitle(QString title);
-    QCoro::Task<bool> writeBody(QString text);
-    // The detached write with its failure log line and sentence; true when it succeeded.
-    QCoro::Task<bool> writeEdit(std::function<QCoro::Task<>()> operation, QString field, QString value,
-                                QString failureLog, QString failureSentence);
-    static JournalEntry applyingBody(JournalEntry entry, const QString &text);
-    // The note changed elsewhere since its owed edit was made: the page shows what the note holds now.
-    void keepServerValue(const QString &field, const QString &refused, const QString &current);
-    // Runs a write that nothing cancels; the model stays alive until it ends.
-    QCoro::Task<> runDetachedWrite(std::function<QCoro::Task<>()> operation);
-    // The page's line while a failed title or text edit is still owed to the backend; empty otherwise.
-    QString unsavedNotice() const;
-    const AutosaveField<QString> &titleAutosave() const { return m_titleAutosave; }
-    const AutosaveField<QString> &bodyAutosave() const { return m_bodyAutosave; }
-    bool hasPendingTitleSave() const { return m_titleSaveTask && m_titleSaveTask->isActive(); }
-    bool hasPendingBodySave() const { return m_bodySaveTask && m_bodySaveTask->isActive(); }
 
     // ---- Retry and questions (ChatDetailRequests.cpp) ----
     Q_INVOKABLE void retry();
@@ -338,7 +308,6 @@ public:
 private:
     std::optional<QUuid> currentUserId() const;
     void setComposerNotice(std::optional<QString> notice);
-    void updateSavingFlag();
     QCoro::Task<> runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate);
     QCoro::Task<> runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous);
 
@@ -369,18 +338,11 @@ private:
     MacNoteTab m_selectedTab = MacNoteTab::summary();
     bool m_isAskOpen = false;
     int m_composeTextRequest = 0;
-    // The fields whose next write resends an owed edit (owed from before the page opened, or a write of
-    // this page that failed): written only over the version of the note the edit was made on.
-    QSet<QString> m_resendOver;
     std::optional<ExtraConfirmation> m_extraToConfirm;
     std::optional<PageToast> m_pageToast;
 
 
     // Title and text.
-    QString m_titleDraft;
-    QString m_bodyMarkdown;
-    bool m_isSavingManualEntry = false;
-    std::optional<QString> m_manualEntryError;
     std::optional<ActionSheet> m_activeActionSheet;
     bool m_isDeleting = false;
     bool m_deleteConfirmShowing = false;
@@ -389,25 +351,8 @@ private:
     bool m_isRetrying = false;
     std::optional<QString> m_topBanner;
 
-    // What an edit owed now is made over: the note's version as the page knows it, the field's stored
-    // value and the note's name.
-    OwedEdits::Basis owedBasis(std::optional<QString> stored) const;
-    // The owed edit's version when this write of `field` is a resend, else none.
-    std::optional<EditMadeOver> resendOverOf(const QString &field) const;
-    // Records the title or text on the owed edits while it differs from what the backend holds.
-    void oweTitle();
-    void oweBody();
-    // The owed edits ask this page to try its note's unsaved fields again.
-    void retryOwedEdits();
-    // The note is gone from the server and its words are the notice's: nothing of it is written again.
-    void letNoteGo();
-    bool m_noteGone = false;
-    std::unique_ptr<ClockTimer> m_titleSaveTask;
-    std::unique_ptr<ClockTimer> m_bodySaveTask;
-    AutosaveField<QString> m_titleAutosave;
-    AutosaveField<QString> m_bodyAutosave;
-
     // Made last, so each finds the page's services in place.
+    friend class ChatDetailAutosave;
     friend class ChatDetailTranslation;
     friend class ChatDetailLinks;
     friend class ChatDetailHandoff;
@@ -416,6 +361,7 @@ private:
     friend class ChatDetailSharing;
     friend class ChatDetailProjects;
     friend class ChatDetailTasks;
+    ChatDetailAutosave m_autosave{*this, m_entry};
     ChatDetailTranslation m_translation{*this};
     ChatDetailLinks m_links{*this};
     ChatDetailHandoff m_handoff{*this};

@@ -202,8 +202,8 @@ void ChatDetailViewState::watchModel()
                         &ChatDetailViewModel::extraToConfirmChanged, &ChatDetailViewModel::summaryLanguageChanged,
                         &ChatDetailViewModel::entryReferencesChanged, &ChatDetailViewModel::referencedEntriesChanged})
         connect(vm, change, this, &ChatDetailViewState::contentChanged);
-    connect(vm, &ChatDetailViewModel::titleDraftChanged, vm, &ChatDetailViewModel::scheduleTitleSave);
-    connect(vm, &ChatDetailViewModel::bodyMarkdownChanged, vm, &ChatDetailViewModel::scheduleBodySave);
+    connect(vm, &ChatDetailViewModel::titleDraftChanged, vm, [vm] { vm->autosave().scheduleTitleSave(); });
+    connect(vm, &ChatDetailViewModel::bodyMarkdownChanged, vm, [vm] { vm->autosave().scheduleBodySave(); });
     connect(vm, &ChatDetailViewModel::activeActionSheetChanged, this, &ChatDetailViewState::actionSheetChanged);
     connect(vm, &ChatDetailViewModel::pageToastChanged, this, &ChatDetailViewState::pageToastChanged);
     connect(&vm->player(), &MacNotePlayer::isPresentedChanged, this, &ChatDetailViewState::contentChanged);
@@ -341,8 +341,8 @@ void ChatDetailViewState::disappear()
 QCoro::Task<> ChatDetailViewState::closingSave(std::shared_ptr<ChatDetailViewModel> page)
 {
     // The shared pointer keeps the model until the last write ended, whatever became of the page.
-    co_await page->saveManualEntry();
-    co_await page->saveBody();
+    co_await page->autosave().saveManualEntry();
+    co_await page->autosave().saveBody();
     for (ArtifactKind kind : {ArtifactKind::linkedIn, ArtifactKind::email, ArtifactKind::handoff})
         co_await page->extraDrafts().flushArtifactAutosave(kind);
 }
@@ -573,7 +573,7 @@ void ChatDetailViewState::retry()
 void ChatDetailViewState::saveTitle()
 {
     if (m_vm)
-        fireAndForget(m_vm->saveManualEntry(), QStringLiteral("NotePageTitle"));
+        fireAndForget(m_vm->autosave().saveManualEntry(), QStringLiteral("NotePageTitle"));
 }
 
 void ChatDetailViewState::finishMoreMenuAction(const QString &action)

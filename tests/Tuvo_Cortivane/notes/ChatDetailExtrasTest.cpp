@@ -455,7 +455,7 @@ TEST_F(ChatDetailExtrasTest, aDraftWhoseSaveFailedIsSentAfterThePageWentAndThenD
     model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u"A better post"_s);
     advance(ChatDetailExtraDrafts::artifactSaveDelay);
     ASSERT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1);
-    EXPECT_EQ(model->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
+    EXPECT_EQ(model->autosave().unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
     model.reset();
 
     // Back on the note before the retry: the draft is there.

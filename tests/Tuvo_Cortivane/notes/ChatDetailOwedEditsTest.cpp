@@ -194,8 +194,8 @@ protected:
     // The page as the user leaves it: its closing save runs (and fails), then the page model goes.
     void leave(std::shared_ptr<ChatDetailViewModel> &page)
     {
-        runTask(page->saveManualEntry());
-        runTask(page->saveBody());
+        runTask(page->autosave().saveManualEntry());
+        runTask(page->autosave().saveBody());
         page.reset();
     }
 
@@ -249,10 +249,10 @@ TEST_F(ChatDetailOwedEdits, aFailedTitleAndTextReachTheBackendAfterTheUserLeftTh
         auto page = openPage();
         auto row = makeRow();
         page->setTitleDraft(title);
-        runTask(page->saveManualEntry());
+        runTask(page->autosave().saveManualEntry());
         page->setBodyMarkdown(text);
-        runTask(page->saveBody());
-        EXPECT_EQ(page->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
+        runTask(page->autosave().saveBody());
+        EXPECT_EQ(page->autosave().unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
         EXPECT_EQ(row->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
 
         leave(page);
@@ -261,7 +261,7 @@ TEST_F(ChatDetailOwedEdits, aFailedTitleAndTextReachTheBackendAfterTheUserLeftTh
         page = openPage();
         EXPECT_EQ(page->titleDraft(), title);
         EXPECT_EQ(page->bodyMarkdown(), text);
-        EXPECT_EQ(page->unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
+        EXPECT_EQ(page->autosave().unsavedNotice(), u"Not saved yet — Tuvo will keep trying"_s);
         page.reset();
 
         // The backend works again; nobody touches anything.
@@ -286,7 +286,7 @@ TEST_F(ChatDetailOwedEdits, aTitleTypedWhileTheOlderOneIsResentGoesOutAfterIt)
     answerPatches(faultReply(0));
     auto page = openPage();
     page->setTitleDraft(u"Planning, first try"_s);
-    runTask(page->saveManualEntry());
+    runTask(page->autosave().saveManualEntry());
     leave(page);
     ASSERT_TRUE(owed->isFailing(owedNoteId));
 
@@ -303,11 +303,11 @@ TEST_F(ChatDetailOwedEdits, aTitleTypedWhileTheOlderOneIsResentGoesOutAfterIt)
     page = openPage();
     EXPECT_EQ(page->titleDraft(), u"Planning, first try"_s);
     page->setTitleDraft(u"Planning, final"_s);
-    QCoro::Task<> savingTitle = page->saveManualEntry();
+    QCoro::Task<> savingTitle = page->autosave().saveManualEntry();
     // The text typed after it is written meanwhile: by the time its write arrives, a title sent at once
     // would have arrived too.
     page->setBodyMarkdown(u"Agenda below"_s);
-    QCoro::Task<> savingBody = page->saveBody();
+    QCoro::Task<> savingBody = page->autosave().saveBody();
     ASSERT_TRUE(waitUntil([&] { return patchesWith("raw_content", u"Agenda below"_s) == 1; }));
     EXPECT_EQ(patchesWith("title", u"Planning, final"_s), 0) << "the newer title waits for the older one's answer";
 
@@ -320,7 +320,7 @@ TEST_F(ChatDetailOwedEdits, aTitleTypedWhileTheOlderOneIsResentGoesOutAfterIt)
             titles << QString::fromStdString(patch.json()["title"].get<std::string>());
     EXPECT_EQ(titles, (QStringList{u"Planning, first try"_s, u"Planning, final"_s}));
     EXPECT_TRUE(waitUntil([&] { return !owed->hasOwed(); }));
-    EXPECT_EQ(page->unsavedNotice(), QString());
+    EXPECT_EQ(page->autosave().unsavedNotice(), QString());
 }
 
 TEST_F(ChatDetailOwedEdits, aKilledProcessSendsTheOwedEditsAtTheNextStart)
@@ -328,7 +328,7 @@ TEST_F(ChatDetailOwedEdits, aKilledProcessSendsTheOwedEditsAtTheNextStart)
     answerPatches(faultReply(0));
     auto page = openPage();
     page->setTitleDraft(u"Planning after the crash"_s);
-    runTask(page->saveManualEntry());
+    runTask(page->autosave().saveManualEntry());
     // Typed a moment before the kill, never saved: kept on disk as typed.
     page->setBodyMarkdown(u"Typed just before the kill"_s);
     // Dropped without a closing save, and the services with it.
@@ -354,7 +354,7 @@ TEST_F(ChatDetailOwedEdits, aBodyTypedBeforeAKillIsBackInItsBoxAtTheNextStart)
     answerPatches(faultReply(0));
     auto page = openPage();
     page->setBodyMarkdown(u"Half a thought"_s);
-    page->scheduleBodySave();
+    page->autosave().scheduleBodySave();
     clock.advance(std::chrono::seconds(1));
     ASSERT_TRUE(waitUntil([&] { return !page->isSavingManualEntry(); }));
     page.reset();
@@ -413,7 +413,7 @@ TEST_F(ChatDetailOwedEdits, anOwedTitleNeverOverwritesANewerChangeMadeOnAnotherD
         } else {
             auto page = openPage();
             page->setTitleDraft(QString::fromStdString(mine));
-            runTask(page->saveManualEntry());
+            runTask(page->autosave().saveManualEntry());
             page.reset();
         }
         ASSERT_TRUE(owed->isFailing(owedNoteId));
@@ -459,9 +459,9 @@ TEST_F(ChatDetailOwedEdits, aPageOpenedBeforeTheResendWritesAnOwedEditOnlyOverIt
     notes.failUpdates = true;
     auto page = openPage();
     page->setTitleDraft(u"Planning, my version"_s);
-    runTask(page->saveManualEntry());
+    runTask(page->autosave().saveManualEntry());
     page->setBodyMarkdown(u"My words"_s);
-    runTask(page->saveBody());
+    runTask(page->autosave().saveBody());
     page.reset();
     ASSERT_TRUE(owed->isFailing(owedNoteId));
     kill();
@@ -480,14 +480,14 @@ TEST_F(ChatDetailOwedEdits, aPageOpenedBeforeTheResendWritesAnOwedEditOnlyOverIt
     EXPECT_EQ(notes.rows.begin()->second["title"], "Planning (phone)") << "the newer change stays";
     EXPECT_EQ(notes.rows.begin()->second["raw_content"], "My words") << "a field nobody else changed is written";
     EXPECT_EQ(page->titleDraft(), u"Planning (phone)"_s);
-    EXPECT_EQ(page->manualEntryError(), std::nullopt);
+    EXPECT_EQ(page->autosave().manualEntryError(), std::nullopt);
     EXPECT_EQ(owed->noticeText(),
               u"Your change to \u201CPlanning\u201D wasn't saved because the note was changed on another device"_s);
     EXPECT_EQ(owed->noticeUnsentText(), u"Planning, my version"_s);
 
     // Typed on the open page from now on, the title is written as usual.
     page->setTitleDraft(u"Planning, agreed"_s);
-    runTask(page->saveManualEntry());
+    runTask(page->autosave().saveManualEntry());
     EXPECT_EQ(notes.rows.begin()->second["title"], "Planning, agreed");
 }
 
@@ -498,9 +498,9 @@ TEST_F(ChatDetailOwedEdits, theNoteDeletedElsewhereIsNamedAndItsWordsCanBecomeAN
     notes.failUpdates = true;
     auto page = openPage();
     page->setTitleDraft(u"Planning v2"_s);
-    runTask(page->saveManualEntry());
+    runTask(page->autosave().saveManualEntry());
     page->setBodyMarkdown(u"Second words"_s);
-    runTask(page->saveBody());
+    runTask(page->autosave().saveBody());
     leave(page);
     ASSERT_TRUE(owed->isFailing(owedNoteId));
 
@@ -542,13 +542,13 @@ std::vector<OpenPageField> titleAndText()
         {"the title", "title",
          [](ChatDetailViewModel &page, const QString &text) {
              page.setTitleDraft(text);
-             runTask(page.saveManualEntry());
+             runTask(page.autosave().saveManualEntry());
          },
          [](ChatDetailViewModel &page) { return page.titleDraft(); }},
         {"the text", "raw_content",
          [](ChatDetailViewModel &page, const QString &text) {
              page.setBodyMarkdown(text);
-             runTask(page.saveBody());
+             runTask(page.autosave().saveBody());
          },
          [](ChatDetailViewModel &page) { return page.bodyMarkdown(); }},
     };
@@ -630,9 +630,9 @@ TEST_F(ChatDetailOwedEdits, aNoteDeletedWhileItsPageIsOpenIsSavedOnceAndThePageL
         notes.failUpdates = true;
         auto page = openPage();
         page->setTitleDraft(u"Planning v2"_s);
-        runTask(page->saveManualEntry());
+        runTask(page->autosave().saveManualEntry());
         page->setBodyMarkdown(u"Second words"_s);
-        runTask(page->saveBody());
+        runTask(page->autosave().saveBody());
         page->extraDrafts().updateArtifactDraft(ArtifactKind::email, u"Mail words"_s);
         runTask(page->extraDrafts().flushArtifactAutosave(ArtifactKind::email));
         ASSERT_TRUE(owed->isFailing(owedNoteId));
@@ -696,7 +696,7 @@ TEST_F(ChatDetailOwedEdits, theNotesListShowsTheServersTitleAfterARefusal)
 
         notes.failUpdates = true;
         model->setTitleDraft(u"Planning, my version"_s);
-        runTask(model->saveManualEntry());
+        runTask(model->autosave().saveManualEntry());
         ASSERT_TRUE(owed->isFailing(owedNoteId));
         if (!pageOpen) {
             view.reset();

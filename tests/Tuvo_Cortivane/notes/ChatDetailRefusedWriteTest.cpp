@@ -109,14 +109,14 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
     notifications.addObserver(u"JournalEntriesRefreshed"_s, nullptr, [&](const Notification &) { ++announced; });
 
     page->setTitleDraft(u"Planning v2"_s);
-    runTask(page->saveManualEntry());
-    EXPECT_EQ(page->manualEntryError(), u"Couldn't save the title. Check your connection. Your text is still here."_s);
+    runTask(page->autosave().saveManualEntry());
+    EXPECT_EQ(page->autosave().manualEntryError(), u"Couldn't save the title. Check your connection. Your text is still here."_s);
     EXPECT_EQ(page->titleDraft(), u"Planning v2"_s);
     EXPECT_EQ(page->entry().title, u"Planning"_s) << "the page does not claim the new title";
 
     page->setBodyMarkdown(u"Second words"_s);
-    runTask(page->saveBody());
-    EXPECT_EQ(page->manualEntryError(), u"Couldn't save your changes. Check your connection. Your text is still here."_s);
+    runTask(page->autosave().saveBody());
+    EXPECT_EQ(page->autosave().manualEntryError(), u"Couldn't save your changes. Check your connection. Your text is still here."_s);
     EXPECT_EQ(page->bodyMarkdown(), u"Second words"_s);
     EXPECT_EQ(page->entry().rawContent, u"First words"_s);
 
@@ -142,10 +142,10 @@ TEST_F(ChatDetailRefusedWrite, aTitleTextOrProjectThatChangedNoRowFailsAndKeepsT
 
     // The drafts were never marked saved: once the backend takes them, the same values are written.
     answerPatches(ScriptedReply::json(200, Json::array({{{"id", lowerText(refusedNoteId).toStdString()}}})));
-    runTask(page->saveManualEntry());
-    runTask(page->saveBody());
+    runTask(page->autosave().saveManualEntry());
+    runTask(page->autosave().saveBody());
     runTask(page->projects().assignProject(project()));
-    EXPECT_EQ(page->manualEntryError(), std::nullopt);
+    EXPECT_EQ(page->autosave().manualEntryError(), std::nullopt);
     EXPECT_EQ(page->projects().projectError(), std::nullopt);
     EXPECT_EQ(page->entry().title, u"Planning v2"_s);
     EXPECT_EQ(page->entry().rawContent, u"Second words"_s);

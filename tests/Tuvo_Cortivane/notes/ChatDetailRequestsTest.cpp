@@ -350,14 +350,14 @@ TEST_F(ChatDetailRequestsTest, addingAndFailuresOfTicksAndDeletesRestoreOnlyWhat
     EXPECT_FALSE(model->entry().generatedTasks.first().isCompleted);
     EXPECT_FALSE(model->entry().generatedTasks.first().completedAt);
     EXPECT_EQ(model->entry().generatedTasks.first().title, u"Buy screws"_s) << "other changes stay";
-    EXPECT_TRUE(model->manualEntryErrorText().startsWith(u"Couldn't save task: "_s));
+    EXPECT_TRUE(model->autosave().manualEntryError().value_or(QString()).startsWith(u"Couldn't save task: "_s));
 
     // A failed delete of the second brings all back in their order.
     const QList<JournalTask> before = model->entry().generatedTasks;
     store.failNext = std::make_exception_ptr(std::runtime_error("offline"));
     EXPECT_FALSE(runTask(model->tasks().deleteTask(before[1].id)));
     EXPECT_EQ(model->entry().generatedTasks, before);
-    EXPECT_TRUE(model->manualEntryErrorText().startsWith(u"Couldn't delete task: "_s));
+    EXPECT_TRUE(model->autosave().manualEntryError().value_or(QString()).startsWith(u"Couldn't delete task: "_s));
 
     EXPECT_FALSE(runTask(model->tasks().setTaskCompleted(QUuid::createUuid(), true))) << "an unknown to-do";
 }

@@ -113,7 +113,7 @@ protected:
     void typeTitle(ChatDetailViewModel &model, const QString &title)
     {
         model.setTitleDraft(title);
-        model.scheduleTitleSave();
+        model.autosave().scheduleTitleSave();
     }
 
     static SharedEntry share(SharePermission permission)
@@ -228,13 +228,13 @@ TEST_F(ChatDetailViewModelTest, aVoiceNotesServerTextAlwaysWins)
 {
     auto model = open(pageNote(EntrySourceType::voice));
     model->setBodyMarkdown(u"local edit that is never saved"_s);
-    model->scheduleBodySave();
-    EXPECT_FALSE(model->hasPendingBodySave()) << "a voice note's text is never scheduled";
+    model->autosave().scheduleBodySave();
+    EXPECT_FALSE(model->autosave().hasPendingBodySave()) << "a voice note's text is never scheduled";
     JournalEntry copy = model->entry();
     copy.rawContent = u"Transcript, improved"_s;
     model->serverCopies().adoptServerEntry(copy);
     EXPECT_EQ(model->bodyMarkdown(), u"Transcript, improved"_s);
-    EXPECT_EQ(model->bodyAutosave().saved(), u"Transcript, improved"_s);
+    EXPECT_EQ(model->autosave().bodyAutosave().saved(), u"Transcript, improved"_s);
     advance(5s);
     EXPECT_TRUE(writtenTexts().isEmpty());
 }
@@ -280,13 +280,13 @@ TEST_F(ChatDetailViewModelTest, typingDuringASlowWriteWritesOnceMoreOnlyAfterSuc
         ASSERT_TRUE(waitUntil([&] { return !model->isSavingManualEntry(); }));
         if (fails) {
             EXPECT_EQ(writtenTitles(), QStringList{}) << "the held write failed";
-            EXPECT_EQ(model->manualEntryErrorText(),
+            EXPECT_EQ(model->autosave().manualEntryError().value_or(QString()),
                       u"Couldn't save the title. Check your connection. Your text is still here."_s);
             EXPECT_TRUE(log.contains(u"[ChatDetailVM] title save failed: "_s));
             EXPECT_EQ(model->titleDraft(), u"Third"_s);
         } else {
             EXPECT_EQ(writtenTitles(), (QStringList{u"First"_s, u"Third"_s}));
-            EXPECT_FALSE(model->manualEntryError());
+            EXPECT_FALSE(model->autosave().manualEntryError());
         }
         EXPECT_FALSE(model->isSavingManualEntry());
         advance(5s);
@@ -296,7 +296,7 @@ TEST_F(ChatDetailViewModelTest, typingDuringASlowWriteWritesOnceMoreOnlyAfterSuc
         typeTitle(*model, u"Fourth"_s);
         advance(600ms);
         EXPECT_EQ(writtenTitles().last(), u"Fourth"_s);
-        EXPECT_FALSE(model->manualEntryError());
+        EXPECT_FALSE(model->autosave().manualEntryError());
     }
 }
 
@@ -306,10 +306,10 @@ TEST_F(ChatDetailViewModelTest, aBlankTitleIsNeverWritten)
     for (const QString &blank : {QString(), u"   "_s, u" \n\t "_s}) {
         typeTitle(*model, blank);
         advance(600ms);
-        runTask(model->saveManualEntry());
+        runTask(model->autosave().saveManualEntry());
     }
     EXPECT_TRUE(writtenTitles().isEmpty());
-    EXPECT_EQ(model->localTitle(), u"Planning"_s);
+    EXPECT_EQ(model->autosave().localTitle(), u"Planning"_s);
     EXPECT_EQ(model->entry().title, u"Planning"_s);
 }
 
@@ -318,15 +318,15 @@ TEST_F(ChatDetailViewModelTest, nothingIsSavedWhileTheNoteProcessesOrForAReader)
     auto processing = open(pageNote(EntrySourceType::text, ProcessingStatus::processing));
     typeTitle(*processing, u"Waiting"_s);
     processing->setBodyMarkdown(u"Waiting text"_s);
-    processing->scheduleBodySave();
-    EXPECT_FALSE(processing->hasPendingTitleSave());
-    EXPECT_FALSE(processing->hasPendingBodySave());
+    processing->autosave().scheduleBodySave();
+    EXPECT_FALSE(processing->autosave().hasPendingTitleSave());
+    EXPECT_FALSE(processing->autosave().hasPendingBodySave());
 
     signedIn = pageReader;
     shares = {share(SharePermission::readOnly)};
     auto reader = open(pageNote());
     typeTitle(*reader, u"Not mine"_s);
-    runTask(reader->saveManualEntry());
+    runTask(reader->autosave().saveManualEntry());
     advance(5s);
     EXPECT_TRUE(writtenTitles().isEmpty());
     EXPECT_TRUE(writtenTexts().isEmpty());
@@ -336,7 +336,7 @@ TEST_F(ChatDetailViewModelTest, theTextIsWrittenAsTypedIntoItsFirstBlock)
 {
     auto model = open(pageNote());
     model->setBodyMarkdown(u"  New first words\n"_s);
-    model->scheduleBodySave();
+    model->autosave().scheduleBodySave();
     advance(699ms);
     EXPECT_TRUE(writtenTexts().isEmpty());
     advance(1ms);
@@ -345,15 +345,15 @@ TEST_F(ChatDetailViewModelTest, theTextIsWrittenAsTypedIntoItsFirstBlock)
               (QStringList{u"  New first words\n"_s, u"Added later"_s, u"And more"_s}));
 
     model->setBodyMarkdown(QString());
-    model->scheduleBodySave();
+    model->autosave().scheduleBodySave();
     advance(700ms);
     EXPECT_EQ(writtenTexts().last(), QString()) << "an emptied text is a text";
 
     store.failNextCallOf.insert(u"fetchEntry"_s, std::make_exception_ptr(std::runtime_error("offline")));
     model->setBodyMarkdown(u"Lost connection"_s);
-    model->scheduleBodySave();
+    model->autosave().scheduleBodySave();
     advance(700ms);
-    EXPECT_EQ(model->manualEntryErrorText(),
+    EXPECT_EQ(model->autosave().manualEntryError().value_or(QString()),
               u"Couldn't save your changes. Check your connection. Your text is still here."_s);
     EXPECT_EQ(model->bodyMarkdown(), u"Lost connection"_s);
 }
@@ -399,7 +399,7 @@ TEST_F(ChatDetailViewModelTest, aClosedPageStillCompletesItsWrite)
     typeTitle(*model, u"Typed meanwhile"_s);
     advance(600ms);
     model->setBodyMarkdown(u"Body typed meanwhile"_s);
-    model->scheduleBodySave();
+    model->autosave().scheduleBodySave();
     model.reset();
     EXPECT_FALSE(watch.expired()) << "the write holds its model";
 

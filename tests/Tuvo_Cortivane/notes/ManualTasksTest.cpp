@@ -113,7 +113,7 @@ TEST_F(ManualTasksTest, addKeepsFieldsOnlyOnFailureAndTicksShowAtOnce)
     section.addTodo();
     settle();
     EXPECT_EQ(section.newTitle(), u"Call Ann"_s);
-    EXPECT_FALSE(model->manualEntryErrorText().isEmpty());
+    EXPECT_FALSE(model->autosave().manualEntryError().value_or(QString()).isEmpty());
 
     section.addTodo();
     settle();

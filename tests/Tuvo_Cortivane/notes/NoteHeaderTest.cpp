@@ -291,7 +291,7 @@ TEST_F(NoteHeaderTest, theErrorLineShowsTheFirstPresentMessage)
     EXPECT_FALSE(line.canDismiss());
 
     page->links().setEntryReferenceError(u"links"_s);
-    page->setManualEntryError(u"manual"_s);
+    page->autosave().setManualEntryError(u"manual"_s);
     EXPECT_EQ(line.message(), u"manual"_s);
     page->setTopBanner(QString());
     EXPECT_EQ(line.message(), QString()) << "an empty banner still wins";

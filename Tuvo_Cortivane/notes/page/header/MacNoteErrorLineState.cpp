@@ -46,8 +46,8 @@ std::optional<QString> MacNoteErrorLineState::message() const
                 return *source;
         }
         // An edit still owed to the backend is said as long as it is owed, after the failure's sentence.
-        const QString unsaved = m_page->unsavedNotice();
-        if (const std::optional<QString> &edit = m_page->manualEntryError())
+        const QString unsaved = m_page->autosave().unsavedNotice();
+        if (const std::optional<QString> &edit = m_page->autosave().manualEntryError())
             return unsaved.isEmpty() ? *edit : *edit + u' ' + unsaved;
         if (!unsaved.isEmpty())
             return unsaved;
