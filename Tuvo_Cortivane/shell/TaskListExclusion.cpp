@@ -65,14 +65,23 @@ bool TaskListExclusion::excludes(const QWindow &window)
 
 bool TaskListExclusion::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!watched->isWindowType())
+        return false;
+    auto *window = static_cast<QWindow *>(watched);
     const bool made = event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated;
     // A window's Show comes before Qt maps it.
-    if ((made || event->type() == QEvent::Show) && watched->isWindowType()) {
-        auto *window = static_cast<QWindow *>(watched);
-        if (excludes(*window))
-            writeSkipStates(*window);
+    if ((made || event->type() == QEvent::Show) && excludes(*window)) {
+        writeSkipStates(*window);
+        if (event->type() == QEvent::Show && !m_mapping.contains(window)) {
+            m_mapping.removeIf([](const QPointer<QWindow> &gone) { return gone.isNull(); });
+            m_mapping.append(window);
+        }
     }
+    // A manager that writes a window's states anew as it maps it, keeping only those it knows (weston's), drops
+    // them: once the window shows they are added again, where a pager or task list that is an X client reads them.
+    if (event->type() == QEvent::Expose && window->isExposed() && m_mapping.removeAll(window) > 0)
+        writeSkipStates(*window);
     return false;
 }
 
