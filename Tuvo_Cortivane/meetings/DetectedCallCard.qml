@@ -99,7 +99,8 @@ Window {
                     implicitHeight: 30
                     radius: 15
                     color: panel.flavor === "callEnded" ? Palette.destructiveFill
-                        : (panel.card ? panel.card.badgeColor : Palette.secondaryText)
+                        // A light platform colour is deepened until the white symbol reads on it.
+                        : Palette.fillUnder(panel.card ? panel.card.badgeColor : Palette.secondaryText, Palette.onFill)
                     Symbol {
                         objectName: "appBadgeSymbol"
                         anchors.centerIn: parent

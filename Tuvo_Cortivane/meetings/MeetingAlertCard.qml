@@ -94,7 +94,8 @@ Window {
                     implicitWidth: 30
                     implicitHeight: 30
                     radius: 15
-                    color: (panel.card ? panel.card.platformColor : Palette.secondaryText)
+                    // A light platform colour is deepened until the white symbol reads on it.
+                    color: Palette.fillUnder(panel.card ? panel.card.platformColor : Palette.secondaryText, Palette.onFill)
                     Symbol {
                         anchors.centerIn: parent
                         name: (panel.card ? panel.card.platformSymbol : "phone.fill")

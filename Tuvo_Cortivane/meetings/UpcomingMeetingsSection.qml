@@ -217,7 +217,8 @@ ColumnLayout {
                         implicitWidth: 30
                         implicitHeight: 30
                         radius: 15
-                        color: row.modelData.platformColor
+                        // A light platform colour is deepened until the white symbol reads on it.
+                        color: Palette.fillUnder(row.modelData.platformColor, Palette.onFill)
                         Symbol {
                             anchors.centerIn: parent
                             name: row.modelData.platformSymbol

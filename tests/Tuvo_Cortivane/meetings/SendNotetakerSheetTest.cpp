@@ -394,3 +394,34 @@ TEST(SendNotetakerSheetViewTest, TodaysMeetingsInEachStateInLightAndDark)
 
 } // namespace
 } // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// A meeting on each platform the app knows, in Light and in Dark: its row's badge, the platform's colour
+// under a white symbol, stands out by 3:1.
+TEST(SendNotetakerSheetViewTest, EveryPlatformsBadgeSymbolStandsOutInLightAndDark)
+{
+    for (const ColorAppearance appearance : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(appearance);
+        for (int value = 0; value <= int(MeetingPlatform::other); ++value) {
+            const QByteArray word = toString(MeetingPlatform(value)).toUtf8();
+            const std::string what = word.toStdString() + (appearance == ColorAppearance::dark ? " dark" : " light");
+            NotetakerSheetFixture f;
+            NotetakerSheetView view;
+            view.meetings.events = {calendarEvent("m1", startIn(view.meetings.clock, 600), word.constData(), word.constData())};
+            view.meetings.refresh();
+            ASSERT_TRUE(view.open(f.sheet)) << what;
+            ASSERT_TRUE(view.shown("meetingList")) << what;
+            QQuickWindow *window = view.harness.window();
+            const QStringList faint = WindowReadability::faintSymbols(window->contentItem(), window->grabWindow());
+            EXPECT_EQ(faint, QStringList()) << what;
+            if (!faint.isEmpty())
+                view.harness.saveGrab(u"send-notetaker-platform-"_s + QString::fromUtf8(word));
+        }
+    }
+    AppAppearance::shared().setForced(ColorAppearance::light);
+}
+
+} // namespace
+} // namespace quorvel::test

@@ -1,6 +1,9 @@
 #include "MacMeetingTranscriptState.h"
 #include "NoteViewHost.h"
 #include "EventWait.h"
+#include "WindowReadability.h"
+
+#include "AppAppearance.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -150,6 +153,62 @@ TEST(MacMeetingTranscriptView, dimsAllButTheSpokenTurn)
     EXPECT_NEAR(firstAlpha(), 0.55, 0.01);
     EXPECT_DOUBLE_EQ(test::findVisualItem(window, QStringLiteral("transcriptText1"))->property("color").value<QColor>().alphaF(), 1.0);
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("meeting-transcript-active-turn")).isEmpty());
+}
+
+const QByteArray speakersHost = R"(
+import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Notes
+import QtQuick
+
+Window {
+    width: 520
+    height: 760
+    visible: true
+    color: Palette.window
+    property MacMeetingTranscriptState transcriptState: null
+    MacMeetingTranscript {
+        anchors.fill: parent
+        anchors.margins: 20
+        transcript: transcriptState
+    }
+}
+)";
+
+// A turn for each colour a speaker can be given, in Light and in Dark: every speaker's name, and every line
+// of the transcript, reads at 4.5:1 on the page.
+TEST(MacMeetingTranscriptView, everySpeakersNameReadsInBothAppearances)
+{
+    const QList<Color> &palette = MacMeetingTranscriptState::speakerPalette();
+    QList<SpeakerSegment> segments;
+    QList<qsizetype> given;
+    for (int n = 1; given.size() < palette.size() && n < 1000; ++n) {
+        const QString name = QStringLiteral("Speaker %1").arg(n);
+        const qsizetype colour = palette.indexOf(MacMeetingTranscriptState::speakerColor(name));
+        if (given.contains(colour))
+            continue;
+        given << colour;
+        segments.append({name, qint64(segments.size()) * 3000, qint64(segments.size()) * 3000 + 2500, QStringLiteral("Noted.")});
+    }
+    ASSERT_EQ(given.size(), palette.size()) << "a name for each colour";
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        MacMeetingTranscriptState transcript;
+        transcript.setSegments(segments);
+        test::QmlHarness harness;
+        QTemporaryDir folder;
+        // On the page's own ground, as a note page draws it.
+        QQuickWindow *window = test::loadNoteViewHost(harness, folder, speakersHost);
+        ASSERT_NE(window, nullptr);
+        window->setProperty("transcriptState", QVariant::fromValue(&transcript));
+        const QString last = QStringLiteral("transcriptSpeaker%1").arg(segments.size() - 1);
+        ASSERT_TRUE(test::waitUntil([&] { return test::findVisualItem(window, last) != nullptr; }, 10000));
+        const QStringList faint = test::WindowReadability::belowTextContrast(window->contentItem(), window->grabWindow());
+        EXPECT_EQ(faint, QStringList()) << (look == ColorAppearance::dark ? "dark" : "light");
+        if (!faint.isEmpty())
+            harness.saveGrab(QStringLiteral("meeting-transcript-speakers"));
+    }
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-import QtQuick
-import QtQuick.Controls
+// Ours before QtQuick: QtQuick has a Palette type of its own.
 import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
+import QtQuick
+import QtQuick.Controls
 
 // A meeting's speaker turns: the speaker in a colour of their own and the start time over the words.
 // A click plays the recording from the turn; while it plays here, the spoken turn stays at full
@@ -94,7 +95,8 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
-                        color: row.colour
+                        // A light speaker colour is deepened (or lightened in Dark) until the name reads.
+                        color: Palette.readableOn(row.colour, Palette.window)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
@@ -102,7 +104,7 @@ Item {
                         objectName: "transcriptTime" + row.index
                         text: row.time
                         font.pixelSize: 11
-                        color: Qt.rgba(systemPalette.text.r, systemPalette.text.g, systemPalette.text.b, 0.6)
+                        color: Palette.secondaryText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }
