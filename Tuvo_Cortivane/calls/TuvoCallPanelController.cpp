@@ -210,7 +210,7 @@ void TuvoCallPanelController::fitToContent()
     if (!frame)
         return;
     m_root->setSize(fitting);
-    m_panel->setGeometry(windowRect(*frame));
+    FloatingPanel::place(m_panel, windowRect(*frame));
 }
 
 void TuvoCallPanelController::focusCallWindow()

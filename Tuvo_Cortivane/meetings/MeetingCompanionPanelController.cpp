@@ -239,12 +239,12 @@ void MeetingCompanionPanelController::applyFrame()
     m_anchorTopRight = PanelGeometry::topRight(target);
     m_appliedFrame = target;
     if (m_panel && m_panel->geometry() != companionWindowRect(target))
-        m_panel->setGeometry(companionWindowRect(target));
+        FloatingPanel::place(m_panel.get(), companionWindowRect(target));
 }
 
 void MeetingCompanionPanelController::windowMoved()
 {
-    // xcb reports the controller's own moves after setGeometry returned: those land where it put the window.
+    // xcb reports the controller's own moves after they were asked: those land where it put the window.
     if (!m_panel || m_panel->position() == companionWindowRect(m_appliedFrame).topLeft())
         return;
     scheduleSettle();

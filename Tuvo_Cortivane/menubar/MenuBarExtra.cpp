@@ -1,6 +1,7 @@
 #include "MenuBarExtra.h"
 
 #include "DesktopWorkArea.h"
+#include "FloatingPanel.h"
 #include "MenuBarWindowState.h"
 
 #include "support/Logger.h"
@@ -148,7 +149,7 @@ void MenuBarExtra::showPopup(QPoint pointer)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? DesktopWorkArea::of(*screen) : QRect(0, 0, 1920, 1080);
     const QSize size(MenuBarWindowState::width, std::max(1, window->height()));
-    window->setPosition(popupPosition(pointer, size, available));
+    FloatingPanel::putBeforeMapping(window, popupPosition(pointer, size, available));
     window->show();
     window->raise();
     window->requestActivate();

@@ -126,9 +126,9 @@ void ReadAloudPanelController::show()
             screens << screen->geometry();
         m_placement = ReadAloudPanelPlacement::choose(m_setup.coordinator->openedFromToolbar(), anchor, screens);
     }
-    reposition(!wasVisible);
+    const std::optional<QPoint> origin = reposition(!wasVisible);
     applyFocus();
-    FloatingPanel::show(m_window, m_window->position());
+    FloatingPanel::show(m_window, origin.value_or(m_window->position()));
     applyFocus();
     applyInputShape();
     if (m_setup.coordinator->phase() == ReadAloudCoordinator::Phase::pasting)
@@ -162,21 +162,21 @@ void ReadAloudPanelController::orderOut()
         m_window->hide();
 }
 
-void ReadAloudPanelController::reposition(bool initial)
+std::optional<QPoint> ReadAloudPanelController::reposition(bool initial)
 {
     if (!m_window)
-        return;
+        return std::nullopt;
     const QSizeF fitting = m_window->property("fittingSize").toSizeF();
     const QSize size(qCeil(fitting.width()), qCeil(fitting.height()));
     if (size.width() <= 0 || size.height() <= 0)
-        return;
+        return std::nullopt;
     const QRect frame(m_window->position(), m_window->size());
     m_window->resize(size);
     QPoint origin;
     if (initial) {
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!m_placement.underButton && !screen)
-            return;
+            return std::nullopt;
         const QRect available = screen ? DesktopWorkArea::of(*screen) : QRect();
         const bool island = m_setup.islandVisible && m_setup.islandVisible();
         origin = ReadAloudPanelPlacement::initialOrigin(m_placement, size, available, island);
@@ -186,8 +186,9 @@ void ReadAloudPanelController::reposition(bool initial)
     const QRect available = availableAreaFor(ReadAloudPanelPlacement::cardRect(origin, size));
     if (available.isValid())
         origin = ReadAloudPanelPlacement::clampedOrigin(origin, size, available);
-    m_window->setPosition(origin);
+    FloatingPanel::place(m_window, QRect(origin, size));
     applyInputShape();
+    return origin;
 }
 
 void ReadAloudPanelController::applyInputShape()

@@ -4,10 +4,12 @@
 #include "ReadAloudPanelPlacement.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -49,7 +51,8 @@ public:
 
 private:
     bool makeWindow();
-    void reposition(bool initial);
+    // Fits the window to its content and puts it where it belongs; the place it was put, if any.
+    std::optional<QPoint> reposition(bool initial);
     void scheduleRefit();
     // Once per batch of changes of the content's fitting size, after they are all in.
     Q_SLOT void refitWhenSettled();

@@ -193,6 +193,17 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         shown = new ShownWith(window);
     shown->layer = layer;
     shown->beforeMapping = beforeMapping;
+    // A shown panel asked to stand elsewhere, where it moves only as it maps, is mapped again there. Asked to stay
+    // where it is while it is on its way elsewhere, it goes on there.
+    if (movesOnlyAsItMaps() && window->isVisible()) {
+        const bool onItsWay = shown->remapSettle.isActive();
+        if (onItsWay && position == window->position())
+            return;
+        if (onItsWay || position != shown->at) {
+            showAgainWhenSettled(window, *shown, QRect(position, window->size()));
+            return;
+        }
+    }
     shown->at = position;
     // Only a map stacks a window there: showing a shown panel again changes nothing of its place.
     if (!window->isVisible())
@@ -205,11 +216,7 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         flags |= Qt::BypassWindowManagerHint;
     window->setFlags(flags);
     ToplevelsUnderLock::install();
-    // Weston's manager places a window only as it first maps and, mapped again, where it had it: a hidden panel
-    // gets a new native window, so it shows where it is put now.
-    if (ToplevelsUnderLock::applies() && window->handle() && !window->isVisible())
-        window->destroy();
-    window->setPosition(position);
+    putBeforeMapping(window, position);
     window->create();
     putOnAllDesktops(window);
     OpaquePanelShape::attach(qobject_cast<QQuickWindow *>(window));
@@ -222,6 +229,17 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
     // Found by name: the keeper has no meta-object of its own to be told apart by.
     if (bypass && !window->findChild<QObject *>(AboveKeeper::name, Qt::FindDirectChildrenOnly))
         (new AboveKeeper(window))->keepAbove();
+}
+
+void putBeforeMapping(QWindow *window, QPoint position)
+{
+    if (!window)
+        return;
+    // Weston's manager places a window only as it first maps and, mapped again, where it had it: a hidden window
+    // gets a new native window, so it shows where it is put now.
+    if (movesOnlyAsItMaps() && window->handle() && !window->isVisible())
+        window->destroy();
+    window->setPosition(position);
 }
 
 bool movesOnlyAsItMaps()

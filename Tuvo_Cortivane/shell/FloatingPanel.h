@@ -40,8 +40,12 @@ void show(QWindow *window, QPoint position, Layer layer = Layer::aboveOthers,
 // and ignores every move asked after that.
 bool movesOnlyAsItMaps();
 // Puts a panel at `frame`. Where a panel moves only as it maps, a shown panel whose place changes is hidden and
-// shown again there, as it was last shown (which takes the keyboard on weston, as every map does).
+// shown again there, as it was last shown (which takes the keyboard on weston, as every map does); so is a shown
+// panel `show` puts elsewhere. Every move of a shown floating window goes through here.
 void place(QWindow *window, const QRect &frame);
+// Puts a hidden window at `position` before it shows, for a window shown otherwise than by `show` (the tray's
+// popup): where a window moves only as it maps, it gets a new native window, which maps where it is put.
+void putBeforeMapping(QWindow *window, QPoint position);
 
 // Raises `window` over `below`, the keyboard staying where it is. Where a panel moves only as it maps, a restack
 // would change only the X server's order: there `window` is shown again if `below` was mapped after it.
