@@ -50,6 +50,12 @@
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
 #include "settingspages/SettingsCategory.h"
+#include "settings/connectors/ConnectorsSettingsPageState.h"
+#include "settings/connectors/SecretClipboard.h"
+#include "settings/team/TeamSettingsPageState.h"
+#include "support/UuidSource.h"
+#include "teams/InMemoryTeamDataStore.h"
+#include "teams/TeamService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -537,6 +543,51 @@ QQuickWindow *topLevel(const QString &objectName)
     return found;
 }
 
+// What Settings shows of an account with a team and connections: the Team page as its owner sees it, with a
+// member and a pending invitation (Remove, Revoke), and the Connectors page with its tokens (Revoke).
+struct SettingsAccount
+{
+    explicit SettingsAccount(SupabaseService &service)
+        : connectors(service, nullptr, clipboard, clock)
+    {
+        const QUuid me = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s);
+        const QUuid bo = QUuid::fromString(u"3C3C3C3C-0000-4000-8000-000000000003"_s);
+        const Team crew{uuids.next(), me, u"Crew"_s};
+        const QDateTime joined(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC);
+        memory.userId = me;
+        memory.email = u"ada@example.com"_s;
+        memory.name = u"Ada Lovelace"_s;
+        memory.team = crew;
+        memory.roster = {TeamRosterRow{crew.id, crew.name, me, me, TeamRole::owner, joined, u"Ada Lovelace"_s, u"ada@example.com"_s},
+                         TeamRosterRow{crew.id, crew.name, me, bo, TeamRole::member, joined, u"Bo Chen"_s, u"bo@example.com"_s}};
+        memory.invites = {TeamInvite{uuids.next(), u"cy@example.com"_s, joined, joined.addDays(30)}};
+        team.appear();
+        connectors.appear();
+    }
+    // Each page the window shows anew takes these states.
+    void offerTo(QQuickWindow *window)
+    {
+        QList<QQuickItem *> items{window->contentItem()};
+        for (qsizetype at = 0; at < items.size(); ++at) {
+            QQuickItem *page = items.at(at);
+            items.append(page->childItems());
+            if (page->objectName() == u"teamSettingsPage" && page->property("pageState").value<QObject *>() != &team)
+                page->setProperty("pageState", QVariant::fromValue<QObject *>(&team));
+            if (page->objectName() == u"connectorsSettingsPage" && page->property("pageState").value<QObject *>() != &connectors)
+                page->setProperty("pageState", QVariant::fromValue<QObject *>(&connectors));
+        }
+        waitUntil([&] { return !team.isBusy() && !connectors.isLoadingTokens(); });
+    }
+
+    ManualClock clock;
+    SequentialUuidSource uuids;
+    InMemoryTeamDataStore memory{uuids};
+    TeamService service{memory, uuids};
+    TeamSettingsPageState team{service};
+    SecretClipboard clipboard{nullptr, clock};
+    ConnectorsSettingsPageState connectors;
+};
+
 // Parameters by value: the engine outlives the primer.
 QCoro::Task<void> presentPrimer(QQmlEngine *engine)
 {
@@ -555,9 +606,23 @@ protected:
         scene.views.clear();
         for (const SettingsCategory category : SettingsCategories::all())
             scene.views << SettingsCategories::rawValue(category);
-        scene.show = [](const QString &page) {
-            SettingsPreferences::standard().setString(QString::fromUtf16(SettingsViewState::categoryKey), page);
+        const auto tokenRow = [](const char *id, const char *label) {
+            return nlohmann::ordered_json{{"id", id}, {"user_id", "x"}, {"token_hash", "h"}, {"label", label}, {"scopes", nlohmann::ordered_json::array()},
+                                          {"last_used_at", nullptr}, {"revoked_at", nullptr}, {"created_at", "2026-12-18T14:30:00+00:00"},
+                                          {"project_ids", nullptr}};
         };
+        backend.on("GET", "/rest/v1/mcp_tokens",
+                   ScriptedReply::json(200, nlohmann::ordered_json::array({tokenRow("11111111-0000-4000-8000-000000000001", "Laptop"),
+                                                                           tokenRow("22222222-0000-4000-8000-000000000002", "Script")})));
+        backend.on("GET", "/rest/v1/projects", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        auto account = std::make_shared<SettingsAccount>(service);
+        scene.show = [account = account.get(), window = QPointer<QQuickWindow>(scene.window)](const QString &page) {
+            SettingsPreferences::standard().setString(QString::fromUtf16(SettingsViewState::categoryKey), page);
+            QCoreApplication::processEvents();
+            if (window)
+                account->offerTo(window);
+        };
+        scene.keep = account;
         scene.resizable = true;
     }
     void openFirstRun(Scene &scene)
