@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace quorvel::test {
 
@@ -67,6 +68,16 @@ public:
         xcb_configure_window(m_pointer.connection(), m_outside, XCB_CONFIG_WINDOW_STACK_MODE, above);
         m_pointer.moveTo(m_screen.bottomRight());
         m_pointer.moveTo(target);
+    }
+    // Moves it from `from` to `to` in `steps` steps inside weston's window, as a hand does, each step confirmed
+    // by `between` (which runs the waiting program's events). weston takes each as a step of its own pointer,
+    // wherever XWayland has it (during weston's own moves XWayland has none).
+    void stepTo(QPoint from, QPoint to, int steps, const std::function<void()> &between)
+    {
+        for (int step = 1; step <= steps; ++step) {
+            m_pointer.moveTo(from + (to - from) * step / steps);
+            between();
+        }
     }
     void press() { m_pointer.press(); }
     void release() { m_pointer.release(); }

@@ -2,6 +2,8 @@
 
 #include "QuickActionsPanelController.h"
 
+#include "FloatingPanel.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickItem>
@@ -59,6 +61,31 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != &m_window || m_replaying)
         return false;
+    if (m_movedByWindowManager) {
+        switch (event->type()) {
+        case QEvent::Leave:
+            // The manager took the pointer for its move.
+            m_pointerLeftForTheMove = true;
+            return false;
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+            // Back with the window once the move is over (moves queued before the manager took the pointer are not).
+            if (!m_pointerLeftForTheMove)
+                return event->type() == QEvent::MouseMove;
+            endWindowManagerMove();
+            return event->type() == QEvent::MouseMove;
+        case QEvent::MouseButtonRelease:
+            // The release of the press (a manager that refused the move), or the one XWayland sends as the pointer
+            // comes back.
+            endWindowManagerMove();
+            return true;
+        case QEvent::MouseButtonPress:
+            endWindowManagerMove();
+            break;
+        default:
+            break;
+        }
+    }
     switch (event->type()) {
     case QEvent::Expose:
         if (onExposureChange)
@@ -84,6 +111,12 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
                 return true;
             m_dragging = true;
             m_controller.dragDidBegin();
+            if (FloatingPanel::movesOnlyAsItMaps()) {
+                m_movedByWindowManager = true;
+                m_pointerLeftForTheMove = false;
+                m_window.startSystemMove();
+                return true;
+            }
         }
         m_controller.dragPanelTo(m_controller.constrainedDragOrigin(QPointF(m_startOrigin) + travel, pointer));
         return true;
@@ -104,6 +137,14 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+void IslandDragFilter::endWindowManagerMove()
+{
+    m_movedByWindowManager = false;
+    m_dragging = false;
+    m_heldPress.reset();
+    m_controller.windowManagerMoveDidEnd();
 }
 
 void IslandDragFilter::replay(const QMouseEvent &release)

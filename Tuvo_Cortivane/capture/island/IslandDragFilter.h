@@ -18,6 +18,8 @@ class QuickActionsPanelController;
 // (released within 4 px: the press and the release then reach the island together) or a drag (the panel
 // follows the pointer, clamped by the controller). Presses on text fields and scrolling lists go on at once.
 // Positions are the pointer's screen coordinates, so moving the window under the pointer does not feed back.
+// Where a mapped window moves only as the window manager moves it (weston's), the drag is handed to the manager's
+// own move, which sends the window no more of the press: the next pointer event the window gets ends it.
 // Also reports the panel's exposure changes, which tell whether it is covered.
 class IslandDragFilter : public QObject
 {
@@ -37,6 +39,7 @@ protected:
 
 private:
     bool isDraggableBackground(QPointF windowPosition) const;
+    void endWindowManagerMove();
     void replay(const QMouseEvent &release);
 
     QQuickWindow &m_window;
@@ -45,6 +48,8 @@ private:
     QPointF m_startPointer;
     QPoint m_startOrigin;
     bool m_dragging = false;
+    bool m_movedByWindowManager = false;
+    bool m_pointerLeftForTheMove = false;
     bool m_replaying = false;
 };
 

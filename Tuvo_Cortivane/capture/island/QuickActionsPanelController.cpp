@@ -552,6 +552,20 @@ void QuickActionsPanelController::dragDidEnd()
     applyLevel();
 }
 
+void QuickActionsPanelController::windowManagerMoveDidEnd()
+{
+    m_userDragging = false;
+    m_lastDragTarget.reset();
+    m_dragMovedAnchor = false;
+    const std::optional<DragStart> start = std::exchange(m_dragStart, std::nullopt);
+    if (!m_panel || !start)
+        return;
+    const QPoint at = windowSystemPosition();
+    if (at != start->position)
+        saveDrop(at);
+    settleAfterMove();
+}
+
 std::optional<QPointF> QuickActionsPanelController::savedTopCenter() const
 {
     if (!m_setup.preferences)

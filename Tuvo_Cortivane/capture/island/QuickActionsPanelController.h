@@ -132,6 +132,9 @@ public:
     QPointF constrainedDragOrigin(QPointF proposedOrigin, QPointF pointer) const;
     void dragPanelTo(QPointF origin);
     void dragDidEnd();
+    // A drag the window manager carried out itself (where the app's own moves do not follow the pointer): the
+    // place is read from where it left the window.
+    void windowManagerMoveDidEnd();
     bool isUserDragging() const { return m_userDragging; }
 
     // The window system reports the panel somewhere (after our own move, the user's drag, or a window

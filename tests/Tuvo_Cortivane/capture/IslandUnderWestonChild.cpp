@@ -1,7 +1,8 @@
 // Runs the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session and prints one "name value"
 // line per fact: with no argument over a window of the user's; "maximised": shown over another program's maximised
 // window and clicked where it is drawn (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
-// screen; "drag": dragged, then where it is and what it saved.
+// screen; "drag": dragged, then where it is and what it saved; "pointer-drag": the same, dragged by weston's own
+// pointer.
 #include "ChildIsland.h"
 #include "EventWait.h"
 #include "HeadlessWeston.h"
@@ -145,6 +146,55 @@ int dragged(quorvel::test::ChildIsland &shown, QQuickWindow &island)
     return 0;
 }
 
+// The island dragged by weston's own pointer (moved on TUVO_SEAT_DISPLAY): weston moves the window itself, it ends
+// where the pointer took it, and the place saved is the one it ended at.
+int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island)
+{
+    quorvel::QuickActionsPanelController &controller = shown.controller;
+    const QPoint start = serverPosition(island);
+    const QPoint grip = controller.surfaceFrame().toAlignedRect().translated(start).center();
+    const QPoint travel(-200, 250);
+    xcb_connection_t *xwayland = xcb_connect(nullptr, nullptr);
+    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), xwayland);
+    const auto runEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+    if (!pointer.moveTo(grip)) {
+        print("setup", "the pointer did not reach the island");
+        return 5;
+    }
+    pointer.press();
+    // Past the drag's threshold, a step at a time, until the island moves with the pointer.
+    QPoint hand = grip;
+    const bool began = waitUntil([&] { return QGuiApplication::mouseButtons() != Qt::NoButton; }, 10000)
+        && waitUntil([&] {
+               pointer.stepTo(hand, hand + QPoint(0, 4), 1, runEvents);
+               hand += QPoint(0, 4);
+               return controller.isUserDragging() && serverPosition(island) != start;
+           }, 20000);
+    if (!began) {
+        pointer.release();
+        print("move", controller.isUserDragging() ? "not carried out by weston" : "never began");
+        return 0;
+    }
+    pointer.stepTo(hand, grip + travel, 20, runEvents);
+    pointer.release();
+    const QPoint expected = start + travel;
+    const bool ended = waitUntil([&] { return !controller.isUserDragging(); }, 20000);
+    const bool near = ended && waitUntil([&] {
+        const QPoint at = serverPosition(island);
+        return std::abs(at.x() - expected.x()) <= 12 && std::abs(at.y() - expected.y()) <= 12;
+    }, 20000);
+    print("window", !ended ? "never ended its move"
+                           : near ? "went where the pointer took it"
+                                  : QByteArray("is at " + text(serverPosition(island)) + " instead of " + text(expected)).constData());
+    const QPointF where = quorvel::IslandGeometry::topCenterOf(QRectF(QPointF(serverPosition(island)), QSizeF(island.size())));
+    const std::optional<QPointF> saved = controller.savedTopCenter();
+    print("saved", !saved ? "nothing"
+                   : *saved == where ? "where the window is"
+                                     : QByteArray(text(*saved) + " while the window is at " + text(where)).constData());
+    xcb_disconnect(xwayland);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -164,6 +214,8 @@ int main(int argc, char *argv[])
             print("setup", "the island did not show");
             return 4;
         }
+        if (mode == QLatin1String("pointer-drag"))
+            return draggedByThePointer(shown, *island);
         return dragged(shown, *island);
     }
     BelowWindow below;

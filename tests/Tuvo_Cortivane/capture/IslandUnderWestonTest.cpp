@@ -58,5 +58,13 @@ TEST(IslandUnderWestonTest, ADragMovesTheIslandAndSavesWhereItWent)
     expectChildSays(u"drag"_s, {u"window went to the drop"_s, u"saved where the window is"_s});
 }
 
+// weston moves a mapped window only by its own move: the island hands the drag to it, follows the pointer there
+// and saves where it ended.
+TEST(IslandUnderWestonTest, APointerDragMovesTheIslandWithThePointerAndSavesWhereItEnded)
+{
+    expectChildSays(u"pointer-drag"_s, {u"window went where the pointer took it"_s, u"saved where the window is"_s},
+                    HeadlessWeston::X::seatWithXWayland);
+}
+
 } // namespace
 } // namespace quorvel::test
