@@ -217,6 +217,7 @@ Item {
         id: holdToTalk
         HoldToTalkPill {
             objectName: "cardHoldToTalk"
+            onIsland: true
             isListening: card.cardState ? card.cardState.fallbackListening : false
             onPressBegan: card.cardState.fallbackPressBegan()
             onPressEnded: card.cardState.fallbackPressEnded()

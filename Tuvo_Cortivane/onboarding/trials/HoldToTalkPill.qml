@@ -6,6 +6,9 @@ import QtQuick
 Rectangle {
     id: pill
     property bool isListening: false
+    // Drawn on the island's always-dark coach card rather than on a window of the app's appearance.
+    property bool onIsland: false
+    readonly property color tone: onIsland ? IslandPalette.brand : Palette.brand
     // Set while a press is in progress; only this keeps one press to one start and one end.
     property bool pressing: false
     signal pressBegan()
@@ -14,9 +17,10 @@ Rectangle {
     implicitWidth: label.implicitWidth + 24
     implicitHeight: label.implicitHeight + 10
     radius: height / 2
-    color: isListening ? Palette.brand : Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.10)
+    // While listening the words sit on the deepened brand colour, where white reads.
+    color: isListening ? Palette.prominentFill : Qt.rgba(tone.r, tone.g, tone.b, 0.10)
     border.width: 1
-    border.color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.60)
+    border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.60)
     antialiasing: true
 
     Accessible.role: Accessible.Button
@@ -41,7 +45,7 @@ Rectangle {
         text: pill.isListening ? "Listening… release to finish" : "Hold to talk"
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        color: pill.isListening ? Palette.onFill : Palette.accent
+        color: pill.isListening ? Palette.onFill : pill.onIsland ? IslandPalette.brandText : Palette.accent
     }
 
     MouseArea {

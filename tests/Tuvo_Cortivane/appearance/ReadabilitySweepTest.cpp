@@ -50,6 +50,11 @@
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
 #include "settingspages/SettingsCategory.h"
+#include "onboarding/island/IslandOnboardingCardState.h"
+#include "onboarding/island/KeyCoach.h"
+#include "onboarding/steps/SystemAudioProbe.h"
+#include "onboarding/trials/DictationTrial.h"
+#include "onboarding/trials/FirstRunTrials.h"
 #include "settings/connectors/ConnectorsSettingsPageState.h"
 #include "settings/connectors/SecretClipboard.h"
 #include "settings/team/TeamSettingsPageState.h"
@@ -588,6 +593,80 @@ struct SettingsAccount
     ConnectorsSettingsPageState connectors;
 };
 
+// The island's coach card as it hangs under the island, over a real key coach and try-outs pinned in the
+// phase each view names: "<beat>-<stage>", the meeting beat asking to hear this computer's sound.
+struct IslandCoachCard
+{
+    explicit IslandCoachCard(DictationCoordinator &dictation)
+        : dictation(dictation)
+        , card(IslandOnboardingCardState::Services{
+              .coach = coach,
+              .labels = [] {
+                  IslandOnboardingCardState::Labels labels;
+                  labels.dictation = u"Right Super"_s;
+                  labels.holdToTalk = true;
+                  labels.hasTriggerKey = true;
+                  labels.startDictation = u"Ctrl+Shift+D"_s;
+                  labels.quickNote = u"Super+Ctrl"_s;
+                  labels.meeting = u"Super+Shift+M"_s;
+                  return labels;
+              },
+              .placement = [] { return IslandPlacement::shelf; },
+              .finish = [] {},
+              .skip = [] {},
+              .setKeyFocus = [](bool) {},
+          })
+    {
+    }
+
+    void show(const QString &view)
+    {
+        const QString beat = view.section(u'-', 0, 0);
+        const QString stage = view.section(u'-', 1);
+        trial = std::make_unique<DictationTrial>(dictation, clock, beat == u"dictate" && stage == u"listening" ? std::optional(u"listening"_s) : std::nullopt);
+        trial->activate();
+        probe = std::make_unique<SystemAudioProbe>(
+            SystemAudioProbe::Services{.makeEngine = {}, .captureBusy = {}, .preferences = preferences, .clock = clock},
+            beat == u"meeting" ? std::optional(stage) : std::nullopt);
+        const OnboardingBeat shown = beat == u"dictate" ? OnboardingBeat::dictate
+                                     : beat == u"quickNote" ? OnboardingBeat::quickNote
+                                     : beat == u"meeting"   ? OnboardingBeat::meeting
+                                                            : OnboardingBeat::island;
+        card.show(shown, FirstRunTrials{trial.get(), nullptr, probe.get()});
+        const KeyCoachBeat taught = shown == OnboardingBeat::dictate ? KeyCoachBeat::dictate(true)
+                                    : shown == OnboardingBeat::quickNote ? KeyCoachBeat::quickNote()
+                                    : shown == OnboardingBeat::meeting   ? KeyCoachBeat::meeting()
+                                                                         : KeyCoachBeat::island();
+        KeyCoachState state(taught);
+        if (stage == u"listening")
+            state.stage = KeyCoachStage::reacting(4);
+        else if (stage == u"stuck")
+            state.hint = KeyCoachHint::nothingHappened;
+        else if (stage == u"delivered")
+            state.stage = KeyCoachStage::delivered();
+        if (shown != OnboardingBeat::meeting)
+            coach.setDemonstratedState(state, stage == u"listening");
+        QCoreApplication::processEvents();
+    }
+
+    // The card goes before the state it shows.
+    ~IslandCoachCard()
+    {
+        delete window;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QPointer<QQuickWindow> window;
+    DictationCoordinator &dictation;
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    KeyCoach coach{KeyCoach::Services{clock, preferences, nullptr, [] { return true; }, nullptr}};
+    std::unique_ptr<DictationTrial> trial;
+    std::unique_ptr<SystemAudioProbe> probe;
+    IslandOnboardingCardState card;
+};
+
 // Parameters by value: the engine outlives the primer.
 QCoro::Task<void> presentPrimer(QQmlEngine *engine)
 {
@@ -774,6 +853,34 @@ protected:
         scene.present(scene.views.constFirst());
     }
 
+    // The coach card under the island, as the first run hangs it over the desktop.
+    void openIslandCoachCard(Scene &scene)
+    {
+        auto coach = std::make_shared<IslandCoachCard>(dictation);
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Onboarding\nimport QtQuick\n"
+                                                "Window { width: 432; height: 460; visible: true; color: \"#6b7380\"\n"
+                                                " IslandOnboardingCard { objectName: \"islandCoachCard\"; x: 20; y: 20; width: 392 } }");
+        // Types from the resources load asynchronously into an inline window.
+        if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
+            scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
+        if (!scene.window)
+            return;
+        QQuickItem *card = scene.harness.findItem(u"islandCoachCard"_s);
+        if (!card) {
+            ADD_FAILURE() << "no coach card";
+            return;
+        }
+        coach->window = scene.window;
+        card->setProperty("cardState", QVariant::fromValue<QObject *>(&coach->card));
+        scene.views = {u"dictate-waiting"_s, u"dictate-listening"_s, u"dictate-stuck"_s, u"quickNote-waiting"_s,
+                       u"meeting-asking"_s, u"meeting-notYet"_s, u"meeting-granted"_s, u"island-delivered"_s};
+        // A live try-out follows its level and clock.
+        scene.working = {u"dictate-listening"_s};
+        scene.show = [coach = coach.get()](const QString &view) { coach->show(view); };
+        scene.keep = coach;
+    }
+
     // The main window's pages, one view each, as the sidebar shows them.
     void openMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::kept); }
     // The same pages over an account with nothing in it, and over one whose every read fails.
@@ -871,6 +978,7 @@ protected:
         {"meeting-companion", &ReadabilitySweepTest::openCompanion},
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
         {"island", &ReadabilitySweepTest::openIsland},
+        {"island-coach-card", &ReadabilitySweepTest::openIslandCoachCard},
         {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
