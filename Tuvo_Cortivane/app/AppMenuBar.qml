@@ -15,6 +15,7 @@ MenuBar {
     readonly property bool offersIsland: trayCommands !== null && (trayCommands.islandVisible || trayCommands.signedIn)
 
     Menu {
+        id: appMenu
         objectName: "appMenu"
         title: "Tuvo Cortivane"
         // Items show their keys (the window's Shortcut items answer them, so they work with the menu closed)
@@ -41,59 +42,78 @@ MenuBar {
                 }
             }
         }
+        // Its rows are made when it first opens, not with the window: the window's first frame does not wait
+        // for them.
+        onAboutToShow: {
+            if (count > 0)
+                return
+            for (let index = 0; index < bar.rows.length; ++index) {
+                const row = bar.rows[index]
+                if (row.createObject)
+                    addItem(row.createObject(appMenu))
+                else
+                    addAction(row)
+            }
+        }
+    }
+
+    // The menu's rows in order: its actions, and a component for each separator.
+    readonly property list<QtObject> rows: [
         Action {
             objectName: "aboutAction"
             text: "About Tuvo Cortivane"
             onTriggered: QuorvelMacApp.showAbout()
-        }
+        },
         Action {
             objectName: "settingsAction"
             text: "Settings…"
             property string keys: "Ctrl+,"
             onTriggered: QuorvelMacApp.openSettings()
-        }
-        MenuSeparator {}
+        },
+        Component { MenuSeparator {} },
         Action {
             objectName: "checkForUpdatesAction"
             text: "Check for Updates…"
             enabled: QuorvelMacApp.canCheckForUpdates
             onTriggered: QuorvelMacApp.checkForUpdates()
-        }
-        MenuSeparator {}
+        },
+        Component { MenuSeparator {} },
         Action {
             objectName: "voiceRecordingAction"
             text: QuorvelMacApp.recordingMenuTitle
             onTriggered: QuorvelMacApp.toggleVoiceRecording()
-        }
+        },
         Action {
             objectName: "sendNotetakerAction"
             text: "Send Notetaker to Meeting…"
             onTriggered: QuorvelMacApp.sendNotetaker()
-        }
-        MenuSeparator {}
+        },
+        Component { MenuSeparator {} },
         Action {
             objectName: "islandToggleAction"
             readonly property bool shown: bar.offersIsland
             text: bar.trayCommands && bar.trayCommands.islandVisible ? "Hide widget" : "Show widget"
             enabled: shown
             onTriggered: bar.trayCommands.toggleIsland()
-        }
+        },
         Action {
             objectName: "resetIslandAction"
             readonly property bool shown: bar.trayCommands !== null && bar.trayCommands.islandVisible
             text: "Reset position"
             enabled: shown
             onTriggered: bar.trayCommands.resetIslandPosition()
-        }
-        MenuSeparator {
-            visible: bar.offersIsland
-            height: visible ? implicitHeight : 0
-        }
+        },
+        Component {
+            MenuSeparator {
+                visible: bar.offersIsland
+                height: visible ? implicitHeight : 0
+            }
+        },
         Action {
             objectName: "quitAction"
             text: "Quit Tuvo Cortivane"
             property string keys: "Ctrl+Q"
             onTriggered: QuorvelMacApp.quit()
         }
-    }
+    ]
 }

@@ -532,6 +532,7 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     // The open menu, "Check for Updates…" disabled: its text is drawn in the palette's disabled colour.
     QObject *menu = bar->findChild<QObject *>(u"appMenu"_s);
     ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("count").toInt(), 0) << "its rows are made when it first opens, not with the window";
     main->requestActivate();
     QMetaObject::invokeMethod(menu, "open");
     ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 5000));
