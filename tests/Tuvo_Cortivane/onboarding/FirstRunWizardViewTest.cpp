@@ -211,6 +211,11 @@ struct WizardWalk : WizardView
             QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        // A grab lays out and draws what is pending, as a shown frame would: without it a step just opened can
+        // still have its rows at their unlaid places when the next control is found and clicked.
+        if (window && window->isVisible())
+            window->grabWindow();
+        QCoreApplication::processEvents();
     }
     // The shown buttons (of any kind: controls, mouse areas, tap handlers' items, links in a text), in tree order.
     QList<QQuickItem *> controls() const
