@@ -50,7 +50,7 @@ bool appNotMaking(const MacExtrasInFlight &inFlight, const QUuid &entryId)
 
 bool toastSaysAudioSummaryRemoved(const ChatDetailViewModel &page)
 {
-    return page.pageToast() && page.pageToast()->text == u"Audio summary removed";
+    return page.sheets().pageToast() && page.sheets().pageToast()->text == u"Audio summary removed";
 }
 
 bool extraWritten(const QString &text, const QString &field, const DemoEntryDataStore &store)

@@ -113,11 +113,12 @@ QCoro::Task<> makeFirstExtras(ExtrasWorld &world)
     world.plainPost = plain(expectedLinkedInPost(1));
 
     world.lines.log(QStringLiteral("1. \"+\" \u2192 LinkedIn post"));
-    page.generateExtra(ArtifactKind::linkedIn);
-    world.tally(page.isMakingExtra(ArtifactKind::linkedIn) && page.selectedTab() == linkedInTab
+    page.extras().generateExtra(ArtifactKind::linkedIn);
+    world.tally(page.extras().isMakingExtra(ArtifactKind::linkedIn) && page.selectedTab() == linkedInTab
                     && visibleTabs(page).contains(linkedInTab),
                 QStringLiteral("the tab shows at once, selected, with its status line"));
-    world.tally(!page.availableExtras().contains(ArtifactKind::linkedIn), QStringLiteral("\"+\" leaves out the kind being made"));
+    world.tally(!page.extras().availableExtras().contains(ArtifactKind::linkedIn),
+                QStringLiteral("\"+\" leaves out the kind being made"));
     TabWatch watch = co_await watchTab(ArtifactKind::linkedIn, world.page, makingTimeout, world.clock);
     world.tally(watch.finished && store.entry.linkedInPost == world.plainPost,
                 QStringLiteral("linked_in_post holds the post, Markdown taken out (\u201c") + onOneLine(world.plainPost.left(40))
@@ -132,7 +133,7 @@ QCoro::Task<> makeFirstExtras(ExtrasWorld &world)
     snapshot(QStringLiteral("entry-extras-1-linkedin"), world.window, world.lines);
     world.lines.log(QStringLiteral("2. \"+\" \u2192 Email draft"));
     world.plainDraft = plain(expectedEmailDraft(1));
-    page.generateExtra(ArtifactKind::email);
+    page.extras().generateExtra(ArtifactKind::email);
     watch = co_await watchTab(ArtifactKind::email, world.page, makingTimeout, world.clock);
     world.tally(watch.finished && store.entry.emailDraft == world.plainDraft && page.entry().emailDraft == world.plainDraft,
                 QStringLiteral("email_draft holds the draft, and the page shows it"));
@@ -140,7 +141,7 @@ QCoro::Task<> makeFirstExtras(ExtrasWorld &world)
     world.tally(world.toastReads(page, QStringLiteral("Email saved")), QStringLiteral("toast \u201cEmail saved\u201d, no error line"));
 
     world.lines.log(QStringLiteral("3. \"+\" \u2192 Listen"));
-    page.generateExtra(ArtifactKind::listen);
+    page.extras().generateExtra(ArtifactKind::listen);
     watch = co_await watchTab(ArtifactKind::listen, world.page, makingTimeout, world.clock);
     const std::optional<QString> lastPath = store.uploads.isEmpty() ? std::nullopt : std::optional<QString>(store.uploads.last());
     QString fileName = QStringLiteral("none");
@@ -177,14 +178,14 @@ QCoro::Task<> typeAndRegenerate(ExtrasWorld &world)
     world.tally(editor && editor->property("text").toString() == typed, QStringLiteral("the editor on the tab shows the typed text"));
     world.tally(editor && accessibleName(editor) == u"LinkedIn post",
                 QStringLiteral("the editor's accessibility label is \u201cLinkedIn post\u201d"));
-    world.tally(!page.topBanner(), QStringLiteral("no error line"));
+    world.tally(!page.sheets().topBanner(), QStringLiteral("no error line"));
     snapshot(QStringLiteral("entry-extras-3-typed"), world.window, world.lines);
 
     world.lines.log(QStringLiteral("5. \u2026 \u2192 Regenerate LinkedIn, right after more typing"));
     typeAtEnd(world.window, shownEditor(world.window), typedBeforeRegenerate);
-    page.requestRegenerate(ArtifactKind::linkedIn);
-    world.tally(page.extraToConfirm() == ChatDetailViewModel::ExtraConfirmation::regenerate(ArtifactKind::linkedIn)
-                    && !page.isMakingExtra(ArtifactKind::linkedIn),
+    page.extras().requestRegenerate(ArtifactKind::linkedIn);
+    world.tally(page.extras().extraToConfirm() == ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn)
+                    && !page.extras().isMakingExtra(ArtifactKind::linkedIn),
                 QStringLiteral("it asks first (the post has text), and nothing is made yet"));
     co_await world.clock.sleep(Clock::Duration(600));
     if (const std::optional<Sheet> alert = sheet(world.window)) {
@@ -207,8 +208,8 @@ QCoro::Task<> typeAndRegenerate(ExtrasWorld &world)
         world.lines.log(QStringLiteral("  FAIL the alert is up (no sheet found: %1 windows)").arg(QGuiApplication::allWindows().size()));
         ++world.failed;
     }
-    page.setExtraToConfirm(std::nullopt);
-    page.generateExtra(ArtifactKind::linkedIn);
+    page.extras().setExtraToConfirm(std::nullopt);
+    page.extras().generateExtra(ArtifactKind::linkedIn);
     const TabWatch watch = co_await watchTab(ArtifactKind::linkedIn, world.page, makingTimeout, world.clock);
     const QString remade = plain(expectedLinkedInPost(2));
     world.tally(watch.finished && store.entry.linkedInPost == remade && page.extraDrafts().artifactText(ArtifactKind::linkedIn) == remade
@@ -220,7 +221,7 @@ QCoro::Task<> typeAndRegenerate(ExtrasWorld &world)
     world.tally(store.entry.linkedInPost == remade
                     && !extraWritten(typedBeforeRegenerate.trimmed(), QStringLiteral("linked_in_post"), store),
                 QStringLiteral("the text typed just before the Regenerate never reaches the note"));
-    world.tally(!page.topBanner(), QStringLiteral("no error line"));
+    world.tally(!page.sheets().topBanner(), QStringLiteral("no error line"));
 }
 
 QCoro::Task<> removeAndTranslate(ExtrasWorld &world)
@@ -232,7 +233,7 @@ QCoro::Task<> removeAndTranslate(ExtrasWorld &world)
     page.setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
     co_await world.clock.sleep(Clock::Duration(300));
     typeAtEnd(world.window, shownEditor(world.window), typedBeforeRemove);
-    page.setExtraToConfirm(ChatDetailViewModel::ExtraConfirmation::remove(ArtifactKind::email));
+    page.extras().setExtraToConfirm(ChatDetailExtraConfirmation::remove(ArtifactKind::email));
     co_await world.clock.sleep(Clock::Duration(500));
     if (const std::optional<Sheet> alert = sheet(world.window)) {
         const QQuickItem *remove = buttonTitled(*alert, QStringLiteral("Remove"));
@@ -243,8 +244,8 @@ QCoro::Task<> removeAndTranslate(ExtrasWorld &world)
         world.lines.log(QStringLiteral("  FAIL Remove asks first (no sheet found)"));
         ++world.failed;
     }
-    page.setExtraToConfirm(std::nullopt);
-    page.removeExtra(ArtifactKind::email);
+    page.extras().setExtraToConfirm(std::nullopt);
+    page.extras().removeExtra(ArtifactKind::email);
     world.tally(!page.entry().emailDraft && !visibleTabs(page).contains(MacNoteTab::artifact(ArtifactKind::email))
                     && page.selectedTab() == MacNoteTab::summary(),
                 QStringLiteral("the Email tab goes at once, and the page is back on Summary"));

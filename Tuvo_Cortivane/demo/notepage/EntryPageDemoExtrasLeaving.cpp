@@ -31,7 +31,7 @@ QCoro::Task<> leaveWhileSlow(ExtrasWorld &world)
     world.lines.log(QStringLiteral("8. Leaving the page while a slow Listen is made"));
     std::shared_ptr<ChatDetailViewModel> first = world.page;
     first->setSelectedTab(listenTab);
-    first->removeExtra(ArtifactKind::listen);
+    first->extras().removeExtra(ArtifactKind::listen);
     const bool removedToast = co_await waitForRemovedToast(first, 3.0, world.clock);
     world.tally(!store.entry.audioSummaryURL && !visibleTabs(*first).contains(listenTab),
                 QStringLiteral("Listen removed first, so \"+\" would offer it"));
@@ -39,7 +39,7 @@ QCoro::Task<> leaveWhileSlow(ExtrasWorld &world)
 
     world.speech->delay = std::chrono::seconds(5);
     const qsizetype voiceCallsBefore = world.speech->texts.size();
-    first->generateExtra(ArtifactKind::listen);
+    first->extras().generateExtra(ArtifactKind::listen);
     co_await world.clock.sleep(Clock::Duration(600));
     world.leftPage = first;
     first.reset();
@@ -53,14 +53,14 @@ QCoro::Task<> leaveWhileSlow(ExtrasWorld &world)
     world.page = reopened;
     world.show(reopened);
     co_await world.clock.sleep(Clock::Duration(700));
-    world.tally(reopened->isMakingExtra(ArtifactKind::listen) && visibleTabs(*reopened).contains(listenTab),
+    world.tally(reopened->extras().isMakingExtra(ArtifactKind::listen) && visibleTabs(*reopened).contains(listenTab),
                 QStringLiteral("the note opened again shows the Listen tab, pending"));
     world.tally(reopened->selectedTab() == listenTab,
                 QStringLiteral("and opens on it, its status line showing, as the page that asked for it did"));
-    world.tally(!reopened->availableExtras().contains(ArtifactKind::listen),
+    world.tally(!reopened->extras().availableExtras().contains(ArtifactKind::listen),
                 QStringLiteral("\"+\" there does not offer Listen again (no second paid run)"));
     snapshot(QStringLiteral("entry-extras-6-reopened-pending"), world.window, world.lines);
-    reopened->generateExtra(ArtifactKind::listen);
+    reopened->extras().generateExtra(ArtifactKind::listen);
     world.tally(world.speech->texts.size() == voiceCallsBefore + 1,
                 QStringLiteral("asking again from the new page is refused: one voice call"));
     const TabWatch watch = co_await watchTab(ArtifactKind::listen, reopened, 10.0, world.clock);
@@ -79,12 +79,12 @@ QCoro::Task<> failWithNoPageOpen(ExtrasWorld &world)
 {
     world.lines.log(QStringLiteral("9. A Listen that fails while no page is open"));
     std::shared_ptr<ChatDetailViewModel> second = world.page;
-    second->removeExtra(ArtifactKind::listen);
+    second->extras().removeExtra(ArtifactKind::listen);
     co_await waitForRemovedToast(second, 3.0, world.clock);
     const ElevenLabsTTSError tooLong = ElevenLabsTTSError::textTooLong(tooLongCount, tooLongLimit);
     world.speech->failure = std::make_exception_ptr(tooLong);
     world.speech->delay = std::chrono::milliseconds(2500);
-    second->generateExtra(ArtifactKind::listen);
+    second->extras().generateExtra(ArtifactKind::listen);
     co_await world.clock.sleep(Clock::Duration(500));
     second.reset();
     world.page.reset();
@@ -104,9 +104,10 @@ QCoro::Task<> failWithNoPageOpen(ExtrasWorld &world)
     world.page = third;
     world.show(third);
     co_await world.clock.sleep(Clock::Duration(700));
-    world.tally(third->topBanner() == expected, QStringLiteral("the next page for the note shows it on its error line"));
+    world.tally(third->sheets().topBanner() == expected, QStringLiteral("the next page for the note shows it on its error line"));
     world.tally(!inFlight.unshownFailure(noteId), QStringLiteral("once: it is no longer kept"));
-    world.tally(third->availableExtras().contains(ArtifactKind::listen) && !visibleTabs(*third).contains(listenTab),
+    world.tally(third->extras().availableExtras().contains(ArtifactKind::listen)
+                    && !visibleTabs(*third).contains(listenTab),
                 QStringLiteral("\"+\" offers Listen again, and there is no Listen tab"));
     snapshot(QStringLiteral("entry-extras-7-failure-shown"), world.window, world.lines);
 }
@@ -117,9 +118,9 @@ QCoro::Task<> failOnTheOpenPage(ExtrasWorld &world)
     std::shared_ptr<ChatDetailViewModel> third = world.page;
     third->setTopBanner(std::nullopt);
     world.chat->emailFailure = std::make_exception_ptr(OpenAIError::rateLimitExceeded());
-    third->generateExtra(ArtifactKind::email);
+    third->extras().generateExtra(ArtifactKind::email);
     const bool done = co_await waitForEmailDone(third, 6.0, world.clock);
-    world.tally(done && third->topBanner() == QStringLiteral("Couldn't make the email draft. OpenAI is busy. Try again in a moment.")
+    world.tally(done && third->sheets().topBanner() == QStringLiteral("Couldn't make the email draft. OpenAI is busy. Try again in a moment.")
                     && !world.inFlight.unshownFailure(world.noteId),
                 QStringLiteral("the failure shows on the open page, and nothing is kept for later"));
     world.tally(!visibleTabs(*third).contains(MacNoteTab::artifact(ArtifactKind::email)) && third->selectedTab() == MacNoteTab::summary()

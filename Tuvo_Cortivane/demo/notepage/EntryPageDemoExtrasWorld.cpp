@@ -70,7 +70,7 @@ void ExtrasWorld::show(std::shared_ptr<ChatDetailViewModel> shown)
 
 bool ExtrasWorld::toastReads(const ChatDetailViewModel &on, const QString &text) const
 {
-    return on.pageToast() && on.pageToast()->text == text && !on.topBanner();
+    return on.sheets().pageToast() && on.sheets().pageToast()->text == text && !on.sheets().topBanner();
 }
 
 } // namespace quorvel::EntryPageDemo

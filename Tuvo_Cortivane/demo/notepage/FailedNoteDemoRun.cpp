@@ -246,7 +246,7 @@ QCoro::Task<> run(Clock &clock)
     failedCheck(store.entry.processingStatus == ProcessingStatus::processing
               && quota->page->entry().processingStatus == ProcessingStatus::processing,
           QStringLiteral("the page and the row it came from read \u201cprocessing\u201d"), lines, passed, failed);
-    failedCheck(!EntryFailure::forEntry(quota->page->entry()) && quota->page->topBannerText().isEmpty(),
+    failedCheck(!EntryFailure::forEntry(quota->page->entry()) && quota->page->sheets().topBanner().value_or(QString()).isEmpty(),
           QStringLiteral("the failure block is gone, with no error line"), lines, passed, failed);
     const QString workingTitle = displayTitle(quota->page->entry());
     failedCheck(workingTitle == u"Meeting recording",

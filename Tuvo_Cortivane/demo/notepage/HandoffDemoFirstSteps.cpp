@@ -67,9 +67,9 @@ QCoro::Task<> makeBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
                   && world->model && &world->model->backend() == world->backend.get(),
               u"the page's extras and its Tuvo Actions are the demo's own, in memory"_s);
     log.line(u"1. \"+\" \u2192 Hand off"_s);
-    log.check(page.isOwnedAndSettled() && page.availableExtras().contains(ArtifactKind::handoff),
+    log.check(page.extras().isOwnedAndSettled() && page.extras().availableExtras().contains(ArtifactKind::handoff),
               u"\"+\" offers Hand off on the owner's own voice note"_s);
-    page.generateExtra(ArtifactKind::handoff);
+    page.extras().generateExtra(ArtifactKind::handoff);
     log.check(page.extrasInFlight().contains(ArtifactKind::handoff) && page.selectedTab() == handoffTab()
                   && showsHandoffTab(page),
               u"the Hand-off tab shows at once, selected, with its status line"_s);
@@ -82,7 +82,7 @@ QCoro::Task<> makeBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
     log.check(calls.size() == 1 && calls.first().entryId == store.entry.id && !calls.first().regenerate,
               u"entry-extras was asked once, for this note, regenerate false"_s);
     log.check(!anyBriefWrite(store), u"the app wrote no handoff_brief itself: the server saved it"_s);
-    log.check(page.pageToast() && page.pageToast()->text == u"Brief ready for your AI"_s && !page.topBanner(),
+    log.check(page.sheets().pageToast() && page.sheets().pageToast()->text == u"Brief ready for your AI"_s && !page.sheets().topBanner(),
               u"toast \u201cBrief ready for your AI\u201d, no error line"_s);
     const QPointer<MacEntryActionsModel> model = world->model;
     const bool holdsRow = co_await waitUntil(world->clock, 4, [model] { return stripHoldsDoneHandoff(model); });
@@ -107,19 +107,19 @@ QCoro::Task<> typeIntoBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &lo
     log.check(editor && editor->property("text").toString() == typedA
                   && EntryPageDemo::accessibleName(editor) == u"Hand-off brief"_s,
               u"the editor shows the typed text, labelled \u201cHand-off brief\u201d"_s);
-    log.check(!page.topBanner(), u"no error line"_s);
+    log.check(!page.sheets().topBanner(), u"no error line"_s);
     TuvoActionsDemo::snapshotWindow(world->window, u"entry-handoff-2-typed"_s, log);
 
     const qsizetype writes = world->briefWriteCount();
     page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, QString(HandoffBriefLimit::maxCharacters + 1, u'x'));
     co_await world->clock.sleep(1600ms);
-    log.check(page.topBanner() == HandoffBriefLimit::message && world->briefWriteCount() == writes
+    log.check(page.sheets().topBanner() == HandoffBriefLimit::message && world->briefWriteCount() == writes
                   && store.entry.handoffBrief == typedA,
               u"an over-long brief is refused with its own line, and nothing is written"_s);
     const QString typedB = typedA + u"\nTrimmed."_s;
     page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedB);
     co_await world->clock.sleep(1600ms);
-    log.check(!page.topBanner() && store.entry.handoffBrief == typedB, u"back under the limit it saves, and the line goes"_s);
+    log.check(!page.sheets().topBanner() && store.entry.handoffBrief == typedB, u"back under the limit it saves, and the line goes"_s);
 }
 
 QCoro::Task<> regenerateAfterTyping(std::shared_ptr<World> world, TuvoActionsDemoLog &log, QString typedA)
@@ -131,16 +131,16 @@ QCoro::Task<> regenerateAfterTyping(std::shared_ptr<World> world, TuvoActionsDem
 
     log.line(u"3. \u2026 \u2192 Regenerate Hand-off, right after more typing"_s);
     page.extraDrafts().updateArtifactDraft(ArtifactKind::handoff, typedC);
-    page.requestRegenerate(ArtifactKind::handoff);
-    log.check(page.extraToConfirm() == ChatDetailViewModel::ExtraConfirmation::regenerate(ArtifactKind::handoff)
+    page.extras().requestRegenerate(ArtifactKind::handoff);
+    log.check(page.extras().extraToConfirm() == ChatDetailExtraConfirmation::regenerate(ArtifactKind::handoff)
                   && !page.extrasInFlight().contains(ArtifactKind::handoff),
               u"it asks first (the brief has text), and nothing is made yet"_s);
     co_await world->clock.sleep(600ms);
     const QStringList texts = sheetTexts(world->window);
     log.check(texts.contains(u"Regenerate the hand-off brief?"_s) && texts.contains(u"Your edits to this brief will be replaced."_s),
               u"it reads \u201cRegenerate the hand-off brief?\u201d / \u201cYour edits to this brief will be replaced.\u201d"_s);
-    page.setExtraToConfirm(std::nullopt);
-    page.generateExtra(ArtifactKind::handoff);
+    page.extras().setExtraToConfirm(std::nullopt);
+    page.extras().generateExtra(ArtifactKind::handoff);
     const bool made = co_await waitUntilMade(world, 8);
     log.check(made && store.entry.handoffBrief == brief2 && page.extraDrafts().artifactText(ArtifactKind::handoff) == brief2
                   && page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) == 0,
@@ -159,12 +159,12 @@ QCoro::Task<> removeBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
 
     log.line(u"4. \u2026 \u2192 Remove Hand-off"_s);
     const qint64 loads = world->backend->loads;
-    page.setExtraToConfirm(ChatDetailViewModel::ExtraConfirmation::remove(ArtifactKind::handoff));
+    page.extras().setExtraToConfirm(ChatDetailExtraConfirmation::remove(ArtifactKind::handoff));
     co_await world->clock.sleep(500ms);
     log.check(sheetTexts(world->window).contains(u"Remove the hand-off brief?"_s),
               u"Remove asks first (\u201cRemove the hand-off brief?\u201d)"_s);
-    page.setExtraToConfirm(std::nullopt);
-    page.removeExtra(ArtifactKind::handoff);
+    page.extras().setExtraToConfirm(std::nullopt);
+    page.extras().removeExtra(ArtifactKind::handoff);
     log.check(!page.entry().handoffBrief && !showsHandoffTab(page)
                   && page.selectedTab() == MacNoteTab::summary(),
               u"the tab goes at once, and the page is back on Summary"_s);
@@ -174,7 +174,7 @@ QCoro::Task<> removeBrief(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
               u"handoff_brief is cleared through Core's provider (removeBrief), toast \u201cHand-off removed\u201d"_s);
     const bool skipped = co_await waitUntil(world->clock, 3, [world, loads] { return world->stripShowsRemovedHandoff(loads); });
     log.check(skipped, u"Done by Tuvo reads the note again (the server's trigger skipped its hand-off row)"_s);
-    log.check(page.availableExtras().contains(ArtifactKind::handoff), u"\"+\" offers Hand off again"_s);
+    log.check(page.extras().availableExtras().contains(ArtifactKind::handoff), u"\"+\" offers Hand off again"_s);
 }
 
 QCoro::Task<> makeOffline(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
@@ -185,9 +185,9 @@ QCoro::Task<> makeOffline(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
     log.line(u"5. \"+\" \u2192 Hand off, offline"_s);
     const std::exception_ptr offline = DemoTuvoActionsBackend::offline();
     world->briefs->failure = offline;
-    page.generateExtra(ArtifactKind::handoff);
+    page.extras().generateExtra(ArtifactKind::handoff);
     const bool made = co_await waitUntilMade(world, 6);
-    log.check(made && page.topBanner() == u"Couldn't make the hand-off brief. "_s + failureText(offline)
+    log.check(made && page.sheets().topBanner() == u"Couldn't make the hand-off brief. "_s + failureText(offline)
                   && !showsHandoffTab(page) && page.selectedTab() == MacNoteTab::summary()
                   && !store.entry.handoffBrief,
               u"a first try that fails leaves no tab, and the error line says why"_s);

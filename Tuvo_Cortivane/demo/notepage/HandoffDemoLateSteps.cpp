@@ -79,7 +79,7 @@ QCoro::Task<> runLateBriefStep(TuvoActionsDemoLog &log, Clock &clock)
               u"a list row read before the brief existed leaves the tab and the brief: an echo, not an edit"_s);
 
     world->briefs->delay = 3s;
-    page.removeExtra(ArtifactKind::handoff);
+    page.extras().removeExtra(ArtifactKind::handoff);
     if (world->model && world->model->isOwner())
         world->model->controller().scheduleReload();
     co_await clock.sleep(900ms);

@@ -78,7 +78,7 @@ QCoro::Task<bool> undoInDoneByTuvo(std::shared_ptr<World> world, TuvoActionsDemo
                   && showsHandoffTab(page) && store.entry.handoffBrief == typedG,
               u"a brief changed since Tuvo wrote it stays, and its line says \u201cChanged since.\u201d"_s);
 
-    page.generateExtra(ArtifactKind::handoff);
+    page.extras().generateExtra(ArtifactKind::handoff);
     const bool made = co_await waitUntil(world->clock, 8, [world] { return EntryPageDemo::notMaking(*world->page, ArtifactKind::handoff); });
     const bool freshBrief = store.entry.handoffBrief.has_value();
     if (world->model)
@@ -133,7 +133,7 @@ QCoro::Task<> sharedWithYou(std::shared_ptr<World> world, TuvoActionsDemoLog &lo
     const bool readOnly = co_await TuvoActionsDemo::waitForReadOnlyBrief(clock, 3);
     const std::optional<Drawn> &drawn = lastDrawn();
     log.check(drawn && readOnly && !drawn->report && !drawn->sendTo, u"the brief reads as text: no editor, no Send to row, no report"_s);
-    log.check(!page->isOwnedAndSettled(), u"no \"+\", and no Regenerate or Remove"_s);
+    log.check(!page->extras().isOwnedAndSettled(), u"no \"+\", and no Regenerate or Remove"_s);
     page->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Changed by someone else"_s);
     co_await clock.sleep(1400ms);
     log.check(backend->reviewedCalls == 0 && !anyBriefWrite(*store),

@@ -25,7 +25,7 @@ namespace {
 
 bool toastReads(const ChatDetailViewModel &page, const QString &text)
 {
-    return page.pageToast() && page.pageToast()->text == text;
+    return page.sheets().pageToast() && page.sheets().pageToast()->text == text;
 }
 
 QCoro::Task<> seenOnce(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
@@ -35,7 +35,7 @@ QCoro::Task<> seenOnce(std::shared_ptr<World> world, TuvoActionsDemoLog &log)
 
     log.line(u"6. Looking at the brief tells the server the owner has seen it"_s);
     const qint64 before = backend.reviewedCalls;
-    page.generateExtra(ArtifactKind::handoff);
+    page.extras().generateExtra(ArtifactKind::handoff);
     const bool made = co_await waitUntil(world->clock, 8, [world] { return EntryPageDemo::notMaking(*world->page, ArtifactKind::handoff); });
     const bool reviewed = co_await waitUntil(world->clock, 3, [world, before] {
         return world->backend->reviewedCalls == before + 1 && world->backend->reviewedFlag();
@@ -134,10 +134,10 @@ QCoro::Task<QString> neverOpenUnsaved(std::shared_ptr<World> world, TuvoActionsD
     opens = world->opened.size();
     page.handoff().openHandoffInClaudeCode();
     const QString failed = u"a save that outlasts the wait opens nothing and shows the save error"_s;
-    if (!co_await waitUntil(world->clock, 4, [world] { return world->page->topBanner().has_value(); }))
+    if (!co_await waitUntil(world->clock, 4, [world] { return world->page->sheets().topBanner().has_value(); }))
         log.check(false, failed);
     else
-        log.check(world->opened.size() == opens && page.topBanner()->startsWith(u"Couldn't save the hand-off brief."_s), failed);
+        log.check(world->opened.size() == opens && page.sheets().topBanner()->startsWith(u"Couldn't save the hand-off brief."_s), failed);
     co_await waitUntil(world->clock, 8, [world, typedG] { return world->serverBrief(typedG); });
     co_return typedG;
 }

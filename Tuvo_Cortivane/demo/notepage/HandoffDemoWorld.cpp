@@ -226,7 +226,7 @@ bool drawnReport(const QString &text)
 
 bool showsRemovedToast(const ChatDetailViewModel &page)
 {
-    return page.pageToast() && page.pageToast()->text == u"Hand-off removed"_s;
+    return page.sheets().pageToast() && page.sheets().pageToast()->text == u"Hand-off removed"_s;
 }
 
 MacNoteTab handoffTab()
@@ -241,7 +241,7 @@ bool showsHandoffTab(const ChatDetailViewModel &page)
 
 bool showsBriefLimitBanner(const ChatDetailViewModel &page)
 {
-    return page.topBanner() == HandoffBriefLimit::message;
+    return page.sheets().topBanner() == HandoffBriefLimit::message;
 }
 
 QString reportName(bool dark)

@@ -252,7 +252,7 @@ QCoro::Task<ChatDetailExtraDrafts::ArtifactWriteResult> ChatDetailExtraDrafts::w
     if (!failure) {
         m_page.autosave().sentOrSettled(owedField);
         m_page.m_owed.taken(entryId, owedField, Json(text.toStdString()));
-        if (isSaveFailureBanner(m_page.topBanner(), kind))
+        if (isSaveFailureBanner(m_page.sheets().topBanner(), kind))
             m_page.setTopBanner(std::nullopt);
         if (m_page.entry().id == entryId) {
             JournalEntry changed = m_page.entry();
@@ -302,7 +302,7 @@ void ChatDetailExtraDrafts::recordArtifactSaved(ArtifactKind kind, const QString
     if (field != m_artifactAutosaves.end())
         field->second.markSaved(text);
     ++m_artifactTextGenerations[kind];
-    if (isSaveFailureBanner(m_page.topBanner(), kind))
+    if (isSaveFailureBanner(m_page.sheets().topBanner(), kind))
         m_page.setTopBanner(std::nullopt);
 }
 

@@ -1,3 +1,5 @@
+#include "ChatDetailExtras.h"
+
 #include "ChatDetailViewModel.h"
 
 #include "MacEntryActionsModel.h"
@@ -41,60 +43,71 @@ void reloadOwnersStrip(ChatDetailViewModel *page)
 
 } // namespace
 
-bool ChatDetailViewModel::isOwnedAndSettled() const
+ChatDetailExtras::ChatDetailExtras(ChatDetailViewModel &page)
+    : m_page(page)
 {
-    return isOwner() && isSettled(m_entry.processingStatus);
 }
 
-bool ChatDetailViewModel::canAddText() const
+void ChatDetailExtras::setExtraToConfirm(std::optional<ChatDetailExtraConfirmation> confirmation)
 {
-    return isOwnedAndSettled() && canEdit() && m_entry.sourceType != EntrySourceType::meeting
-           && !isTextWithoutSummary(m_entry);
+    m_extraToConfirm = confirmation;
+    Q_EMIT m_page.extraToConfirmChanged();
 }
 
-QList<ArtifactKind> ChatDetailViewModel::availableExtras() const
+bool ChatDetailExtras::isOwnedAndSettled() const
 {
-    const bool handoffAllowed = HandoffEligibility::canOfferBrief(m_entry, isOwner());
-    QList<ArtifactKind> kinds = EntryArtifacts::offerableKinds(m_entry, handoffAllowed);
-    const QList<ArtifactKind> making = extrasInFlight();
+    return m_page.isOwner() && isSettled(m_page.entry().processingStatus);
+}
+
+bool ChatDetailExtras::canAddText() const
+{
+    return isOwnedAndSettled() && m_page.canEdit() && m_page.entry().sourceType != EntrySourceType::meeting
+           && !isTextWithoutSummary(m_page.entry());
+}
+
+QList<ArtifactKind> ChatDetailExtras::availableExtras() const
+{
+    const bool handoffAllowed = HandoffEligibility::canOfferBrief(m_page.entry(), m_page.isOwner());
+    QList<ArtifactKind> kinds = EntryArtifacts::offerableKinds(m_page.entry(), handoffAllowed);
+    const QList<ArtifactKind> making = m_page.extrasInFlight();
     kinds.removeIf([&making](ArtifactKind kind) { return making.contains(kind); });
     return kinds;
 }
 
-bool ChatDetailViewModel::isMakingExtra(ArtifactKind kind) const
+bool ChatDetailExtras::isMakingExtra(ArtifactKind kind) const
 {
-    return extrasInFlight().contains(kind);
+    return m_page.extrasInFlight().contains(kind);
 }
 
-void ChatDetailViewModel::generateExtra(ArtifactKind kind)
+void ChatDetailExtras::generateExtra(ArtifactKind kind)
 {
     if (!isOwnedAndSettled() || isMakingExtra(kind))
         return;
-    const bool regenerate = hasArtifact(m_entry, kind);
+    const bool regenerate = hasArtifact(m_page.entry(), kind);
     // A pending draft is not written while the extra is being made.
-    m_extraDrafts.cancelArtifactAutosave(kind);
+    m_page.m_extraDrafts.cancelArtifactAutosave(kind);
     if (kind == ArtifactKind::listen)
         unloadAudioSummary();
-    m_extrasInFlight.startMaking(kind, m_entry.id);
-    setSelectedTab(MacNoteTab::artifact(kind));
-    fireAndForget(runExtraGeneration(kind, m_entry.id, regenerate), u"ChatDetailVM"_s);
+    m_page.m_extrasInFlight.startMaking(kind, m_page.entry().id);
+    m_page.setSelectedTab(MacNoteTab::artifact(kind));
+    fireAndForget(runExtraGeneration(kind, m_page.entry().id, regenerate), u"ChatDetailVM"_s);
 }
 
-QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate)
+QCoro::Task<> ChatDetailExtras::runExtraGeneration(ArtifactKind kind, QUuid entryId, bool regenerate)
 {
     // Held until the end: the result reaches whichever page of the note is live then.
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     std::optional<EntryArtifactWrite> made;
     std::exception_ptr failure;
     try {
-        QCoro::Task<EntryArtifactWrite> making = m_backend.generate(kind, entryId, regenerate);
+        QCoro::Task<EntryArtifactWrite> making = m_page.m_backend.generate(kind, entryId, regenerate);
         made = co_await std::move(making);
     } catch (...) {
         failure = std::current_exception();
     }
     if (made) {
         ChatDetailViewModel *live = applyArtifactWriteToLivePages(*made, entryId);
-        announceEntriesChanged();
+        m_page.announceEntriesChanged();
         if (kind == ArtifactKind::handoff) {
             for (ChatDetailViewModel *page : livePages(entryId)) {
                 reloadOwnersStrip(page);
@@ -103,12 +116,12 @@ QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid e
             }
         }
         if (live)
-            live->showPageToast(extraReadyToast(kind));
+            live->sheets().showPageToast(extraReadyToast(kind));
     } else {
         if (regenerate) {
             // The old text stays; an edit waiting to be written is written after all.
-            if (m_extraDrafts.artifactDrafts().count(kind) > 0)
-                m_extraDrafts.scheduleArtifactAutosave(kind);
+            if (m_page.m_extraDrafts.artifactDrafts().count(kind) > 0)
+                m_page.m_extraDrafts.scheduleArtifactAutosave(kind);
         } else {
             for (ChatDetailViewModel *page : livePages(entryId)) {
                 if (page->selectedTab() == MacNoteTab::artifact(kind))
@@ -117,89 +130,92 @@ QCoro::Task<> ChatDetailViewModel::runExtraGeneration(ArtifactKind kind, QUuid e
         }
         reportExtraFailure(failure, u"make the "_s + phrase(kind), entryId);
     }
-    m_extrasInFlight.finishMaking(kind, entryId);
+    m_page.m_extrasInFlight.finishMaking(kind, entryId);
 }
 
-void ChatDetailViewModel::requestRegenerate(ArtifactKind kind)
+void ChatDetailExtras::requestRegenerate(ArtifactKind kind)
 {
-    if (kind == ArtifactKind::listen || trimmedWhitespaceAndNewlines(m_extraDrafts.artifactText(kind)).isEmpty()) {
+    const QString text = m_page.m_extraDrafts.artifactText(kind);
+    if (kind == ArtifactKind::listen || trimmedWhitespaceAndNewlines(text).isEmpty()) {
         generateExtra(kind);
         return;
     }
-    setExtraToConfirm(ExtraConfirmation::regenerate(kind));
+    setExtraToConfirm(ChatDetailExtraConfirmation::regenerate(kind));
 }
 
-void ChatDetailViewModel::removeExtra(ArtifactKind kind)
+void ChatDetailExtras::removeExtra(ArtifactKind kind)
 {
     if (!isOwnedAndSettled())
         return;
-    const JournalEntry previous = m_entry;
-    m_extraDrafts.cancelArtifactAutosave(kind);
+    const JournalEntry previous = m_page.entry();
+    m_page.m_extraDrafts.cancelArtifactAutosave(kind);
     if (kind == ArtifactKind::listen)
         unloadAudioSummary();
-    m_extraDrafts.setArtifactLocally(kind, std::nullopt);
-    if (m_selectedTab == MacNoteTab::artifact(kind))
-        setSelectedTab(MacNoteTab::summary());
+    m_page.m_extraDrafts.setArtifactLocally(kind, std::nullopt);
+    if (m_page.selectedTab() == MacNoteTab::artifact(kind))
+        m_page.setSelectedTab(MacNoteTab::summary());
     fireAndForget(runExtraRemoval(kind, previous.id, previous), u"ChatDetailVM"_s);
 }
 
-QCoro::Task<> ChatDetailViewModel::runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous)
+QCoro::Task<> ChatDetailExtras::runExtraRemoval(ArtifactKind kind, QUuid entryId, JournalEntry previous)
 {
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
+    const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     std::exception_ptr failure;
     try {
-        QCoro::Task<> removing = m_backend.removeArtifact(kind, previous);
+        QCoro::Task<> removing = m_page.m_backend.removeArtifact(kind, previous);
         co_await std::move(removing);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) {
-        announceEntriesChanged();
+        m_page.announceEntriesChanged();
         if (kind == ArtifactKind::handoff) {
             for (ChatDetailViewModel *page : livePages(entryId))
                 reloadOwnersStrip(page);
         }
-        if (auto *live = dynamic_cast<ChatDetailViewModel *>(m_extrasInFlight.livePage(entryId)))
-            live->showPageToast(extraRemovedToast(kind));
+        if (auto *live = dynamic_cast<ChatDetailViewModel *>(m_page.m_extrasInFlight.livePage(entryId)))
+            live->sheets().showPageToast(extraRemovedToast(kind));
         co_return;
     }
     // Nothing half done: the extra comes back on every open page of the note.
     for (ChatDetailViewModel *page : livePages(entryId))
         page->extraDrafts().setArtifactLocally(kind, previous);
-    announceEntriesChanged();
+    m_page.announceEntriesChanged();
     reportExtraFailure(failure, u"remove the "_s + phrase(kind), entryId);
 }
 
-void ChatDetailViewModel::pageDidAppear()
+void ChatDetailExtras::pageDidAppear()
 {
-    if (const std::optional<QString> failure = m_extrasInFlight.registerPage(this))
-        setTopBanner(*failure);
-    const QList<ArtifactKind> making = extrasInFlight();
-    if (m_selectedTab == MacNoteTab::summary() && !making.isEmpty())
-        setSelectedTab(MacNoteTab::artifact(making.last()));
+    if (const std::optional<QString> failure = m_page.m_extrasInFlight.registerPage(&m_page))
+        m_page.setTopBanner(*failure);
+    const QList<ArtifactKind> making = m_page.extrasInFlight();
+    if (m_page.selectedTab() == MacNoteTab::summary() && !making.isEmpty())
+        m_page.setSelectedTab(MacNoteTab::artifact(making.last()));
 }
 
-void ChatDetailViewModel::unloadAudioSummary()
+void ChatDetailExtras::unloadAudioSummary()
 {
     // Only a player that exists can hold the audio summary; the recording is left alone.
-    if (!m_player || !m_player->source() || m_player->source()->kind != MacNotePlayer::Source::Kind::audioSummary)
+    MacNotePlayer *player = m_page.m_player;
+    if (!player || !player->source() || player->source()->kind != MacNotePlayer::Source::Kind::audioSummary)
         return;
-    m_player->unload();
-    m_player->setPresented(false);
+    player->unload();
+    player->setPresented(false);
 }
 
-QList<ChatDetailViewModel *> ChatDetailViewModel::livePages(const QUuid &entryId)
+QList<ChatDetailViewModel *> ChatDetailExtras::livePages(const QUuid &entryId)
 {
     QList<ChatDetailViewModel *> pages;
-    if (m_entry.id == entryId)
-        pages.append(this);
-    auto *live = dynamic_cast<ChatDetailViewModel *>(m_extrasInFlight.livePage(entryId));
-    if (live && live != this)
+    if (m_page.entry().id == entryId)
+        pages.append(&m_page);
+    auto *live = dynamic_cast<ChatDetailViewModel *>(m_page.m_extrasInFlight.livePage(entryId));
+    if (live && live != &m_page)
         pages.append(live);
     return pages;
 }
 
-ChatDetailViewModel *ChatDetailViewModel::applyArtifactWriteToLivePages(const EntryArtifactWrite &write, const QUuid &entryId)
+ChatDetailViewModel *ChatDetailExtras::applyArtifactWriteToLivePages(const EntryArtifactWrite &write,
+                                                                    const QUuid &entryId)
 {
     for (ChatDetailViewModel *page : livePages(entryId)) {
         JournalEntry changed = page->entry();
@@ -213,15 +229,15 @@ ChatDetailViewModel *ChatDetailViewModel::applyArtifactWriteToLivePages(const En
         else if (const auto *handoff = std::get_if<EntryArtifactWrite::Handoff>(&write.value))
             page->extraDrafts().recordArtifactSaved(ArtifactKind::handoff, handoff->text);
     }
-    return dynamic_cast<ChatDetailViewModel *>(m_extrasInFlight.livePage(entryId));
+    return dynamic_cast<ChatDetailViewModel *>(m_page.m_extrasInFlight.livePage(entryId));
 }
 
-void ChatDetailViewModel::reportExtraFailure(const std::exception_ptr &error, const QString &phrase, const QUuid &entryId)
+void ChatDetailExtras::reportExtraFailure(const std::exception_ptr &error, const QString &phrase, const QUuid &entryId)
 {
-    m_extrasInFlight.reportFailure(entryId, u"Couldn't "_s + phrase + u". "_s + failureSentence(error));
+    m_page.m_extrasInFlight.reportFailure(entryId, u"Couldn't "_s + phrase + u". "_s + failureSentence(error));
 }
 
-QString ChatDetailViewModel::extraReadyToast(ArtifactKind kind)
+QString ChatDetailExtras::extraReadyToast(ArtifactKind kind)
 {
     switch (kind) {
     case ArtifactKind::listen:
@@ -235,7 +251,7 @@ QString ChatDetailViewModel::extraReadyToast(ArtifactKind kind)
     return label(kind) + u" saved"_s;
 }
 
-QString ChatDetailViewModel::extraRemovedToast(ArtifactKind kind)
+QString ChatDetailExtras::extraRemovedToast(ArtifactKind kind)
 {
     if (kind == ArtifactKind::listen)
         return u"Audio summary removed"_s;

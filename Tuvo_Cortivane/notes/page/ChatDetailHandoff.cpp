@@ -74,7 +74,7 @@ void ChatDetailHandoff::copyHandoffPrompt()
         return;
     if (copyPlainText)
         copyPlainText(*prompt);
-    m_page.showPageToast(u"Prompt copied"_s);
+    m_page.sheets().showPageToast(u"Prompt copied"_s);
 }
 
 QStringList &ChatDetailHandoff::launchArguments()
@@ -104,7 +104,7 @@ QCoro::Task<> ChatDetailHandoff::runOpenInClaudeCode(QUrl link)
     QCoro::Task<bool> waiting = waitForHandoffSave();
     const bool saved = co_await std::move(waiting);
     if (!saved) {
-        if (!m_page.topBanner() || m_page.topBanner()->isEmpty())
+        if (!m_page.sheets().topBanner() || m_page.sheets().topBanner()->isEmpty())
             m_page.setTopBanner(ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
         co_return;
     }
@@ -112,11 +112,11 @@ QCoro::Task<> ChatDetailHandoff::runOpenInClaudeCode(QUrl link)
     if (!prompt)
         co_return;
     if (openExternalURL(link)) {
-        m_page.showPageToast(u"Opened in Claude Code"_s);
+        m_page.sheets().showPageToast(u"Opened in Claude Code"_s);
         co_return;
     }
     copyPlainText(*prompt);
-    m_page.showPageToast(u"Couldn't open Claude Code. The prompt is copied instead."_s);
+    m_page.sheets().showPageToast(u"Couldn't open Claude Code. The prompt is copied instead."_s);
 }
 
 QCoro::Task<bool> ChatDetailHandoff::waitForHandoffSave()
@@ -154,7 +154,7 @@ void ChatDetailHandoff::requestHandoffReview(bool force)
     if (!m_page.isOwner() || !hasArtifact(m_page.entry(), ArtifactKind::handoff))
         return;
     if (!force) {
-        if (m_handoffReviewRequested || m_page.isMakingExtra(ArtifactKind::handoff))
+        if (m_handoffReviewRequested || m_page.extras().isMakingExtra(ArtifactKind::handoff))
             return;
         MacEntryActionsModel *strip = m_page.tuvoActionsIfMade();
         const QList<TuvoAction> actions = strip ? strip->actions() : QList<TuvoAction>{};
@@ -216,7 +216,8 @@ void ChatDetailHandoff::observeHandoffActions(const QList<TuvoAction> &actions)
 
 void ChatDetailHandoff::fetchLateBrief(const TuvoAction &action)
 {
-    if (!m_page.isOwner() || hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
+    if (!m_page.isOwner() || hasArtifact(m_page.entry(), ArtifactKind::handoff)
+        || m_page.extras().isMakingExtra(ArtifactKind::handoff)
         || m_page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
     fireAndForget(runLateBriefFetch(m_page.entry().id, action.id), handoffTag);
@@ -249,7 +250,7 @@ QCoro::Task<> ChatDetailHandoff::runLateBriefFetch(QUuid entryId, QUuid actionId
 void ChatDetailHandoff::applyLateBrief(const QString &brief)
 {
     // Checked again: the page may have got a brief of its own meanwhile.
-    if (hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.isMakingExtra(ArtifactKind::handoff)
+    if (hasArtifact(m_page.entry(), ArtifactKind::handoff) || m_page.extras().isMakingExtra(ArtifactKind::handoff)
         || m_page.extraDrafts().artifactDrafts().count(ArtifactKind::handoff) > 0)
         return;
     JournalEntry changed = m_page.entry();

@@ -33,9 +33,9 @@ void ChatDetailViewModel::retry()
 QCoro::Task<> ChatDetailViewModel::retryProcessing()
 {
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    if (m_isRetrying)
+    if (m_sheets.isRetrying())
         co_return;
-    setIsRetrying(true);
+    m_sheets.setIsRetrying(true);
     setTopBanner(std::nullopt);
     bool restarted = false;
     std::exception_ptr failure;
@@ -58,49 +58,7 @@ QCoro::Task<> ChatDetailViewModel::retryProcessing()
     } else {
         setTopBanner(u"Couldn't retry this note. Check your connection and try again."_s);
     }
-    setIsRetrying(false);
-}
-
-QCoro::Task<bool> ChatDetailViewModel::askQuestion(QString question)
-{
-    const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
-    const QString trimmed = trimmedWhitespaceAndNewlines(question);
-    if (trimmed.isEmpty() || m_isAsking)
-        co_return false;
-    setComposerError(std::nullopt);
-    setIsAsking(true);
-
-    // Shown while the answer is on its way.
-    ChatMessage asked;
-    asked.id = QUuid::createUuid();
-    asked.role = u"user"_s;
-    asked.content = trimmed;
-    asked.timestamp = m_clock.now();
-    JournalEntry withQuestion = m_entry;
-    withQuestion.chatHistory.append(asked);
-    setEntry(std::move(withQuestion));
-
-    QList<ChatMessage> history;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QList<ChatMessage>> asking = m_backend.chat(m_entry.id, trimmed);
-        history = co_await std::move(asking);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    JournalEntry changed = m_entry;
-    if (failure) {
-        changed.chatHistory.removeIf([&asked](const ChatMessage &message) { return message.id == asked.id; });
-        setEntry(std::move(changed));
-        setComposerError(u"Couldn't send your question: "_s + failureDescription(failure));
-        setIsAsking(false);
-        co_return false;
-    }
-    changed.chatHistory = std::move(history);
-    setEntry(std::move(changed));
-    announceEntriesChanged();
-    setIsAsking(false);
-    co_return true;
+    m_sheets.setIsRetrying(false);
 }
 
 } // namespace quorvel

@@ -25,12 +25,12 @@ void ChatDetailTranslation::setSummaryLanguage(std::optional<QString> language)
 void ChatDetailTranslation::translateSummary(const QString &languageName, bool force)
 {
     const QString name = trimmedWhitespaceAndNewlines(languageName);
-    if (!m_page.isOwnedAndSettled() || name.isEmpty())
+    if (!m_page.extras().isOwnedAndSettled() || name.isEmpty())
         return;
     const JournalEntry &entry = m_page.entry();
     // One translation per note, whichever page asked.
     if (m_page.m_extrasInFlight.isTranslating(entry.id)) {
-        m_page.showPageToast(u"Still translating. One at a time."_s);
+        m_page.sheets().showPageToast(u"Still translating. One at a time."_s);
         return;
     }
     m_page.setSelectedTab(MacNoteTab::summary());
@@ -69,14 +69,14 @@ QCoro::Task<> ChatDetailTranslation::runTranslation(QUuid entryId, QString name,
         failure = std::current_exception();
     }
     if (translated) {
-        ChatDetailViewModel *live = m_page.applyArtifactWriteToLivePages(*translated, entryId);
-        for (ChatDetailViewModel *page : m_page.livePages(entryId))
+        ChatDetailViewModel *live = m_page.extras().applyArtifactWriteToLivePages(*translated, entryId);
+        for (ChatDetailViewModel *page : m_page.extras().livePages(entryId))
             page->translation().setSummaryLanguage(key);
         m_page.announceEntriesChanged();
         if (live)
-            live->showPageToast(u"Translated to "_s + TranslationKey::displayName(key));
+            live->sheets().showPageToast(u"Translated to "_s + TranslationKey::displayName(key));
     } else {
-        m_page.reportExtraFailure(failure, u"translate the summary"_s, entryId);
+        m_page.extras().reportExtraFailure(failure, u"translate the summary"_s, entryId);
     }
     m_page.m_extrasInFlight.finishTranslating(entryId);
 }

@@ -85,7 +85,7 @@ ChatDetailViewModel::~ChatDetailViewModel()
     // Pending debounces and the notice's clearing end with the page; writes that started hold the model
     // until they end, so none is running here.
     m_autosave.cancelPendingSaves();
-    m_noticeDismissTask.reset();
+    m_composerState.cancelNoticeClearing();
     // From here the owed edits send what this page could not.
     m_owed.release(m_entry.id);
 }
@@ -124,30 +124,6 @@ void ChatDetailViewModel::setEntry(JournalEntry entry)
     Q_EMIT entryChanged();
 }
 
-void ChatDetailViewModel::setComposerError(std::optional<QString> error)
-{
-    m_composerError = std::move(error);
-    Q_EMIT composerErrorChanged();
-}
-
-void ChatDetailViewModel::setComposerStep(std::optional<EntryConversationService::Step> step)
-{
-    m_composerStep = step;
-    Q_EMIT composerStepChanged();
-}
-
-void ChatDetailViewModel::setComposerNotice(std::optional<QString> notice)
-{
-    m_composerNotice = std::move(notice);
-    Q_EMIT composerNoticeChanged();
-}
-
-void ChatDetailViewModel::setIsAsking(bool asking)
-{
-    m_isAsking = asking;
-    Q_EMIT isAskingChanged();
-}
-
 void ChatDetailViewModel::setSelectedTab(MacNoteTab tab)
 {
     m_selectedTab = tab;
@@ -157,72 +133,6 @@ void ChatDetailViewModel::setSelectedTab(MacNoteTab tab)
 QString ChatDetailViewModel::summaryLanguageText() const
 {
     return m_translation.summaryLanguage().value_or(QString());
-}
-
-void ChatDetailViewModel::setIsAskOpen(bool open)
-{
-    m_isAskOpen = open;
-    Q_EMIT isAskOpenChanged();
-}
-
-void ChatDetailViewModel::setComposeTextRequest(int request)
-{
-    m_composeTextRequest = request;
-    Q_EMIT composeTextRequestChanged();
-}
-
-void ChatDetailViewModel::setExtraToConfirm(std::optional<ExtraConfirmation> confirmation)
-{
-    m_extraToConfirm = confirmation;
-    Q_EMIT extraToConfirmChanged();
-}
-
-void ChatDetailViewModel::setPageToast(std::optional<PageToast> toast)
-{
-    m_pageToast = std::move(toast);
-    Q_EMIT pageToastChanged();
-}
-
-void ChatDetailViewModel::setActiveActionSheet(std::optional<ActionSheet> sheet)
-{
-    m_activeActionSheet = sheet;
-    Q_EMIT activeActionSheetChanged();
-}
-
-void ChatDetailViewModel::setIsDeleting(bool deleting)
-{
-    m_isDeleting = deleting;
-    Q_EMIT isDeletingChanged();
-}
-
-void ChatDetailViewModel::setDeleteConfirmShowing(bool showing)
-{
-    m_deleteConfirmShowing = showing;
-    Q_EMIT deleteConfirmShowingChanged();
-}
-
-void ChatDetailViewModel::setIsRegeneratingSummary(bool regenerating)
-{
-    m_isRegeneratingSummary = regenerating;
-    Q_EMIT isRegeneratingSummaryChanged();
-}
-
-void ChatDetailViewModel::setIsRegeneratingTranscription(bool regenerating)
-{
-    m_isRegeneratingTranscription = regenerating;
-    Q_EMIT isRegeneratingTranscriptionChanged();
-}
-
-void ChatDetailViewModel::setIsRetrying(bool retrying)
-{
-    m_isRetrying = retrying;
-    Q_EMIT isRetryingChanged();
-}
-
-void ChatDetailViewModel::setTopBanner(const std::optional<QString> &banner)
-{
-    m_topBanner = banner;
-    Q_EMIT topBannerChanged();
 }
 
 QString ChatDetailViewModel::entryReferenceErrorText() const
@@ -244,17 +154,6 @@ QStringList ChatDetailViewModel::followUpTexts() const
     return texts;
 }
 
-void ChatDetailViewModel::showComposerNotice(std::optional<QString> text)
-{
-    m_noticeDismissTask.reset();
-    setComposerNotice(std::move(text));
-    QPointer<ChatDetailViewModel> self(this);
-    m_noticeDismissTask = m_clock.singleShot(composerNoticeLifetime, [self] {
-        if (self)
-            self->setComposerNotice(std::nullopt);
-    });
-}
-
 QCoro::Task<> ChatDetailViewModel::updateSummary(QString text)
 {
     const std::shared_ptr<ChatDetailViewModel> keep = shared_from_this();
@@ -266,11 +165,6 @@ QCoro::Task<> ChatDetailViewModel::updateSummary(QString text)
     changed.updatedAt = m_clock.now();
     setEntry(std::move(changed));
     announceEntriesChanged();
-}
-
-void ChatDetailViewModel::showPageToast(const QString &text)
-{
-    setPageToast(PageToast{QUuid::createUuid(), text});
 }
 
 void ChatDetailViewModel::announceEntriesChanged()

@@ -130,7 +130,7 @@ void ChatDetailViewState::adopt(std::shared_ptr<ChatDetailViewModel> model)
     m_vm = std::move(model);
     m_entryIdSeen = m_vm->entry().id;
     m_statusSeen = int(m_vm->entry().processingStatus);
-    m_hadActionSheet = m_vm->activeActionSheet().has_value();
+    m_hadActionSheet = m_vm->sheets().activeActionSheet().has_value();
     watchModel();
     Q_EMIT pageChanged();
     Q_EMIT contentChanged();
@@ -259,7 +259,7 @@ void ChatDetailViewState::chatsEntriesChanged()
 
 void ChatDetailViewState::actionSheetChanged()
 {
-    const bool open = m_vm->activeActionSheet().has_value();
+    const bool open = m_vm->sheets().activeActionSheet().has_value();
     // Closing a sheet may have changed the link or the collaborators: read them once more.
     if (m_hadActionSheet && !open)
         fireAndForget(detailViewSharingLoad(m_vm), QStringLiteral("NotePageSharing"));
@@ -269,7 +269,7 @@ void ChatDetailViewState::actionSheetChanged()
 
 void ChatDetailViewState::pageToastChanged()
 {
-    if (const std::optional<ChatDetailPageToast> &toast = m_vm->pageToast())
+    if (const std::optional<ChatDetailPageToast> &toast = m_vm->sheets().pageToast())
         showToast(toast->text);
 }
 
@@ -306,7 +306,7 @@ void ChatDetailViewState::appear()
                                       MacNoteTranscriptTabState::isVoiceLike(m_vm->entry()));
     startMeetingLoad();
     fireAndForget(detailViewTaskLoad(&taskStore()), QStringLiteral("NotePageTasks"));
-    m_vm->pageDidAppear();
+    m_vm->extras().pageDidAppear();
     MacEntryActionsModel &strip = m_vm->tuvoActions();
     const bool owner = m_vm->isOwner();
     strip.setIsOwner(owner);
@@ -523,7 +523,7 @@ QString ChatDetailViewState::copyVisibleTab()
 
 QString ChatDetailViewState::actionSheet() const
 {
-    return m_vm && m_vm->activeActionSheet() ? toString(*m_vm->activeActionSheet()) : QString();
+    return m_vm && m_vm->sheets().activeActionSheet() ? toString(*m_vm->sheets().activeActionSheet()) : QString();
 }
 
 QObject *ChatDetailViewState::tuvoActionsObject() const
@@ -561,7 +561,7 @@ void ChatDetailViewState::closeActionsPopover()
 void ChatDetailViewState::confirmDeleteRequest()
 {
     if (m_vm)
-        m_vm->setDeleteConfirmShowing(true);
+        m_vm->sheets().setDeleteConfirmShowing(true);
 }
 
 void ChatDetailViewState::retry()
@@ -594,26 +594,26 @@ QCoro::Task<> ChatDetailViewState::finishMoreMenu(QString action)
 
 void ChatDetailViewState::confirmExtra()
 {
-    if (!m_vm || !m_vm->extraToConfirm())
+    if (!m_vm || !m_vm->extras().extraToConfirm())
         return;
-    const ChatDetailExtraConfirmation pending = *m_vm->extraToConfirm();
-    m_vm->setExtraToConfirm(std::nullopt);
+    const ChatDetailExtraConfirmation pending = *m_vm->extras().extraToConfirm();
+    m_vm->extras().setExtraToConfirm(std::nullopt);
     if (pending.action == ChatDetailExtraConfirmation::Action::remove)
-        m_vm->removeExtra(pending.kind);
+        m_vm->extras().removeExtra(pending.kind);
     else
-        m_vm->generateExtra(pending.kind);
+        m_vm->extras().generateExtra(pending.kind);
 }
 
 void ChatDetailViewState::openTranslateOther()
 {
     if (m_vm)
-        m_vm->setActiveActionSheet(ChatDetailActionSheet::translateOther);
+        m_vm->sheets().setActiveActionSheet(ChatDetailActionSheet::translateOther);
 }
 
 void ChatDetailViewState::closeActionSheet()
 {
-    if (m_vm && m_vm->activeActionSheet())
-        m_vm->setActiveActionSheet(std::nullopt);
+    if (m_vm && m_vm->sheets().activeActionSheet())
+        m_vm->sheets().setActiveActionSheet(std::nullopt);
 }
 
 QCoro::Task<> ChatDetailViewState::reloadAfterComposerSent()

@@ -349,29 +349,32 @@ QStringList ChatDetailViewState::followUpTexts() const
 
 bool ChatDetailViewState::extraConfirmationShown() const
 {
-    return m_vm && m_vm->extraToConfirm().has_value();
+    return m_vm && m_vm->extras().extraToConfirm().has_value();
 }
 
 void ChatDetailViewState::setExtraConfirmationShown(bool shown)
 {
     // Only a dismissal acts; the model's question is what opens the alert.
     if (!shown && m_vm)
-        m_vm->setExtraToConfirm(std::nullopt);
+        m_vm->extras().setExtraToConfirm(std::nullopt);
 }
 
 bool ChatDetailViewState::extraConfirmationRemoves() const
 {
-    return m_vm && m_vm->extraToConfirm() && m_vm->extraToConfirm()->action == ChatDetailExtraConfirmation::Action::remove;
+    if (!m_vm)
+        return false;
+    const std::optional<ChatDetailExtraConfirmation> &pending = m_vm->extras().extraToConfirm();
+    return pending && pending->action == ChatDetailExtraConfirmation::Action::remove;
 }
 
 QString ChatDetailViewState::extraConfirmationTitle() const
 {
-    return m_vm ? extraConfirmationTitle(m_vm->extraToConfirm()) : QString();
+    return m_vm ? extraConfirmationTitle(m_vm->extras().extraToConfirm()) : QString();
 }
 
 QString ChatDetailViewState::extraConfirmationMessage() const
 {
-    return m_vm ? extraConfirmationMessage(m_vm->extraToConfirm()) : QString();
+    return m_vm ? extraConfirmationMessage(m_vm->extras().extraToConfirm()) : QString();
 }
 
 } // namespace quorvel

@@ -143,9 +143,9 @@ void MacNoteShareMenuState::run(const QString &id)
         NotePasteboard::copyPlainText(HandoffPrompt::notePrompt(entry));
         Q_EMIT toast(u"Prompt copied"_s);
     } else if (id == u"shareLink" && m_page->isOwner()) {
-        m_page->setActiveActionSheet(ChatDetailActionSheet::shareLink);
+        m_page->sheets().setActiveActionSheet(ChatDetailActionSheet::shareLink);
     } else if (id == u"invite" && m_page->isOwner()) {
-        m_page->setActiveActionSheet(ChatDetailActionSheet::shareCollaborator);
+        m_page->sheets().setActiveActionSheet(ChatDetailActionSheet::shareCollaborator);
     }
 }
 

@@ -59,7 +59,7 @@ protected:
         collaborators.currentUserId = [] { return std::optional<QUuid>(owner); };
         collaborators.backend.fetchProjects = [] { return noProjects(); };
         std::shared_ptr<ChatDetailViewModel> page = ChatDetailViewModel::create(store.entry, std::move(collaborators));
-        page->pageDidAppear();
+        page->extras().pageDidAppear();
         return page;
     }
     void advance(Clock::Duration by)
@@ -90,8 +90,8 @@ TEST_F(ExtrasDemoModelTest, AnEditTypedJustBeforeRegenerateOrRemoveNeverReachesT
 {
     store.delay = 200ms;
     std::shared_ptr<ChatDetailViewModel> page = openPage();
-    page->generateExtra(ArtifactKind::linkedIn);
-    page->generateExtra(ArtifactKind::email);
+    page->extras().generateExtra(ArtifactKind::linkedIn);
+    page->extras().generateExtra(ArtifactKind::email);
     advance(2000ms);
     const QString post = plain(EntryPageDemo::expectedLinkedInPost(1));
     const QString draft = plain(EntryPageDemo::expectedEmailDraft(1));
@@ -105,12 +105,12 @@ TEST_F(ExtrasDemoModelTest, AnEditTypedJustBeforeRegenerateOrRemoveNeverReachesT
 
     // Regenerate asks first; the edit typed 0.6 s before the answer is dropped, the remade post wins.
     page->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, post + u" Edited. And once more."_s);
-    page->requestRegenerate(ArtifactKind::linkedIn);
-    EXPECT_EQ(page->extraToConfirm(), ChatDetailViewModel::ExtraConfirmation::regenerate(ArtifactKind::linkedIn));
-    EXPECT_FALSE(page->isMakingExtra(ArtifactKind::linkedIn)) << "nothing is made before the answer";
+    page->extras().requestRegenerate(ArtifactKind::linkedIn);
+    EXPECT_EQ(page->extras().extraToConfirm(), ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
+    EXPECT_FALSE(page->extras().isMakingExtra(ArtifactKind::linkedIn)) << "nothing is made before the answer";
     advance(600ms);
-    page->setExtraToConfirm(std::nullopt);
-    page->generateExtra(ArtifactKind::linkedIn);
+    page->extras().setExtraToConfirm(std::nullopt);
+    page->extras().generateExtra(ArtifactKind::linkedIn);
     advance(3000ms);
     EXPECT_EQ(store.entry.linkedInPost, plain(EntryPageDemo::expectedLinkedInPost(2)));
     EXPECT_EQ(page->extraDrafts().artifactDrafts().count(ArtifactKind::linkedIn), 0u);
@@ -120,15 +120,15 @@ TEST_F(ExtrasDemoModelTest, AnEditTypedJustBeforeRegenerateOrRemoveNeverReachesT
     page->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
     page->extraDrafts().updateArtifactDraft(ArtifactKind::email, draft + u"\n\nP.S. Typed just before Remove."_s);
     advance(500ms);
-    page->removeExtra(ArtifactKind::email);
+    page->extras().removeExtra(ArtifactKind::email);
     EXPECT_EQ(page->selectedTab(), MacNoteTab::summary());
     EXPECT_FALSE(EntryPageDemo::visibleTabs(*page).contains(MacNoteTab::artifact(ArtifactKind::email)));
     advance(3000ms);
     EXPECT_FALSE(store.entry.emailDraft);
     EXPECT_FALSE(EntryPageDemo::extraWritten(u"P.S. Typed just before Remove."_s, u"email_draft"_s, store));
-    ASSERT_TRUE(page->pageToast());
-    EXPECT_EQ(page->pageToast()->text, u"Email removed"_s);
-    EXPECT_FALSE(page->topBanner());
+    ASSERT_TRUE(page->sheets().pageToast());
+    EXPECT_EQ(page->sheets().pageToast()->text, u"Email removed"_s);
+    EXPECT_FALSE(page->sheets().topBanner());
 }
 
 TEST_F(ExtrasDemoModelTest, AFailureWithNoPageOpenShowsOnTheNextPageOnce)
@@ -136,7 +136,7 @@ TEST_F(ExtrasDemoModelTest, AFailureWithNoPageOpenShowsOnTheNextPageOnce)
     speech.failure = std::make_exception_ptr(ElevenLabsTTSError::textTooLong(5120, 4000));
     speech.delay = 2500ms;
     std::shared_ptr<ChatDetailViewModel> left = openPage();
-    left->generateExtra(ArtifactKind::listen);
+    left->extras().generateExtra(ArtifactKind::listen);
     advance(500ms);
     inFlight.unregisterPage(left.get());
     left.reset();
@@ -149,19 +149,19 @@ TEST_F(ExtrasDemoModelTest, AFailureWithNoPageOpenShowsOnTheNextPageOnce)
     EXPECT_FALSE(store.entry.audioSummaryURL) << "nothing was saved";
 
     std::shared_ptr<ChatDetailViewModel> next = openPage();
-    EXPECT_EQ(next->topBanner(), sentence);
+    EXPECT_EQ(next->sheets().topBanner(), sentence);
     EXPECT_FALSE(inFlight.unshownFailure(store.entry.id)) << "handed over once";
-    EXPECT_TRUE(next->availableExtras().contains(ArtifactKind::listen));
+    EXPECT_TRUE(next->extras().availableExtras().contains(ArtifactKind::listen));
     inFlight.unregisterPage(next.get());
-    EXPECT_FALSE(openPage()->topBanner()) << "the page after that shows nothing";
+    EXPECT_FALSE(openPage()->sheets().topBanner()) << "the page after that shows nothing";
 
     // On an open page a failure shows at once and nothing is kept.
     std::shared_ptr<ChatDetailViewModel> open = openPage();
     chat.emailFailure = std::make_exception_ptr(std::runtime_error("offline"));
-    open->generateExtra(ArtifactKind::email);
+    open->extras().generateExtra(ArtifactKind::email);
     advance(1000ms);
-    ASSERT_TRUE(open->topBanner());
-    EXPECT_TRUE(open->topBanner()->startsWith(u"Couldn't make the email draft. "_s)) << open->topBanner()->toStdString();
+    ASSERT_TRUE(open->sheets().topBanner());
+    EXPECT_TRUE(open->sheets().topBanner()->startsWith(u"Couldn't make the email draft. "_s)) << open->sheets().topBanner()->toStdString();
     EXPECT_FALSE(inFlight.unshownFailure(store.entry.id));
     EXPECT_EQ(open->selectedTab(), MacNoteTab::summary()) << "a first try that fails leaves no tab";
     EXPECT_FALSE(store.entry.emailDraft);
@@ -187,7 +187,7 @@ TEST_F(ExtrasDemoModelTest, TheTabWatchEndsWithTheMakingOrAtItsDeadlineAndTheTra
 
     // Never done within the deadline: a look every 10 ms, the tab always there.
     chat.delay = std::chrono::seconds(60);
-    page->generateExtra(ArtifactKind::linkedIn);
+    page->extras().generateExtra(ArtifactKind::linkedIn);
     watched = watch(0.5);
     EXPECT_FALSE(watched.finished);
     EXPECT_GE(watched.samples, 45);

@@ -66,7 +66,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
 {
     const std::shared_ptr<HandoffDemo::World> demo = world(3, false);
     ChatDetailViewModel &page = *demo->page;
-    page.pageDidAppear();
+    page.extras().pageDidAppear();
     DemoEntryDataStore &store = *demo->store;
     const QString brief = *store.entry.handoffBrief;
     ASSERT_TRUE(page.isOwner());
@@ -80,7 +80,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     EXPECT_EQ(demo->opened.first().url.toString(), u"claude-cli://open?q=Use the Tuvo hand-off "_s + store.entry.id.toString(QUuid::WithoutBraces))
         << "the link names the hand-off, never the brief";
     EXPECT_EQ(demo->opened.first().briefOnServer, brief + u"\nTyped just before Open."_s);
-    EXPECT_EQ(page.pageToast()->text, u"Opened in Claude Code"_s);
+    EXPECT_EQ(page.sheets().pageToast()->text, u"Opened in Claude Code"_s);
 
     // A 2 s save on the wire when Open is asked: nothing until it lands.
     store.delay = 2s;
@@ -101,7 +101,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     page.handoff().openHandoffInClaudeCode();
     advance(1000ms);
     EXPECT_EQ(demo->opened.size(), 2);
-    EXPECT_EQ(page.topBanner(), HandoffBriefLimit::message);
+    EXPECT_EQ(page.sheets().topBanner(), HandoffBriefLimit::message);
     EXPECT_EQ(store.entry.handoffBrief, slow);
     EXPECT_FALSE(HandoffDemo::briefWriteContains(u"xxxxxxxx"_s, store));
 
@@ -116,8 +116,8 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     page.handoff().openHandoffInClaudeCode();
     advance(1500ms);
     EXPECT_EQ(demo->opened.size(), 2);
-    ASSERT_TRUE(page.topBanner());
-    EXPECT_EQ(*page.topBanner(), u"Couldn't save the hand-off brief. Check your connection. Your text is still here."_s);
+    ASSERT_TRUE(page.sheets().topBanner());
+    EXPECT_EQ(*page.sheets().topBanner(), u"Couldn't save the hand-off brief. Check your connection. Your text is still here."_s);
     advance(4000ms);
     EXPECT_TRUE(demo->serverBrief(late));
 
@@ -129,7 +129,7 @@ TEST_F(HandoffDemoModelTest, OpenWaitsForTheSaveOnTheWireAndNeverOpensABriefThat
     advance(400ms);
     EXPECT_EQ(demo->opened.size(), 3) << "the refused request is recorded too";
     EXPECT_EQ(demo->copied, QStringList{HandoffPrompt::compose(late, store.entry.id)});
-    EXPECT_EQ(page.pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
+    EXPECT_EQ(page.sheets().pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
 }
 
 TEST_F(HandoffDemoModelTest, TheOwnersLookIsReportedOncePerPageAndNeverInASnapshotRun)
@@ -173,7 +173,7 @@ TEST_F(HandoffDemoModelTest, ALateBriefIsReadOnceAndNeitherAnEchoNorAReloadDurin
 {
     const std::shared_ptr<HandoffDemo::World> demo = world(0, true);
     ChatDetailViewModel &page = *demo->page;
-    page.pageDidAppear();
+    page.extras().pageDidAppear();
     DemoEntryDataStore &store = *demo->store;
     const auto probe = std::make_shared<HandoffDemo::LateBriefProbe>();
     HandoffDemo::installLateBriefHook(probe, demo);
@@ -210,7 +210,7 @@ TEST_F(HandoffDemoModelTest, ALateBriefIsReadOnceAndNeitherAnEchoNorAReloadDurin
 
     // Remove is slow; the rows read meanwhile still hold the done hand-off.
     demo->briefs->delay = 3s;
-    page.removeExtra(ArtifactKind::handoff);
+    page.extras().removeExtra(ArtifactKind::handoff);
     demo->model->controller().scheduleReload();
     advance(900ms);
     EXPECT_FALSE(page.entry().handoffBrief);

@@ -161,7 +161,7 @@ TEST_F(ChatDetailExtrasTest, aWriteThatSucceedsAfterARegenerationIsDropped)
     ASSERT_TRUE(save.isWaiting());
 
     made.insert_or_assign(ArtifactKind::linkedIn, EntryArtifactWrite::linkedIn(u"Generated"_s));
-    model->generateExtra(ArtifactKind::linkedIn);
+    model->extras().generateExtra(ArtifactKind::linkedIn);
     settle();
     EXPECT_EQ(script->callsOf(u"generate"_s), QStringList{u"generate linkedIn again"_s});
     EXPECT_EQ(model->entry().linkedInPost, u"Generated"_s);
@@ -184,25 +184,25 @@ TEST_F(ChatDetailExtrasTest, saveFailuresShowOnThePageOrWaitForItsNextOpening)
               u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
 
     auto model = open(extrasNote());
-    model->pageDidAppear();
+    model->extras().pageDidAppear();
     model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"A very long brief"_s);
     script->fail(u"saveArtifact"_s, std::make_exception_ptr(EntryActionError::invalidInput(HandoffBriefLimit::message)));
     advance(800ms);
-    EXPECT_EQ(model->topBanner(), u"A brief can be up to 20,000 characters."_s);
+    EXPECT_EQ(model->sheets().topBanner(), u"A brief can be up to 20,000 characters."_s);
     EXPECT_EQ(model->extraDrafts().artifactText(ArtifactKind::handoff), u"A very long brief"_s) << "the draft stays";
     model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"A short brief"_s);
     advance(800ms);
-    EXPECT_FALSE(model->topBanner()) << "a successful write clears it";
+    EXPECT_FALSE(model->sheets().topBanner()) << "a successful write clears it";
 
     // The page closed before the write failed: the next page of the note shows it.
     model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"Last words"_s);
     extras.unregisterPage(model.get());
     script->fail(u"saveArtifact"_s);
     runTask(model->extraDrafts().flushArtifactAutosave(ArtifactKind::handoff));
-    EXPECT_FALSE(model->topBanner());
+    EXPECT_FALSE(model->sheets().topBanner());
     auto next = open(extrasNote());
-    next->pageDidAppear();
-    EXPECT_EQ(next->topBanner(), u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
+    next->extras().pageDidAppear();
+    EXPECT_EQ(next->sheets().topBanner(), u"Couldn't save your last change to the hand-off brief. Check your connection."_s);
 }
 
 TEST_F(ChatDetailExtrasTest, offersLeaveOutWhatExistsOrIsBeingMade)
@@ -211,25 +211,25 @@ TEST_F(ChatDetailExtrasTest, offersLeaveOutWhatExistsOrIsBeingMade)
     entry.handoffBrief.reset();
     auto model = open(entry);
     extras.startMaking(ArtifactKind::email, fixtureNoteId);
-    EXPECT_EQ(model->availableExtras(), (QList<ArtifactKind>{ArtifactKind::listen, ArtifactKind::handoff}));
+    EXPECT_EQ(model->extras().availableExtras(), (QList<ArtifactKind>{ArtifactKind::listen, ArtifactKind::handoff}));
 
     entry.sourceType = EntrySourceType::meeting;
     model->setEntry(entry);
-    EXPECT_EQ(model->availableExtras(), QList<ArtifactKind>{ArtifactKind::listen}) << "meetings get no brief";
+    EXPECT_EQ(model->extras().availableExtras(), QList<ArtifactKind>{ArtifactKind::listen}) << "meetings get no brief";
 
     // Regenerating a non-empty extra asks first; a blank one starts at once.
     model->setEntry(extrasNote());
-    model->requestRegenerate(ArtifactKind::linkedIn);
-    EXPECT_EQ(model->extraToConfirm(), ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
+    model->extras().requestRegenerate(ArtifactKind::linkedIn);
+    EXPECT_EQ(model->extras().extraToConfirm(), ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
     EXPECT_TRUE(script->callsOf(u"generate"_s).isEmpty());
     model->extraDrafts().updateArtifactDraft(ArtifactKind::linkedIn, u" "_s);
-    model->requestRegenerate(ArtifactKind::linkedIn);
+    model->extras().requestRegenerate(ArtifactKind::linkedIn);
     EXPECT_EQ(script->callsOf(u"generate"_s), QStringList{u"generate linkedIn again"_s});
 
     // Nothing is made or removed on a note still processing.
     model->setEntry(fixtureNote(EntrySourceType::voice, ProcessingStatus::processing));
-    model->generateExtra(ArtifactKind::listen);
-    model->removeExtra(ArtifactKind::linkedIn);
+    model->extras().generateExtra(ArtifactKind::listen);
+    model->extras().removeExtra(ArtifactKind::linkedIn);
     EXPECT_EQ(script->calls.size(), 1);
 }
 
@@ -237,7 +237,7 @@ TEST_F(ChatDetailExtrasTest, anAudioSummaryMadeWhileThePageWasClosedReachesTheRe
 {
     const auto reopen = [this] {
         auto page = open(extrasNote());
-        page->pageDidAppear();
+        page->extras().pageDidAppear();
         return page;
     };
     made.insert_or_assign(ArtifactKind::listen, EntryArtifactWrite::listen(u"summary.mp3"_s, 42));
@@ -246,7 +246,7 @@ TEST_F(ChatDetailExtrasTest, anAudioSummaryMadeWhileThePageWasClosedReachesTheRe
         Gate making = script->hold(u"generate"_s);
         if (fails)
             script->fail(u"generate"_s, std::make_exception_ptr(EntryActionError::network(u"timeout"_s)));
-        first->generateExtra(ArtifactKind::listen);
+        first->extras().generateExtra(ArtifactKind::listen);
         EXPECT_EQ(first->selectedTab(), MacNoteTab::artifact(ArtifactKind::listen));
         extras.unregisterPage(first.get());
         std::weak_ptr<ChatDetailViewModel> closed = first;
@@ -255,17 +255,17 @@ TEST_F(ChatDetailExtrasTest, anAudioSummaryMadeWhileThePageWasClosedReachesTheRe
 
         auto second = reopen();
         EXPECT_EQ(second->selectedTab(), MacNoteTab::artifact(ArtifactKind::listen)) << "shown while it is made";
-        EXPECT_TRUE(second->isMakingExtra(ArtifactKind::listen));
+        EXPECT_TRUE(second->extras().isMakingExtra(ArtifactKind::listen));
         making.release();
         settle();
         EXPECT_TRUE(closed.expired());
-        EXPECT_FALSE(second->isMakingExtra(ArtifactKind::listen));
+        EXPECT_FALSE(second->extras().isMakingExtra(ArtifactKind::listen));
         if (!fails) {
             EXPECT_EQ(second->entry().audioSummaryURL, u"summary.mp3"_s);
-            ASSERT_TRUE(second->pageToast());
-            EXPECT_EQ(second->pageToast()->text, u"Audio summary saved"_s);
+            ASSERT_TRUE(second->sheets().pageToast());
+            EXPECT_EQ(second->sheets().pageToast()->text, u"Audio summary saved"_s);
         } else {
-            EXPECT_EQ(second->topBanner(),
+            EXPECT_EQ(second->sheets().topBanner(),
                       u"Couldn't make the audio summary. Couldn't reach the server. Check your connection and try again."_s);
             EXPECT_EQ(second->selectedTab(), MacNoteTab::summary()) << "the open page leaves the missing extra's tab";
         }
@@ -276,22 +276,22 @@ TEST_F(ChatDetailExtrasTest, anAudioSummaryMadeWhileThePageWasClosedReachesTheRe
 TEST_F(ChatDetailExtrasTest, aFailedRemovalBringsTheExtraBack)
 {
     auto model = open(extrasNote());
-    model->pageDidAppear();
+    model->extras().pageDidAppear();
     model->setSelectedTab(MacNoteTab::artifact(ArtifactKind::linkedIn));
     Gate removing = script->hold(u"removeArtifact"_s);
     script->fail(u"removeArtifact"_s, std::make_exception_ptr(EntryActionError::network(u"offline"_s)));
-    model->removeExtra(ArtifactKind::linkedIn);
+    model->extras().removeExtra(ArtifactKind::linkedIn);
     EXPECT_FALSE(model->entry().linkedInPost) << "gone at once";
     EXPECT_EQ(model->selectedTab(), MacNoteTab::summary());
     removing.release();
     settle();
     EXPECT_EQ(model->entry().linkedInPost, u"Old post"_s);
-    EXPECT_EQ(model->topBanner(), u"Couldn't remove the LinkedIn post. Couldn't reach the server. Check your connection and try again."_s);
+    EXPECT_EQ(model->sheets().topBanner(), u"Couldn't remove the LinkedIn post. Couldn't reach the server. Check your connection and try again."_s);
 
-    model->removeExtra(ArtifactKind::linkedIn);
+    model->extras().removeExtra(ArtifactKind::linkedIn);
     settle();
-    ASSERT_TRUE(model->pageToast());
-    EXPECT_EQ(model->pageToast()->text, u"LinkedIn removed"_s);
+    ASSERT_TRUE(model->sheets().pageToast());
+    EXPECT_EQ(model->sheets().pageToast()->text, u"LinkedIn removed"_s);
 }
 
 TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACall)
@@ -299,26 +299,26 @@ TEST_F(ChatDetailExtrasTest, oneTranslationAtATimeAndAStoredOneIsShownWithoutACa
     JournalEntry entry = extrasNote();
     entry.translations = {{u"es"_s, u"Un plan."_s}};
     auto model = open(entry);
-    model->pageDidAppear();
+    model->extras().pageDidAppear();
 
     model->translation().translateSummary(u"  SPANISH "_s, false);
     EXPECT_EQ(model->translation().summaryLanguage(), u"es"_s);
     EXPECT_TRUE(script->calls.isEmpty());
-    EXPECT_FALSE(model->pageToast());
+    EXPECT_FALSE(model->sheets().pageToast());
 
     translations = {{u"es"_s, u"Un plan."_s}, {u"fr"_s, u"Un projet."_s}};
     Gate translating = script->hold(u"translate"_s);
     model->translation().translateSummary(u"French"_s, false);
     model->translation().translateSummary(u"German"_s, false);
-    ASSERT_TRUE(model->pageToast());
-    EXPECT_EQ(model->pageToast()->text, u"Still translating. One at a time."_s);
+    ASSERT_TRUE(model->sheets().pageToast());
+    EXPECT_EQ(model->sheets().pageToast()->text, u"Still translating. One at a time."_s);
     EXPECT_EQ(script->calls, QStringList{u"translate French"_s});
 
     translating.release();
     settle();
     EXPECT_EQ(model->entry().translations, translations);
     EXPECT_EQ(model->translation().summaryLanguage(), u"fr"_s);
-    EXPECT_EQ(model->pageToast()->text, u"Translated to French"_s);
+    EXPECT_EQ(model->sheets().pageToast()->text, u"Translated to French"_s);
     EXPECT_FALSE(model->isTranslating());
 
     model->translation().translateSummary(u"es"_s, true);
@@ -337,7 +337,7 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               u"claude-cli://open?q=Use%20the%20Tuvo%20hand-off%20aaaaaaaa-0000-4000-8000-0000000000a1"_s);
-    EXPECT_EQ(model->pageToast()->text, u"Opened in Claude Code"_s);
+    EXPECT_EQ(model->sheets().pageToast()->text, u"Opened in Claude Code"_s);
     advance(800ms);
     EXPECT_EQ(script->callsOf(u"saveArtifact"_s).size(), 1) << "the waiting save was taken over";
 
@@ -345,7 +345,7 @@ TEST_F(ChatDetailExtrasTest, anEditJustBeforeOpeningIsWrittenFirstThenClaudeCode
     model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_EQ(copied, QStringList{u"New brief\n\n"_s + handoffLine});
-    EXPECT_EQ(model->pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
+    EXPECT_EQ(model->sheets().pageToast()->text, u"Couldn't open Claude Code. The prompt is copied instead."_s);
 
     // Someone else's note, or a blank brief: nothing opens.
     model->extraDrafts().updateArtifactDraft(ArtifactKind::handoff, u"   "_s);
@@ -364,7 +364,7 @@ TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
     model->handoff().openHandoffInClaudeCode();
     settle();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(model->topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
+    EXPECT_EQ(model->sheets().topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
 
     // A write already running when the command comes ends the wait after 5 s.
     model->setTopBanner(std::nullopt);
@@ -375,9 +375,9 @@ TEST_F(ChatDetailExtrasTest, aBriefThatCannotBeSavedKeepsClaudeCodeClosed)
     model->handoff().openHandoffInClaudeCode();
     settle();
     advance(4950ms);
-    EXPECT_FALSE(model->topBanner());
+    EXPECT_FALSE(model->sheets().topBanner());
     advance(50ms);
-    EXPECT_EQ(model->topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
+    EXPECT_EQ(model->sheets().topBanner(), ChatDetailExtraDrafts::saveFailureBanner(ArtifactKind::handoff));
     EXPECT_TRUE(opened.isEmpty());
     slow.release();
 }

@@ -30,18 +30,18 @@ TEST_F(ChatDetailRequestsTest, retryRunsOnceAtATimeAndPutsTheNoteBackToPending)
     auto model = open(failedTypedNote());
     Gate write = holdNextStoreWrite(false);
     QCoro::Task<> first = model->retryProcessing();
-    ASSERT_TRUE(model->isRetrying());
+    ASSERT_TRUE(model->sheets().isRetrying());
     runTask(model->retryProcessing()); // returns at once
     EXPECT_EQ(store.calls.filter(u"fetchEntry"_s).size(), 1) << "the second retry asks for nothing";
 
     write.release();
     runTask(std::move(first));
-    EXPECT_FALSE(model->isRetrying());
+    EXPECT_FALSE(model->sheets().isRetrying());
     EXPECT_EQ(model->entry().processingStatus, ProcessingStatus::pending);
     EXPECT_FALSE(model->entry().processingStep);
     EXPECT_EQ(model->entry().updatedAt, clock.now());
     EXPECT_EQ(announcements, 1);
-    EXPECT_FALSE(model->topBanner());
+    EXPECT_FALSE(model->sheets().topBanner());
 }
 
 TEST_F(ChatDetailRequestsTest, aRetryThatCannotBeDoneTellsTheListsAndOtherFailuresShowTheBanner)
@@ -50,18 +50,18 @@ TEST_F(ChatDetailRequestsTest, aRetryThatCannotBeDoneTellsTheListsAndOtherFailur
     auto settled = open(fixtureNote());
     settled->setTopBanner(u"old"_s);
     runTask(settled->retryProcessing());
-    EXPECT_FALSE(settled->topBanner());
+    EXPECT_FALSE(settled->sheets().topBanner());
     EXPECT_EQ(announcements, 1);
     EXPECT_EQ(settled->entry().processingStatus, ProcessingStatus::completed);
-    EXPECT_FALSE(settled->isRetrying());
+    EXPECT_FALSE(settled->sheets().isRetrying());
 
     auto failed = open(failedTypedNote());
     store.failNext = std::make_exception_ptr(std::runtime_error("offline"));
     runTask(failed->retryProcessing());
-    EXPECT_EQ(failed->topBanner(), u"Couldn't retry this note. Check your connection and try again."_s);
+    EXPECT_EQ(failed->sheets().topBanner(), u"Couldn't retry this note. Check your connection and try again."_s);
     EXPECT_EQ(failed->entry().processingStatus, ProcessingStatus::failed) << "the note is left as it was";
     EXPECT_EQ(announcements, 1);
-    EXPECT_FALSE(failed->isRetrying());
+    EXPECT_FALSE(failed->sheets().isRetrying());
 }
 
 TEST_F(ChatDetailRequestsTest, aQuestionShowsAtOnceAndAFailedOneLeavesTheHistoryAsItWas)
@@ -71,17 +71,17 @@ TEST_F(ChatDetailRequestsTest, aQuestionShowsAtOnceAndAFailedOneLeavesTheHistory
     entry.chatHistory = {earlier};
     auto model = open(entry);
 
-    EXPECT_FALSE(runTask(model->askQuestion(u"  \n "_s)));
+    EXPECT_FALSE(runTask(model->composerState().askQuestion(u"  \n "_s)));
     EXPECT_TRUE(script->calls.isEmpty());
 
     Gate answer = script->hold(u"chat"_s);
     chatAnswer = {earlier, ChatMessage{QUuid::createUuid(), u"user"_s, u"Why?"_s, clock.now(), std::nullopt},
                   ChatMessage{QUuid::createUuid(), u"assistant"_s, u"Because."_s, clock.now(), std::nullopt}};
-    QCoro::Task<bool> asking = model->askQuestion(u"  Why? "_s);
+    QCoro::Task<bool> asking = model->composerState().askQuestion(u"  Why? "_s);
     ASSERT_EQ(model->entry().chatHistory.size(), 2);
     EXPECT_EQ(model->entry().chatHistory.last().content, u"Why?"_s);
     EXPECT_EQ(model->entry().chatHistory.last().role, u"user"_s);
-    EXPECT_FALSE(runTask(model->askQuestion(u"Another"_s))) << "one question at a time";
+    EXPECT_FALSE(runTask(model->composerState().askQuestion(u"Another"_s))) << "one question at a time";
     answer.release();
     EXPECT_TRUE(runTask(std::move(asking)));
     EXPECT_EQ(model->entry().chatHistory, chatAnswer);
@@ -89,10 +89,10 @@ TEST_F(ChatDetailRequestsTest, aQuestionShowsAtOnceAndAFailedOneLeavesTheHistory
 
     const QList<ChatMessage> before = model->entry().chatHistory;
     script->fail(u"chat"_s, std::make_exception_ptr(EntryEditError::network(u"The network connection was lost."_s)));
-    EXPECT_FALSE(runTask(model->askQuestion(u"And then?"_s)));
+    EXPECT_FALSE(runTask(model->composerState().askQuestion(u"And then?"_s)));
     EXPECT_EQ(model->entry().chatHistory, before);
-    EXPECT_EQ(model->composerError(), u"Couldn't send your question: The network connection was lost."_s);
-    EXPECT_FALSE(model->isAsking());
+    EXPECT_EQ(model->composerState().composerError(), u"Couldn't send your question: The network connection was lost."_s);
+    EXPECT_FALSE(model->composerState().isAsking());
 }
 
 TEST_F(ChatDetailRequestsTest, projectsLoadOnceAndAgainAfterAFailure)

@@ -361,13 +361,13 @@ TEST_F(ChatDetailViewModelTest, theTextIsWrittenAsTypedIntoItsFirstBlock)
 TEST_F(ChatDetailViewModelTest, aNewComposerNoticeGetsItsOwnFiveSeconds)
 {
     auto model = open(pageNote());
-    model->showComposerNotice(u"Added to the note"_s);
+    model->composerState().showComposerNotice(u"Added to the note"_s);
     advance(3s);
-    model->showComposerNotice(u"Added again"_s);
+    model->composerState().showComposerNotice(u"Added again"_s);
     advance(2500ms);
     EXPECT_EQ(model->composerNoticeText(), u"Added again"_s);
     advance(2500ms);
-    EXPECT_FALSE(model->composerNotice());
+    EXPECT_FALSE(model->composerState().composerNotice());
 }
 
 TEST_F(ChatDetailViewModelTest, aSummaryChangesTheNoteOnlyAfterTheBackendTookIt)

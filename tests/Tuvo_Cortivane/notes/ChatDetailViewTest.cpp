@@ -326,13 +326,13 @@ TEST_F(ChatDetailViewTest, originSymbolsAndExtraQuestions)
     JournalEntry note = voiceNote();
     note.linkedInPost = u"Post"_s;
     ChatDetailViewState &state = page(JournalEntry::make(note));
-    model->setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
+    model->extras().setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
     EXPECT_TRUE(state.extraConfirmationShown());
     state.setExtraConfirmationShown(false);
-    EXPECT_FALSE(model->extraToConfirm());
+    EXPECT_FALSE(model->extras().extraToConfirm());
     settle();
     EXPECT_TRUE(script->callsOf(u"removeArtifact"_s).isEmpty());
-    model->setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
+    model->extras().setExtraToConfirm(Pending::remove(ArtifactKind::linkedIn));
     state.confirmExtra();
     settle();
     EXPECT_EQ(script->callsOf(u"removeArtifact"_s), QStringList{u"removeArtifact linkedIn"_s});
@@ -698,8 +698,8 @@ TEST_F(ChatDetailViewTest, sharingStateReadOnceAfterASheetClosesAndToasts)
     settle();
     const qsizetype reads = script->callsOf(u"currentShare"_s).size();
     EXPECT_EQ(reads, 1) << "read once on appearance";
-    model->setActiveActionSheet(ChatDetailActionSheet::shareLink);
-    model->setActiveActionSheet(ChatDetailActionSheet::editSummary);
+    model->sheets().setActiveActionSheet(ChatDetailActionSheet::shareLink);
+    model->sheets().setActiveActionSheet(ChatDetailActionSheet::editSummary);
     settle();
     EXPECT_EQ(script->callsOf(u"currentShare"_s).size(), reads) << "a change to another sheet reads nothing";
     state.closeActionSheet();
@@ -718,10 +718,10 @@ TEST_F(ChatDetailViewTest, sharingStateReadOnceAfterASheetClosesAndToasts)
     EXPECT_EQ(state.toastText(), u""_s);
 
     // The model's toasts go through the same routine, the same text twice counting twice.
-    model->showPageToast(u"Copied"_s);
+    model->sheets().showPageToast(u"Copied"_s);
     EXPECT_EQ(state.toastText(), u"Copied"_s);
     advance(1800ms);
-    model->showPageToast(u"Copied"_s);
+    model->sheets().showPageToast(u"Copied"_s);
     EXPECT_EQ(state.toastText(), u"Copied"_s);
     state.disappear();
 }
@@ -914,7 +914,7 @@ TEST_F(ChatDetailViewTest, rendersTheExtraQuestion)
     note.linkedInPost = u"Post"_s;
     page(JournalEntry::make(note));
     ASSERT_NE(showPage(), nullptr);
-    model->setExtraToConfirm(ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
+    model->extras().setExtraToConfirm(ChatDetailExtraConfirmation::regenerate(ArtifactKind::linkedIn));
     settle();
     QObject *dialog = harness.find(u"extraConfirmation"_s);
     ASSERT_NE(dialog, nullptr);
@@ -924,7 +924,7 @@ TEST_F(ChatDetailViewTest, rendersTheExtraQuestion)
     render(u"note-page-extra-question"_s);
     QMetaObject::invokeMethod(dialog, "close");
     settle();
-    EXPECT_FALSE(model->extraToConfirm()) << "dismissing clears the question";
+    EXPECT_FALSE(model->extras().extraToConfirm()) << "dismissing clears the question";
 }
 
 TEST_F(ChatDetailViewTest, frameReportersOnlyDuringADemonstration)

@@ -215,14 +215,14 @@ TEST_F(EntryMoreMenuTest, successfulTasksAwaitTheHostBeforeTheirFlagClears)
     const struct
     {
         const char *item;
-        bool (ChatDetailViewModel::*flag)() const;
+        bool (ChatDetailSheets::*flag)() const;
         QString call;
         QString answer;
     } cases[] = {
-        {"regenerateSummary", &ChatDetailViewModel::isRegeneratingSummary, u"reprocess "_s + id, u"onComplete regenerated"_s},
-        {"regenerateTranscription", &ChatDetailViewModel::isRegeneratingTranscription,
+        {"regenerateSummary", &ChatDetailSheets::isRegeneratingSummary, u"reprocess "_s + id, u"onComplete regenerated"_s},
+        {"regenerateTranscription", &ChatDetailSheets::isRegeneratingTranscription,
          u"regenerateTranscription "_s + id + u" de"_s, u"onComplete regenerated"_s},
-        {"deleteNote", &ChatDetailViewModel::isDeleting, u"deleteEntry "_s + id, u"onComplete deleted"_s},
+        {"deleteNote", &ChatDetailSheets::isDeleting, u"deleteEntry "_s + id, u"onComplete deleted"_s},
     };
     for (const auto &c : cases) {
         script->calls.clear();
@@ -230,10 +230,10 @@ TEST_F(EntryMoreMenuTest, successfulTasksAwaitTheHostBeforeTheirFlagClears)
         Gate host = script->hold(u"onComplete"_s);
         if (QByteArray(c.item) == "deleteNote") {
             menu->choose(u"deleteNote"_s);
-            EXPECT_TRUE(page->deleteConfirmShowing());
+            EXPECT_TRUE(page->sheets().deleteConfirmShowing());
             EXPECT_TRUE(script->calls.isEmpty()) << "nothing is deleted before the question is answered";
             menu->confirmDelete();
-            EXPECT_FALSE(page->deleteConfirmShowing());
+            EXPECT_FALSE(page->sheets().deleteConfirmShowing());
         } else {
             menu->choose(QString::fromUtf8(c.item));
         }
@@ -241,11 +241,11 @@ TEST_F(EntryMoreMenuTest, successfulTasksAwaitTheHostBeforeTheirFlagClears)
         menu.reset();
         settle();
         EXPECT_EQ(script->calls, (QStringList{c.call, c.answer})) << c.item;
-        EXPECT_TRUE(((*page).*c.flag)()) << c.item << ": the flag holds while the host works";
+        EXPECT_TRUE((page->sheets().*c.flag)()) << c.item << ": the flag holds while the host works";
         host.release();
         settle();
-        EXPECT_FALSE(((*page).*c.flag)()) << c.item;
-        EXPECT_EQ(page->topBanner(), std::nullopt) << c.item;
+        EXPECT_FALSE((page->sheets().*c.flag)()) << c.item;
+        EXPECT_EQ(page->sheets().topBanner(), std::nullopt) << c.item;
     }
 }
 
@@ -257,13 +257,13 @@ TEST_F(EntryMoreMenuTest, failuresShowTheirBannerAndTellTheHostNothing)
         const char *item;
         QString failing;
         QString banner;
-        bool (ChatDetailViewModel::*flag)() const;
+        bool (ChatDetailSheets::*flag)() const;
     } cases[] = {
         {"regenerateSummary", u"reprocess"_s, u"Couldn't regenerate summary: offline"_s,
-         &ChatDetailViewModel::isRegeneratingSummary},
+         &ChatDetailSheets::isRegeneratingSummary},
         {"regenerateTranscription", u"regenerateTranscription"_s, u"Couldn't regenerate transcription: offline"_s,
-         &ChatDetailViewModel::isRegeneratingTranscription},
-        {"deleteNote", u"deleteEntry"_s, u"Couldn't delete: offline"_s, &ChatDetailViewModel::isDeleting},
+         &ChatDetailSheets::isRegeneratingTranscription},
+        {"deleteNote", u"deleteEntry"_s, u"Couldn't delete: offline"_s, &ChatDetailSheets::isDeleting},
     };
     for (const auto &c : cases) {
         script->calls.clear();
@@ -277,8 +277,8 @@ TEST_F(EntryMoreMenuTest, failuresShowTheirBannerAndTellTheHostNothing)
             menu->choose(QString::fromUtf8(c.item));
         }
         settle();
-        EXPECT_EQ(page->topBanner(), c.banner) << c.item;
-        EXPECT_FALSE(((*page).*c.flag)()) << c.item;
+        EXPECT_EQ(page->sheets().topBanner(), c.banner) << c.item;
+        EXPECT_FALSE((page->sheets().*c.flag)()) << c.item;
         EXPECT_TRUE(script->callsOf(u"onComplete"_s).isEmpty()) << c.item;
     }
 
@@ -288,7 +288,7 @@ TEST_F(EntryMoreMenuTest, failuresShowTheirBannerAndTellTheHostNothing)
     menu->choose(u"deleteNote"_s);
     menu->cancelDelete();
     settle();
-    EXPECT_FALSE(page->deleteConfirmShowing());
+    EXPECT_FALSE(page->sheets().deleteConfirmShowing());
     EXPECT_TRUE(script->calls.isEmpty());
 }
 
@@ -310,7 +310,7 @@ TEST_F(EntryMoreMenuTest, removingFromTheListUnsharesRefreshesThenTellsTheHost)
     script->fail(u"unshareEntry"_s);
     menu->choose(u"removeFromList"_s);
     settle();
-    EXPECT_EQ(page->topBanner(), u"Couldn't remove this share: offline"_s);
+    EXPECT_EQ(page->sheets().topBanner(), u"Couldn't remove this share: offline"_s);
     EXPECT_EQ(script->calls.size(), 1) << "no refresh and no answer after a failure";
 
     // Signed out in the meantime: nothing at all.
@@ -322,7 +322,7 @@ TEST_F(EntryMoreMenuTest, removingFromTheListUnsharesRefreshesThenTellsTheHost)
     menu->choose(u"removeFromList"_s);
     settle();
     EXPECT_TRUE(script->calls.isEmpty());
-    EXPECT_EQ(page->topBanner(), std::nullopt);
+    EXPECT_EQ(page->sheets().topBanner(), std::nullopt);
 }
 
 TEST_F(EntryMoreMenuTest, pageItemsChangeThePageAndTheMenuFollowsIt)
@@ -337,20 +337,20 @@ TEST_F(EntryMoreMenuTest, pageItemsChangeThePageAndTheMenuFollowsIt)
     EXPECT_EQ(describe(menu->rows()).first(), u"Translate Again"_s);
     menu->choose(u"editSummary"_s);
     EXPECT_EQ(page->translation().summaryLanguage(), std::nullopt) << "editing returns to the untranslated summary";
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::editSummary);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::editSummary);
 
     menu->choose(u"linkNote"_s);
     EXPECT_EQ(linkAsked.size(), 1);
 
     page->setSelectedTab(MacNoteTab::artifact(ArtifactKind::email));
     menu->choose(u"removeExtra"_s);
-    EXPECT_EQ(page->extraToConfirm(), ChatDetailExtraConfirmation::remove(ArtifactKind::email));
+    EXPECT_EQ(page->extras().extraToConfirm(), ChatDetailExtraConfirmation::remove(ArtifactKind::email));
 
     // An item the menu does not offer now does nothing.
-    page->setExtraToConfirm(std::nullopt);
+    page->extras().setExtraToConfirm(std::nullopt);
     page->setSelectedTab(MacNoteTab::tasks());
     menu->choose(u"removeExtra"_s);
-    EXPECT_EQ(page->extraToConfirm(), std::nullopt);
+    EXPECT_EQ(page->extras().extraToConfirm(), std::nullopt);
 }
 
 const QByteArray moreMenuHost = R"(
@@ -407,7 +407,7 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
 
     signedIn = fixtureOwner;
     page->setEntry(fixtureNote(EntrySourceType::voice));
-    page->setDeleteConfirmShowing(true);
+    page->sheets().setDeleteConfirmShowing(true);
     QObject *alert = harness.find(u"deleteNoteDialog"_s);
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return alert->property("opened").toBool(); }, 10000));
@@ -415,7 +415,7 @@ TEST_F(EntryMoreMenuTest, rendersItsItemSetsAndTheDeleteAlert)
     settle();
     EXPECT_FALSE(harness.saveGrab(u"more-menu-delete-alert"_s).isEmpty());
     QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(test::waitUntil([&] { return !page->deleteConfirmShowing(); }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return !page->sheets().deleteConfirmShowing(); }, 10000));
     EXPECT_TRUE(script->callsOf(u"deleteEntry"_s).isEmpty());
 }
 

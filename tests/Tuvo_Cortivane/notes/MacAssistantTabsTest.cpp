@@ -260,8 +260,8 @@ TEST_F(MacHandoffTab, ownerSeesTheSendRowAndTheNewestReport)
     EXPECT_TRUE(tab.canSend());
     tab.copyAsPrompt();
     EXPECT_EQ(copied, u"Fix the login bug.\n\nUse the Tuvo hand-off "_s + lowerText(fixtureNoteId));
-    ASSERT_TRUE(page->pageToast());
-    EXPECT_EQ(page->pageToast()->text, u"Prompt copied"_s);
+    ASSERT_TRUE(page->sheets().pageToast());
+    EXPECT_EQ(page->sheets().pageToast()->text, u"Prompt copied"_s);
 
     ASSERT_NE(show(page, "MacHandoffTab { objectName: \"handoffTab\"; x: 20; y: 20; width: 520; page: notePage }", 560, 360), nullptr);
     EXPECT_TRUE(shown(u"handoffSendRow"_s));

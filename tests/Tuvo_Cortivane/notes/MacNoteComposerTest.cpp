@@ -120,7 +120,7 @@ public:
     }
     void type(const QString &text)
     {
-        page->setComposeTextRequest(page->composeTextRequest() + 1);
+        page->composerState().setComposeTextRequest(page->composerState().composeTextRequest() + 1);
         composer->setDraft(text);
     }
 
@@ -275,7 +275,7 @@ TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
         fresh.microphone.createError.reset();
         fresh.transcriptGate = openGate();
         fresh.addGate = openGate();
-        fresh.page->setComposerStep(std::nullopt);
+        fresh.page->composerState().setComposerStep(std::nullopt);
         fresh.page->setIsAskOpen(false);
         fresh.composer->handleAppear();
         ASSERT_NO_FATAL_FAILURE(fresh.reach(row.from));
@@ -299,7 +299,7 @@ TEST_F(MacNoteComposerTest, aSpokenTakeBecomesAnEditableDraftSentAsVoice)
     EXPECT_TRUE(composer->draftCameFromVoice());
     EXPECT_TRUE(composer->fieldFocused());
     EXPECT_TRUE(takes().isEmpty()) << "the take's file goes once transcribed";
-    EXPECT_EQ(page->composerStep(), std::nullopt) << "transcribing leaves the page's step alone";
+    EXPECT_EQ(page->composerState().composerStep(), std::nullopt) << "transcribing leaves the page's step alone";
 
     // Edited, it is still a spoken follow-up.
     composer->setDraft(u"Spoken words, edited"_s);
@@ -402,7 +402,7 @@ TEST_F(MacNoteComposerTest, theBarGoingAwayStopsTakesButNotWorkUnderWay)
     addGate.release();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(composer->phase(), Phase::idle);
-    EXPECT_EQ(page->composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
+    EXPECT_EQ(page->composerState().composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
 }
 
 TEST_F(MacNoteComposerTest, savingShowsEachStepAndResetsItAfterEitherOutcome)
@@ -415,7 +415,7 @@ TEST_F(MacNoteComposerTest, savingShowsEachStepAndResetsItAfterEitherOutcome)
     EXPECT_EQ(composer->phase(), Phase::saving);
     reloadGate.release();
     EXPECT_EQ(composer->phase(), Phase::idle);
-    EXPECT_EQ(page->composerStep(), std::nullopt);
+    EXPECT_EQ(page->composerState().composerStep(), std::nullopt);
     EXPECT_TRUE(composer->draft().isEmpty());
 
     // A failed add keeps the draft and its voice flag; sending again repeats the add.
@@ -428,7 +428,7 @@ TEST_F(MacNoteComposerTest, savingShowsEachStepAndResetsItAfterEitherOutcome)
     EXPECT_EQ(composer->errorText(), u"Couldn't add that: The network connection was lost."_s);
     EXPECT_EQ(composer->draft(), u"Spoken words"_s);
     EXPECT_TRUE(composer->draftCameFromVoice());
-    EXPECT_EQ(page->composerStep(), std::nullopt);
+    EXPECT_EQ(page->composerState().composerStep(), std::nullopt);
     addGate = openGate();
     composer->send();
     EXPECT_EQ(added.size(), 3);
@@ -447,16 +447,16 @@ TEST_F(MacNoteComposerTest, aSecondNoticeWithinFiveSecondsShowsAFullFiveSeconds)
 {
     type(u"one"_s);
     composer->send();
-    EXPECT_EQ(page->composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
+    EXPECT_EQ(page->composerState().composerNotice(), u"Summary updated · 1 task added to Actions · 1 suggested task"_s);
     advance(std::chrono::seconds(3));
     addResult = AddResult{0, 0, false};
     type(u"two"_s);
     composer->send();
-    EXPECT_EQ(page->composerNotice(), u"Summary unchanged"_s);
+    EXPECT_EQ(page->composerState().composerNotice(), u"Summary unchanged"_s);
     advance(std::chrono::milliseconds(4999));
-    EXPECT_EQ(page->composerNotice(), u"Summary unchanged"_s);
+    EXPECT_EQ(page->composerState().composerNotice(), u"Summary unchanged"_s);
     advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(page->composerNotice(), std::nullopt);
+    EXPECT_EQ(page->composerState().composerNotice(), std::nullopt);
 }
 
 TEST_F(MacNoteComposerTest, typingIsOfferedOnlyWhereTheNoteCanBeContinued)

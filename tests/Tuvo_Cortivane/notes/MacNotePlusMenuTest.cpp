@@ -40,7 +40,7 @@ TEST_F(MacNotePlusMenu, offersItsItemsInOrderAndCallsThePageModel)
                            u"Portuguese"_s, u"Japanese"_s, u"Chinese"_s}));
 
     menu.addText();
-    EXPECT_EQ(page->composeTextRequest(), 1);
+    EXPECT_EQ(page->composerState().composeTextRequest(), 1);
 
     // The chosen extra leaves at once, while it is being made.
     Gate making = script->hold(u"generate"_s);
@@ -49,7 +49,7 @@ TEST_F(MacNotePlusMenu, offersItsItemsInOrderAndCallsThePageModel)
     EXPECT_EQ(page->selectedTab(), MacNoteTab::artifact(ArtifactKind::email));
 
     menu.translateOther();
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::translateOther);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::translateOther);
     making.release();
 }
 

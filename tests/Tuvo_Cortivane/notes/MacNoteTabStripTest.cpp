@@ -97,8 +97,8 @@ TEST_F(MacNoteTabStrip, aSecondCopyDoesNotLengthenTheCheckmark)
 
     strip.copy();
     EXPECT_TRUE(strip.didCopy());
-    ASSERT_TRUE(page->pageToast().has_value());
-    EXPECT_EQ(page->pageToast()->text, u"Summary copied"_s);
+    ASSERT_TRUE(page->sheets().pageToast().has_value());
+    EXPECT_EQ(page->sheets().pageToast()->text, u"Summary copied"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"A plan."_s);
     advance(std::chrono::milliseconds(1000));
     strip.copy();

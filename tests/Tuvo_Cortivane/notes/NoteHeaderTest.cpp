@@ -240,16 +240,16 @@ TEST_F(NoteHeaderTest, contextChipsShowOnlyWhatTheyHaveToSay)
     page->sharing().setEntryCollaborators({first, second});
     EXPECT_FALSE(chipTexts(line.chips()).contains(u"Public link"_s));
     line.activate(u"publicLink"_s);
-    EXPECT_EQ(page->activeActionSheet(), std::nullopt);
+    EXPECT_EQ(page->sheets().activeActionSheet(), std::nullopt);
     sharedWithMe.clear();
     signedIn = fixtureOwner;
     page->setEntry(fixtureNote());
     EXPECT_EQ(chipTexts(line.chips()), (QStringList{u"Public link"_s, u"Shared with 2"_s}));
     EXPECT_EQ(chipTip(line.chips(), u"sharedWith"_s), u"Shared with Bea, @cal."_s);
     line.activate(u"publicLink"_s);
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::shareLink);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::shareLink);
     line.activate(u"sharedWith"_s);
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::shareCollaborator);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::shareCollaborator);
 }
 
 TEST_F(NoteHeaderTest, aChipOpensOnlyWebLinks)
@@ -300,7 +300,7 @@ TEST_F(NoteHeaderTest, theErrorLineShowsTheFirstPresentMessage)
     // Dismiss lets the next message through at once, and that one cannot be dismissed here.
     QSignalSpy changes(&line, &MacNoteErrorLineState::contentChanged);
     line.dismiss();
-    EXPECT_EQ(page->topBanner(), std::nullopt);
+    EXPECT_EQ(page->sheets().topBanner(), std::nullopt);
     EXPECT_GE(changes.count(), 1);
     EXPECT_EQ(line.message(), u"manual"_s);
     EXPECT_FALSE(line.canDismiss());
@@ -328,7 +328,7 @@ TEST_F(NoteHeaderTest, theFailureBlockOffersTheRemedyToTheOwnerOnly)
     ASSERT_TRUE(block.hasFailure());
     EXPECT_FALSE(block.headline().isEmpty());
     EXPECT_EQ(block.action(), u"retry"_s);
-    page->setIsRetrying(true);
+    page->sheets().setIsRetrying(true);
     EXPECT_TRUE(block.isRetrying());
     const int callsBefore = script->calls.size();
     block.retry();
@@ -464,9 +464,9 @@ TEST_F(NoteHeaderTest, theShareMenuSectionsFollowTheNoteAndTheUser)
     menu.run(u"shareWholeNote"_s);
     EXPECT_TRUE(shares.takeFirst().first().toString().startsWith(u"# Planning"_s));
     menu.run(u"shareLink"_s);
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::shareLink);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::shareLink);
     menu.run(u"invite"_s);
-    EXPECT_EQ(page->activeActionSheet(), ChatDetailActionSheet::shareCollaborator);
+    EXPECT_EQ(page->sheets().activeActionSheet(), ChatDetailActionSheet::shareCollaborator);
 }
 
 TEST_F(NoteHeaderTest, copyAsPromptPutsThePromptOnTheClipboardAsPlainTextOnly)
@@ -654,7 +654,7 @@ TEST_F(NoteHeaderTest, rendersTheHeaderPieces)
     ASSERT_TRUE(test::waitUntil([this] { return !shown(u"peopleList"_s); }, 5000));
 
     // Retrying: spinner, disabled.
-    page->setIsRetrying(true);
+    page->sheets().setIsRetrying(true);
     EXPECT_FALSE(findVisualItem(window, u"failureRetry"_s)->isEnabled());
     EXPECT_EQ(text(u"failureRetryLabel"_s), u"Retrying…"_s);
 

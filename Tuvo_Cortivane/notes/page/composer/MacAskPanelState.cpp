@@ -75,7 +75,7 @@ QStringList MacAskPanelState::suggestions() const
 
 bool MacAskPanelState::showsIntro() const
 {
-    return m_page && m_page->entry().chatHistory.isEmpty() && !m_page->isAsking();
+    return m_page && m_page->entry().chatHistory.isEmpty() && !m_page->composerState().isAsking();
 }
 
 QVariantList MacAskPanelState::messages() const
@@ -92,17 +92,17 @@ QVariantList MacAskPanelState::messages() const
 
 bool MacAskPanelState::isAsking() const
 {
-    return m_page && m_page->isAsking();
+    return m_page && m_page->composerState().isAsking();
 }
 
 QString MacAskPanelState::error() const
 {
-    return m_page ? m_page->composerErrorText() : QString();
+    return m_page ? m_page->composerState().composerError().value_or(QString()) : QString();
 }
 
 bool MacAskPanelState::canSend() const
 {
-    return m_page && !m_page->isAsking() && !trimmedWhitespaceAndNewlines(m_question).isEmpty();
+    return m_page && !m_page->composerState().isAsking() && !trimmedWhitespaceAndNewlines(m_question).isEmpty();
 }
 
 void MacAskPanelState::send(const QString &text)
@@ -113,10 +113,10 @@ void MacAskPanelState::send(const QString &text)
 QCoro::Task<> MacAskPanelState::sendQuestion(QString text)
 {
     const QString trimmed = trimmedWhitespaceAndNewlines(text);
-    if (!m_page || trimmed.isEmpty() || m_page->isAsking())
+    if (!m_page || trimmed.isEmpty() || m_page->composerState().isAsking())
         co_return;
     const QPointer<MacAskPanelState> self(this);
-    QCoro::Task<bool> asking = m_page->askQuestion(trimmed);
+    QCoro::Task<bool> asking = m_page->composerState().askQuestion(trimmed);
     const bool answered = co_await std::move(asking);
     // Something typed meanwhile stays in the field.
     if (self && answered && trimmedWhitespaceAndNewlines(m_question) == trimmed)

@@ -187,7 +187,7 @@ QString MacNoteComposer::savingLabel(const std::optional<EntryConversationServic
 
 QString MacNoteComposer::savingLabel() const
 {
-    return savingLabel(m_page ? m_page->composerStep() : std::nullopt);
+    return savingLabel(m_page ? m_page->composerState().composerStep() : std::nullopt);
 }
 
 QString MacNoteComposer::recordingText() const
@@ -328,7 +328,7 @@ QCoro::Task<> MacNoteComposer::runSend(QUuid entryId, QString text, bool fromVoi
     QPointer<ChatDetailViewModel> page = m_page;
     EntryConversationService::Progress progress = [page](EntryConversationService::Step step) {
         if (page)
-            page->setComposerStep(step);
+            page->composerState().setComposerStep(step);
     };
     std::optional<EntryConversationService::AddResult> result;
     std::exception_ptr failure;
@@ -344,7 +344,7 @@ QCoro::Task<> MacNoteComposer::runSend(QUuid entryId, QString text, bool fromVoi
         const std::optional<QString> connection = CaptureComposer::connectionReason(failure);
         setErrorText(u"Couldn't add that: "_s + (connection ? *connection + u'.' : failureDescription(failure)));
         if (page)
-            page->setComposerStep(std::nullopt);
+            page->composerState().setComposerStep(std::nullopt);
         co_return;
     }
     if (onSent) {
@@ -357,12 +357,12 @@ QCoro::Task<> MacNoteComposer::runSend(QUuid entryId, QString text, bool fromVoi
             co_return;
     }
     if (page)
-        page->showComposerNotice(result->statusText());
+        page->composerState().showComposerNotice(result->statusText());
     setDraft(QString());
     setDraftCameFromVoice(false);
     setPhase(Phase::idle);
     if (page)
-        page->setComposerStep(std::nullopt);
+        page->composerState().setComposerStep(std::nullopt);
 }
 
 void MacNoteComposer::discard()

@@ -94,7 +94,7 @@ PageState PageState::of(const ChatDetailViewModel &page)
     state.canEdit = page.canEdit();
     state.selectedTab = page.selectedTab();
     state.summaryLanguage = page.translation().summaryLanguage();
-    state.isRetrying = page.isRetrying();
+    state.isRetrying = page.sheets().isRetrying();
     state.extrasInFlight = page.extrasInFlight();
     state.isTranslating = page.isTranslating();
     return state;

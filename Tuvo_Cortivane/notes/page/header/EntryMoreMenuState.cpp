@@ -63,7 +63,7 @@ QString EntryMoreMenuState::helpText() const
 
 bool EntryMoreMenuState::deleteConfirmShowing() const
 {
-    return m_page && m_page->deleteConfirmShowing();
+    return m_page && m_page->sheets().deleteConfirmShowing();
 }
 
 EntryMoreMenuTasks::Services EntryMoreMenuState::services() const
@@ -103,17 +103,17 @@ void EntryMoreMenuState::choose(const QString &name)
         fireAndForget(page->retryProcessing(), tag);
         break;
     case Item::regenerateExtra:
-        page->requestRegenerate(tab.kind);
+        page->extras().requestRegenerate(tab.kind);
         break;
     case Item::removeExtra:
-        page->setExtraToConfirm(ChatDetailExtraConfirmation::remove(tab.kind));
+        page->extras().setExtraToConfirm(ChatDetailExtraConfirmation::remove(tab.kind));
         break;
     case Item::translateAgain:
         page->translation().translateSummary(TranslationKey::displayName(page->translation().summaryLanguage().value_or(QString())), true);
         break;
     case Item::editSummary:
         page->translation().setSummaryLanguage(std::nullopt);
-        page->setActiveActionSheet(ChatDetailActionSheet::editSummary);
+        page->sheets().setActiveActionSheet(ChatDetailActionSheet::editSummary);
         break;
     case Item::linkNote:
         Q_EMIT linkNoteRequested();
@@ -125,7 +125,7 @@ void EntryMoreMenuState::choose(const QString &name)
         fireAndForget(EntryMoreMenuTasks::regenerateTranscription(page, services(), onComplete()), tag);
         break;
     case Item::deleteNote:
-        page->setDeleteConfirmShowing(true);
+        page->sheets().setDeleteConfirmShowing(true);
         break;
     case Item::removeFromList:
         fireAndForget(EntryMoreMenuTasks::removeFromList(page, services(), onComplete()), tag);
@@ -137,7 +137,7 @@ void EntryMoreMenuState::confirmDelete()
 {
     if (!m_page)
         return;
-    m_page->setDeleteConfirmShowing(false);
+    m_page->sheets().setDeleteConfirmShowing(false);
     fireAndForget(EntryMoreMenuTasks::deleteNote(m_page->shared_from_this(), services(), onComplete()),
                   QStringLiteral("EntryMoreMenu"));
 }
@@ -145,7 +145,7 @@ void EntryMoreMenuState::confirmDelete()
 void EntryMoreMenuState::cancelDelete()
 {
     if (m_page)
-        m_page->setDeleteConfirmShowing(false);
+        m_page->sheets().setDeleteConfirmShowing(false);
 }
 
 } // namespace quorvel

@@ -11,13 +11,13 @@ namespace quorvel::EntryMoreMenuTasks {
 
 namespace {
 
-using SetFlag = void (ChatDetailViewModel::*)(bool);
+using SetFlag = void (ChatDetailSheets::*)(bool);
 
 // The shape every flagged task shares: flag up, call, host told on success, banner on failure, flag down.
 QCoro::Task<> flagged(std::shared_ptr<ChatDetailViewModel> page, SetFlag setFlag, std::function<QCoro::Task<>()> call,
                       EntryMoreMenuAction action, QString failurePrefix, OnComplete onComplete)
 {
-    ((*page).*setFlag)(true);
+    (page->sheets().*setFlag)(true);
     std::exception_ptr failure;
     try {
         co_await call();
@@ -29,7 +29,7 @@ QCoro::Task<> flagged(std::shared_ptr<ChatDetailViewModel> page, SetFlag setFlag
     } else if (onComplete) {
         co_await onComplete(action);
     }
-    ((*page).*setFlag)(false);
+    (page->sheets().*setFlag)(false);
 }
 
 } // namespace
@@ -55,7 +55,7 @@ QCoro::Task<> regenerateSummary(std::shared_ptr<ChatDetailViewModel> page, Servi
 {
     const QUuid id = page->entry().id;
     auto call = [services, id] { return services.reprocess(id); };
-    co_await flagged(page, &ChatDetailViewModel::setIsRegeneratingSummary, call, EntryMoreMenuAction::regenerated,
+    co_await flagged(page, &ChatDetailSheets::setIsRegeneratingSummary, call, EntryMoreMenuAction::regenerated,
                      QStringLiteral("Couldn't regenerate summary: "), std::move(onComplete));
 }
 
@@ -64,7 +64,7 @@ QCoro::Task<> regenerateTranscription(std::shared_ptr<ChatDetailViewModel> page,
     const QUuid id = page->entry().id;
     const std::optional<QString> hint = page->entry().detectedLanguage;
     auto call = [services, id, hint] { return services.regenerateTranscription(id, hint); };
-    co_await flagged(page, &ChatDetailViewModel::setIsRegeneratingTranscription, call,
+    co_await flagged(page, &ChatDetailSheets::setIsRegeneratingTranscription, call,
                      EntryMoreMenuAction::regenerated, QStringLiteral("Couldn't regenerate transcription: "),
                      std::move(onComplete));
 }
@@ -73,7 +73,7 @@ QCoro::Task<> deleteNote(std::shared_ptr<ChatDetailViewModel> page, Services ser
 {
     const QUuid id = page->entry().id;
     auto call = [services, id] { return services.deleteEntry(id); };
-    co_await flagged(page, &ChatDetailViewModel::setIsDeleting, call, EntryMoreMenuAction::deleted,
+    co_await flagged(page, &ChatDetailSheets::setIsDeleting, call, EntryMoreMenuAction::deleted,
                      QStringLiteral("Couldn't delete: "), std::move(onComplete));
 }
 

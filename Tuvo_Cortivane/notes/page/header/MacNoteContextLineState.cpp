@@ -187,10 +187,10 @@ void MacNoteContextLineState::activate(const QString &kind)
         setShowPeople(true);
     } else if (kind == u"publicLink") {
         if (m_page->isOwner())
-            m_page->setActiveActionSheet(ChatDetailActionSheet::shareLink);
+            m_page->sheets().setActiveActionSheet(ChatDetailActionSheet::shareLink);
     } else if (kind == u"sharedWith") {
         if (m_page->isOwner())
-            m_page->setActiveActionSheet(ChatDetailActionSheet::shareCollaborator);
+            m_page->sheets().setActiveActionSheet(ChatDetailActionSheet::shareCollaborator);
     }
 }
 

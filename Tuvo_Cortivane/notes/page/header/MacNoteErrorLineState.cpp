@@ -41,7 +41,7 @@ void MacNoteErrorLineState::setMeeting(MacMeetingModel *meeting)
 std::optional<QString> MacNoteErrorLineState::message() const
 {
     if (m_page) {
-        for (const std::optional<QString> *source : {&m_page->topBanner(), &m_page->projects().projectError()}) {
+        for (const std::optional<QString> *source : {&m_page->sheets().topBanner(), &m_page->projects().projectError()}) {
             if (*source)
                 return *source;
         }
@@ -61,7 +61,7 @@ std::optional<QString> MacNoteErrorLineState::message() const
 
 bool MacNoteErrorLineState::canDismiss() const
 {
-    return m_page && m_page->topBanner().has_value();
+    return m_page && m_page->sheets().topBanner().has_value();
 }
 
 void MacNoteErrorLineState::dismiss()

@@ -72,7 +72,7 @@ QString MacNoteFailureBlockState::retryTip() const
 
 bool MacNoteFailureBlockState::isRetrying() const
 {
-    return m_page && m_page->isRetrying();
+    return m_page && m_page->sheets().isRetrying();
 }
 
 void MacNoteFailureBlockState::retry()
@@ -85,7 +85,7 @@ void MacNoteFailureBlockState::retry()
 void MacNoteFailureBlockState::requestDelete()
 {
     if (m_page && action() == u"delete")
-        m_page->setDeleteConfirmShowing(true);
+        m_page->sheets().setDeleteConfirmShowing(true);
 }
 
 } // namespace quorvel

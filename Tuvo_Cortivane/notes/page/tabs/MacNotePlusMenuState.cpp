@@ -50,7 +50,7 @@ QStringList MacNotePlusMenuState::translationLanguages()
 
 bool MacNotePlusMenuState::canAddText() const
 {
-    return m_page && m_page->canAddText();
+    return m_page && m_page->extras().canAddText();
 }
 
 QVariantList MacNotePlusMenuState::extras() const
@@ -58,7 +58,7 @@ QVariantList MacNotePlusMenuState::extras() const
     QVariantList list;
     if (!m_page)
         return list;
-    for (ArtifactKind kind : m_page->availableExtras()) {
+    for (ArtifactKind kind : m_page->extras().availableExtras()) {
         const auto [title, symbol] = extraLabel(kind);
         list.append(QVariantMap{{QStringLiteral("kind"), toString(kind)},
                                 {QStringLiteral("title"), title},
@@ -75,14 +75,14 @@ bool MacNotePlusMenuState::translateEnabled() const
 void MacNotePlusMenuState::addText()
 {
     if (m_page)
-        m_page->setComposeTextRequest(m_page->composeTextRequest() + 1);
+        m_page->composerState().setComposeTextRequest(m_page->composerState().composeTextRequest() + 1);
 }
 
 void MacNotePlusMenuState::generateExtra(const QString &kind)
 {
     const std::optional<ArtifactKind> parsed = parseArtifactKind(kind);
     if (m_page && parsed)
-        m_page->generateExtra(*parsed);
+        m_page->extras().generateExtra(*parsed);
 }
 
 void MacNotePlusMenuState::translate(const QString &language)
@@ -94,7 +94,7 @@ void MacNotePlusMenuState::translate(const QString &language)
 void MacNotePlusMenuState::translateOther()
 {
     if (m_page)
-        m_page->setActiveActionSheet(ChatDetailActionSheet::translateOther);
+        m_page->sheets().setActiveActionSheet(ChatDetailActionSheet::translateOther);
 }
 
 } // namespace quorvel

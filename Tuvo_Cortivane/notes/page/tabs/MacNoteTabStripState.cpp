@@ -161,7 +161,7 @@ int MacNoteTabStripState::selectedIndex() const
 
 bool MacNoteTabStripState::showsPlus() const
 {
-    return m_page && m_page->isOwnedAndSettled();
+    return m_page && m_page->extras().isOwnedAndSettled();
 }
 
 void MacNoteTabStripState::select(int index)
@@ -196,7 +196,7 @@ void MacNoteTabStripState::copy()
         return;
     const QString confirmation = (*action)();
     if (m_page)
-        m_page->showPageToast(confirmation);
+        m_page->sheets().showPageToast(confirmation);
     setDidCopy(true);
     // Each copy ends its own checkmark; nothing cancels an earlier one.
     fireAndForget(endCopyConfirmation(QPointer<MacNoteTabStripState>(this), m_clock ? m_clock : &Clock::system()), QStringLiteral("CopyCheckmark"));
