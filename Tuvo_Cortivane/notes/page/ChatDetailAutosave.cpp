@@ -144,20 +144,23 @@ void ChatDetailAutosave::oweTitle()
     if (!m_page.canEdit())
         return;
     const QString title = localTitle();
+    OwedEdits &owed = m_page.m_owed;
     if (m_titleAutosave.isDirty(title))
-        m_page.m_owed.owe(m_page.entry().id, OwedEdits::title, Json(title.toStdString()), owedBasis(m_titleAutosave.saved()));
+        owed.owe(m_page.entry().id, OwedEdits::title, Json(title.toStdString()), owedBasis(m_titleAutosave.saved()));
     else
-        m_page.m_owed.settle(m_page.entry().id, OwedEdits::title);
+        owed.settle(m_page.entry().id, OwedEdits::title);
 }
 
 void ChatDetailAutosave::oweBody()
 {
     if (!m_page.canEditBody())
         return;
+    OwedEdits &owed = m_page.m_owed;
     if (m_bodyAutosave.isDirty(m_bodyMarkdown))
-        m_page.m_owed.owe(m_page.entry().id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()), owedBasis(m_bodyAutosave.saved()));
+        owed.owe(m_page.entry().id, OwedEdits::body, Json(m_bodyMarkdown.toStdString()),
+                 owedBasis(m_bodyAutosave.saved()));
     else
-        m_page.m_owed.settle(m_page.entry().id, OwedEdits::body);
+        owed.settle(m_page.entry().id, OwedEdits::body);
 }
 
 void ChatDetailAutosave::retryOwedEdits()
