@@ -17,8 +17,8 @@ Item {
 
     Connections {
         target: root.model
-        function onFocusEmailField() { emailField.forceActiveFocus() }
-        function onFocusCodeField() { codeField.forceActiveFocus() }
+        function onFocusEmailField() { emailPhase.reveal().field.forceActiveFocus() }
+        function onFocusCodeField() { codePhase.reveal().field.forceActiveFocus() }
     }
 
     Rectangle { anchors.fill: parent; color: Palette.window }
@@ -150,135 +150,174 @@ Item {
             }
         }
 
-        // email
-        ColumnLayout {
-            objectName: "emailPhase"
-            visible: root.model.phaseName === "email"
+        // email. The phases after the first are made the first time they show, and kept: the window's first
+        // frame does not wait for them.
+        Loader {
+            id: emailPhase
+            readonly property bool shown: root.model.phaseName === "email"
+            // Loads it now if it is not yet; the phase's root.
+            function reveal() {
+                active = true
+                return item
+            }
+            visible: shown
+            active: false
+            onShownChanged: if (shown) reveal()
+            Component.onCompleted: if (shown) reveal()
             Layout.alignment: Qt.AlignHCenter
-            spacing: 10
+            sourceComponent: ColumnLayout {
+                objectName: "emailPhase"
+                readonly property Item field: emailField
+                spacing: 10
 
-            TextField {
-                id: emailField
-                objectName: "emailField"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 260
-                placeholderText: "you@example.com"
-                enabled: !root.model.isWorking
-                text: root.model.email
-                onTextEdited: root.model.email = text
-                onAccepted: root.model.submitEmail()
-            }
-            Button {
-                objectName: "sendCodeButton"
-                Layout.alignment: Qt.AlignHCenter
-                highlighted: true
-                text: root.model.emailButtonText
-                enabled: !root.model.isWorking && root.model.isValidEmail
-                onClicked: root.model.submitEmail()
-            }
-            LinkButton {
-                objectName: "backButton"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Back"
-                enabled: !root.model.isWorking
-                onClicked: root.model.backToChoose()
+                TextField {
+                    id: emailField
+                    objectName: "emailField"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 260
+                    placeholderText: "you@example.com"
+                    enabled: !root.model.isWorking
+                    text: root.model.email
+                    onTextEdited: root.model.email = text
+                    onAccepted: root.model.submitEmail()
+                }
+                Button {
+                    objectName: "sendCodeButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    text: root.model.emailButtonText
+                    enabled: !root.model.isWorking && root.model.isValidEmail
+                    onClicked: root.model.submitEmail()
+                }
+                LinkButton {
+                    objectName: "backButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Back"
+                    enabled: !root.model.isWorking
+                    onClicked: root.model.backToChoose()
+                }
             }
         }
 
         // confirmNew
-        ColumnLayout {
-            objectName: "confirmPhase"
-            visible: root.model.phaseName === "confirmNew"
+        Loader {
+            id: confirmPhase
+            readonly property bool shown: root.model.phaseName === "confirmNew"
+            // Loads it now if it is not yet; the phase's root.
+            function reveal() {
+                active = true
+                return item
+            }
+            visible: shown
+            active: false
+            onShownChanged: if (shown) reveal()
+            Component.onCompleted: if (shown) reveal()
             Layout.alignment: Qt.AlignHCenter
-            spacing: 10
+            sourceComponent: ColumnLayout {
+                objectName: "confirmPhase"
+                spacing: 10
 
-            Rectangle {
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: Math.min(confirmedEmail.implicitWidth + 24, 380)
-                implicitHeight: confirmedEmail.implicitHeight + 12
-                radius: 6
-                color: Palette.fill
-                TextEdit {
-                    id: confirmedEmail
-                    objectName: "confirmedEmail"
-                    anchors.centerIn: parent
-                    width: Math.min(implicitWidth, 356)
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    horizontalAlignment: TextEdit.AlignHCenter
-                    text: root.model.email
-                    font.pixelSize: 17
-                    font.weight: Font.Medium
-                    color: Palette.text
+                Rectangle {
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: Math.min(confirmedEmail.implicitWidth + 24, 380)
+                    implicitHeight: confirmedEmail.implicitHeight + 12
+                    radius: 6
+                    color: Palette.fill
+                    TextEdit {
+                        id: confirmedEmail
+                        objectName: "confirmedEmail"
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, 356)
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        text: root.model.email
+                        font.pixelSize: 17
+                        font.weight: Font.Medium
+                        color: Palette.text
+                    }
                 }
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                Button {
-                    objectName: "changeEmailButton"
-                    text: "Change email"
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    Button {
+                        objectName: "changeEmailButton"
+                        text: "Change email"
+                        enabled: !root.model.isWorking
+                        onClicked: root.model.changeEmail()
+                    }
+                    Button {
+                        objectName: "confirmCreateButton"
+                        text: "Create account"
+                        highlighted: true
+                        enabled: !root.model.isWorking
+                        onClicked: root.model.confirmCreateAccount()
+                    }
+                }
+                LinkButton {
+                    objectName: "signInInsteadButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Already have an account? Sign in instead"
                     enabled: !root.model.isWorking
-                    onClicked: root.model.changeEmail()
+                    onClicked: root.model.chooseSignIn()
                 }
-                Button {
-                    objectName: "confirmCreateButton"
-                    text: "Create account"
-                    highlighted: true
-                    enabled: !root.model.isWorking
-                    onClicked: root.model.confirmCreateAccount()
-                }
-            }
-            LinkButton {
-                objectName: "signInInsteadButton"
-                Layout.alignment: Qt.AlignHCenter
-                text: "Already have an account? Sign in instead"
-                enabled: !root.model.isWorking
-                onClicked: root.model.chooseSignIn()
             }
         }
 
         // code
-        ColumnLayout {
-            objectName: "codePhase"
-            visible: root.model.phaseName === "code"
+        Loader {
+            id: codePhase
+            readonly property bool shown: root.model.phaseName === "code"
+            // Loads it now if it is not yet; the phase's root.
+            function reveal() {
+                active = true
+                return item
+            }
+            visible: shown
+            active: false
+            onShownChanged: if (shown) reveal()
+            Component.onCompleted: if (shown) reveal()
             Layout.alignment: Qt.AlignHCenter
-            spacing: 10
+            sourceComponent: ColumnLayout {
+                objectName: "codePhase"
+                readonly property Item field: codeField
+                spacing: 10
 
-            TextField {
-                id: codeField
-                objectName: "codeField"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.preferredWidth: 140
-                horizontalAlignment: Text.AlignHCenter
-                placeholderText: "123456"
-                font.family: "monospace"
-                enabled: !root.model.isWorking
-                text: root.model.code
-                onTextEdited: root.model.sanitizeCode(text)
-                onAccepted: root.model.verifyCode()
-            }
-            Button {
-                objectName: "verifyButton"
-                Layout.alignment: Qt.AlignHCenter
-                highlighted: true
-                text: "Verify"
-                enabled: root.model.canVerify
-                onClicked: root.model.verifyCode()
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignHCenter
-                LinkButton {
-                    objectName: "resendButton"
-                    text: root.model.resendButtonText
-                    enabled: !root.model.isWorking && !root.model.didResend
-                    onClicked: root.model.resendCode()
-                }
-                LinkButton {
-                    objectName: "differentEmailButton"
-                    text: "Use a different email"
+                TextField {
+                    id: codeField
+                    objectName: "codeField"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 140
+                    horizontalAlignment: Text.AlignHCenter
+                    placeholderText: "123456"
+                    font.family: "monospace"
                     enabled: !root.model.isWorking
-                    onClicked: root.model.useDifferentEmail()
+                    text: root.model.code
+                    onTextEdited: root.model.sanitizeCode(text)
+                    onAccepted: root.model.verifyCode()
+                }
+                Button {
+                    objectName: "verifyButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    text: "Verify"
+                    enabled: root.model.canVerify
+                    onClicked: root.model.verifyCode()
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    LinkButton {
+                        objectName: "resendButton"
+                        text: root.model.resendButtonText
+                        enabled: !root.model.isWorking && !root.model.didResend
+                        onClicked: root.model.resendCode()
+                    }
+                    LinkButton {
+                        objectName: "differentEmailButton"
+                        text: "Use a different email"
+                        enabled: !root.model.isWorking
+                        onClicked: root.model.useDifferentEmail()
+                    }
                 }
             }
         }

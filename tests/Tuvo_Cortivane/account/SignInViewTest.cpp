@@ -263,6 +263,8 @@ TEST_F(SignInViewTest, TheScreenShowsEachPhaseWithItsTexts)
 
     EXPECT_EQ(text("signInTitle"), u"Welcome to Tuvo"_s);
     EXPECT_TRUE(visible("choosePhase"));
+    for (const char *later : {"emailPhase", "confirmPhase", "codePhase"})
+        EXPECT_EQ(harness.find(QString::fromLatin1(later)), nullptr) << later << " is made when it first shows";
     EXPECT_TRUE(harness.find(u"signInSymbol"_s)->property("known").toBool());
     for (const char *provider : {"appleButtonSymbol", "googleButtonSymbol"})
         EXPECT_TRUE(harness.find(QString::fromLatin1(provider))->property("known").toBool()) << provider << " carries its symbol";
