@@ -7,6 +7,9 @@
 #include "X11Withdrawal.h"
 #include "session/DesktopSession.h"
 
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
@@ -123,6 +126,65 @@ public:
 };
 
 quint64 lastShowSerial = 0;
+
+// Passes each move of the frame a window manager keeps the window in on to Qt, where the manager's own moves tell
+// the window nothing (weston's); ends as the window hides.
+class ManagerMoveFollower final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static inline const QString name = QStringLiteral("managerMoveFollower");
+
+    ManagerMoveFollower(QWindow *window, xcb_connection_t *connection, xcb_window_t frame)
+        : QObject(window)
+        , m_window(window)
+        , m_frame(frame)
+    {
+        setObjectName(name);
+        const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, mask);
+        xcb_flush(connection);
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                deleteLater();
+        });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ManagerMoveFollower() override
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    xcb_window_t frame() const { return m_frame; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) == XCB_CONFIGURE_NOTIFY
+            && reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_frame) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_window && m_window->isVisible())
+                    takeInManagerMove(m_window);
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    xcb_window_t m_frame;
+};
+
+// The window the manager keeps `id` in, or none.
+xcb_window_t frameOf(xcb_connection_t *connection, xcb_window_t id)
+{
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr);
+    const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(tree);
+    return parent;
+}
 
 // Shows the panel again as it was last shown, at `frame`.
 void showAgain(QWindow *window, ShownWith &shown, const QRect &frame)
@@ -261,6 +323,56 @@ void place(QWindow *window, const QRect &frame)
         return;
     }
     showAgainWhenSettled(window, *shown, frame);
+}
+
+void startManagerMove(QWindow *window)
+{
+    if (!window)
+        return;
+    xcb_connection_t *connection = x11Connection();
+    if (connection && window->handle()) {
+        const xcb_window_t frame = frameOf(connection, xcb_window_t(window->winId()));
+        // Found by name: the follower has no meta-object of its own to be told apart by.
+        auto *follower = static_cast<ManagerMoveFollower *>(
+            window->findChild<QObject *>(ManagerMoveFollower::name, Qt::FindDirectChildrenOnly));
+        if (follower && follower->frame() != frame) {
+            delete follower;
+            follower = nullptr;
+        }
+        if (!follower && frame != XCB_WINDOW_NONE)
+            new ManagerMoveFollower(window, connection, frame);
+    }
+    window->startSystemMove();
+}
+
+QPoint takeInManagerMove(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!window || !connection || !window->handle())
+        return window ? window->position() : QPoint();
+    const auto id = xcb_window_t(window->winId());
+    // A round trip on Qt's own connection: the server has handled every move asked before it.
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, x11Root(connection), 0, 0), nullptr);
+    const QPoint at = origin ? QPoint(origin->dst_x, origin->dst_y) : window->position();
+    std::free(origin);
+    if (ShownWith *shown = ShownWith::of(window); shown && !shown->remapSettle.isActive())
+        shown->at = at;
+    if (at == window->position())
+        return at;
+    // What a window manager sends after it moved a client's frame (ICCCM 4.1.5), which Qt takes as the place.
+    xcb_configure_notify_event_t moved;
+    std::memset(&moved, 0, sizeof(moved));
+    moved.response_type = XCB_CONFIGURE_NOTIFY;
+    moved.event = id;
+    moved.window = id;
+    moved.x = qint16(at.x());
+    moved.y = qint16(at.y());
+    moved.width = quint16(window->width());
+    moved.height = quint16(window->height());
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&moved));
+    xcb_flush(connection);
+    return at;
 }
 
 void keepAbove(QWindow *window, QWindow *below)

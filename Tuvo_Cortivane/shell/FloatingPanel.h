@@ -47,6 +47,15 @@ void place(QWindow *window, const QRect &frame);
 // popup): where a window moves only as it maps, it gets a new native window, which maps where it is put.
 void putBeforeMapping(QWindow *window, QPoint position);
 
+// Hands a drag to the window manager's own move (`QWindow::startSystemMove`), for a manager that moves a mapped window
+// no other way (where a panel moves only as it maps). That manager (weston's) moves the window's frame and tells the
+// window nothing: until the window hides, each move of the frame is passed on to Qt, so what follows the window's
+// moves (hanging cards, a saved corner) sees them.
+void startManagerMove(QWindow *window);
+// Where the X server has the window now, which Qt and the panel's own record take as its place. For the end of a
+// manager's move (the frame may still move once more after the pointer let go).
+QPoint takeInManagerMove(QWindow *window);
+
 // Raises `window` over `below`, the keyboard staying where it is. Where a panel moves only as it maps, a restack
 // would change only the X server's order: there `window` is shown again if `below` was mapped after it.
 void keepAbove(QWindow *window, QWindow *below);

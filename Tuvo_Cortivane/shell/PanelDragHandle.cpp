@@ -1,10 +1,13 @@
 #include "PanelDragHandle.h"
 
+#include "FloatingPanel.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -40,7 +43,7 @@ void PanelDragHandle::mousePressEvent(QMouseEvent *event)
 void PanelDragHandle::mouseMoveEvent(QMouseEvent *event)
 {
     QQuickWindow *host = window();
-    if (!host || !m_pressLocation || !m_pressOrigin)
+    if (!host || !m_pressLocation || !m_pressOrigin || m_movedByWindowManager)
         return;
     const QPointF offset = event->globalPosition() - *m_pressLocation;
     if (!m_moved && std::hypot(offset.x(), offset.y()) < clickRadius)
@@ -54,6 +57,13 @@ void PanelDragHandle::mouseMoveEvent(QMouseEvent *event)
         Q_EMIT dragEnded();
         return;
     }
+    if (FloatingPanel::movesOnlyAsItMaps()) {
+        // The manager moves a mapped window only by its own move: it runs it from here, and the release comes
+        // once the pointer is back with the window, where the manager left it.
+        m_movedByWindowManager = true;
+        FloatingPanel::startManagerMove(host);
+        return;
+    }
     // Screen positions are whole pixels; the offset is rounded once, from the press, so it never drifts.
     host->setPosition(*m_pressOrigin + offset.toPoint());
 }
@@ -65,6 +75,8 @@ void PanelDragHandle::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_pressLocation.reset();
     m_pressOrigin.reset();
+    if (std::exchange(m_movedByWindowManager, false) && window())
+        FloatingPanel::takeInManagerMove(window());
     if (m_moved)
         Q_EMIT dragEnded();
     else
@@ -76,6 +88,7 @@ void PanelDragHandle::mouseUngrabEvent()
     // A grab taken away mid-press (a popup, the window hidden) ends the press without a release.
     m_pressLocation.reset();
     m_pressOrigin.reset();
+    m_movedByWindowManager = false;
 }
 
 } // namespace quorvel

@@ -14,7 +14,8 @@ namespace quorvel {
 // release is `dragEnded`. Positions are the pointer's screen coordinates (the event's global position),
 // never the event's place in the window, so moving the window under the pointer does not feed back.
 // As a native Wayland client the compositor places windows: past 3 px the handle hands the move to
-// `QWindow::startSystemMove()` and reports `dragEnded` at once.
+// `QWindow::startSystemMove()` and reports `dragEnded` at once; so it does on an X window manager that moves a mapped
+// window only by its own move (weston's), reporting `dragEnded` once the move is over.
 class PanelDragHandle : public QQuickItem
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     std::optional<QPointF> m_pressLocation;
     std::optional<QPoint> m_pressOrigin;
     bool m_moved = false;
+    bool m_movedByWindowManager = false;
 };
 
 } // namespace quorvel

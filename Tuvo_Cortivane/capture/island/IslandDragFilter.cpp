@@ -114,7 +114,7 @@ bool IslandDragFilter::eventFilter(QObject *watched, QEvent *event)
             if (FloatingPanel::movesOnlyAsItMaps()) {
                 m_movedByWindowManager = true;
                 m_pointerLeftForTheMove = false;
-                m_window.startSystemMove();
+                FloatingPanel::startManagerMove(&m_window);
                 return true;
             }
         }

@@ -360,6 +360,7 @@ void QuickActionsPanelController::movePanelProgrammatically()
 {
     if (!m_panel)
         return;
+    m_savesManagerMoves = false;
     ++m_programmaticMoveDepth;
     const QPointF top = IslandGeometry::expectedTopCenter(m_dockedIntent, m_anchor, islandScreen(), m_setup.noHousing);
     FloatingPanel::place(m_panel.get(), QRect(IslandGeometry::panelFrame(top).topLeft().toPoint(), m_panel->size()));
@@ -434,6 +435,11 @@ void QuickActionsPanelController::handlePanelMoved()
     if (!m_panel || m_programmaticMoveDepth > 0)
         return;
     Q_EMIT panelMoved();
+    if (m_savesManagerMoves && !m_userDragging) {
+        saveDrop(m_panel->position());
+        settleAfterMove();
+        return;
+    }
     if (m_unconfirmedDrop && !m_userDragging && m_panel->position() == *m_unconfirmedDrop) {
         saveDrop(*std::exchange(m_unconfirmedDrop, std::nullopt));
         settleAfterMove();
@@ -501,6 +507,7 @@ void QuickActionsPanelController::settleAfterMove()
 void QuickActionsPanelController::dragDidBegin()
 {
     m_userDragging = true;
+    m_savesManagerMoves = false;
     m_unconfirmedDrop.reset();
     m_lastDragTarget.reset();
     m_dragMovedAnchor = false;
@@ -560,7 +567,9 @@ void QuickActionsPanelController::windowManagerMoveDidEnd()
     const std::optional<DragStart> start = std::exchange(m_dragStart, std::nullopt);
     if (!m_panel || !start)
         return;
-    const QPoint at = windowSystemPosition();
+    const QPoint at = FloatingPanel::takeInManagerMove(m_panel.get());
+    // The manager may put the window where the pointer let go only after that: that place is saved as it comes.
+    m_savesManagerMoves = true;
     if (at != start->position)
         saveDrop(at);
     settleAfterMove();

@@ -178,6 +178,8 @@ private:
     // The window cut down to the island once it has held still (XWayland under a Wayland compositor only).
     std::unique_ptr<ClockTimer> m_fitTimer;
     bool m_userDragging = false;
+    // Since the window manager's own move ended: where it reports the window is the island's place.
+    bool m_savesManagerMoves = false;
     struct DragStart
     {
         QPoint position;

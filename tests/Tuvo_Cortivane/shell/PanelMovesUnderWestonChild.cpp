@@ -1,14 +1,18 @@
 // Floating panels moved while they are shown, on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland session, whose
 // manager places a window only as it maps it; one "name value" line per fact: the meeting companion collapsed to
 // its pill and expanded again keeps its top right corner, and a card shown again elsewhere (as the HUDs and the
-// meeting cards are) goes there. Where each window is, is read from the X server.
+// meeting cards are) goes there; "companion-drag": the companion dragged by its handle with weston's own pointer
+// (moved on TUVO_SEAT_DISPLAY) ends where the pointer took it and keeps that place. Where each window is, is read
+// from the X server.
 #include "ChildIsland.h"
 #include "EventWait.h"
 #include "ManualClock.h"
+#include "WestonSeatPointer.h"
 #include "../capture/StandInCaptureCoordinator.h"
 
 #include "dictation/DictationCoordinator.h"
 #include "meetings/CompanionKeyPanel.h"
+#include "meetings/CompanionPanelGeometry.h"
 #include "meetings/MeetingCompanionPanelController.h"
 #include "recorder/meeting/MeetingCompanionSession.h"
 #include "preferences/InMemoryPreferences.h"
@@ -20,6 +24,7 @@
 #include <QtQml/QQmlEngine>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/QmlModulePlugins.h"
 
@@ -51,8 +56,85 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0xff, 0x80, 0x00)); }
 };
 
+// The first item of the class named `className` at or under `item`.
+QQuickItem *findItemOf(QQuickItem *item, const char *className)
+{
+    if (!item)
+        return nullptr;
+    if (item->inherits(className))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItemOf(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+// Dragged by its handle with weston's pointer, the companion ends where the pointer took it, and its top right
+// corner there is the place kept.
+int draggedCompanion(quorvel::MeetingCompanionPanelController &controller, quorvel::InMemoryPreferences &preferences,
+                     quorvel::test::ManualClock &clock)
+{
+    quorvel::CompanionKeyPanel *panel = controller.panel();
+    QQuickItem *handle = findItemOf(panel->contentItem(), "quorvel::PanelDragHandle");
+    if (!handle) {
+        print("setup", "the companion has no drag handle");
+        return 5;
+    }
+    const QPoint start = serverPosition(*panel);
+    // In the margin above the header, where no control takes the press.
+    const QPoint grip = start + handle->mapToScene(QPointF(handle->width() / 2, 6)).toPoint();
+    // Left and down, within the work area, where the companion needs no clamping.
+    const QPoint travel(-400, 80);
+    xcb_connection_t *xwayland = xcb_connect(nullptr, nullptr);
+    quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), xwayland);
+    const auto runEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+    if (!pointer.moveTo(grip)) {
+        print("setup", "the pointer did not reach the handle");
+        return 6;
+    }
+    pointer.press();
+    // Past the handle's threshold, a step at a time, until the companion moves with the pointer.
+    QPoint hand = grip;
+    const bool began = waitUntil([&] { return QGuiApplication::mouseButtons() != Qt::NoButton; }, 10000)
+        && waitUntil([&] {
+               pointer.stepTo(hand, hand + QPoint(0, 4), 1, runEvents);
+               hand += QPoint(0, 4);
+               return serverPosition(*panel) != start;
+           }, 20000);
+    if (!began) {
+        pointer.release();
+        print("move", "not carried out by weston");
+        xcb_disconnect(xwayland);
+        return 0;
+    }
+    pointer.stepTo(hand, grip + travel, 20, runEvents);
+    pointer.release();
+    const QPoint expected = start + travel;
+    const bool near = waitUntil([&] {
+        const QPoint at = serverPosition(*panel);
+        return QGuiApplication::mouseButtons() == Qt::NoButton && std::abs(at.x() - expected.x()) <= 12
+            && std::abs(at.y() - expected.y()) <= 12;
+    }, 20000);
+    print("companion", near ? QByteArray("went where the pointer took it")
+                            : "is at " + text(serverPosition(*panel)) + " instead of " + text(expected));
+    // The companion settles where the window system reports it, a while after the last move.
+    QString corner;
+    const bool kept = waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(50));
+        corner = quorvel::CompanionPanelGeometry::pointText(QPointF(topRightOnServer(*panel)));
+        return preferences.value(quorvel::MeetingCompanionPanelController::topRightKey).toString() == corner;
+    }, 20000);
+    print("kept", kept ? QByteArray("where it went")
+                       : preferences.value(quorvel::MeetingCompanionPanelController::topRightKey).toString().toUtf8()
+                             + " while its top right is at " + corner.toUtf8());
+    xcb_disconnect(xwayland);
+    return 0;
+}
+
 // Collapsed and expanded, the companion changes its width and keeps its top right corner: it moves each time.
-int companion()
+// "companion-drag": dragged instead.
+int companion(bool dragged)
 {
     QQmlEngine engine;
     quorvel::test::StandInCaptureCoordinator coordinator;
@@ -67,7 +149,7 @@ int companion()
     setup.dictation = &dictation;
     setup.preferences = &preferences;
     setup.clock = &clock;
-    setup.primaryButtonHeld = [] { return false; };
+    setup.arguments = {QStringLiteral("tuvo-cortivane")};
     setup.clipboardText = [] { return QString(); };
     quorvel::MeetingCompanionPanelController controller(std::move(setup));
     controller.show(&session);
@@ -76,6 +158,8 @@ int companion()
         print("setup", "the companion did not show where it was put");
         return 3;
     }
+    if (dragged)
+        return draggedCompanion(controller, preferences, clock);
     const QPoint corner = topRightOnServer(*panel);
     const auto keepsCorner = [&](const char *step) {
         const bool kept = waitUntil([&] { return topRightOnServer(*panel) == corner && serverPosition(*panel) == panel->position(); }, 20000);
@@ -121,5 +205,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    return mode == QLatin1String("card") ? card() : companion();
+    if (mode == QLatin1String("card"))
+        return card();
+    return companion(mode == QLatin1String("companion-drag"));
 }
