@@ -1,6 +1,7 @@
 // The tray icon as a desktop panel sees it: a StatusNotifierItem registered with a stand-in watcher on a private
 // session bus, the child drawing on Xvfb. And the panel's task list: of every window the app has the window
-// manager show, only the main window is in it.
+// manager show, only the main window is in it, under openbox and on weston's XWayland, where every window is also
+// typed a normal window.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "PrivateSessionBus.h"
