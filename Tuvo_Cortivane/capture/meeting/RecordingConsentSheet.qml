@@ -20,6 +20,7 @@ Popup {
     padding: 24
     anchors.centerIn: Overlay.overlay
     width: Math.min(460, parent ? parent.width : 460)
+    onAboutToShow: content.active = true
 
     contentItem: FocusScope {
         focus: true
@@ -29,56 +30,60 @@ Popup {
         Keys.onReturnPressed: sheet.model.acknowledge()
         Keys.onEnterPressed: sheet.model.acknowledge()
 
-        ColumnLayout {
+        // Made when the sheet first shows, not with the window it sits in.
+        Loader {
             id: content
             anchors.fill: parent
-            spacing: 18
+            active: false
+            sourceComponent: ColumnLayout {
+                spacing: 18
 
-            RowLayout {
-                spacing: 12
-                Layout.fillWidth: true
+                RowLayout {
+                    spacing: 12
+                    Layout.fillWidth: true
 
-                Symbol {
-                    objectName: "recordingConsentSymbol"
-                    name: "waveform.badge.exclamationmark"
-                    size: 26
-                    color: Palette.accent
-                    Accessible.ignored: true
+                    Symbol {
+                        objectName: "recordingConsentSymbol"
+                        name: "waveform.badge.exclamationmark"
+                        size: 26
+                        color: Palette.accent
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        objectName: "recordingConsentTitle"
+                        text: sheet.model ? sheet.model.title : ""
+                        font.pixelSize: 20
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.WordWrap
+                        Layout.fillWidth: true
+                    }
                 }
+
                 Label {
-                    objectName: "recordingConsentTitle"
-                    text: sheet.model ? sheet.model.title : ""
-                    font.pixelSize: 20
-                    font.weight: Font.DemiBold
+                    objectName: "recordingConsentBody"
+                    text: sheet.model ? sheet.model.body : ""
+                    font.pixelSize: 14
+                    opacity: 0.7
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                 }
-            }
 
-            Label {
-                objectName: "recordingConsentBody"
-                text: sheet.model ? sheet.model.body : ""
-                font.pixelSize: 14
-                opacity: 0.7
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
+                RowLayout {
+                    spacing: 10
+                    Layout.fillWidth: true
 
-            RowLayout {
-                spacing: 10
-                Layout.fillWidth: true
-
-                Item { Layout.fillWidth: true }
-                Button {
-                    objectName: "recordingConsentCancel"
-                    text: sheet.model ? sheet.model.cancelButton : ""
-                    onClicked: sheet.model.cancel()
-                }
-                Button {
-                    objectName: "recordingConsentAcknowledge"
-                    text: sheet.model ? sheet.model.acknowledgeButton : ""
-                    highlighted: true
-                    onClicked: sheet.model.acknowledge()
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        objectName: "recordingConsentCancel"
+                        text: sheet.model ? sheet.model.cancelButton : ""
+                        onClicked: sheet.model.cancel()
+                    }
+                    Button {
+                        objectName: "recordingConsentAcknowledge"
+                        text: sheet.model ? sheet.model.acknowledgeButton : ""
+                        highlighted: true
+                        onClicked: sheet.model.acknowledge()
+                    }
                 }
             }
         }

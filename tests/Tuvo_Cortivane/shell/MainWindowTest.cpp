@@ -73,6 +73,7 @@ TEST(MainWindowConsentTest, TheWindowAsksForRecordingConsentWhenTheSharedGateDoe
     QObject *sheet = harness.find(QStringLiteral("recordingConsentSheet"));
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->property("opened").toBool());
+    EXPECT_EQ(harness.find(QStringLiteral("recordingConsentCancel")), nullptr) << "its content is made when it first shows";
 
     RecordingConsentGate &gate = RecordingConsentGate::shared();
     gate.reset();
