@@ -152,18 +152,9 @@ Item {
 
         // email. The phases after the first are made the first time they show, and kept: the window's first
         // frame does not wait for them.
-        Loader {
+        FirstShowLoader {
             id: emailPhase
-            readonly property bool shown: root.model.phaseName === "email"
-            // Loads it now if it is not yet; the phase's root.
-            function reveal() {
-                active = true
-                return item
-            }
-            visible: shown
-            active: false
-            onShownChanged: if (shown) reveal()
-            Component.onCompleted: if (shown) reveal()
+            shown: root.model.phaseName === "email"
             Layout.alignment: Qt.AlignHCenter
             sourceComponent: ColumnLayout {
                 objectName: "emailPhase"
@@ -200,18 +191,9 @@ Item {
         }
 
         // confirmNew
-        Loader {
+        FirstShowLoader {
             id: confirmPhase
-            readonly property bool shown: root.model.phaseName === "confirmNew"
-            // Loads it now if it is not yet; the phase's root.
-            function reveal() {
-                active = true
-                return item
-            }
-            visible: shown
-            active: false
-            onShownChanged: if (shown) reveal()
-            Component.onCompleted: if (shown) reveal()
+            shown: root.model.phaseName === "confirmNew"
             Layout.alignment: Qt.AlignHCenter
             sourceComponent: ColumnLayout {
                 objectName: "confirmPhase"
@@ -265,18 +247,9 @@ Item {
         }
 
         // code
-        Loader {
+        FirstShowLoader {
             id: codePhase
-            readonly property bool shown: root.model.phaseName === "code"
-            // Loads it now if it is not yet; the phase's root.
-            function reveal() {
-                active = true
-                return item
-            }
-            visible: shown
-            active: false
-            onShownChanged: if (shown) reveal()
-            Component.onCompleted: if (shown) reveal()
+            shown: root.model.phaseName === "code"
             Layout.alignment: Qt.AlignHCenter
             sourceComponent: ColumnLayout {
                 objectName: "codePhase"
