@@ -1,7 +1,8 @@
 // The app's floating panels as a Wayland session on weston shows them, for the lock screen's test; one "name value"
 // line per fact. "xwayland" (QT_QPA_PLATFORM=xcb on weston's XWayland): the capture island and a card with the
 // user's words shown as the dictation card is (over full-screen windows), orange; it prints "island x y w h" (the
-// island's drawn surface on the screen), "card x y w h" and "press <n>" at each press the island gets. "native"
+// island's drawn surface on the screen), "card x y w h", and "press <n>" and "release <n>" at each press and release
+// the island gets from the window system. "native"
 // (QT_QPA_PLATFORM=wayland): the same card, magenta, printing "card shown". Both run until standard input closes.
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -58,19 +59,25 @@ private:
     QColor m_colour;
 };
 
-// Prints each press the window gets.
+// Prints each press and release the window system gives the window. The island holds a press back until it knows a
+// click from a drag and then gives its scene that press again itself: that one is no click of the user's.
 class PressReport final : public QObject
 {
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (!event->spontaneous())
+            return false;
         if (event->type() == QEvent::MouseButtonPress)
             say("press " + QByteArray::number(++m_presses));
+        else if (event->type() == QEvent::MouseButtonRelease)
+            say("release " + QByteArray::number(++m_releases));
         return false;
     }
 
 private:
     int m_presses = 0;
+    int m_releases = 0;
 };
 
 } // namespace

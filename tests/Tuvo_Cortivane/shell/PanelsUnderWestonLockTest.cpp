@@ -257,8 +257,9 @@ TEST_F(PanelsUnderWestonLockTest, TheLockCoversEveryPanelAndTakesTheirClicksUnti
     ASSERT_TRUE(pointer->moveTo(island.center()));
     pointer->press();
     pointer->release();
-    ASSERT_TRUE(waitUntil([&] { return said(onXWayland, xwaylandSaid).filter(u"press "_s).size() >= 1; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return said(onXWayland, xwaylandSaid).contains(u"release 1"_s); }, 30000))
         << "the island took no click after the unlock";
+    EXPECT_EQ(said(onXWayland, xwaylandSaid).filter(u"press "_s), QStringList{u"press 1"_s}) << "one click came as more";
 }
 
 } // namespace
