@@ -7,6 +7,7 @@
 #include "../capture/IslandFaceHost.h"
 #include "../onboarding/FirstRunWizardView.h"
 #include "../readaloud/ReadAloudPanelRig.h"
+#include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
 #include "IdleFrames.h"
 #include "ManualClock.h"
@@ -667,6 +668,52 @@ struct IslandCoachCard
     IslandOnboardingCardState card;
 };
 
+// The real map page over a scripted map model: two projects with their folders and notes, each view a way
+// the user looks at it ("whole" moving, "paused", a "project" opened).
+struct MapPage
+{
+    // The page goes before the state it shows.
+    ~MapPage()
+    {
+        delete window;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void show(const QString &view)
+    {
+        DodorMapViewState &state = *screen.state;
+        state.setMotionEnabled(view != u"paused");
+        state.setFocusedProjectId(view == u"project" ? std::optional<QString>(screen.f.ids.p1) : std::nullopt);
+        screen.finishFlight();
+        // The network fades in and settles over its first seconds, a tick of the page's own loop at a time.
+        for (int step = 0; step < 150; ++step) {
+            screen.f.clock.advance(std::chrono::milliseconds(33));
+            state.renderFrame();
+        }
+        // Framed as it now lies, as the page's Fit does.
+        state.fitCurrentView(false, false);
+        screen.finishFlight();
+        state.renderFrame();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        // The canvas draws at its window's polish; here once by hand, the network as it now stands.
+        if (!window)
+            return;
+        for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>()) {
+            canvas->drawFrame();
+            // Its picture is drawn on a worker and shown a frame later.
+            waitUntil([&] {
+                (void)window->grabWindow();
+                return canvas->showsLatestInput();
+            }, 5000);
+        }
+    }
+
+    QPointer<QQuickWindow> window;
+    DodorMapScreenFixture screen;
+};
+
 // Parameters by value: the engine outlives the primer.
 QCoro::Task<void> presentPrimer(QQmlEngine *engine)
 {
@@ -875,10 +922,39 @@ protected:
         card->setProperty("cardState", QVariant::fromValue<QObject *>(&coach->card));
         scene.views = {u"dictate-waiting"_s, u"dictate-listening"_s, u"dictate-stuck"_s, u"quickNote-waiting"_s,
                        u"meeting-asking"_s, u"meeting-notYet"_s, u"meeting-granted"_s, u"island-delivered"_s};
-        // A live try-out follows its level and clock.
-        scene.working = {u"dictate-listening"_s};
+        // A live try-out follows its level and clock; the question for this computer's sound waits on the sound server.
+        scene.working = {u"dictate-listening"_s, u"meeting-asking"_s};
         scene.show = [coach = coach.get()](const QString &view) { coach->show(view); };
         scene.keep = coach;
+    }
+
+    // The map page itself, as the Dodor page shows it.
+    void openMapPage(Scene &scene)
+    {
+        auto map = std::make_shared<MapPage>();
+        DodorMapViewState &state = map->screen.make();
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\n"
+                                                "import QtQuick\n"
+                                                "Window { id: window; width: 1440; height: 900; visible: true; color: Palette.window\n"
+                                                " Component { id: screen; DodorMapView { anchors.fill: parent } }\n"
+                                                " function showScreen(screenState) { screen.createObject(window.contentItem, { state: screenState }) } }");
+        // Types from the resources load asynchronously into an inline window.
+        if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
+            scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
+        if (!scene.window)
+            return;
+        map->window = scene.window;
+        QMetaObject::invokeMethod(scene.window, "showScreen", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&state)));
+        map->screen.load();
+        if (!waitUntil([&] { return state.surfaceFrames().contains(u"dashboard"_s); }, 10000))
+            ADD_FAILURE() << "the map page did not lay out its surfaces";
+        scene.views = {u"whole"_s, u"paused"_s, u"project"_s};
+        // Moving, the map draws as its network settles.
+        scene.working = {u"whole"_s, u"project"_s};
+        scene.show = [map = map.get()](const QString &view) { map->show(view); };
+        scene.resizable = true;
+        scene.keep = map;
     }
 
     // The main window's pages, one view each, as the sidebar shows them.
@@ -989,6 +1065,7 @@ protected:
         {"tray-window", &ReadabilitySweepTest::openTrayWindow},
         {"main-window", &ReadabilitySweepTest::openMainWindow},
         {"map-canvas", &ReadabilitySweepTest::openMapCanvas},
+        {"map-page", &ReadabilitySweepTest::openMapPage},
     };
     // The failure and empty states of the windows of the table whose states come from an account, at rest too.
     const std::vector<Row> accountStateRows{

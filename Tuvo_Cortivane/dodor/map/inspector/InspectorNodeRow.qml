@@ -61,7 +61,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: nodeRow.row.symbol
                     size: 14
-                    color: nodeRow.row.iconColor
+                    // A project's own colour, deepened or lightened until it reads on the inspector's surface.
+                    color: Palette.readableOn(nodeRow.row.iconColor, Palette.raisedSurface)
                 }
             }
             Column {
