@@ -136,7 +136,9 @@ int dragged(quorvel::test::ChildIsland &shown, QQuickWindow &island)
     controller.dragDidBegin();
     controller.dragPanelTo(QPointF(drop));
     controller.dragDidEnd();
-    const bool went = waitUntil([&] { return serverPosition(island) == drop; }, 5000);
+    // Mapped anew there: the fresh window is at the drop before weston maps it, and at its frame's corner while weston
+    // frames it, so only a shown window there counts.
+    const bool went = waitUntil([&] { return island.isExposed() && serverPosition(island) == drop; }, 20000);
     print("window", went ? "went to the drop" : QByteArray("stayed at " + text(serverPosition(island))).constData());
     const QPointF where = quorvel::IslandGeometry::topCenterOf(QRectF(QPointF(serverPosition(island)), QSizeF(island.size())));
     const std::optional<QPointF> saved = controller.savedTopCenter();
