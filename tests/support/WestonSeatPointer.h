@@ -79,6 +79,23 @@ public:
             between();
         }
     }
+    // A hand's drag from `grip` by `travel`: a press, steps of 4 px until `follows()` says the window moves with the
+    // pointer (weston took the move), the rest of the way in steps, and the release. `between` runs the waiting
+    // program's events. False, the button let go, if the window never followed.
+    bool drag(QPoint grip, QPoint travel, const std::function<bool()> &follows, const std::function<void()> &between)
+    {
+        press();
+        QPoint hand = grip;
+        const bool followed = waitUntil([&] {
+            stepTo(hand, hand + QPoint(0, 4), 1, between);
+            hand += QPoint(0, 4);
+            return follows();
+        }, 20000);
+        if (followed)
+            stepTo(hand, grip + travel, 20, between);
+        release();
+        return followed;
+    }
     void press() { m_pointer.press(); }
     void release() { m_pointer.release(); }
 

@@ -163,22 +163,10 @@ int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island)
         print("setup", "the pointer did not reach the island");
         return 5;
     }
-    pointer.press();
-    // Past the drag's threshold, a step at a time, until the island moves with the pointer.
-    QPoint hand = grip;
-    const bool began = waitUntil([&] { return QGuiApplication::mouseButtons() != Qt::NoButton; }, 10000)
-        && waitUntil([&] {
-               pointer.stepTo(hand, hand + QPoint(0, 4), 1, runEvents);
-               hand += QPoint(0, 4);
-               return controller.isUserDragging() && serverPosition(island) != start;
-           }, 20000);
-    if (!began) {
-        pointer.release();
+    if (!pointer.drag(grip, travel, [&] { return controller.isUserDragging() && serverPosition(island) != start; }, runEvents)) {
         print("move", controller.isUserDragging() ? "not carried out by weston" : "never began");
         return 0;
     }
-    pointer.stepTo(hand, grip + travel, 20, runEvents);
-    pointer.release();
     const QPoint expected = start + travel;
     const bool ended = waitUntil([&] { return !controller.isUserDragging(); }, 20000);
     const bool near = ended && waitUntil([&] {

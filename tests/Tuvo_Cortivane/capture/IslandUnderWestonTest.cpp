@@ -5,10 +5,7 @@
 // clicks meant for the window below. That manager holds the island (so its lock screen covers it) and places a
 // window only as it maps it: the island shown over another program's maximised window is drawn there and takes a
 // click where it is drawn, and a drag moves it and saves only where it went.
-#include "EventWait.h"
 #include "HeadlessWeston.h"
-
-#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -23,23 +20,10 @@ void expectChildSays(const QString &mode, const QStringList &expected,
 {
     HeadlessWeston weston{x};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
-    // As the app runs on a Wayland desktop: its X11 platform on XWayland, in a Wayland session.
-    QProcessEnvironment environment = weston.clientEnvironment();
-    environment.insert(u"DISPLAY"_s, weston.display());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"TUVO_SEAT_DISPLAY"_s, weston.seatDisplay());
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(TUVO_ISLAND_WESTON_CHILD), mode.isEmpty() ? QStringList{} : QStringList{mode});
-    const bool finished = child.waitForFinished(180000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
-    EXPECT_TRUE(finished && child.exitCode() == 0) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
-    EXPECT_EQ(lines, expected) << QString::fromLocal8Bit(child.readAllStandardError()).toStdString() << "\nweston:\n"
-                               << weston.log().toStdString();
+    const HeadlessWeston::ChildRun run =
+        weston.runOnXWayland(QStringLiteral(TUVO_ISLAND_WESTON_CHILD), mode.isEmpty() ? QStringList{} : QStringList{mode});
+    EXPECT_TRUE(run.finished && run.exitCode == 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lines, expected) << run.errors.toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
 
 TEST(IslandUnderWestonTest, TheIslandShownOverAWindowCountsAsDisplayedAndItsWindowEndsWithIt)

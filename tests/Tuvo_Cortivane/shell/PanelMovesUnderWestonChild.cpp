@@ -93,23 +93,11 @@ int draggedCompanion(quorvel::MeetingCompanionPanelController &controller, quorv
         print("setup", "the pointer did not reach the handle");
         return 6;
     }
-    pointer.press();
-    // Past the handle's threshold, a step at a time, until the companion moves with the pointer.
-    QPoint hand = grip;
-    const bool began = waitUntil([&] { return QGuiApplication::mouseButtons() != Qt::NoButton; }, 10000)
-        && waitUntil([&] {
-               pointer.stepTo(hand, hand + QPoint(0, 4), 1, runEvents);
-               hand += QPoint(0, 4);
-               return serverPosition(*panel) != start;
-           }, 20000);
-    if (!began) {
-        pointer.release();
+    if (!pointer.drag(grip, travel, [&] { return serverPosition(*panel) != start; }, runEvents)) {
         print("move", "not carried out by weston");
         xcb_disconnect(xwayland);
         return 0;
     }
-    pointer.stepTo(hand, grip + travel, 20, runEvents);
-    pointer.release();
     const QPoint expected = start + travel;
     const bool near = waitUntil([&] {
         const QPoint at = serverPosition(*panel);
