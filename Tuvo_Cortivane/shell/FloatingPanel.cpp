@@ -256,12 +256,13 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
     shown->layer = layer;
     shown->beforeMapping = beforeMapping;
     // A shown panel asked to stand elsewhere, where it moves only as it maps, is mapped again there. Asked to stay
-    // where it is while it is on its way elsewhere, it goes on there.
+    // where it is (where Qt has it), it stays, or goes on where it is on its way to.
     if (movesOnlyAsItMaps() && window->isVisible()) {
         const bool onItsWay = shown->remapSettle.isActive();
-        if (onItsWay && position == window->position())
+        const bool staysPut = position == window->position();
+        if (onItsWay && staysPut)
             return;
-        if (onItsWay || position != shown->at) {
+        if (!staysPut && (onItsWay || position != shown->at)) {
             showAgainWhenSettled(window, *shown, QRect(position, window->size()));
             return;
         }
