@@ -9,11 +9,17 @@
 #include "BoardEntrySheetState.h"
 #include "DodorBoardViewState.h"
 #include "MacUnfiledTriageSheetState.h"
+#include "MacBoardTreeLensState.h"
+#include "AppAppearance.h"
+#include "EventWait.h"
+#include "planning/Project.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QPointer>
+#include <QtQml/QQmlContext>
+#include <QtTest/QTest>
 #include <QtTest/QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -462,6 +468,42 @@ TEST_F(BoardPageViewsTest, TheNoteSheetsCloseButtonAsksTheHostOnce)
     EXPECT_TRUE(shows(u"boardEntrySheet"_s)) << "the host closes it";
     QMetaObject::invokeMethod(window, "clear");
     pump();
+}
+
+} // namespace board_page_views
+} // namespace quorvel::test
+
+namespace quorvel::test {
+namespace board_page_views {
+
+// The tree lens in the colour of each project colour the app offers, in Light and in Dark: the circle
+// before each task stands out by 3:1 on the page.
+TEST(BoardTreeLensColoursTest, EveryProjectColoursTaskMarksStandOutInBothAppearances)
+{
+    ProjectBoard board;
+    board.tasks = {BoardTask{u"k1"_s, u"Call the supplier"_s, false}};
+    MacBoardTreeLensState lensState;
+    lensState.setBoard(board);
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        for (const char16_t *hex : Project::colorPalette) {
+            const QString colour = QString::fromUtf16(hex);
+            QmlHarness harness;
+            harness.engine().addImportPath(u"qrc:/"_s);
+            harness.engine().rootContext()->setContextProperty(u"testLens"_s, &lensState);
+            QQuickWindow *window = harness.loadInline(QStringLiteral(
+                "import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\nimport QtQuick\n"
+                "Window { width: 420; height: 240; visible: true; color: Palette.window\n"
+                " MacBoardTreeLens { anchors.fill: parent; lensState: testLens; tint: \"%1\" } }").arg(colour).toUtf8());
+            if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+                window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+            ASSERT_NE(window, nullptr) << colour.toStdString();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QStringList faint = WindowReadability::faintSymbols(window->contentItem(), window->grabWindow());
+            EXPECT_EQ(faint, QStringList()) << colour.toStdString() << (look == ColorAppearance::dark ? " dark" : " light");
+        }
+    }
+    AppAppearance::shared().setForced(ColorAppearance::light);
 }
 
 } // namespace board_page_views

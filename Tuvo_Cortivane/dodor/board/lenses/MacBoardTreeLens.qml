@@ -12,6 +12,8 @@ ScrollView {
     objectName: "macBoardTreeLens"
     required property MacBoardTreeLensState lensState
     property color tint: Palette.brand
+    // The project's colour, deepened or lightened until a task's mark reads on the page.
+    readonly property color ink: Palette.readableOn(tint, Palette.window)
     signal selectEntry(string entryId)
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -135,7 +137,7 @@ ScrollView {
                                     required property string modelData
                                     spacing: 5
                                     Layout.fillWidth: true
-                                    Symbol { name: "circle"; size: 8; color: lens.tint }
+                                    Symbol { name: "circle"; size: 8; color: lens.ink }
                                     Text {
                                         Layout.fillWidth: true
                                         text: parent.modelData
@@ -172,7 +174,7 @@ ScrollView {
                 Layout.topMargin: 5
                 Layout.bottomMargin: 5
                 spacing: 5
-                Symbol { name: "circle"; size: 8; color: lens.tint }
+                Symbol { name: "circle"; size: 8; color: lens.ink }
                 Text {
                     Layout.fillWidth: true
                     text: parent.modelData.title
