@@ -51,6 +51,13 @@
 #include "preferences/SettingsPreferences.h"
 #include "settings/SettingsViewState.h"
 #include "settingspages/SettingsCategory.h"
+#include "TuvoCallCoordinator.h"
+#include "TuvoCallPanelController.h"
+#include "TuvoCallSession.h"
+#include "assistant/TuvoCallIntroContext.h"
+#include "claudecode/ClaudeCodeVoiceSession.h"
+#include "support/AsyncSettle.h"
+#include "voiceagent/ScriptedVoiceAgentClient.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "onboarding/island/KeyCoach.h"
 #include "onboarding/steps/SystemAudioProbe.h"
@@ -299,10 +306,12 @@ struct DictationCard
 // either appearance. Each view is one of its states.
 struct IslandFace
 {
-    IslandFace()
+    // `call`: the call it folds into its row, if any.
+    explicit IslandFace(TuvoCallCoordinator *call = nullptr)
     {
         IslandServices services;
         services.clock = &clock;
+        services.call = call;
         services.shortcutText = [](GlobalShortcutName name) {
             return name == GlobalShortcutName::startDictation ? u"Meta+Shift+D"_s : QString();
         };
@@ -352,6 +361,78 @@ struct IslandFace
     IslandGeometry::DockState dock;
     std::function<void(IslandInputs &)> patch = [](IslandInputs &) {};
     std::unique_ptr<QuickActionsWidgetState> state;
+};
+
+// A call with the assistant folded into the island's row (its ear), over a call whose voice session is still
+// asked for; each view a phase of the call: "calling", "live", "failed".
+struct IslandCall
+{
+    explicit IslandCall(BackendClient &backend)
+        : coordinator(services(backend))
+    {
+    }
+    ~IslandCall()
+    {
+        face.reset();
+        coordinator.closeCall();
+        QCoreApplication::processEvents();
+    }
+
+    TuvoCallCoordinatorServices services(BackendClient &backend)
+    {
+        TuvoCallCoordinatorServices s;
+        s.currentUserId = [] { return std::optional<QUuid>(user); };
+        s.isAuthenticated = [] { return true; };
+        s.islandDisplayed = [] { return true; };
+        s.captureBusy = [] { return false; };
+        s.fetchBridge = [](QUuid) -> QCoro::Task<std::optional<CCBridgeStatus>> { co_return std::nullopt; };
+        s.makeSession = [this] {
+            TuvoCallSessionServices call;
+            call.client = &voices;
+            call.startVoiceSession = [this] { return Settlement<ClaudeCodeVoiceSession>::result(voice); };
+            call.currentUserId = [] { return std::optional<QUuid>(user); };
+            call.preferences = &preferences;
+            call.clock = &clock;
+            call.markCallUsed = [] {};
+            call.introContext = [this] { return Settlement<TuvoCallIntroContext>::result(intro); };
+            return std::make_shared<TuvoCallSession>(std::move(call));
+        };
+        // No window of its own: the call lives in the island.
+        s.makePanel = [this](TuvoCallCoordinator *owner) {
+            return std::make_unique<TuvoCallPanelController>(owner, TuvoCallPanelController::Setup{.clock = &clock});
+        };
+        s.activateMainWindow = [] {};
+        s.showSettingsWindow = [] {};
+        s.openSoundSettings = [] { return true; };
+        s.preferences = &preferences;
+        s.board.currentUserId = [] { return std::optional<QUuid>(user); };
+        s.board.client = &backend;
+        s.board.clock = &clock;
+        return s;
+    }
+
+    void show(const QString &view)
+    {
+        if (!coordinator.session()) {
+            coordinator.startCall(TuvoCallCoordinator::Source::island);
+            QCoreApplication::processEvents();
+        }
+        coordinator.setCallCompact(true);
+        if (TuvoCallSession *call = coordinator.session())
+            call->setPhase(view == u"live"     ? TuvoCallPhase::live()
+                           : view == u"failed" ? TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't reach the assistant."_s))
+                                               : TuvoCallPhase::connecting());
+        face->show(view);
+    }
+
+    static inline const QUuid user{u"2B5A1C9E-0000-4000-8000-0000000000AB"_s};
+    ManualClock clock;
+    InMemoryPreferences preferences;
+    ScriptedVoiceAgentClient voices;
+    std::shared_ptr<Settlement<ClaudeCodeVoiceSession>> voice = std::make_shared<Settlement<ClaudeCodeVoiceSession>>();
+    std::shared_ptr<Settlement<TuvoCallIntroContext>> intro = std::make_shared<Settlement<TuvoCallIntroContext>>();
+    TuvoCallCoordinator coordinator;
+    std::unique_ptr<IslandFace> face = std::make_unique<IslandFace>(&coordinator);
 };
 
 // The link-save card over its coordinator, likewise.
@@ -864,23 +945,44 @@ protected:
         scene.keep = card;
         scene.present(scene.views.constFirst());
     }
-    void openIsland(Scene &scene)
+    // The island's face in a window of its own, as the app docks it.
+    bool openIslandFace(Scene &scene, IslandFace &face)
     {
-        auto face = std::make_shared<IslandFace>();
         scene.harness.engine().addImportPath(u"qrc:/"_s);
         scene.window = scene.harness.loadInline(islandFaceHost);
         // Types from the resources load asynchronously into an inline window.
         if (!scene.window && waitUntil([&] { return !scene.harness.engine().rootObjects().isEmpty(); }))
             scene.window = scene.harness.adopt(qobject_cast<QQuickWindow *>(scene.harness.engine().rootObjects().constLast()));
         if (!scene.window)
+            return false;
+        face.window = scene.window;
+        scene.window->setProperty("widgetState", QVariant::fromValue(face.state.get()));
+        return true;
+    }
+    void openIsland(Scene &scene)
+    {
+        auto face = std::make_shared<IslandFace>();
+        if (!openIslandFace(scene, *face))
             return;
-        face->window = scene.window;
-        scene.window->setProperty("widgetState", QVariant::fromValue(face->state.get()));
         scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s};
         // What runs in the right ear: a dictation's level and clock, the focus timer's count.
         scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
         scene.show = [face = face.get()](const QString &view) { face->show(view); };
         scene.keep = face;
+    }
+    // The island with a call folded into its row.
+    void openCallIsland(Scene &scene)
+    {
+        backend.on("GET", "/rest/v1/cc_bridges", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        backend.on("GET", "/rest/v1/cc_sessions", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        auto call = std::make_shared<IslandCall>(client);
+        if (!openIslandFace(scene, *call->face))
+            return;
+        scene.views = {u"calling"_s, u"live"_s, u"failed"_s};
+        // A live call's clock runs in the ear.
+        scene.working = {u"calling"_s, u"live"_s};
+        scene.show = [call = call.get()](const QString &view) { call->show(view); };
+        scene.keep = call;
     }
     void openReadAloud(Scene &scene)
     {
@@ -1055,6 +1157,7 @@ protected:
         {"destructive-confirmation", &ReadabilitySweepTest::openConfirmation},
         {"island", &ReadabilitySweepTest::openIsland},
         {"island-coach-card", &ReadabilitySweepTest::openIslandCoachCard},
+        {"call-island", &ReadabilitySweepTest::openCallIsland},
         {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
