@@ -23,7 +23,6 @@
 #include "processes/SignalPipe.h"
 #include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
-#include "session/GraphicsDriverWarmUp.h"
 #include "shell/AppConfiguration.h"
 #include "shell/AppNotices.h"
 #include "app/MacAppWiring.h"
@@ -70,8 +69,6 @@ int main(int argc, char *argv[])
     // On a Wayland session with XWayland the floating panels need X11 (keep-above, shapes, placement).
     if (const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform())
         qputenv("QT_QPA_PLATFORM", *platform);
-    // The OpenGL driver loads beside everything below, not before the first window's frame.
-    std::unique_ptr<quorvel::GraphicsDriverWarmUp> driverWarmUp = quorvel::GraphicsDriverWarmUp::startForThisProcess();
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));
@@ -135,8 +132,6 @@ int main(int argc, char *argv[])
     quorvel::setReadAloudPanelEngine(&engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
-    // The main window is made: Qt's own connection holds the driver now.
-    driverWarmUp.reset();
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);
