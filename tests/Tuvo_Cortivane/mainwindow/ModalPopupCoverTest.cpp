@@ -75,17 +75,19 @@ QStringList drawnOver(QQuickItem *root, const QQuickItem *cover, const QQuickIte
     return over;
 }
 
-// The points of `surface` whose pixels change when everything of the window but the popups is taken away: a
-// popup drawn whole over the page shows the same pixels either way. Its rounded edge is left out.
+// The points of `surface` whose pixels change when everything of the window but the overlay of popups is taken
+// away: a popup drawn whole over the page shows the same pixels either way. Its rounded edge is left out.
 int pixelsOfThePageOver(QQuickWindow *window, const QQuickItem *surface)
 {
     const QImage shown = window->grabWindow();
+    // Everything beside the overlay and beside each item it lies in, up to the window's root.
     QList<QPair<QQuickItem *, qreal>> hidden;
-    for (QQuickItem *child : window->contentItem()->childItems())
-        if (!child->inherits("QQuickOverlay")) {
-            hidden.append({child, child->opacity()});
-            child->setOpacity(0);
-        }
+    for (const QQuickItem *kept = surface->parentItem(); kept && kept->parentItem(); kept = kept->parentItem())
+        for (QQuickItem *child : kept->parentItem()->childItems())
+            if (child != kept) {
+                hidden.append({child, child->opacity()});
+                child->setOpacity(0);
+            }
     const QImage alone = window->grabWindow();
     for (const auto &[child, opacity] : std::as_const(hidden))
         child->setOpacity(opacity);
