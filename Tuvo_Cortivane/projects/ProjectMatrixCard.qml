@@ -68,8 +68,8 @@ Item {
             contentItem: Symbol {
                 name: card.completed ? "checkmark.circle.fill" : "circle"
                 size: 17
-                color: card.completed ? Palette.accent
-                                      : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.55)
+                // The open circle is what the user clicks: full strength, so its thin ring reaches 3:1.
+                color: card.completed ? Palette.accent : Palette.secondaryText
             }
         }
         ColumnLayout {
@@ -92,9 +92,7 @@ Item {
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed
                 onClicked: card.setOnActions(!card.isOnActions)
-                readonly property color tint: card.isOnActions
-                    ? Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.75)
-                    : Palette.accent
+                readonly property color tint: card.isOnActions ? Palette.secondaryText : Palette.accent
                 contentItem: Row {
                     spacing: 3
                     Symbol {

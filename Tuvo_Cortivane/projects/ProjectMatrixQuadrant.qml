@@ -21,9 +21,13 @@ Rectangle {
     readonly property color accent: quadrant ? quadrant.color : Palette.brand
     // The title: a faint accent laid over the text colour rather than over the ground, so it still reads
     // as a title in both appearances.
-    readonly property color titleColor: Qt.rgba(accent.r * accent.a + Palette.text.r * (1 - accent.a),
-                                                accent.g * accent.a + Palette.text.g * (1 - accent.a),
-                                                accent.b * accent.a + Palette.text.b * (1 - accent.a), 1)
+    readonly property color titleColor: Palette.readableOn(Qt.rgba(accent.r * accent.a + Palette.text.r * (1 - accent.a),
+                                                                   accent.g * accent.a + Palette.text.g * (1 - accent.a),
+                                                                   accent.b * accent.a + Palette.text.b * (1 - accent.a), 1),
+                                                           color)
+    // The symbol's badge: a tint of the accent over the quadrant; the symbol the accent made to read on it.
+    readonly property color badgeColor: Qt.rgba(accent.r, accent.g, accent.b, 0.16 * accent.a)
+    readonly property color symbolColor: Palette.readableOn(Qt.rgba(accent.r, accent.g, accent.b, 1), badgeColor, color)
     signal toggle(string taskId)
     signal open(string taskId)
     signal setOnActions(string taskId, bool onList)
@@ -51,8 +55,8 @@ Rectangle {
                 implicitWidth: 38
                 implicitHeight: 38
                 radius: 11
-                color: Qt.rgba(cell.accent.r, cell.accent.g, cell.accent.b, 0.16 * cell.accent.a)
-                Symbol { anchors.centerIn: parent; name: cell.quadrant ? cell.quadrant.symbol : ""; size: 16; color: cell.accent }
+                color: cell.badgeColor
+                Symbol { anchors.centerIn: parent; name: cell.quadrant ? cell.quadrant.symbol : ""; size: 16; color: cell.symbolColor }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -2,6 +2,9 @@
 
 #include "EventWait.h"
 #include "ProjectMatrixViewState.h"
+#include "WindowReadability.h"
+
+#include "AppAppearance.h"
 
 #include <QtCore/QMimeData>
 #include <functional>
@@ -208,6 +211,34 @@ TEST_F(ProjectMatrixViewTest, TheTabScrollsToItsLastLine)
         EXPECT_LE(laidOut->mapRectToScene(QRectF(0, 0, laidOut->width(), laidOut->height())).bottom(), shown.bottom() + 0.5)
             << laidOut->objectName().toStdString();
     }
+}
+
+// Every quadrant the matrix has, each with a task, in Light and in Dark: its symbol, title and words read on
+// the quadrant's own tint.
+TEST_F(ProjectMatrixViewTest, EveryQuadrantsSymbolAndWordsReadInBothAppearances)
+{
+    QList<JournalTask> tasks;
+    int n = 0;
+    for (const EisenhowerQuadrant quadrant : allEisenhowerQuadrants())
+        tasks.append(prioritised(++n, TaskPriority::medium, quadrant));
+    loadProjectTasks(tasks);
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        QQuickWindow *window = show(u"ProjectMatrixView { anchors.fill: parent; matrixState: tabState }"_s, &matrix, {900, 820});
+        ASSERT_NE(window, nullptr);
+        QCoreApplication::processEvents();
+        const QImage picture = window->grabWindow();
+        for (const EisenhowerQuadrant quadrant : allEisenhowerQuadrants()) {
+            const QString name = toString(quadrant) + (look == ColorAppearance::dark ? u" dark"_s : u" light"_s);
+            QQuickItem *cellItem = item(u"matrixQuadrant_"_s + toString(quadrant));
+            ASSERT_NE(cellItem, nullptr) << name.toStdString();
+            EXPECT_EQ(WindowReadability::faintSymbols(cellItem, picture), QStringList()) << name.toStdString();
+            EXPECT_EQ(WindowReadability::belowTextContrast(cellItem, picture), QStringList()) << name.toStdString();
+        }
+        window->close();
+    }
+    AppAppearance::shared().setForced(before);
 }
 
 } // namespace project_matrix_view
