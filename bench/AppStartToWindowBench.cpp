@@ -1,9 +1,11 @@
 // How long the app takes from exec to its main window mapped and to its first drawn frame, as a user starts it,
 // beside a bare Qt Quick window (BareQuickWindow, built in the same tree with the same flags) started the same way:
 // a private Xvfb with openbox managing both, and for each run a fresh home with empty XDG folders (signed out, no
-// backend, no session bus). The two programs take turns, so a change in the machine's load falls on both alike.
+// backend, no session bus); with --kept-caches each program keeps its cache folder across its starts, as a desktop
+// keeps ~/.cache (the graphics driver's compiled shaders among it).
+// The two programs take turns, so a change in the machine's load falls on both alike.
 // Build a Release tree for a figure worth quoting, then:
-//   AppStartToWindowBench <path to tuvo-cortivane> [runs of each, default 10] [path to BareQuickWindow]
+//   AppStartToWindowBench [--kept-caches] <path to tuvo-cortivane> [runs of each, default 10] [path to BareQuickWindow]
 // Prints each run's milliseconds, then each program's median, and the app's first frame against the bare window's
 // (budget 1.25 times) and the app's slowest window against 400 ms.
 
@@ -145,7 +147,7 @@ private:
     QByteArray m_name;
 };
 
-QProcessEnvironment launchEnvironment(const QString &home, const QByteArray &display)
+QProcessEnvironment launchEnvironment(const QString &home, const QByteArray &display, const QString &cache = {})
 {
     const QString runtime = QDir(home).filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -157,6 +159,8 @@ QProcessEnvironment launchEnvironment(const QString &home, const QByteArray &dis
     environment.insert(QStringLiteral("HOME"), home);
     for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         environment.insert(QString::fromLatin1(folder), QDir(home).filePath(QString::fromLatin1(folder).toLower()));
+    if (!cache.isEmpty())
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // No bus and no sound server, at addresses where nothing listens: unset, the libraries would start the
     // machine's own (a bus with the desktop's services, a PulseAudio daemon) and time those too.
@@ -173,6 +177,8 @@ struct Program
     const char *name;
     QString path;
     QByteArray title;
+    // Kept across this program's starts; empty for a fresh one at each.
+    QString cache;
 };
 
 // Milliseconds from exec; negative for what did not happen within the ceiling.
@@ -198,7 +204,7 @@ StartTimes timeOneStart(const Program &program, const QByteArray &display)
 
     QTemporaryDir home;
     QProcess child;
-    QProcessEnvironment environment = launchEnvironment(home.path(), display);
+    QProcessEnvironment environment = launchEnvironment(home.path(), display, program.cache);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QString::fromLatin1(kFrameLogRule));
     child.setProcessEnvironment(environment);
     child.setStandardOutputFile(QProcess::nullDevice());
@@ -259,25 +265,36 @@ struct Figures
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    const bool coldCaches = arguments.removeAll(QStringLiteral("--kept-caches")) == 0;
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: %s <path to tuvo-cortivane> [runs of each] [path to BareQuickWindow]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--kept-caches] <path to tuvo-cortivane> [runs of each] [path to BareQuickWindow]\n",
+                     argv[0]);
         return 2;
     }
     const int runs = arguments.size() > 2 ? std::max(1, arguments.at(2).toInt()) : 10;
+    QTemporaryDir caches;
+    const auto cacheOf = [&](const char *name) {
+        if (coldCaches)
+            return QString();
+        const QString path = QDir(caches.path()).filePath(QString::fromLatin1(name).replace(u' ', u'-'));
+        QDir().mkpath(path);
+        return path;
+    };
     const std::array<Program, 2> programs{
         Program{"bare window", arguments.size() > 3 ? arguments.at(3) : QStringLiteral(TUVO_BARE_QUICK_WINDOW),
-                QByteArrayLiteral("Bare Quick Window")},
-        Program{"app", arguments.at(1), QByteArrayLiteral("Tuvo Cortivane")}};
+                QByteArrayLiteral("Bare Quick Window"), cacheOf("bare window")},
+        Program{"app", arguments.at(1), QByteArrayLiteral("Tuvo Cortivane"), cacheOf("app")}};
 
+    std::printf("cache folders: %s\n", coldCaches ? "empty at every start" : "each program's own, kept across its starts");
     QTemporaryDir folder;
     Display display;
     if (const QString problem = display.start(folder.path()); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    // One start of each that is not counted: the disk cache and the shared libraries are warm afterwards, as on a
-    // desktop that has run the app before.
+    // One start of each that is not counted: the disk cache, the shared libraries and (with --kept-caches) the
+    // program's cache folder are warm afterwards, as on a desktop that has run the app before.
     for (const Program &program : programs) {
         if (!timeOneStart(program, display.name()).complete()) {
             std::fprintf(stderr, "%s: no window \"%s\" drawn within %d s\n", program.name, program.title.constData(),
