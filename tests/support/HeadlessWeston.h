@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChildRun.h"
 #include "EventWait.h"
 #include "PrivateXServer.h"
 
@@ -138,34 +139,15 @@ public:
         return QFile::copy(folder.filePath(pictures.constFirst()), path);
     }
 
-    // What a test's child program printed, run on this compositor's XWayland as the app runs in a Wayland session
-    // (its X11 platform, TUVO_SEAT_DISPLAY naming the seat's X server), until it ended or a generous ceiling.
-    struct ChildRun
-    {
-        bool finished = false;
-        int exitCode = -1;
-        QStringList lines;
-        QString errors;
-    };
-    ChildRun runOnXWayland(const QString &program, const QStringList &arguments) const
+    // A test's child program run on this compositor's XWayland as the app runs in a Wayland session (its X11
+    // platform, TUVO_SEAT_DISPLAY naming the seat's X server).
+    ChildRun runOnXWayland(const QString &program, const QStringList &arguments = {}) const
     {
         QProcessEnvironment environment = clientEnvironment();
         environment.insert(u"DISPLAY"_s, m_display);
         environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         environment.insert(u"TUVO_SEAT_DISPLAY"_s, seatDisplay());
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(program, arguments);
-        ChildRun run;
-        run.finished = child.waitForFinished(180000);
-        if (!run.finished) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        run.exitCode = child.exitCode();
-        run.lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
-        run.errors = QString::fromLocal8Bit(child.readAllStandardError());
-        return run;
+        return runChild(program, environment, arguments);
     }
 
     // Mapped top-level X windows of XWayland named `title`, as "x y width height".

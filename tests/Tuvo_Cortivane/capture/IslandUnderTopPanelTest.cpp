@@ -19,31 +19,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-struct ChildRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    QStringList lines;
-    QString errors;
-};
-
-ChildRun runChild(const QProcessEnvironment &environment, const QStringList &arguments)
-{
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(TUVO_ISLAND_TOP_PANEL_CHILD), arguments);
-    ChildRun run;
-    run.finished = child.waitForFinished(180000);
-    if (!run.finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    run.exitCode = child.exitCode();
-    run.lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
-    run.errors = QString::fromLocal8Bit(child.readAllStandardError());
-    return run;
-}
-
 TEST(IslandUnderTopPanelTest, UnderAPanelThatReservesTheTopWithItsStrutsTheIslandHangsBelowItAndTakesThePointer)
 {
     const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
@@ -66,7 +41,7 @@ TEST(IslandUnderTopPanelTest, UnderAPanelThatReservesTheTopWithItsStrutsTheIslan
                 && QFile::exists(ready))
         << "openbox did not start: " << manager.readAll().toStdString();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    const ChildRun run = runChild(environment, {u"--dock-panel"_s});
+    const ChildRun run = runChild(QStringLiteral(TUVO_ISLAND_TOP_PANEL_CHILD), environment, {u"--dock-panel"_s});
     manager.terminate();
     if (!manager.waitForFinished(5000)) {
         manager.kill();
@@ -85,7 +60,7 @@ TEST(IslandUnderTopPanelTest, OnWestonsXWaylandTheIslandHangsBelowWestonsPanel)
     QProcessEnvironment environment = weston.clientEnvironment();
     environment.insert(u"DISPLAY"_s, weston.display());
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    const ChildRun run = runChild(environment, {u"--placement-only"_s});
+    const ChildRun run = runChild(QStringLiteral(TUVO_ISLAND_TOP_PANEL_CHILD), environment, {u"--placement-only"_s});
     ASSERT_TRUE(run.finished && run.exitCode == 0) << run.lines.join(u'\n').toStdString() << run.errors.toStdString();
     EXPECT_EQ(run.lines, QStringList{u"top 32"_s})
         << run.errors.toStdString() << "\nweston:\n" << weston.log().toStdString();

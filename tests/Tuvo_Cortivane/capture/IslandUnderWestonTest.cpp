@@ -20,7 +20,7 @@ void expectChildSays(const QString &mode, const QStringList &expected,
 {
     HeadlessWeston weston{x};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
-    const HeadlessWeston::ChildRun run =
+    const ChildRun run =
         weston.runOnXWayland(QStringLiteral(TUVO_ISLAND_WESTON_CHILD), mode.isEmpty() ? QStringList{} : QStringList{mode});
     EXPECT_TRUE(run.finished && run.exitCode == 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines, expected) << run.errors.toStdString() << "\nweston:\n" << weston.log().toStdString();

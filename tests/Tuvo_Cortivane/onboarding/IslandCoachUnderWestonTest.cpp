@@ -17,21 +17,10 @@ TEST(IslandCoachUnderWestonTest, EachCardHangsUnderTheIslandAndTakesClicksWhereI
 {
     HeadlessWeston weston{HeadlessWeston::X::seatWithXWayland};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
-    QProcessEnvironment environment = weston.clientEnvironment();
-    environment.insert(u"DISPLAY"_s, weston.display());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    environment.insert(u"TUVO_SEAT_DISPLAY"_s, weston.seatDisplay());
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(TUVO_ISLAND_COACH_WESTON_CHILD), {});
-    const bool finished = child.waitForFinished(180000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
-    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(u'\n');
-    EXPECT_TRUE(finished && child.exitCode() == 0) << errors.toStdString();
+    const ChildRun run = weston.runOnXWayland(QStringLiteral(TUVO_ISLAND_COACH_WESTON_CHILD));
+    const QString &errors = run.errors;
+    const QStringList &lines = run.lines;
+    EXPECT_TRUE(run.finished && run.exitCode == 0) << errors.toStdString();
     EXPECT_EQ(lines, (QStringList{u"card under the island"_s, u"continue took the click"_s, u"card under the island"_s,
                                   u"skip took the click"_s}))
         << errors.toStdString() << "\nweston:\n" << weston.log().toStdString();

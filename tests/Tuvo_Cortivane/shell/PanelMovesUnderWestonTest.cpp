@@ -15,7 +15,7 @@ void expectMovedPanelSays(const QString &mode, const QStringList &expected,
 {
     HeadlessWeston weston{x};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
-    const HeadlessWeston::ChildRun run = weston.runOnXWayland(QStringLiteral(TUVO_PANEL_MOVES_WESTON_CHILD), {mode});
+    const ChildRun run = weston.runOnXWayland(QStringLiteral(TUVO_PANEL_MOVES_WESTON_CHILD), {mode});
     EXPECT_TRUE(run.finished && run.exitCode == 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines, expected) << run.errors.toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
