@@ -75,6 +75,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // A terminate or hang-up during the start (a logout just after login) is kept and answered by the quit, with
+    // its clean-up, once the app can quit; until then the default action would end the process where it stood.
+    bool endAskedDuringStart = false;
+    const QMetaObject::Connection duringStart = QObject::connect(
+        &quorvel::SignalPipe::shared(), &quorvel::SignalPipe::received, [&endAskedDuringStart](int signal) {
+            endAskedDuringStart = endAskedDuringStart || signal == SIGTERM || signal == SIGHUP;
+        });
+    quorvel::SignalPipe::shared().watch(SIGTERM, true);
+    quorvel::SignalPipe::shared().watch(SIGHUP, true);
     // Colour emoji and CJK behind every face the views name, before any text is laid out.
     quorvel::AppFonts::install();
     // No window's keys land in a field that is not shown.
@@ -111,6 +120,9 @@ int main(int argc, char *argv[])
     quorvel::AppNotices::shared().follow(quorvel::DiskWriteNotices::shared());
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
     macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
+    QObject::disconnect(duringStart);
+    if (endAskedDuringStart)
+        QMetaObject::invokeMethod(&macApp, &quorvel::QuorvelMacApp::quit, Qt::QueuedConnection);
     quorvel::MenuBarWindowState &menuBarWindow = quorvel::sharedMenuBarWindowState();
     QQmlApplicationEngine engine;
     quorvel::setRecordingConsentAlertEngine(&engine);

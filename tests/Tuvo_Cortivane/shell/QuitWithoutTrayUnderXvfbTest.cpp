@@ -278,6 +278,37 @@ TEST_F(QuitWithoutTrayTest, TerminationSignalsQuitThroughTheCleanUp)
     }
 }
 
+// The same signal while the app is still starting (a logout just after login): the process is held at its
+// first start-up step, signalled and let go, and still ends through its clean-up rather than where it stood.
+TEST_F(QuitWithoutTrayTest, ATerminationSignalDuringTheStartQuitsThroughTheCleanUp)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        m_output.clear();
+        QProcessEnvironment traced = environment;
+        traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quorvel.startup.debug=true"));
+        app.setProcessEnvironment(traced);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(TUVO_APP_EXECUTABLE), {});
+        ASSERT_TRUE(app.waitForStarted(10000));
+        bool held = false;
+        while (!held && app.waitForReadyRead(60000)) {
+            if (output().contains(QStringLiteral("startup 1/"))) {
+                ::kill(pid_t(app.processId()), SIGSTOP);
+                held = true;
+            }
+        }
+        ASSERT_TRUE(held) << output().toStdString();
+        ::kill(pid_t(app.processId()), signal);
+        ::kill(pid_t(app.processId()), SIGCONT);
+        ASSERT_TRUE(quorvel::test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 60000)) << output().toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "ended by the signal where it stood";
+        EXPECT_EQ(app.exitCode(), 0);
+        const QString said = output();
+        EXPECT_TRUE(said.contains(QStringLiteral("Every piece of work finished; ending"))) << said.toStdString();
+    }
+}
+
 // What a killed run of the app left: a coding job's process still alive (its row in the run file) and a plan
 // run's tool configuration with its bearer. The next start ends the one and removes the other.
 TEST_F(QuitWithoutTrayTest, AStartEndsWhatAKilledRunLeftBehind)
