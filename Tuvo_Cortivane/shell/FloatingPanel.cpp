@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 
@@ -123,9 +124,102 @@ public:
     // the moves end.
     QTimer remapSettle;
     QRect remapTo;
+    // Maps again because the manager left the panel elsewhere, since it last landed where it was put.
+    int misplacedMaps = 0;
 };
 
+void showAgain(QWindow *window, ShownWith &shown, const QRect &frame);
+
 quint64 lastShowSerial = 0;
+
+// Where the X server has the window's top left corner, after a round trip: every move asked before it is handled.
+std::optional<QPoint> serverTopLeft(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window->handle())
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, x11Root(connection), 0, 0), nullptr);
+    if (!origin)
+        return std::nullopt;
+    const QPoint at(origin->dst_x, origin->dst_y);
+    std::free(origin);
+    return at;
+}
+
+// On a busy machine weston at times takes a mapped X window in after its first frame was committed, and leaves
+// it at its own corner. Once shown, a panel the server does not have where it was put is drawn again and, if that
+// does not move it, mapped again there: twice at most before it lands.
+class PlacementNudge final : public QObject
+{
+public:
+    static inline const QString name = QStringLiteral("placementNudge");
+    static constexpr int remaps = 2;
+
+    PlacementNudge(QWindow *window, QPoint at)
+        : QObject(window)
+        , m_window(window)
+        , m_at(at)
+    {
+        setObjectName(name);
+        m_look.setSingleShot(true);
+        m_look.setInterval(std::chrono::milliseconds(100));
+        connect(&m_look, &QTimer::timeout, this, &PlacementNudge::look);
+        window->installEventFilter(this);
+    }
+
+    // Gives way to the nudge of a newer show.
+    void retire()
+    {
+        setObjectName(QString());
+        m_look.stop();
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && !m_look.isActive()
+            && m_drawn == 0)
+            m_look.start();
+        return false;
+    }
+
+private:
+    void look()
+    {
+        ShownWith *shown = ShownWith::of(m_window);
+        if (!shown || !m_window->isVisible() || shown->remapSettle.isActive() || shown->at != m_at) {
+            deleteLater();
+            return;
+        }
+        if (serverTopLeft(m_window) == m_at) {
+            shown->misplacedMaps = 0;
+            deleteLater();
+            return;
+        }
+        if (m_drawn == 0) {
+            ++m_drawn;
+            if (auto *quick = qobject_cast<QQuickWindow *>(m_window))
+                quick->update();
+            else
+                m_window->requestUpdate();
+            m_look.start();
+            return;
+        }
+        retire();
+        if (shown->misplacedMaps >= remaps)
+            return;
+        ++shown->misplacedMaps;
+        showAgain(m_window, *shown, QRect(m_at, m_window->size()));
+    }
+
+    QWindow *m_window;
+    QPoint m_at;
+    QTimer m_look;
+    int m_drawn = 0;
+};
 
 // Passes each move of the frame a window manager keeps the window in on to Qt, where the manager's own moves tell
 // the window nothing (weston's); ends as the window hides.
@@ -285,6 +379,12 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
     OpaquePanelShape::attach(qobject_cast<QQuickWindow *>(window));
     if (beforeMapping)
         beforeMapping();
+    if (movesOnlyAsItMaps()) {
+        // Found by name: the nudge has no meta-object of its own to be told apart by.
+        if (auto *earlier = static_cast<PlacementNudge *>(window->findChild<QObject *>(PlacementNudge::name, Qt::FindDirectChildrenOnly)))
+            earlier->retire();
+        new PlacementNudge(window, position);
+    }
     window->show();
     window->raise();
     if (!bypass)

@@ -2,6 +2,7 @@
 // the test started, and prints one "name value" line per fact, read back from the X server: the window's
 // frame, stacking, desktop and focus, then an XTEST drag that is clamped and a drop near the top that
 // docks again, with a card hanging under it that follows.
+#include "ChildSays.h"
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "capture/island/QuickActionsPanelController.h"
@@ -109,11 +110,7 @@ int stackIndex(QWindow &window)
     return int(property(root(), "_NET_CLIENT_LIST_STACKING").indexOf(quint32(window.winId())));
 }
 
-void print(const char *name, const QString &value)
-{
-    std::printf("%s %s\n", name, qPrintable(value));
-    std::fflush(stdout);
-}
+using quorvel::test::child::print;
 
 QString point(QPoint p)
 {

@@ -4,6 +4,7 @@
 // with other content, the recents bubble reopened over rows of the same height, the covered island handing
 // over, a compositing manager (xcompmgr) coming and going; with "--no-window-manager" a window mapped over the island and its
 // card, which rise above it without taking the keyboard.
+#include "ChildSays.h"
 #include "capture/island/IslandConditions.h"
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/QuickActionsCoordinator.h"
@@ -58,11 +59,7 @@ bool waitFor(const std::function<bool()> &condition, int ceilingMs = 20000)
     return true;
 }
 
-void print(const char *name, const QString &value)
-{
-    std::printf("%s %s\n", name, qPrintable(value));
-    std::fflush(stdout);
-}
+using quorvel::test::child::print;
 
 QPoint serverPosition(QWindow &window)
 {

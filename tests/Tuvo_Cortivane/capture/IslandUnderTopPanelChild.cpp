@@ -2,6 +2,7 @@
 // where the app places it, and prints one "name value" line per fact: where its window's top lies, whether it grows
 // under the server's pointer, and whether a press there reaches it. With "--dock-panel" it first shows the island, then maps a panel of its own that reserves the top 32 px with a
 // strut, as a desktop's panel starting late does; with "--placement-only" it stops after the top.
+#include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
 #include "IslandPressReady.h"
@@ -24,11 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using quorvel::test::waitUntil;
 
-void print(const char *name, const QByteArray &value)
-{
-    std::printf("%s %s\n", name, value.constData());
-    std::fflush(stdout);
-}
+using quorvel::test::child::print;
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {

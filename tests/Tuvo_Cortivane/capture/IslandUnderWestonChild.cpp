@@ -3,6 +3,7 @@
 // window and clicked where it is drawn (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
 // screen; "drag": dragged, then where it is and what it saved; "pointer-drag": the same, dragged by weston's own
 // pointer.
+#include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
 #include "HeadlessWeston.h"
@@ -30,11 +31,7 @@ using namespace std::chrono_literals;
 using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
-void print(const char *name, const char *value)
-{
-    std::printf("%s %s\n", name, value);
-    std::fflush(stdout);
-}
+using quorvel::test::child::print;
 
 // A window the user works in, under the island.
 class BelowWindow final : public QRasterWindow
@@ -42,12 +39,7 @@ class BelowWindow final : public QRasterWindow
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x60, 0xc0)); }
 };
-
-
-QByteArray text(QPointF point)
-{
-    return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
-}
+using quorvel::test::child::text;
 
 // Counts the presses a window gets.
 class Presses final : public QObject

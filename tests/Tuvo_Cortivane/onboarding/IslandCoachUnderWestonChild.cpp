@@ -1,6 +1,7 @@
 // Runs the first-run coach card under the capture island on weston's XWayland (QT_QPA_PLATFORM=xcb) in a Wayland
 // session, over the app's own maximised main window, and prints one "name value" line per fact. The pointer is
 // weston's own, moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY).
+#include "ChildSays.h"
 #include "capture/island/IslandHangingPanel.h"
 
 #include "ChildIsland.h"
@@ -28,17 +29,8 @@ using quorvel::test::findItem;
 using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
-void print(const char *name, const QByteArray &value)
-{
-    std::printf("%s %s\n", name, value.constData());
-    std::fflush(stdout);
-}
-
-
-QByteArray text(QPoint point)
-{
-    return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
-}
+using quorvel::test::child::print;
+using quorvel::test::child::text;
 
 // The app's main window: it counts the presses it gets.
 class MainWindow final : public QRasterWindow

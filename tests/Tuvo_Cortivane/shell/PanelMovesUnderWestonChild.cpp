@@ -4,6 +4,7 @@
 // meeting cards are) goes there; "companion-drag": the companion dragged by its handle with weston's own pointer
 // (moved on TUVO_SEAT_DISPLAY) ends where the pointer took it and keeps that place. Where each window is, is read
 // from the X server.
+#include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
 #include "ManualClock.h"
@@ -33,16 +34,8 @@ namespace {
 using quorvel::test::serverPosition;
 using quorvel::test::waitUntil;
 
-void print(const char *name, const QByteArray &value)
-{
-    std::printf("%s %s\n", name, value.constData());
-    std::fflush(stdout);
-}
-
-QByteArray text(QPoint point)
-{
-    return QByteArray::number(point.x()) + ',' + QByteArray::number(point.y());
-}
+using quorvel::test::child::print;
+using quorvel::test::child::text;
 
 // The window's top right corner where the X server has it.
 QPoint topRightOnServer(QWindow &window)
