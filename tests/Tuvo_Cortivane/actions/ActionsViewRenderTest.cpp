@@ -141,6 +141,11 @@ protected:
             if (QQuickItem *list = harness.window() ? itemNamed(contentRoot(), u"actionsRows"_s) : nullptr)
                 QMetaObject::invokeMethod(list, "forceLayout");
         }
+        // A grab lays out and draws what is pending, as a shown frame would (the scroll that brings a row into
+        // view among it), however busy the machine.
+        if (QQuickWindow *window = harness.window(); window && window->isVisible())
+            window->grabWindow();
+        QCoreApplication::processEvents();
     }
     QPoint centreOf(const QString &name, double fraction = 0.5) const
     {
