@@ -403,10 +403,17 @@ TEST(FloatingPanelUnderXvfbTest, TheIslandHasItsWindowTypeBeforeItIsMapped)
         .engine = &engine, .preferences = &preferences, .clock = &clock, .screens = [screen] { return QList{screen}; }});
     island.show();
     ASSERT_TRUE(island.panel());
-    const auto id = xcb_window_t(island.panel()->winId());
-    syncApp();
-    ASSERT_TRUE(watch.caughtUp());
-    ASSERT_TRUE(watch.mapped(id));
+    // Waited for, not taken as done by the show: in one whole run beside other tests' load the map was not seen
+    // by the time the watch had caught up.
+    xcb_window_t id = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            id = xcb_window_t(island.panel()->winId());
+            syncApp();
+            return watch.caughtUp() && watch.mapped(id);
+        },
+        10000))
+        << "the island was not mapped";
     // Weston's manager reads the type only at the map: a window it took for a normal one gets a frame's margin.
     EXPECT_FALSE(watch.typeChangedAfterMap(id)) << "the island's type was written after it was mapped";
     xcb_connection_t *app = x11Connection();
