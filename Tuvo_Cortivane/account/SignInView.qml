@@ -64,7 +64,7 @@ Item {
             Layout.topMargin: 8
             spacing: 10
 
-            Button {
+            SignInChoiceButton {
                 objectName: "createAccountButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 260
@@ -79,7 +79,7 @@ Item {
                 onClicked: root.model.chooseSignIn()
             }
             Rectangle { Layout.alignment: Qt.AlignHCenter; width: 120; height: 1; color: Palette.separator }
-            Button {
+            SignInChoiceButton {
                 objectName: "appleButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 260
@@ -108,7 +108,7 @@ Item {
                 }
                 onClicked: root.model.continueWithApple()
             }
-            Button {
+            SignInChoiceButton {
                 objectName: "googleButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 260

@@ -34,6 +34,8 @@ AppWindow {
             Layout.margins: visible ? 12 : 0
             implicitHeight: problemText.implicitHeight + 24
             radius: 8
+            // Drawn in a first start's first frame, which then needs no program for smoothed edges.
+            antialiasing: false
             color: Palette.raisedSurface
             border.color: Palette.warning
 

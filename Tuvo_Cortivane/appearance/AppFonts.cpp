@@ -4,6 +4,8 @@
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 
+#include <fontconfig/fontconfig.h>
+
 namespace quorvel::AppFonts {
 
 QStringList fallbacks()
@@ -23,6 +25,36 @@ QStringList namedFamilies()
                          QStringLiteral("monospace")};
     families.removeDuplicates();
     return families;
+}
+
+FcConfig *configurationWithoutWebFontCopies()
+{
+    // Web-font copies (WOFF, WOFF2) of faces that are also installed as TrueType files, as the symbol font is:
+    // Qt would read the compressed copy and decompress it at every start. The rule is read before the fonts
+    // are listed, so the copies are never listed at all.
+    static const char rules[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig><selectfont><rejectfont><glob>*.woff</glob><glob>*.woff2</glob></rejectfont></selectfont></fontconfig>)";
+    FcConfig *config = FcInitLoadConfig();
+    if (!config)
+        return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(rules), FcFalse)
+        || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+bool skipWebFontCopies()
+{
+    FcConfig *config = configurationWithoutWebFontCopies();
+    if (!config)
+        return false;
+    const bool taken = FcConfigSetCurrent(config);
+    // The current configuration holds a reference of its own.
+    FcConfigDestroy(config);
+    return taken;
 }
 
 void install()

@@ -2,6 +2,9 @@
 
 #include <QtCore/QStringList>
 
+// fontconfig's own declaration, which its header repeats.
+typedef struct _FcConfig FcConfig;
+
 namespace quorvel {
 
 // The one font setting behind every text of the app: each family a view names (the default face, the
@@ -15,6 +18,12 @@ namespace AppFonts {
 QStringList fallbacks();
 // The families the views and the map's labels name, the application's default first.
 QStringList namedFamilies();
+// The desktop's font configuration with its fonts listed, less the web-font copies (WOFF, WOFF2); null when it
+// cannot be read. The caller destroys it.
+FcConfig *configurationWithoutWebFontCopies();
+// Makes that the configuration the app's fonts are listed from; called before the application object is made,
+// while no font has been listed. False when the desktop's font configuration could not be read.
+bool skipWebFontCopies();
 // Installs the fallbacks for every named family; start-up calls it once the application object exists.
 void install();
 

@@ -12,10 +12,14 @@
 #include "appearance/AppAppearance.h"
 
 #include <QtCore/QFile>
+#include <QtGui/QColor>
+#include <QtQml/QJSValue>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quorvel;
 
@@ -54,6 +58,75 @@ TEST_P(MainWindowTest, OpensWithTitleAndSaysWhatIsMissing)
     const QImage picture = harness.grab();
     EXPECT_FALSE(picture.isNull());
     EXPECT_FALSE(harness.saveGrab(QStringLiteral("main-window-") + QLatin1String(GetParam().name)).isEmpty());
+}
+
+namespace {
+
+// Where `item` stands in the window's tree, for a failure message.
+QString treePath(const QQuickItem *item)
+{
+    QStringList steps;
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        steps.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName());
+    return steps.join(u'/');
+}
+
+// What of `item` needs a drawing program beyond flat colours and distance-field text; empty when nothing does.
+QString needsAnotherProgram(const QQuickItem *item)
+{
+    if (item->inherits("QQuickRectangle")) {
+        // A ring drawn only with the keyboard focus, a clear fill without a border: nothing of it is drawn.
+        const QObject *border = item->property("border").value<QObject *>();
+        const bool bordered = border && border->property("width").toReal() > 0
+            && border->property("color").value<QColor>().alpha() > 0;
+        if (!bordered && item->property("color").value<QColor>().alpha() == 0)
+            return {};
+        const QJSValue gradient = item->property("gradient").value<QJSValue>();
+        const bool graded = !gradient.isUndefined() && !gradient.isNull();
+        const bool smoothed = item->antialiasing() && item->property("radius").toReal() > 0;
+        if (graded)
+            return QStringLiteral("a gradient");
+        if (smoothed)
+            return QStringLiteral("smoothed round corners");
+        return {};
+    }
+    for (const char *kind : {"QQuickImageBase", "QQuickCanvasItem", "QQuickShaderEffect", "QQuickShapePath", "QQuickShape"})
+        if (item->inherits(kind))
+            return QString::fromLatin1(kind);
+    if (item->inherits("QQuickText") && item->property("renderType").toInt() == 1)
+        return QStringLiteral("native text rendering");
+    if (const QObject *layer = item->property("layer").value<QObject *>(); layer && layer->property("enabled").toBool())
+        return QStringLiteral("a layer");
+    return {};
+}
+
+} // namespace
+
+// A first start shows this screen first. A software renderer compiles each drawing program as a frame first needs
+// it, tens of milliseconds each, so the first frame holds flat colours and text only; every item it draws is looked
+// at, whatever the screen gains.
+TEST_P(MainWindowTest, AFirstStartsFirstScreenNeedsNoProgramBeyondFlatColourAndText)
+{
+    AppConfiguration configuration(GetParam().settings);
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    (void)harness.grab();
+    ASSERT_NE(harness.findItem(QStringLiteral("signInView")), nullptr);
+    QStringList offenders;
+    int looked = 0;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return;
+        ++looked;
+        if (const QString why = needsAnotherProgram(item); !why.isEmpty())
+            offenders << treePath(item) + QStringLiteral(": ") + why;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(window->contentItem());
+    EXPECT_GT(looked, 20);
+    EXPECT_EQ(offenders, QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,114 @@
+#include "appearance/AppFonts.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <fontconfig/fontconfig.h>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+// The files `config` lists, by name.
+QStringList listedFiles(FcConfig *config)
+{
+    QStringList names;
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *fileOnly = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet *fonts = FcFontList(config, all, fileOnly)) {
+        for (int index = 0; index < fonts->nfont; ++index) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[index], FC_FILE, 0, &file) == FcResultMatch)
+                names << QFileInfo(QString::fromUtf8(reinterpret_cast<const char *>(file))).fileName();
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(fileOnly);
+    FcPatternDestroy(all);
+    names.sort();
+    return names;
+}
+
+// Any TrueType file of the machine's own fonts.
+QString someTrueTypeFile()
+{
+    FcConfig *machine = FcInitLoadConfigAndFonts();
+    QString found;
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *fileOnly = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet *fonts = machine ? FcFontList(machine, all, fileOnly) : nullptr) {
+        for (int index = 0; index < fonts->nfont && found.isEmpty(); ++index) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(fonts->fonts[index], FC_FILE, 0, &file) == FcResultMatch
+                && QByteArray(reinterpret_cast<const char *>(file)).endsWith(".ttf"))
+                found = QString::fromUtf8(reinterpret_cast<const char *>(file));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(fileOnly);
+    FcPatternDestroy(all);
+    if (machine)
+        FcConfigDestroy(machine);
+    return found;
+}
+
+// A desktop whose one font folder holds a face as a TrueType file and its web-font copies; the configuration file
+// is named to fontconfig for as long as this lives.
+class OneFaceDesktop
+{
+public:
+    OneFaceDesktop()
+    {
+        const QString fonts = m_folder.filePath(QStringLiteral("fonts"));
+        QDir().mkpath(fonts);
+        const QString face = someTrueTypeFile();
+        m_complete = !face.isEmpty();
+        for (const char *name : {"Face.ttf", "Face.woff", "Face.woff2"})
+            m_complete = QFile::copy(face, QDir(fonts).filePath(QString::fromLatin1(name))) && m_complete;
+        QFile config(m_folder.filePath(QStringLiteral("fonts.conf")));
+        m_complete = config.open(QIODevice::WriteOnly) && m_complete;
+        config.write(QStringLiteral("<?xml version=\"1.0\"?><fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>")
+                         .arg(fonts, m_folder.filePath(QStringLiteral("cache")))
+                         .toUtf8());
+        config.close();
+        m_earlier = qgetenv("FONTCONFIG_FILE");
+        qputenv("FONTCONFIG_FILE", config.fileName().toLocal8Bit());
+    }
+    ~OneFaceDesktop()
+    {
+        if (m_earlier.isNull())
+            qunsetenv("FONTCONFIG_FILE");
+        else
+            qputenv("FONTCONFIG_FILE", m_earlier);
+    }
+    bool complete() const { return m_complete; }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_earlier;
+    bool m_complete = true;
+};
+
+} // namespace
+
+// The symbol font is installed as TrueType and as WOFF2; Qt took the WOFF2 and decompressed it at every start.
+TEST(AppFontsTest, TheFontsListedForTheAppLeaveOutWebFontCopies)
+{
+    OneFaceDesktop desktop;
+    ASSERT_TRUE(desktop.complete());
+    FcConfig *asTheDesktopHasIt = FcInitLoadConfigAndFonts();
+    ASSERT_NE(asTheDesktopHasIt, nullptr);
+    EXPECT_EQ(listedFiles(asTheDesktopHasIt),
+              (QStringList{QStringLiteral("Face.ttf"), QStringLiteral("Face.woff"), QStringLiteral("Face.woff2")}))
+        << "the fixture lists the copies";
+    FcConfigDestroy(asTheDesktopHasIt);
+
+    FcConfig *forTheApp = AppFonts::configurationWithoutWebFontCopies();
+    ASSERT_NE(forTheApp, nullptr);
+    EXPECT_EQ(listedFiles(forTheApp), QStringList{QStringLiteral("Face.ttf")});
+    FcConfigDestroy(forTheApp);
+}
