@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <utility>
 
 namespace quorvel::test {
 
@@ -473,6 +475,21 @@ bool isLabel(QQuickItem *item)
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Signs below the emoji blocks that are drawn as colour emoji even without U+FE0F after them (Unicode's
+// Emoji_Presentation property): "⭐", "✅", "❌" and the rest.
+bool hasEmojiPresentation(char32_t point)
+{
+    static constexpr std::pair<char32_t, char32_t> ranges[] = {
+        {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615},
+        {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE},
+        {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C},
+        {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}};
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [point](const auto &range) { return point >= range.first && point <= range.second; });
+}
+
 // A text of signs and no words ("⚠", "✓", "→"): a symbol that carries meaning. Punctuation ("·", "•") only
 // separates, and a colour emoji is a picture in its own colours.
 bool isSymbolText(const QQuickItem *item)
@@ -484,7 +501,7 @@ bool isSymbolText(const QQuickItem *item)
         return false;
     bool sign = false;
     for (const char32_t point : text.toUcs4()) {
-        if (point == 0xFE0F || point >= 0x1F000)
+        if (point == 0xFE0F || point >= 0x1F000 || hasEmojiPresentation(point))
             return false;
         const QChar::Category category = QChar::category(point);
         sign = sign || category == QChar::Symbol_Other || category == QChar::Symbol_Math;

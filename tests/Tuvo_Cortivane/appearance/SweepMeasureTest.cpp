@@ -33,7 +33,7 @@ bool names(const QStringList &found, const QString &name)
 // One text on a white window per case: a secondary grey that reads at 5:1 by its colour reads so at a regular
 // size, and lighter than 4.5:1 when it is tiny; a text under a card drawn over it is not seen, one
 // whose half is under a card is measured on the half that is seen; a sign in a faint grey is a faint symbol, a
-// colour emoji is a picture.
+// colour emoji is a picture, also one drawn as emoji without a variation selector.
 TEST(SweepMeasureTest, TextsAndSymbolsAreMeasuredAsDrawn)
 {
     QmlHarness harness;
@@ -48,6 +48,7 @@ Window {
         Text { objectName: "primary"; text: "Jan Feb Mar Less More"; font.pixelSize: 9; color: "#1d1d1f" }
         Text { objectName: "faintSign"; text: "\u26A0"; font.pixelSize: 16; color: "#c8c8cc" }
         Text { objectName: "emoji"; text: "\uD83D\uDDFA\uFE0F"; font.pixelSize: 16 }
+        Text { objectName: "star"; text: "\u2B50"; font.pixelSize: 16; color: "#c8c8cc" }
     }
     Text { objectName: "underCard"; x: 10; y: 200; text: "Hidden under the bar"; font.pixelSize: 14; color: "#c8c8cc" }
     Text { objectName: "halfUnderCard"; x: 10; y: 240; text: "Half seen beside the menu"; font.pixelSize: 14; color: "#1d1d1f" }
@@ -68,6 +69,8 @@ Window {
         EXPECT_EQ(names(faint, QString::fromLatin1(c.name)), c.faint) << c.name << ": " << faint.join(u"; "_s).toStdString();
     EXPECT_TRUE(names(symbols, u"faintSign"_s)) << symbols.join(u"; "_s).toStdString();
     EXPECT_FALSE(names(symbols, u"emoji"_s)) << symbols.join(u"; "_s).toStdString();
+    EXPECT_FALSE(names(symbols, u"star"_s)) << "an emoji without the variation selector: "
+                                            << symbols.join(u"; "_s).toStdString();
 }
 
 // A window or popup shown while the record lives and never looked at is named; looking at one window of a kind
