@@ -129,6 +129,27 @@ TEST_P(MainWindowTest, AFirstStartsFirstScreenNeedsNoProgramBeyondFlatColourAndT
     EXPECT_EQ(offenders, QStringList());
 }
 
+// The same first screen reads in both appearances: every text and symbol of its tree against what is drawn behind.
+TEST_P(MainWindowTest, AFirstStartsFirstScreenReadsInLightAndDark)
+{
+    AppConfiguration configuration(GetParam().settings);
+    test::QmlHarness harness;
+    QQuickWindow *window = harness.adopt(loadMainWindow(harness.engine()));
+    ASSERT_NE(window, nullptr);
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        const QString shot = QStringLiteral("main-window-first-screen-%1-").arg(QLatin1String(GetParam().name))
+                             + (look == ColorAppearance::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        harness.saveGrab(shot);
+        const QImage picture = harness.grab();
+        EXPECT_EQ(test::WindowReadability::belowTextContrast(window->contentItem(), picture), QStringList())
+            << shot.toStdString();
+        EXPECT_EQ(test::WindowReadability::faintSymbols(window->contentItem(), picture), QStringList())
+            << shot.toStdString();
+    }
+    AppAppearance::shared().setForced(std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Backend, MainWindowTest,
     ::testing::Values(
