@@ -29,9 +29,9 @@ QStringList namedFamilies()
 
 FcConfig *configurationWithoutWebFontCopies()
 {
-    // Web-font copies (WOFF, WOFF2) of faces that are also installed as TrueType files, as the symbol font is:
-    // Qt would read the compressed copy and decompress it at every start. The rule is read before the fonts
-    // are listed, so the copies are never listed at all.
+    // Every WOFF and WOFF2 file is left out: desktops install them as web copies of faces they also hold as
+    // TrueType, as the symbol font is, and Qt would read the compressed copy and decompress it at every start.
+    // The rule is read before the fonts are listed, so the copies are never listed at all.
     static const char rules[] = R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig><selectfont><rejectfont><glob>*.woff</glob><glob>*.woff2</glob></rejectfont></selectfont></fontconfig>)";
