@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <functional>
@@ -205,17 +206,53 @@ struct IdleRun
         QImage last = picture();
         QElapsedTimer still;
         still.start();
-        return waitUntil(
+        int changes = 0;
+        QRect changedArea;
+        const bool settled = waitUntil(
             [&] {
                 const QImage now = picture();
                 if (now != last) {
+                    ++changes;
+                    changedArea |= differingArea(last, now);
                     last = now;
                     still.restart();
                 }
                 return still.elapsed() >= 1000;
             },
             120000);
+        // What kept it from holding still, for the failure message.
+        unsettled = settled ? QString()
+                            : u"%1 changes within %2,%3 %4x%5"_s.arg(changes)
+                                  .arg(changedArea.x())
+                                  .arg(changedArea.y())
+                                  .arg(changedArea.width())
+                                  .arg(changedArea.height());
+        return settled;
     }
+
+    // The smallest rectangle holding every pixel that differs between two pictures of one size.
+    static QRect differingArea(const QImage &one, const QImage &other)
+    {
+        if (one.size() != other.size())
+            return one.rect() | other.rect();
+        const QImage a = one.convertToFormat(QImage::Format_RGB32);
+        const QImage b = other.convertToFormat(QImage::Format_RGB32);
+        int left = a.width(), top = a.height(), right = -1, bottom = -1;
+        for (int y = 0; y < a.height(); ++y) {
+            const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                if (rowA[x] != rowB[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    }
+
+    QString unsettled;
 
     // The share of one core the process took over `observedMs`.
     double idleShareNow()
@@ -240,7 +277,7 @@ void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint cl
 {
     const bool settled = run.showAndSettle(app, click, picture);
     const QString shot = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
-    EXPECT_TRUE(settled) << what << " never held still: " << shot.toStdString();
+    EXPECT_TRUE(settled) << what << " never held still (" << run.unsettled.toStdString() << "): " << shot.toStdString();
     const double share = run.idleShareNow();
     std::printf("%s at rest: %.2f %% of one core\n", what.c_str(), share * 100);
     ASSERT_GE(share, 0) << "the process's time could not be read";
