@@ -172,12 +172,13 @@ struct IdleRun
     // waits until its picture holds still for a second (what it loads is in, what moves has stopped); false
     // when it never does. The page's change and its rest are waited for with ceilings far beyond them: beside
     // other work a page takes long to draw (the hover and the press only pace the hand, and go on regardless).
-    // `picture` is what is watched: the window, or the whole screen for what shows outside it (the island).
+    // `picture` is what is watched: the window, or the whole screen for what shows outside it (the island). A
+    // null `click` is the page the window opened on: nothing is clicked, its rest is waited for.
     bool showAndSettle(Session &app, QPoint click, const std::function<QImage()> &picture)
     {
         const QImage before = picture();
         const QByteArray titleBefore = app.user.screen.windowTitle(app.window);
-        bool changed = false;
+        bool changed = click.isNull();
         for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
             if (!app.waitForDrawn(click))
                 return false;
@@ -301,7 +302,10 @@ void expectEveryPageAtRest(std::initializer_list<RunKind> kinds)
                 continue;
             if (kind.backend != Backend::kept && page.click == wholeDodor)
                 continue;
-            expectAtRest(run, app, page.name + std::string(kind.suffix), page.click, window);
+            // The window opens on the dashboard: clicking its row changes nothing once its content is in, which on
+            // a busy machine it was before the click (the run then waited for a change that never came).
+            const bool openedOn = page.click == sidebar::dashboard && &page == &pages[0];
+            expectAtRest(run, app, page.name + std::string(kind.suffix), openedOn ? QPoint() : page.click, window);
         }
         if (kind.backend == Backend::kept && !kind.mapPaused) {
             expectAtRest(run, app, "notes", sidebar::notes, window);
