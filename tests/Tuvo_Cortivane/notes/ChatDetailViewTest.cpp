@@ -542,7 +542,18 @@ TEST_F(ChatDetailViewTest, afterAClickOnAnyControlOfThePageSpaceAndTheArrowsStay
         if (!tip.isEmpty()) {
             control->setProperty("hoverEnabled", true);
             QTest::mouseMove(window, centre.toPoint());
-            if (waitUntil([&] { return showsToolTip(window); }, 5000)) {
+            // The pointer follows a control still moving into place (the player bar closed by the last click
+            // slides away), as a hand would rest on it where it comes to stand.
+            QPoint under = centre.toPoint();
+            const auto restsOnIt = [&] {
+                const QPoint now = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+                if (now != under) {
+                    under = now;
+                    QTest::mouseMove(window, under);
+                }
+                return showsToolTip(window);
+            };
+            if (waitUntil(restsOnIt, 5000)) {
                 ++toolTips;
                 keysStayThePages(u"with the pointer resting on "_s + what + u" (its tooltip \""_s + tip + u"\")"_s);
             } else {
