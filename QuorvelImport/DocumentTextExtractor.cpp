@@ -1,5 +1,6 @@
 #include "DocumentTextExtractor.h"
 
+#include "PdfDocument.h"
 #include "PdfLimits.h"
 #include "PdfObjectNumbers.h"
 
@@ -17,8 +18,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
-#include <poppler/qt6/poppler-qt6.h>
-
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -69,33 +69,22 @@ QString mimeType(const QString &extension)
 
 namespace {
 
-// Poppler reports every damaged file on stderr; the caller already learns it as unreadable.
-void quietPopplerMessage(const QString &message, const QVariant &)
-{
-    Logger(u"DocumentText"_s).debug(u"📄"_s, message);
-}
-
 QString pdfText(const QString &path, const QString &name)
 {
-    static const bool quieted = [] {
-        Poppler::setDebugErrorFunction(quietPopplerMessage, QVariant());
-        return true;
-    }();
-    Q_UNUSED(quieted);
     if (!pdfobjectnumbers::plausibleFile(path))
         throw ExtractionError::unreadable(name);
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    const std::unique_ptr<PdfDocument> document = PdfDocument::load(path);
     if (!document || document->isLocked())
         throw ExtractionError::unreadable(name);
     QStringList pages;
     qsizetype characters = 0;
     const QVariant deadline = pdflimits::deadlineAfter(pdflimits::workBudget);
-    const int pageCount = std::min(document->numPages(), pdflimits::maxPages);
+    const int pageCount = std::min(document->pageCount(), pdflimits::maxPages);
     for (int index = 0; index < pageCount && characters < enoughPdfCharacters; ++index) {
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        const std::unique_ptr<PdfPage> page = document->page(index);
         if (!page)
             continue;
-        pages.append(page->text(QRectF()));
+        pages.append(page->text());
         characters += pages.last().size();
         // A document that takes this long is not read on: its text counts as none.
         if (pdflimits::isPast(deadline)) {

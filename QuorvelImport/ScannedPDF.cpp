@@ -1,38 +1,37 @@
 #include "ScannedPDF.h"
 
+#include "PdfDocument.h"
 #include "PdfLimits.h"
 #include "PdfObjectNumbers.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QSizeF>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <QtGui/QImage>
 
-#include <poppler/qt6/poppler-qt6.h>
-
+#include <algorithm>
 #include <memory>
 
 namespace quorvel::ScannedPDF {
 
 namespace {
 
-std::unique_ptr<Poppler::Document> openDocument(const QUrl &file)
+std::unique_ptr<PdfDocument> openDocument(const QUrl &file)
 {
     if (!file.isLocalFile() || !pdfobjectnumbers::plausibleFile(file.toLocalFile()))
         return nullptr;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.toLocalFile());
+    std::unique_ptr<PdfDocument> document = PdfDocument::load(file.toLocalFile());
     if (!document || document->isLocked())
         return nullptr;
     return document;
 }
 
-bool holdsText(const Poppler::Page &page, const QVariant &deadline)
+bool holdsText(const PdfPage &page, const QVariant &deadline)
 {
-    const std::vector<std::unique_ptr<Poppler::TextBox>> words =
-        page.textList(Poppler::Page::Rotate0, pdflimits::shouldAbort, deadline);
-    for (const std::unique_ptr<Poppler::TextBox> &word : words) {
-        if (word && !word->text().trimmed().isEmpty())
-            return true;
-    }
-    return false;
+    const QStringList words = page.words(pdflimits::shouldAbort, deadline);
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) { return !word.trimmed().isEmpty(); });
 }
 
 } // namespace
@@ -44,13 +43,13 @@ bool isScanned(const QUrl &file)
 
 bool isScanned(const QUrl &file, std::chrono::milliseconds budget)
 {
-    const std::unique_ptr<Poppler::Document> document = openDocument(file);
-    if (!document || document->numPages() < 1)
+    const std::unique_ptr<PdfDocument> document = openDocument(file);
+    if (!document || document->pageCount() < 1)
         return false;
     const QVariant deadline = pdflimits::deadlineAfter(budget);
-    const int pages = std::min(document->numPages(), pdflimits::maxPages);
+    const int pages = std::min(document->pageCount(), pdflimits::maxPages);
     for (int index = 0; index < pages; ++index) {
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        const std::unique_ptr<PdfPage> page = document->page(index);
         if (page && holdsText(*page, deadline))
             return false;
         // Out of time, nothing is known: not taken for a scan.
@@ -69,21 +68,20 @@ QList<QByteArray> pageImages(const QUrl &file, int maximumPages, double longestS
 {
     if (maximumPages <= 0 || !(longestSide > 0))
         return {};
-    const std::unique_ptr<Poppler::Document> document = openDocument(file);
-    if (!document || document->numPages() < 1)
+    const std::unique_ptr<PdfDocument> document = openDocument(file);
+    if (!document || document->pageCount() < 1)
         return {};
     const QVariant deadline = pdflimits::deadlineAfter(budget);
     QList<QByteArray> images;
-    const int pages = std::min({document->numPages(), maximumPages, pdflimits::maxPages});
+    const int pages = std::min({document->pageCount(), maximumPages, pdflimits::maxPages});
     for (int index = 0; index < pages; ++index) {
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        const std::unique_ptr<PdfPage> page = document->page(index);
         if (!page)
             continue;
         // Poppler's size already follows the page's rotation.
-        const QSizeF size = page->pageSizeF();
+        const QSizeF size = page->size();
         const double scale = longestSide / std::max(1.0, std::max(size.width(), size.height()));
-        const QImage picture = page->renderToImage(72.0 * scale, 72.0 * scale, -1, -1, -1, -1, Poppler::Page::Rotate0,
-                                                   nullptr, nullptr, pdflimits::shouldAbort, deadline);
+        const QImage picture = page->render(72.0 * scale, pdflimits::shouldAbort, deadline);
         if (pdflimits::isPast(deadline))
             return {};
         if (picture.isNull())

@@ -1,5 +1,6 @@
-# What an executable links before its main(): FFmpeg, libheif and Tesseract with Leptonica and OpenMP are opened
-# on first use, and Qt with the C and C++ runtimes come first in the lookup order.
+# What an executable links before its main(): FFmpeg, libheif, Tesseract with Leptonica and OpenMP, libcanberra,
+# libsndfile, libspeechd, libqrencode, GStreamer with GObject, libpulse and Poppler (the PDF reader's module) are
+# opened on first use, and Qt with the C and C++ runtimes come first in the lookup order.
 #   cmake -DOBJDUMP=... -DPROGRAM=... [-DFIRST=lib1;lib2] -P CheckStartLibraries.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -13,7 +14,7 @@ foreach(line IN LISTS lines)
   list(APPEND needed "${name}")
 endforeach()
 foreach(name IN LISTS needed)
-  if(name MATCHES "^lib(avcodec|avformat|avutil|swresample|heif|tesseract|lept|gomp)\\.")
+  if(name MATCHES "^lib(avcodec|avformat|avutil|swresample|heif|tesseract|lept|gomp|canberra|sndfile|speechd|qrencode|gstreamer-1\\.0|gobject-2\\.0|pulse|pulse-simple|poppler|poppler-qt6)\\.")
     message(FATAL_ERROR "${PROGRAM} links ${name} at start: ${needed}")
   endif()
 endforeach()

@@ -1,6 +1,7 @@
 #include "audio/ActiveInputStreams.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 
 #include <pulse/proplist.h>
 
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 namespace quorvel {
+
+using pulse::pa;
 
 namespace {
 
@@ -28,7 +31,7 @@ struct InputStreamListing
 
 QString inputStreamProperty(const pa_proplist *properties, const char *name)
 {
-    const char *value = properties ? pa_proplist_gets(properties, name) : nullptr;
+    const char *value = properties ? pa().pa_proplist_gets(properties, name) : nullptr;
     return value ? QString::fromUtf8(value) : QString();
 }
 
@@ -38,7 +41,7 @@ void onListedSource(pa_context *, const pa_source_info *info, int eol, void *dat
     if (info && info->monitor_of_sink != PA_INVALID_INDEX)
         listing->monitorSources.insert(info->index);
     if (eol != 0)
-        pa_threaded_mainloop_signal(listing->loop, 0);
+        pa().pa_threaded_mainloop_signal(listing->loop, 0);
 }
 
 void onListedSourceOutput(pa_context *, const pa_source_output_info *info, int eol, void *data)
@@ -56,7 +59,7 @@ void onListedSourceOutput(pa_context *, const pa_source_output_info *info, int e
         listing->streams.push_back(std::move(facts));
     }
     if (eol != 0)
-        pa_threaded_mainloop_signal(listing->loop, 0);
+        pa().pa_threaded_mainloop_signal(listing->loop, 0);
 }
 
 void onEveryRecordingStream(pa_context *, const pa_source_output_info *info, int eol, void *data)
@@ -74,7 +77,7 @@ void onEveryRecordingStream(pa_context *, const pa_source_output_info *info, int
         listing->second->streams.push_back(std::move(stream));
     }
     if (eol != 0)
-        pa_threaded_mainloop_signal(listing->first, 0);
+        pa().pa_threaded_mainloop_signal(listing->first, 0);
 }
 
 } // namespace
@@ -87,7 +90,7 @@ RecordingStreamListing listRecordingStreams()
         std::pair<pa_threaded_mainloop *, RecordingStreamListing *> answer{connection.loop(), &listing};
         connection.lock();
         if (!connection.await(
-                pa_context_get_source_output_info_list(connection.context(), &onEveryRecordingStream, &answer))) {
+                pa().pa_context_get_source_output_info_list(connection.context(), &onEveryRecordingStream, &answer))) {
             listing.failure = connection.lastError();
             listing.streams.clear();
         }
@@ -106,9 +109,10 @@ std::vector<InputStreamProgram> activeInputBundleIds()
         InputStreamListing listing;
         listing.loop = connection.loop();
         connection.lock();
-        const bool listed = connection.await(pa_context_get_source_info_list(connection.context(), &onListedSource, &listing))
+        const bool listed
+            = connection.await(pa().pa_context_get_source_info_list(connection.context(), &onListedSource, &listing))
             && connection.await(
-                pa_context_get_source_output_info_list(connection.context(), &onListedSourceOutput, &listing));
+                pa().pa_context_get_source_output_info_list(connection.context(), &onListedSourceOutput, &listing));
         connection.unlock();
         if (!listed)
             return {};

@@ -6,7 +6,8 @@
 
 namespace quorvel {
 
-// A Core Audio Format file of mono 32-bit float samples, written through libsndfile. Not thread-safe.
+// A Core Audio Format file of mono 32-bit float samples, written through libsndfile (opened on the first file).
+// Not thread-safe.
 class CafFileWriter
 {
 public:

@@ -1,8 +1,11 @@
 #include "audio/DefaultDevices.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 
 namespace quorvel {
+
+using pulse::pa;
 
 namespace {
 
@@ -21,7 +24,7 @@ void takeDeviceInfo(pa_context *, const Info *info, int, void *data)
                                            QString::fromUtf8(info->description ? info->description : ""), info->index,
                                            int(info->sample_spec.channels), double(info->sample_spec.rate)};
     }
-    pa_threaded_mainloop_signal(answer->loop, 0);
+    pa().pa_threaded_mainloop_signal(answer->loop, 0);
 }
 
 } // namespace
@@ -40,9 +43,10 @@ DefaultDeviceLookup lookUpDefaultDevice(CaptureDeviceRole role)
             if (!name.isEmpty()) {
                 DeviceAnswer answer{connection.loop(), std::nullopt};
                 pa_operation *operation = role == CaptureDeviceRole::output
-                    ? pa_context_get_sink_info_by_name(connection.context(), name.constData(), &takeDeviceInfo<pa_sink_info>, &answer)
-                    : pa_context_get_source_info_by_name(connection.context(), name.constData(),
-                                                         &takeDeviceInfo<pa_source_info>, &answer);
+                    ? pa().pa_context_get_sink_info_by_name(connection.context(), name.constData(),
+                                                            &takeDeviceInfo<pa_sink_info>, &answer)
+                    : pa().pa_context_get_source_info_by_name(connection.context(), name.constData(),
+                                                              &takeDeviceInfo<pa_source_info>, &answer);
                 if (!connection.await(operation) || !answer.facts)
                     lookup.status = connection.lastError();
                 lookup.facts = answer.facts;

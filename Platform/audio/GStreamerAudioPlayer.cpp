@@ -1,5 +1,6 @@
 #include "audio/GStreamerAudioPlayer.h"
 
+#include "audio/GStreamerLibraries.h"
 #include "support/AsyncSettle.h"
 #include "support/Logger.h"
 
@@ -7,13 +8,12 @@
 #include <QtCore/QPointer>
 #include <qcoro/qcorosignal.h>
 
-#include <gst/gst.h>
-
 #include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace quorvel {
 
@@ -28,18 +28,29 @@ const Logger &playerLog()
     return log;
 }
 
+// The opened libraries: nothing here calls them before initialiseGStreamer succeeded (no pipeline exists before).
+const gstreamer::Functions &gst()
+{
+    return *gstreamer::opened().whole();
+}
+
 bool initialiseGStreamer(QString *problem)
 {
     static std::once_flag once;
     static bool ready = false;
     static QString reason;
     std::call_once(once, [] {
+        if (!gstreamer::opened().whole()) {
+            reason = QStringLiteral("GStreamer could not be opened: ") + gstreamer::opened().problem;
+            playerLog().warning(u"⚠️", reason);
+            return;
+        }
         GError *error = nullptr;
-        ready = gst_init_check(nullptr, nullptr, &error);
+        ready = gst().gst_init_check(nullptr, nullptr, &error);
         if (!ready) {
             reason = QStringLiteral("GStreamer could not start: ")
                 + (error ? QString::fromUtf8(error->message) : QStringLiteral("unknown reason"));
-            g_clear_error(&error);
+            gst().g_clear_error(&error);
         }
     });
     if (!ready && problem)
@@ -56,20 +67,22 @@ GstClockTime toClockTime(double seconds)
 // has a buffer of its own at the server. Answered with a reference; none when the pipeline has no such sink.
 GstElement *findServerSink(GstElement *playbin)
 {
-    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    GstIterator *elements = gst().gst_bin_iterate_recurse(GST_BIN_CAST(playbin));
     GstElement *found = nullptr;
     GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        auto *element = GST_ELEMENT(g_value_get_object(&item));
+    while (!found && gst().gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        auto *element = static_cast<GstElement *>(gst().g_value_get_object(&item));
         GObjectClass *kind = G_OBJECT_GET_CLASS(element);
-        if (!GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)
-            && g_object_class_find_property(kind, "enable-last-sample") && g_object_class_find_property(kind, "last-sample")
-            && g_object_class_find_property(kind, "buffer-time"))
-            found = GST_ELEMENT(gst_object_ref(element));
-        g_value_reset(&item);
+        if (!gst().g_type_check_instance_is_a(reinterpret_cast<GTypeInstance *>(element), gst().gst_bin_get_type())
+            && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK)
+            && gst().g_object_class_find_property(kind, "enable-last-sample")
+            && gst().g_object_class_find_property(kind, "last-sample")
+            && gst().g_object_class_find_property(kind, "buffer-time"))
+            found = static_cast<GstElement *>(gst().gst_object_ref(element));
+        gst().g_value_reset(&item);
     }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
+    gst().g_value_unset(&item);
+    gst().gst_iterator_free(elements);
     return found;
 }
 
@@ -79,7 +92,7 @@ GstElement *findSampleKeepingSink(GstElement *playbin)
 {
     GstElement *sink = findServerSink(playbin);
     if (sink)
-        g_object_set(sink, "enable-last-sample", TRUE, nullptr);
+        gst().g_object_set(sink, "enable-last-sample", TRUE, nullptr);
     return sink;
 }
 
@@ -94,25 +107,25 @@ struct SampleEnd
 std::optional<SampleEnd> lastSampleEnd(GstElement *sink)
 {
     GstSample *sample = nullptr;
-    g_object_get(sink, "last-sample", &sample, nullptr);
+    gst().g_object_get(sink, "last-sample", &sample, nullptr);
     if (!sample)
         return std::nullopt;
     std::optional<SampleEnd> found;
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    const GstSegment *segment = gst_sample_get_segment(sample);
+    GstBuffer *buffer = gst().gst_sample_get_buffer(sample);
+    const GstSegment *segment = gst().gst_sample_get_segment(sample);
     if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
         GstClockTime end = GST_BUFFER_PTS(buffer);
         if (GST_BUFFER_DURATION_IS_VALID(buffer))
             end += GST_BUFFER_DURATION(buffer);
-        const GstClockTime running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, end);
+        const GstClockTime running = gst().gst_segment_to_running_time(segment, GST_FORMAT_TIME, end);
         if (GST_CLOCK_TIME_IS_VALID(running)) {
             found = SampleEnd{running, std::nullopt};
-            const GstClockTime stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+            const GstClockTime stream = gst().gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
             if (GST_CLOCK_TIME_IS_VALID(stream))
                 found->streamTime = stream;
         }
     }
-    gst_sample_unref(sample);
+    gst().gst_sample_unref(sample);
     return found;
 }
 
@@ -142,7 +155,7 @@ struct GStreamerAudioPlayer::Pipeline
     void releaseStartingSink()
     {
         if (startingSink)
-            gst_object_unref(startingSink);
+            gst().gst_object_unref(startingSink);
         startingSink = nullptr;
         startFrom.reset();
     }
@@ -154,10 +167,10 @@ std::optional<QString> GStreamerAudioPlayer::unavailableReason()
     if (!initialiseGStreamer(&problem))
         return problem;
     for (const char *name : {"playbin", "scaletempo"}) {
-        GstElementFactory *factory = gst_element_factory_find(name);
+        GstElementFactory *factory = gst().gst_element_factory_find(name);
         if (!factory)
             return QStringLiteral("the GStreamer element %1 is not installed").arg(QString::fromLatin1(name));
-        gst_object_unref(factory);
+        gst().gst_object_unref(factory);
     }
     return std::nullopt;
 }
@@ -181,22 +194,22 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
         m_status = Status::failed;
         return;
     }
-    m_pipeline->playbin = gst_element_factory_make("playbin", nullptr);
-    GstElement *tempo = gst_element_factory_make("scaletempo", nullptr);
+    m_pipeline->playbin = gst().gst_element_factory_make("playbin", nullptr);
+    GstElement *tempo = gst().gst_element_factory_make("scaletempo", nullptr);
     if (!m_pipeline->playbin || !tempo) {
         if (tempo)
-            gst_object_unref(tempo);
+            gst().gst_object_unref(tempo);
         playerLog().error(u"❌", u"GStreamer's playbin or scaletempo is missing");
         m_failure = QStringLiteral("GStreamer's playbin or scaletempo is missing");
         m_status = Status::failed;
         return;
     }
-    g_object_set(m_pipeline->playbin, "uri", url.toEncoded().constData(), "flags", playbinAudioFlags,
-                 "audio-filter", tempo, nullptr);
+    gst().g_object_set(m_pipeline->playbin, "uri", url.toEncoded().constData(), "flags", playbinAudioFlags,
+                       "audio-filter", tempo, nullptr);
 
     // Messages come from streaming threads; each is handed to this object's thread and dropped with it.
-    m_pipeline->bus = gst_element_get_bus(m_pipeline->playbin);
-    gst_bus_set_sync_handler(
+    m_pipeline->bus = gst().gst_element_get_bus(m_pipeline->playbin);
+    gst().gst_bus_set_sync_handler(
         m_pipeline->bus,
         [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
             switch (GST_MESSAGE_TYPE(message)) {
@@ -210,14 +223,14 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
             }
             auto *player = static_cast<GStreamerAudioPlayer *>(data);
             const quint64 settle = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE ? ++player->m_pipeline->settles : 0;
-            std::shared_ptr<GstMessage> kept(gst_message_ref(message), gst_message_unref);
+            std::shared_ptr<GstMessage> kept(gst().gst_message_ref(message), gst().gst_message_unref);
             QMetaObject::invokeMethod(
                 player, [player, kept, settle] { player->handleBusMessage(kept.get(), settle); }, Qt::QueuedConnection);
             return GST_BUS_DROP;
         },
         this, nullptr);
 
-    if (gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+    if (gst().gst_element_set_state(m_pipeline->playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         fail(QStringLiteral("the file could not be opened"));
 }
 
@@ -230,13 +243,13 @@ GStreamerAudioPlayer::~GStreamerAudioPlayer()
     // Stopping joins the streaming threads, so no handler call is in flight once it is removed; messages
     // already queued to this object die with it.
     if (m_pipeline->playbin)
-        gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
+        gst().gst_element_set_state(m_pipeline->playbin, GST_STATE_NULL);
     if (m_pipeline->bus) {
-        gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
-        gst_object_unref(m_pipeline->bus);
+        gst().gst_bus_set_sync_handler(m_pipeline->bus, nullptr, nullptr, nullptr);
+        gst().gst_object_unref(m_pipeline->bus);
     }
     if (m_pipeline->playbin)
-        gst_object_unref(m_pipeline->playbin);
+        gst().gst_object_unref(m_pipeline->playbin);
 }
 
 void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
@@ -250,7 +263,7 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
                 return;
             m_prerolled = true;
             if (GstElement *sink = findSampleKeepingSink(m_pipeline->playbin))
-                gst_object_unref(sink);
+                gst().gst_object_unref(sink);
             if (m_status == Status::unknown) {
                 m_status = Status::readyToPlay;
                 Q_EMIT statusChanged(m_status);
@@ -296,13 +309,13 @@ void GStreamerAudioPlayer::handleBusMessage(void *raw, quint64 settle)
         return;
     case GST_MESSAGE_ERROR: {
         GError *error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
+        gst().gst_message_parse_error(message, &error, nullptr);
         // The message text can carry the address, whose query holds a signed token: log only its kind.
         const QString kind = QStringLiteral("%1 %2")
-                                 .arg(error ? QString::fromUtf8(g_quark_to_string(error->domain)) : QString())
+                                 .arg(error ? QString::fromUtf8(gst().g_quark_to_string(error->domain)) : QString())
                                  .arg(error ? error->code : 0);
         playerLog().error(u"❌", QStringLiteral("Playback failed (%1)").arg(kind));
-        g_clear_error(&error);
+        gst().g_clear_error(&error);
         fail(QStringLiteral("playback failed (%1)").arg(kind));
         return;
     }
@@ -373,7 +386,7 @@ int GStreamerAudioPlayer::setPipelineState(int state)
     if (state < GST_STATE_PAUSED)
         m_serverBufferEmpty = true;
     m_pipelinePlaying = state == GST_STATE_PLAYING;
-    const int result = gst_element_set_state(m_pipeline->playbin, GstState(state));
+    const int result = gst().gst_element_set_state(m_pipeline->playbin, GstState(state));
     if (starting && result != GST_STATE_CHANGE_FAILURE)
         watchStart();
     return result;
@@ -394,7 +407,7 @@ void GStreamerAudioPlayer::watchStart()
     // Its latest sample tells how far the sink has been handed samples.
     m_pipeline->startingSink = sink;
     gint64 bufferMicroseconds = 0;
-    g_object_get(sink, "buffer-time", &bufferMicroseconds, nullptr);
+    gst().g_object_get(sink, "buffer-time", &bufferMicroseconds, nullptr);
     constexpr GstClockTime margin = 60 * GST_MSECOND;
     m_pipeline->startNeeded = (m_serverBufferEmpty ? GstClockTime(std::max<gint64>(0, bufferMicroseconds)) * GST_USECOND : 0)
                               + margin;
@@ -446,7 +459,7 @@ void GStreamerAudioPlayer::sendNextSeek()
     const quint64 settlesBefore = m_pipeline->settles.load();
     if (m_pipelinePlaying)
         setPipelineState(GST_STATE_PAUSED);
-    if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
+    if (gst().gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
         m_settlingSince = settlesBefore;
         m_seekWatch.start();
         return;
@@ -454,14 +467,14 @@ void GStreamerAudioPlayer::sendNextSeek()
     Seek next = *std::exchange(m_seekWaiting, std::nullopt);
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE
                                     | (m_looping ? GST_SEEK_FLAG_SEGMENT : GST_SEEK_FLAG_NONE));
-    GstEvent *event = gst_event_new_seek(next.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, toClockTime(next.seconds),
-                                         GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    GstEvent *event = gst().gst_event_new_seek(next.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                               toClockTime(next.seconds), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     next.settlesBefore = m_pipeline->settles.load();
     next.number = ++m_seeksSent;
     m_seekInFlight = next;
     m_serverBufferEmpty = true;
     m_seekWatch.start();
-    if (!gst_element_send_event(m_pipeline->playbin, event)) {
+    if (!gst().gst_element_send_event(m_pipeline->playbin, event)) {
         // Nothing will settle for a refused seek; its waiters go on at once.
         QMetaObject::invokeMethod(
             this,
@@ -483,7 +496,7 @@ void GStreamerAudioPlayer::settledForSeek()
 void GStreamerAudioPlayer::finishSeekWithoutSettle()
 {
     if (m_settlingSince) {
-        if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS)
+        if (gst().gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS)
             settledForSeek();
         return;
     }
@@ -494,7 +507,7 @@ void GStreamerAudioPlayer::finishSeekWithoutSettle()
     // A seek that reaches the sinks while the pipeline is busy changing state gets no settle message of its
     // own: once the pipeline stands still with none posted since, the seek is over, else the position
     // would stay at its target for good. The state is read first: a settle posted after it is on its way.
-    if (gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS
+    if (gst().gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS
         || m_pipeline->settles.load() != m_seekInFlight->settlesBefore)
         return;
     playerLog().warning(u"⚠️", u"A seek ended without the pipeline settling");
@@ -531,7 +544,7 @@ void GStreamerAudioPlayer::restartIfStalled(double position)
                         || std::abs(position - m_lastTickPosition) > 0.001;
     m_lastTickPosition = position;
     if (moving || !m_playing || !m_pipelinePlaying || m_seekInFlight || m_seekWaiting || m_settlingSince || m_starting
-        || gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS) {
+        || gst().gst_element_get_state(m_pipeline->playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_SUCCESS) {
         m_stillTicks = 0;
         return;
     }
@@ -623,7 +636,7 @@ void GStreamerAudioPlayer::pause()
 void GStreamerAudioPlayer::setVolume(float volume)
 {
     if (m_pipeline->playbin)
-        g_object_set(m_pipeline->playbin, "volume", double(std::clamp(volume, 0.0f, 1.0f)), nullptr);
+        gst().g_object_set(m_pipeline->playbin, "volume", double(std::clamp(volume, 0.0f, 1.0f)), nullptr);
 }
 
 void GStreamerAudioPlayer::setLooping(bool looping)
@@ -644,17 +657,17 @@ void GStreamerAudioPlayer::loopToStart()
         return;
     }
     // Without a flush the data before the seek point plays out, so the start follows the end seamlessly.
-    GstEvent *event = gst_event_new_seek(m_appliedRate, GST_FORMAT_TIME,
-                                         GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
-                                         0, GST_SEEK_TYPE_END, 0);
-    if (!gst_element_send_event(m_pipeline->playbin, event))
+    GstEvent *event = gst().gst_event_new_seek(m_appliedRate, GST_FORMAT_TIME,
+                                               GstSeekFlags(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                                               GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_END, 0);
+    if (!gst().gst_element_send_event(m_pipeline->playbin, event))
         playerLog().warning(u"⚠️", u"The loop could not seek back to its start");
 }
 
 void GStreamerAudioPlayer::setMuted(bool muted)
 {
     if (m_pipeline->playbin)
-        g_object_set(m_pipeline->playbin, "mute", gboolean(muted), nullptr);
+        gst().g_object_set(m_pipeline->playbin, "mute", gboolean(muted), nullptr);
 }
 
 double GStreamerAudioPlayer::currentTime() const
@@ -675,7 +688,7 @@ std::optional<GStreamerAudioPlayer::HandedSound> GStreamerAudioPlayer::handedSou
     if (!sink)
         return std::nullopt;
     const std::optional<SampleEnd> end = lastSampleEnd(sink);
-    gst_object_unref(sink);
+    gst().gst_object_unref(sink);
     if (!end || !end->streamTime)
         return std::nullopt;
     return HandedSound{double(end->runningTime) / double(GST_SECOND), double(*end->streamTime) / double(GST_SECOND)};
@@ -684,7 +697,7 @@ std::optional<GStreamerAudioPlayer::HandedSound> GStreamerAudioPlayer::handedSou
 double GStreamerAudioPlayer::pipelinePosition() const
 {
     gint64 position = 0;
-    if (!m_pipeline->playbin || !gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
+    if (!m_pipeline->playbin || !gst().gst_element_query_position(m_pipeline->playbin, GST_FORMAT_TIME, &position)
         || position < 0)
         return std::numeric_limits<double>::quiet_NaN();
     return double(position) / double(GST_SECOND);
@@ -724,7 +737,7 @@ QCoro::Task<std::optional<double>> GStreamerAudioPlayer::loadDuration()
     if (!self || m_status == Status::failed)
         co_return std::nullopt;
     gint64 duration = 0;
-    if (!gst_element_query_duration(m_pipeline->playbin, GST_FORMAT_TIME, &duration) || duration < 0)
+    if (!gst().gst_element_query_duration(m_pipeline->playbin, GST_FORMAT_TIME, &duration) || duration < 0)
         co_return std::nullopt;
     co_return double(duration) / double(GST_SECOND);
 }

@@ -1,6 +1,7 @@
 #include "audio/OwnPlaybackDetour.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 
 #include <pulse/proplist.h>
 
@@ -8,6 +9,7 @@
 
 namespace quorvel {
 
+using pulse::pa;
 using pulse::PulseConnection;
 
 struct OwnPlaybackDetour::Private
@@ -28,10 +30,10 @@ struct OwnPlaybackDetour::Private
     {
         auto *answer = static_cast<IndexAnswer *>(data);
         answer->index = index;
-        pa_threaded_mainloop_signal(answer->loop, 0);
+        pa().pa_threaded_mainloop_signal(answer->loop, 0);
     }
 
-    static void onSuccess(pa_context *, int, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
+    static void onSuccess(pa_context *, int, void *loop) { pa().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
     static void ignoreSuccess(pa_context *, int, void *) {}
 
     // On the connection's thread, lock held: moves a stream of the process that is not yet in the sink.
@@ -39,14 +41,15 @@ struct OwnPlaybackDetour::Private
     {
         auto *d = static_cast<Private *>(self);
         // Wakes a listing's waiter at its end; nobody waits for the look-ups of new streams.
-        pa_threaded_mainloop_signal(d->connection->loop(), 0);
+        pa().pa_threaded_mainloop_signal(d->connection->loop(), 0);
         if (!info || d->sink == PA_INVALID_INDEX || info->sink == d->sink)
             return;
-        const char *pid = info->proplist ? pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+        const char *pid = info->proplist ? pa().pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
         if (!pid || d->processId != pid)
             return;
-        if (pa_operation *operation = pa_context_move_sink_input_by_index(context, info->index, d->sink, &ignoreSuccess, nullptr)) {
-            pa_operation_unref(operation);
+        if (pa_operation *operation
+            = pa().pa_context_move_sink_input_by_index(context, info->index, d->sink, &ignoreSuccess, nullptr)) {
+            pa().pa_operation_unref(operation);
             ++d->moved;
         }
     }
@@ -56,8 +59,8 @@ struct OwnPlaybackDetour::Private
         if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SINK_INPUT
             || (event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_NEW)
             return;
-        if (pa_operation *operation = pa_context_get_sink_input_info(context, index, &onSinkInput, self))
-            pa_operation_unref(operation);
+        if (pa_operation *operation = pa().pa_context_get_sink_input_info(context, index, &onSinkInput, self))
+            pa().pa_operation_unref(operation);
     }
 
     // Lock held.
@@ -97,7 +100,7 @@ OwnPlaybackDetour::~OwnPlaybackDetour()
 std::optional<quint32> OwnPlaybackDetour::ownClient(int *status)
 {
     d->connection->lock();
-    const quint32 index = pa_context_get_index(d->connection->context());
+    const quint32 index = pa().pa_context_get_index(d->connection->context());
     const int code = index == PA_INVALID_INDEX ? d->failure() : 0;
     d->connection->unlock();
     if (status)
@@ -119,8 +122,8 @@ std::optional<quint32> OwnPlaybackDetour::divert(qint64 pid, const QString &desc
     connection.lock();
     d->processId = QByteArray::number(pid);
     Private::IndexAnswer loaded{connection.loop()};
-    connection.await(pa_context_load_module(connection.context(), "module-null-sink", arguments.constData(),
-                                            &Private::onIndex, &loaded));
+    connection.await(pa().pa_context_load_module(connection.context(), "module-null-sink", arguments.constData(),
+                                                 &Private::onIndex, &loaded));
     int code = 0;
     if (loaded.index == PA_INVALID_INDEX) {
         code = d->failure();
@@ -132,10 +135,10 @@ std::optional<quint32> OwnPlaybackDetour::divert(qint64 pid, const QString &desc
         } else {
             d->sink = sink.facts->index;
             // New streams first, so none starts between the listing and the watch unseen.
-            pa_context_set_subscribe_callback(connection.context(), &Private::onEvent, d.get());
-            connection.await(pa_context_subscribe(connection.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
-                                                  &Private::onSuccess, connection.loop()));
-            connection.await(pa_context_get_sink_input_info_list(connection.context(), &Private::onSinkInput, d.get()));
+            pa().pa_context_set_subscribe_callback(connection.context(), &Private::onEvent, d.get());
+            connection.await(pa().pa_context_subscribe(connection.context(), PA_SUBSCRIPTION_MASK_SINK_INPUT,
+                                                       &Private::onSuccess, connection.loop()));
+            connection.await(pa().pa_context_get_sink_input_info_list(connection.context(), &Private::onSinkInput, d.get()));
         }
     }
     connection.unlock();
@@ -160,7 +163,7 @@ int OwnPlaybackDetour::restore()
         return 0;
     PulseConnection &connection = *d->connection;
     connection.lock();
-    pa_context_set_subscribe_callback(connection.context(), nullptr, nullptr);
+    pa().pa_context_set_subscribe_callback(connection.context(), nullptr, nullptr);
     int code = 0;
     if (d->module != PA_INVALID_INDEX) {
         struct Unloaded
@@ -168,12 +171,12 @@ int OwnPlaybackDetour::restore()
             pa_threaded_mainloop *loop;
             bool ok = false;
         } unloaded{connection.loop()};
-        connection.await(pa_context_unload_module(
+        connection.await(pa().pa_context_unload_module(
             connection.context(), d->module,
             [](pa_context *, int success, void *data) {
                 auto *answer = static_cast<Unloaded *>(data);
                 answer->ok = success != 0;
-                pa_threaded_mainloop_signal(answer->loop, 0);
+                pa().pa_threaded_mainloop_signal(answer->loop, 0);
             },
             &unloaded));
         code = unloaded.ok ? 0 : d->failure();

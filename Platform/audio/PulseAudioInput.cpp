@@ -2,6 +2,7 @@
 
 #include "audio/AacFileWriter.h"
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 
 #include <QtCore/QFile>
 
@@ -11,6 +12,7 @@
 
 namespace quorvel {
 
+using pulse::pa;
 using pulse::PulseConnection;
 
 namespace {
@@ -34,11 +36,11 @@ public:
         if (!reconnectIfLost())
             return false;
         m_connection->lock();
-        if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        if (m_stream && pa().pa_stream_get_state(m_stream) == PA_STREAM_READY) {
             // Re-kicked while connected: make sure it is not corked.
-            pa_operation *operation = pa_stream_cork(m_stream, 0, nullptr, nullptr);
+            pa_operation *operation = pa().pa_stream_cork(m_stream, 0, nullptr, nullptr);
             if (operation)
-                pa_operation_unref(operation);
+                pa().pa_operation_unref(operation);
             m_connection->unlock();
             return true;
         }
@@ -63,7 +65,7 @@ public:
         if (m_finished)
             return false;
         m_connection->lock();
-        const bool ready = m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        const bool ready = m_stream && pa().pa_stream_get_state(m_stream) == PA_STREAM_READY;
         m_connection->unlock();
         return ready;
     }
@@ -135,8 +137,8 @@ private:
     {
         const void *data = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+        while (pa().pa_stream_readable_size(stream) > 0) {
+            if (pa().pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             if (data) {
                 const auto *samples = static_cast<const float *>(data);
@@ -156,7 +158,7 @@ private:
                 }
                 m_frames += count;
             }
-            pa_stream_drop(stream);
+            pa().pa_stream_drop(stream);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "audio/PulseCallAudio.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 #include "voiceagent/VoiceAgentClient.h"
 
 #include <pulse/proplist.h>
@@ -11,6 +12,8 @@
 #include <mutex>
 
 namespace quorvel {
+
+using pulse::pa;
 
 namespace {
 
@@ -25,13 +28,13 @@ pa_sample_spec callFormat()
 
 pa_stream *newPhoneStream(pa_context *context, const char *name)
 {
-    pa_proplist *properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "phone");
+    pa_proplist *properties = pa().pa_proplist_new();
+    pa().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "phone");
     // Asks for the server's echo canceller where module-echo-cancel is loaded.
-    pa_proplist_sets(properties, "filter.want", "echo-cancel");
+    pa().pa_proplist_sets(properties, "filter.want", "echo-cancel");
     const pa_sample_spec format = callFormat();
-    pa_stream *stream = pa_stream_new_with_proplist(context, name, &format, nullptr, properties);
-    pa_proplist_free(properties);
+    pa_stream *stream = pa().pa_stream_new_with_proplist(context, name, &format, nullptr, properties);
+    pa().pa_proplist_free(properties);
     return stream;
 }
 
@@ -39,7 +42,7 @@ pa_stream *newPhoneStream(pa_context *context, const char *name)
 bool waitUntilReady(pulse::PulseConnection &connection, pa_stream *stream)
 {
     for (;;) {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
+        const pa_stream_state_t state = pa().pa_stream_get_state(stream);
         if (state == PA_STREAM_READY)
             return true;
         if (!PA_STREAM_IS_GOOD(state))
@@ -52,11 +55,11 @@ void closeStream(pa_stream *&stream)
 {
     if (!stream)
         return;
-    pa_stream_set_read_callback(stream, nullptr, nullptr);
-    pa_stream_set_write_callback(stream, nullptr, nullptr);
-    pa_stream_set_state_callback(stream, nullptr, nullptr);
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+    pa().pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa().pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa().pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa().pa_stream_disconnect(stream);
+    pa().pa_stream_unref(stream);
     stream = nullptr;
 }
 
@@ -79,15 +82,15 @@ struct PulseCallAudio::Streams
         auto *self = static_cast<Streams *>(data);
         const void *bytes = nullptr;
         size_t length = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &bytes, &length) < 0 || length == 0)
+        while (pa().pa_stream_readable_size(stream) > 0) {
+            if (pa().pa_stream_peek(stream, &bytes, &length) < 0 || length == 0)
                 return;
             if (bytes) {
                 self->microphone->deliver({bytes, qsizetype(length / 2), 1, PcmSampleFormat::int16});
                 if (!self->muted.load())
                     self->microphoneFrames(QByteArray(static_cast<const char *>(bytes), qsizetype(length)));
             }
-            pa_stream_drop(stream);
+            pa().pa_stream_drop(stream);
         }
     }
 
@@ -96,7 +99,7 @@ struct PulseCallAudio::Streams
         auto *self = static_cast<Streams *>(data);
         void *buffer = nullptr;
         size_t length = requested;
-        if (pa_stream_begin_write(stream, &buffer, &length) < 0 || !buffer)
+        if (pa().pa_stream_begin_write(stream, &buffer, &length) < 0 || !buffer)
             return;
         length &= ~size_t(1);
         size_t taken = 0;
@@ -109,7 +112,7 @@ struct PulseCallAudio::Streams
         // Silence while the agent says nothing keeps the stream running like a device.
         std::memset(static_cast<char *>(buffer) + taken, 0, length - taken);
         self->agent->deliver({buffer, qsizetype(length / 2), 1, PcmSampleFormat::int16});
-        pa_stream_write(stream, buffer, length, nullptr, 0, PA_SEEK_RELATIVE);
+        pa().pa_stream_write(stream, buffer, length, nullptr, 0, PA_SEEK_RELATIVE);
     }
 };
 
@@ -149,26 +152,26 @@ bool PulseCallAudio::open(QString *problem)
     m_streams->record = newPhoneStream(connection.context(), "Call microphone");
     m_streams->playback = newPhoneStream(connection.context(), "Call");
     if (m_streams->record && m_streams->playback) {
-        pa_stream_set_state_callback(m_streams->record, &pulse::PulseConnection::signalStream, connection.loop());
-        pa_stream_set_state_callback(m_streams->playback, &pulse::PulseConnection::signalStream, connection.loop());
-        pa_stream_set_read_callback(m_streams->record, &Streams::onRead, m_streams.get());
-        pa_stream_set_write_callback(m_streams->playback, &Streams::onWrite, m_streams.get());
+        pa().pa_stream_set_state_callback(m_streams->record, &pulse::PulseConnection::signalStream, connection.loop());
+        pa().pa_stream_set_state_callback(m_streams->playback, &pulse::PulseConnection::signalStream, connection.loop());
+        pa().pa_stream_set_read_callback(m_streams->record, &Streams::onRead, m_streams.get());
+        pa().pa_stream_set_write_callback(m_streams->playback, &Streams::onWrite, m_streams.get());
         pa_buffer_attr recordBuffer;
         recordBuffer.maxlength = uint32_t(-1);
         recordBuffer.tlength = uint32_t(-1);
         recordBuffer.prebuf = uint32_t(-1);
         recordBuffer.minreq = uint32_t(-1);
-        recordBuffer.fragsize = uint32_t(pa_usec_to_bytes(20000, &format));
+        recordBuffer.fragsize = uint32_t(pa().pa_usec_to_bytes(20000, &format));
         pa_buffer_attr playBuffer = recordBuffer;
         playBuffer.fragsize = uint32_t(-1);
-        playBuffer.tlength = uint32_t(pa_usec_to_bytes(100000, &format));
-        opened = pa_stream_connect_record(m_streams->record, nullptr, &recordBuffer, PA_STREAM_ADJUST_LATENCY) >= 0
-            && pa_stream_connect_playback(m_streams->playback, nullptr, &playBuffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0
+        playBuffer.tlength = uint32_t(pa().pa_usec_to_bytes(100000, &format));
+        opened = pa().pa_stream_connect_record(m_streams->record, nullptr, &recordBuffer, PA_STREAM_ADJUST_LATENCY) >= 0
+            && pa().pa_stream_connect_playback(m_streams->playback, nullptr, &playBuffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) >= 0
             && waitUntilReady(connection, m_streams->record) && waitUntilReady(connection, m_streams->playback);
     }
     if (!opened) {
         if (problem)
-            *problem = QString::fromUtf8(pa_strerror(connection.lastError()));
+            *problem = QString::fromUtf8(pa().pa_strerror(connection.lastError()));
         closeStream(m_streams->record);
         closeStream(m_streams->playback);
     }
@@ -197,8 +200,8 @@ bool PulseCallAudio::microphoneOpens()
         pa_stream *stream = newPhoneStream(connection.context(), "Call microphone check");
         bool ready = false;
         if (stream) {
-            pa_stream_set_state_callback(stream, &pulse::PulseConnection::signalStream, connection.loop());
-            ready = pa_stream_connect_record(stream, nullptr, nullptr, PA_STREAM_NOFLAGS) >= 0 && waitUntilReady(connection, stream);
+            pa().pa_stream_set_state_callback(stream, &pulse::PulseConnection::signalStream, connection.loop());
+            ready = pa().pa_stream_connect_record(stream, nullptr, nullptr, PA_STREAM_NOFLAGS) >= 0 && waitUntilReady(connection, stream);
             closeStream(stream);
         }
         connection.unlock();

@@ -1,6 +1,7 @@
 #include "audio/PulseCaptureGraphHost.h"
 
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 #include "audio/SilentOutputStream.h"
 
 #include <QtCore/QList>
@@ -15,6 +16,7 @@
 
 namespace quorvel {
 
+using pulse::pa;
 using pulse::PulseConnection;
 
 namespace {
@@ -171,7 +173,7 @@ public:
         if (!m_connection)
             return true;
         m_connection->lock();
-        const auto streamRuns = [](pa_stream *stream) { return !stream || pa_stream_get_state(stream) == PA_STREAM_READY; };
+        const auto streamRuns = [](pa_stream *stream) { return !stream || pa().pa_stream_get_state(stream) == PA_STREAM_READY; };
         const bool alive = m_connection->isReady() && m_monitor && streamRuns(m_monitor) && streamRuns(m_microphone);
         m_connection->unlock();
         return !alive;
@@ -241,9 +243,9 @@ private:
     }
 
     // Under the connection's lock.
-    bool uncork(pa_stream *stream) { return m_connection->await(pa_stream_cork(stream, 0, &succeeded, m_connection->loop())); }
+    bool uncork(pa_stream *stream) { return m_connection->await(pa().pa_stream_cork(stream, 0, &succeeded, m_connection->loop())); }
 
-    static void succeeded(pa_stream *, int, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
+    static void succeeded(pa_stream *, int, void *loop) { pa().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
 
     // On the connection's thread.
     static void onMicrophoneRead(pa_stream *stream, size_t, void *self)
@@ -251,12 +253,12 @@ private:
         auto *graph = static_cast<PulseCaptureGraph *>(self);
         const void *data = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+        while (pa().pa_stream_readable_size(stream) > 0) {
+            if (pa().pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             // A hole (no data) is silence of that length.
             graph->m_backlog->push(static_cast<const float *>(data), qsizetype(bytes / sizeof(float)));
-            pa_stream_drop(stream);
+            pa().pa_stream_drop(stream);
         }
     }
 
@@ -269,11 +271,11 @@ private:
     {
         // The newest queued frame was captured about now.
         m_timeline->observe(monotonicNanoseconds(),
-                            m_monitorFrames + quint64(qsizetype(pa_stream_readable_size(stream)) / m_frameBytes));
+                            m_monitorFrames + quint64(qsizetype(pa().pa_stream_readable_size(stream)) / m_frameBytes));
         const void *data = nullptr;
         size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+        while (pa().pa_stream_readable_size(stream) > 0) {
+            if (pa().pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             const qsizetype frames = qsizetype(bytes) / m_frameBytes;
             if (frames > 0) {
@@ -298,7 +300,7 @@ private:
                 m_sink->handleInput(std::span<const CaptureBuffer>(buffers, size_t(count)), timestamp, m_token);
                 m_monitorFrames += frames;
             }
-            pa_stream_drop(stream);
+            pa().pa_stream_drop(stream);
         }
     }
 
@@ -391,11 +393,11 @@ struct PulseCaptureGraphHost::Private
             std::lock_guard guard(watchMutex);
             knownDefaults = *defaults;
         }
-        pa_context_set_subscribe_callback(control->context(), &Private::onEvent, this);
+        pa().pa_context_set_subscribe_callback(control->context(), &Private::onEvent, this);
         // A server that goes away takes every device with it: each watch hears of it, and the next
         // question opens a new connection.
         control->setLostHandler([this] { call([](const Watch &) { return true; }); });
-        control->await(pa_context_subscribe(
+        control->await(pa().pa_context_subscribe(
             control->context(),
             pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SERVER),
             &Private::subscribed, control->loop()));
@@ -403,7 +405,7 @@ struct PulseCaptureGraphHost::Private
         return control.get();
     }
 
-    static void subscribed(pa_context *, int, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
+    static void subscribed(pa_context *, int, void *loop) { pa().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
 
     // On the control connection's thread.
     static void onEvent(pa_context *context, pa_subscription_event_type_t event, uint32_t index, void *self)
@@ -412,8 +414,8 @@ struct PulseCaptureGraphHost::Private
         const auto type = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
         auto *host = static_cast<Private *>(self);
         if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
-            if (pa_operation *operation = pa_context_get_server_info(context, &Private::onServerInfo, self))
-                pa_operation_unref(operation);
+            if (pa_operation *operation = pa().pa_context_get_server_info(context, &Private::onServerInfo, self))
+                pa().pa_operation_unref(operation);
         } else if (type == PA_SUBSCRIPTION_EVENT_REMOVE
                    && (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE)) {
             const auto role = facility == PA_SUBSCRIPTION_EVENT_SINK ? CaptureDeviceRole::output : CaptureDeviceRole::input;

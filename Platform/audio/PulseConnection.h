@@ -4,6 +4,7 @@
 // from a header.
 
 #include "audio/AudioInput.h"
+#include "audio/PulseLibrary.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -51,34 +52,39 @@ struct Lookup
     bool failed = false;
 };
 
-// A client connection with its own thread; every pa_* call on it happens under lock().
+// A client connection with its own thread; every pa_* call on it happens under lock(). It opens libpulse on the
+// first connection: without it (or a function of it) no server can be reached, and the error names what is missing.
 class PulseConnection
 {
 public:
     // `threadName` names the connection's thread, on which every stream callback runs.
     explicit PulseConnection(const char *threadName = nullptr)
     {
-        m_loop = pa_threaded_mainloop_new();
+        if (const OpenedFunctions<Functions> &library = opened(); !library.whole())
+            throw AudioError(AudioErrorKind::serverUnavailable,
+                             QStringLiteral("The sound server could not be reached: libpulse can't be used (%1)")
+                                 .arg(library.problem));
+        m_loop = pa().pa_threaded_mainloop_new();
         if (!m_loop)
             throw AudioError(AudioErrorKind::serverUnavailable, QStringLiteral("The sound server could not be reached"));
         if (threadName)
-            pa_threaded_mainloop_set_name(m_loop, threadName);
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tuvo Cortivane");
-        pa_context_set_state_callback(m_context, &PulseConnection::onContextState, this);
-        if (pa_threaded_mainloop_start(m_loop) < 0) {
+            pa().pa_threaded_mainloop_set_name(m_loop, threadName);
+        m_context = pa().pa_context_new(pa().pa_threaded_mainloop_get_api(m_loop), "Tuvo Cortivane");
+        pa().pa_context_set_state_callback(m_context, &PulseConnection::onContextState, this);
+        if (pa().pa_threaded_mainloop_start(m_loop) < 0) {
             release();
             throw AudioError(AudioErrorKind::serverUnavailable, QStringLiteral("The sound server could not be reached"));
         }
         lock();
-        bool ready = pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+        bool ready = pa().pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
         while (ready) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
+            const pa_context_state_t state = pa().pa_context_get_state(m_context);
             if (state == PA_CONTEXT_READY)
                 break;
             if (!PA_CONTEXT_IS_GOOD(state))
                 ready = false;
             else
-                pa_threaded_mainloop_wait(m_loop);
+                pa().pa_threaded_mainloop_wait(m_loop);
         }
         unlock();
         if (!ready) {
@@ -92,23 +98,23 @@ public:
     PulseConnection(const PulseConnection &) = delete;
     PulseConnection &operator=(const PulseConnection &) = delete;
 
-    void lock() { pa_threaded_mainloop_lock(m_loop); }
-    void unlock() { pa_threaded_mainloop_unlock(m_loop); }
-    void wait() { pa_threaded_mainloop_wait(m_loop); }
+    void lock() { pa().pa_threaded_mainloop_lock(m_loop); }
+    void unlock() { pa().pa_threaded_mainloop_unlock(m_loop); }
+    void wait() { pa().pa_threaded_mainloop_wait(m_loop); }
     pa_context *context() const { return m_context; }
     pa_threaded_mainloop *loop() const { return m_loop; }
     // The server's error code of the last failed call. Call under lock().
-    int lastError() const { return pa_context_errno(m_context); }
+    int lastError() const { return pa().pa_context_errno(m_context); }
     // Call under lock().
-    bool isReady() const { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }
+    bool isReady() const { return pa().pa_context_get_state(m_context) == PA_CONTEXT_READY; }
     // Called once, on the connection's thread with the lock held, when the server goes away (stopped,
     // crashed or restarting). Call under lock().
     void setLostHandler(std::function<void()> lost) { m_lost = std::move(lost); }
 
-    static void signal(pa_context *, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
+    static void signal(pa_context *, void *loop) { pa().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); }
     static void signalStream(pa_stream *, void *loop)
     {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+        pa().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
     }
 
     // Waits for an operation to end; false when it could not start or was cancelled. Call under lock().
@@ -116,10 +122,10 @@ public:
     {
         if (!operation)
             return false;
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        while (pa().pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
             wait();
-        const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
-        pa_operation_unref(operation);
+        const bool done = pa().pa_operation_get_state(operation) == PA_OPERATION_DONE;
+        pa().pa_operation_unref(operation);
         return done;
     }
 
@@ -136,9 +142,9 @@ public:
             if (info)
                 answer->defaults = ServerDefaults{QByteArray(info->default_sink_name ? info->default_sink_name : ""),
                                                   QByteArray(info->default_source_name ? info->default_source_name : "")};
-            pa_threaded_mainloop_signal(answer->loop, 0);
+            pa().pa_threaded_mainloop_signal(answer->loop, 0);
         };
-        if (!await(pa_context_get_server_info(m_context, callback, &answer)))
+        if (!await(pa().pa_context_get_server_info(m_context, callback, &answer)))
             return std::nullopt;
         return answer.defaults;
     }
@@ -146,8 +152,8 @@ public:
     // By name when `name` is given, otherwise by index. Call under lock().
     Lookup<SinkFacts> sink(const QByteArray &name, quint32 index = PA_INVALID_INDEX)
     {
-        return lookUp<SinkFacts, pa_sink_info>(name, index, &pa_context_get_sink_info_by_name,
-                                               &pa_context_get_sink_info_by_index, [](const pa_sink_info &info) {
+        return lookUp<SinkFacts, pa_sink_info>(name, index, pa().pa_context_get_sink_info_by_name,
+                                               pa().pa_context_get_sink_info_by_index, [](const pa_sink_info &info) {
                                                    return SinkFacts{info.index, QByteArray(info.name),
                                                                     QByteArray(info.monitor_source_name), info.sample_spec,
                                                                     info.channel_map};
@@ -156,8 +162,8 @@ public:
 
     Lookup<SourceFacts> source(const QByteArray &name, quint32 index = PA_INVALID_INDEX)
     {
-        return lookUp<SourceFacts, pa_source_info>(name, index, &pa_context_get_source_info_by_name,
-                                                   &pa_context_get_source_info_by_index, [](const pa_source_info &info) {
+        return lookUp<SourceFacts, pa_source_info>(name, index, pa().pa_context_get_source_info_by_name,
+                                                   pa().pa_context_get_source_info_by_index, [](const pa_source_info &info) {
                                                        return SourceFacts{info.index, QByteArray(info.name),
                                                                           info.monitor_of_sink != PA_INVALID_INDEX};
                                                    });
@@ -169,26 +175,26 @@ public:
                           int fragmentMilliseconds, pa_stream_flags_t flags, pa_stream_request_cb_t onRead,
                           void *readContext)
     {
-        pa_stream *stream = pa_stream_new(m_context, "Recording", &format, channels);
+        pa_stream *stream = pa().pa_stream_new(m_context, "Recording", &format, channels);
         if (!stream)
             return nullptr;
-        pa_stream_set_state_callback(stream, &PulseConnection::signalStream, m_loop);
+        pa().pa_stream_set_state_callback(stream, &PulseConnection::signalStream, m_loop);
         if (onRead)
-            pa_stream_set_read_callback(stream, onRead, readContext);
+            pa().pa_stream_set_read_callback(stream, onRead, readContext);
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
         attributes.tlength = uint32_t(-1);
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
-        attributes.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(fragmentMilliseconds) * 1000, &format));
-        if (pa_stream_connect_record(stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
-                                     pa_stream_flags_t(flags | PA_STREAM_ADJUST_LATENCY))
+        attributes.fragsize = uint32_t(pa().pa_usec_to_bytes(pa_usec_t(fragmentMilliseconds) * 1000, &format));
+        if (pa().pa_stream_connect_record(stream, device.isEmpty() ? nullptr : device.constData(), &attributes,
+                                          pa_stream_flags_t(flags | PA_STREAM_ADJUST_LATENCY))
             < 0) {
             closeStream(stream);
             return nullptr;
         }
         for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
+            const pa_stream_state_t state = pa().pa_stream_get_state(stream);
             if (state == PA_STREAM_READY)
                 return stream;
             if (!PA_STREAM_IS_GOOD(state)) {
@@ -212,19 +218,19 @@ public:
     {
         if (!stream)
             return;
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-            pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        pa().pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        if (PA_STREAM_IS_GOOD(pa().pa_stream_get_state(stream)))
+            pa().pa_stream_disconnect(stream);
+        pa().pa_stream_unref(stream);
     }
 
 private:
     static void onContextState(pa_context *context, void *self)
     {
         auto *connection = static_cast<PulseConnection *>(self);
-        pa_threaded_mainloop_signal(connection->m_loop, 0);
-        if (pa_context_get_state(context) == PA_CONTEXT_FAILED && connection->m_lost)
+        pa().pa_threaded_mainloop_signal(connection->m_loop, 0);
+        if (pa().pa_context_get_state(context) == PA_CONTEXT_FAILED && connection->m_lost)
             std::exchange(connection->m_lost, nullptr)();
     }
 
@@ -241,7 +247,7 @@ private:
             auto *answer = static_cast<Answer *>(data);
             if (info && !answer->facts)
                 answer->facts = answer->read(*info);
-            pa_threaded_mainloop_signal(answer->loop, 0);
+            pa().pa_threaded_mainloop_signal(answer->loop, 0);
         };
         pa_operation *operation = name.isEmpty() ? byIndex(m_context, index, callback, &answer)
                                                  : byName(m_context, name.constData(), callback, &answer);
@@ -250,22 +256,22 @@ private:
         const bool started = operation != nullptr;
         await(operation);
         lookup.facts = answer.facts;
-        lookup.failed = !started || (!lookup.facts && pa_context_errno(m_context) != PA_ERR_NOENTITY);
+        lookup.failed = !started || (!lookup.facts && pa().pa_context_errno(m_context) != PA_ERR_NOENTITY);
         return lookup;
     }
 
     void release()
     {
         if (m_loop)
-            pa_threaded_mainloop_stop(m_loop);
+            pa().pa_threaded_mainloop_stop(m_loop);
         m_lost = nullptr;
         if (m_context) {
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
+            pa().pa_context_disconnect(m_context);
+            pa().pa_context_unref(m_context);
             m_context = nullptr;
         }
         if (m_loop) {
-            pa_threaded_mainloop_free(m_loop);
+            pa().pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
         }
     }

@@ -1,5 +1,7 @@
 #include "audio/PulseStatusText.h"
 
+#include "audio/PulseLibrary.h"
+
 #include <pulse/def.h>
 #include <pulse/error.h>
 
@@ -9,8 +11,9 @@ QString osStatusText(int status)
 {
     if (status == 0)
         return QStringLiteral("noErr");
-    if (status > 0 && status < PA_ERR_MAX) {
-        if (const char *text = pa_strerror(status))
+    // Without libpulse there is no server's name for a code: the code alone.
+    if (const pulse::Functions *library = status > 0 && status < PA_ERR_MAX ? pulse::opened().whole() : nullptr) {
+        if (const char *text = library->pa_strerror(status))
             return QString::fromUtf8(text) + QStringLiteral(" (") + QString::number(status) + u')';
     }
     return QString::number(status);

@@ -2,12 +2,14 @@
 
 #include "audio/CaptureGraphHost.h"
 #include "audio/PulseConnection.h"
+#include "audio/PulseLibrary.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace quorvel {
 
+using pulse::pa;
 using pulse::PulseConnection;
 
 struct SilentOutputStream::Private
@@ -22,10 +24,10 @@ struct SilentOutputStream::Private
         while (bytes > 0) {
             void *data = nullptr;
             size_t size = bytes;
-            if (pa_stream_begin_write(stream, &data, &size) < 0 || !data || size == 0)
+            if (pa().pa_stream_begin_write(stream, &data, &size) < 0 || !data || size == 0)
                 return;
             std::memset(data, 0, size);
-            if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (pa().pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             bytes -= std::min(bytes, size);
         }
@@ -35,23 +37,23 @@ struct SilentOutputStream::Private
     void open()
     {
         const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, 48000, 1};
-        stream = pa_stream_new(connection->context(), "Keep-alive", &format, nullptr);
+        stream = pa().pa_stream_new(connection->context(), "Keep-alive", &format, nullptr);
         if (!stream)
             throw CaptureGraphError(CaptureGraphFailure::keepAliveFailed, connection->lastError(),
                                     QStringLiteral("no playback stream"));
-        pa_stream_set_state_callback(stream, &PulseConnection::signalStream, connection->loop());
-        pa_stream_set_write_callback(stream, &Private::onWrite, nullptr);
+        pa().pa_stream_set_state_callback(stream, &PulseConnection::signalStream, connection->loop());
+        pa().pa_stream_set_write_callback(stream, &Private::onWrite, nullptr);
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_usec_to_bytes(100 * 1000, &format));
+        attributes.tlength = uint32_t(pa().pa_usec_to_bytes(100 * 1000, &format));
         attributes.prebuf = uint32_t(-1);
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(-1);
-        const bool connected = pa_stream_connect_playback(stream, sink.isEmpty() ? nullptr : sink.constData(), &attributes,
-                                                          PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
+        const bool connected = pa().pa_stream_connect_playback(stream, sink.isEmpty() ? nullptr : sink.constData(),
+                                                               &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
             >= 0;
         while (connected) {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
+            const pa_stream_state_t state = pa().pa_stream_get_state(stream);
             if (state == PA_STREAM_READY)
                 return;
             if (!PA_STREAM_IS_GOOD(state))
@@ -68,7 +70,7 @@ struct SilentOutputStream::Private
     {
         if (!stream)
             return;
-        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa().pa_stream_set_write_callback(stream, nullptr, nullptr);
         PulseConnection::closeStream(stream);
         stream = nullptr;
     }
@@ -110,7 +112,7 @@ SilentOutputStream::~SilentOutputStream()
 bool SilentOutputStream::isRunning()
 {
     d->connection->lock();
-    const bool running = d->stream && pa_stream_get_state(d->stream) == PA_STREAM_READY && d->connection->isReady();
+    const bool running = d->stream && pa().pa_stream_get_state(d->stream) == PA_STREAM_READY && d->connection->isReady();
     d->connection->unlock();
     return running;
 }
@@ -118,7 +120,7 @@ bool SilentOutputStream::isRunning()
 quint32 SilentOutputStream::index()
 {
     d->connection->lock();
-    const quint32 index = d->stream ? pa_stream_get_index(d->stream) : PA_INVALID_INDEX;
+    const quint32 index = d->stream ? pa().pa_stream_get_index(d->stream) : PA_INVALID_INDEX;
     d->connection->unlock();
     return index;
 }

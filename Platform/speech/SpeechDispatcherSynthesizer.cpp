@@ -1,8 +1,8 @@
 #include "speech/SpeechDispatcherSynthesizer.h"
 
-#include <QtCore/QLoggingCategory>
+#include "speech/SpeechdLibrary.h"
 
-#include <speech-dispatcher/libspeechd.h>
+#include <QtCore/QLoggingCategory>
 
 #include <cstdlib>
 #include <mutex>
@@ -48,6 +48,13 @@ void speechDispatcherOnMark(size_t message, size_t, SPDNotificationType, char *m
 
 struct SpeechDispatcherSynthesizer::Connection
 {
+    explicit Connection(const speechd::Functions &functions)
+        : lib(functions)
+    {
+    }
+
+    // libspeechd, opened before the connection was made.
+    const speechd::Functions &lib;
     SPDConnection *spd = nullptr;
     std::mutex mutex;
     // The output module's voices, listed once: the dispatcher loads them when it starts, and listing
@@ -62,8 +69,14 @@ std::shared_ptr<SpeechDispatcherSynthesizer> SpeechDispatcherSynthesizer::shared
     std::lock_guard lock(openMutex);
     if (auto existing = current.lock())
         return existing;
+    const OpenedFunctions<speechd::Functions> &library = speechd::opened();
+    if (!library.whole()) {
+        qCWarning(speechDispatcherLog) << "speech-dispatcher unavailable: libspeechd can't be used:" << library.problem;
+        return nullptr;
+    }
+    const speechd::Functions &lib = library.functions;
     char *error = nullptr;
-    SPDConnection *spd = spd_open2("quorvel", "read-aloud", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
+    SPDConnection *spd = lib.spd_open2("quorvel", "read-aloud", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
     if (!spd) {
         qCWarning(speechDispatcherLog) << "speech-dispatcher unavailable:" << (error ? error : "no reason given");
         std::free(error);
@@ -73,12 +86,12 @@ std::shared_ptr<SpeechDispatcherSynthesizer> SpeechDispatcherSynthesizer::shared
     spd->callback_end = speechDispatcherOnState;
     spd->callback_cancel = speechDispatcherOnState;
     spd->callback_im = speechDispatcherOnMark;
-    spd_set_notification_on(spd, SPD_BEGIN);
-    spd_set_notification_on(spd, SPD_END);
-    spd_set_notification_on(spd, SPD_CANCEL);
-    spd_set_notification_on(spd, SPD_INDEX_MARKS);
-    spd_set_data_mode(spd, SPD_DATA_SSML);
-    auto connection = std::make_unique<Connection>();
+    lib.spd_set_notification_on(spd, SPD_BEGIN);
+    lib.spd_set_notification_on(spd, SPD_END);
+    lib.spd_set_notification_on(spd, SPD_CANCEL);
+    lib.spd_set_notification_on(spd, SPD_INDEX_MARKS);
+    lib.spd_set_data_mode(spd, SPD_DATA_SSML);
+    auto connection = std::make_unique<Connection>(lib);
     connection->spd = spd;
     std::shared_ptr<SpeechDispatcherSynthesizer> made(new SpeechDispatcherSynthesizer(std::move(connection)));
     current = made;
@@ -93,8 +106,8 @@ SpeechDispatcherSynthesizer::SpeechDispatcherSynthesizer(std::unique_ptr<Connect
 SpeechDispatcherSynthesizer::~SpeechDispatcherSynthesizer()
 {
     setListener({});
-    spd_cancel(m_connection->spd);
-    spd_close(m_connection->spd);
+    m_connection->lib.spd_cancel(m_connection->spd);
+    m_connection->lib.spd_close(m_connection->spd);
 }
 
 QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
@@ -103,7 +116,7 @@ QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
     if (m_connection->voices)
         return *m_connection->voices;
     QList<SynthesisVoice> result;
-    SPDVoice **list = spd_list_synthesis_voices(m_connection->spd);
+    SPDVoice **list = m_connection->lib.spd_list_synthesis_voices(m_connection->spd);
     // A failed listing is asked again next time.
     if (!list)
         return result;
@@ -111,7 +124,7 @@ QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
         result.append(SynthesisVoice{QString::fromUtf8((*voice)->name), QString::fromUtf8((*voice)->language),
                                      QString::fromUtf8((*voice)->variant)});
     }
-    free_spd_voices(list);
+    m_connection->lib.free_spd_voices(list);
     m_connection->voices = result;
     return result;
 }
@@ -119,14 +132,15 @@ QList<SynthesisVoice> SpeechDispatcherSynthesizer::voices()
 std::optional<std::uint64_t> SpeechDispatcherSynthesizer::speak(const QString &ssml, const QString &voice, int rate)
 {
     std::lock_guard lock(m_connection->mutex);
+    const speechd::Functions &lib = m_connection->lib;
     SPDConnection *spd = m_connection->spd;
     if (voice.isEmpty())
-        spd_set_voice_type(spd, SPD_MALE1);
+        lib.spd_set_voice_type(spd, SPD_MALE1);
     else
-        spd_set_synthesis_voice(spd, voice.toUtf8().constData());
-    spd_set_voice_rate(spd, rate);
+        lib.spd_set_synthesis_voice(spd, voice.toUtf8().constData());
+    lib.spd_set_voice_rate(spd, rate);
     // MESSAGE queues behind the earlier units; TEXT would cancel them.
-    const int id = spd_say(spd, SPD_MESSAGE, ssml.toUtf8().constData());
+    const int id = lib.spd_say(spd, SPD_MESSAGE, ssml.toUtf8().constData());
     if (id < 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(id);
@@ -135,7 +149,7 @@ std::optional<std::uint64_t> SpeechDispatcherSynthesizer::speak(const QString &s
 void SpeechDispatcherSynthesizer::cancel()
 {
     std::lock_guard lock(m_connection->mutex);
-    spd_cancel(m_connection->spd);
+    m_connection->lib.spd_cancel(m_connection->spd);
 }
 
 void SpeechDispatcherSynthesizer::setListener(std::function<void(const SpeechEvent &)> listener)

@@ -12,7 +12,7 @@ class SpeechDispatcherSynthesizer final : public SpeechSynthesizer
 {
 public:
     // The shared connection (at the address SPEECHD_ADDRESS names, else the user's default, started when
-    // needed); none when speech-dispatcher cannot be reached.
+    // needed); none when libspeechd is missing or speech-dispatcher cannot be reached.
     static std::shared_ptr<SpeechDispatcherSynthesizer> shared();
     ~SpeechDispatcherSynthesizer() override;
 

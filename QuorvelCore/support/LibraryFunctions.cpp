@@ -4,15 +4,25 @@ namespace quorvel {
 
 LibraryFunctions::LibraryFunctions(std::initializer_list<std::pair<QString, int>> libraries)
 {
-    for (const auto &[name, version] : libraries) {
-        auto library = std::make_unique<QLibrary>(name, version);
-        if (!library->load()) {
-            m_openProblem = library->errorString();
-            m_libraries.clear();
+    for (const auto &[name, version] : libraries)
+        if (!open(std::make_unique<QLibrary>(name, version)))
             return;
-        }
-        m_libraries.push_back(std::move(library));
+}
+
+LibraryFunctions::LibraryFunctions(const QString &filePath)
+{
+    open(std::make_unique<QLibrary>(filePath));
+}
+
+bool LibraryFunctions::open(std::unique_ptr<QLibrary> library)
+{
+    if (!library->load()) {
+        m_openProblem = library->errorString();
+        m_libraries.clear();
+        return false;
     }
+    m_libraries.push_back(std::move(library));
+    return true;
 }
 
 QFunctionPointer LibraryFunctions::find(const char *name)

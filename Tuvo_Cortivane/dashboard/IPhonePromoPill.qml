@@ -64,15 +64,19 @@ Item {
                 onClicked: pill.pillState.openStore()
                 contentItem: RowLayout {
                     spacing: 8
-                    // Hard module edges for the camera; the corners rounded as the card's are.
-                    MediaPictureItem {
-                        objectName: "iPhonePromoCode"
-                        visible: pill.pillState.hasQRImage
-                        image: pill.pillState.qrImage
+                    // The code, and the library that draws it, is made when the card shows, not with the sidebar.
+                    Loader {
+                        active: pill.visible && pill.pillState.hasQRImage
+                        visible: active
                         Layout.preferredWidth: 44
                         Layout.preferredHeight: 44
-                        radius: 4
-                        smooth: false
+                        // Hard module edges for the camera; the corners rounded as the card's are.
+                        sourceComponent: MediaPictureItem {
+                            objectName: "iPhonePromoCode"
+                            image: pill.pillState.qrImage
+                            radius: 4
+                            smooth: false
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

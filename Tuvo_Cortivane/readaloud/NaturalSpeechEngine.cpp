@@ -260,14 +260,23 @@ void NaturalSpeechEngine::startPlayer(const QString &file, quint64 generation)
     m_player->setMuted(m_volume <= 0.0f);
     QObject::connect(m_player.get(), &AudioPlayer::reachedEnd, m_player.get(),
                      [this, generation] { unitEnded(generation); });
+    const auto playerFailed = [this, generation] {
+        if (generation != m_generation)
+            return;
+        tearDownPlayer();
+        if (onFailure)
+            onFailure(QStringLiteral("The voice's audio could not be played."));
+    };
     QObject::connect(m_player.get(), &AudioPlayer::statusChanged, m_player.get(),
-                     [this, generation](AudioPlayer::Status status) {
-                         if (status != AudioPlayer::Status::failed || generation != m_generation)
-                             return;
-                         tearDownPlayer();
-                         if (onFailure)
-                             onFailure(QStringLiteral("The voice's audio could not be played."));
+                     [playerFailed](AudioPlayer::Status status) {
+                         if (status == AudioPlayer::Status::failed)
+                             playerFailed();
                      });
+    // A player that could not be made (GStreamer or its elements missing) failed before anything listened.
+    if (m_player->status() == AudioPlayer::Status::failed) {
+        playerFailed();
+        return;
+    }
     [[maybe_unused]] auto detached = openThenPlay(QPointer<AudioPlayer>(m_player.get()), generation);
 }
 

@@ -1,6 +1,8 @@
 #include "IPhoneStoreCode.h"
 
-#include <qrencode.h>
+#include "QrencodeLibrary.h"
+
+#include "support/Logger.h"
 
 #include <memory>
 
@@ -23,11 +25,17 @@ std::optional<QImage> makeQRCodeImage(const QString &text, int points)
 {
     if (points <= 0)
         return std::nullopt;
+    const OpenedFunctions<qrencode::Functions> &library = qrencode::opened();
+    const qrencode::Functions *qr = library.whole();
+    if (!qr) {
+        Logger(QStringLiteral("Onboarding")).warning(u"⚠️", QStringLiteral("No QR code can be drawn: ") + library.problem);
+        return std::nullopt;
+    }
     const QByteArray bytes = text.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
-                          QR_ECLEVEL_M),
-        &QRcode_free);
+    const std::unique_ptr<QRcode, decltype(qr->QRcode_free)> code(
+        qr->QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                              QR_ECLEVEL_M),
+        qr->QRcode_free);
     if (!code)
         return std::nullopt;
 

@@ -18,7 +18,8 @@ inline constexpr int storeCodePoints = 72;
 QUrl iPhoneAppStoreURL();
 
 // The text's UTF-8 bytes as a QR code (error correction M), dark modules on light, `points` ×
-// `pixelsPerPoint` pixels across with hard module edges; none when the text cannot be encoded.
+// `pixelsPerPoint` pixels across with hard module edges; none when the text cannot be encoded or libqrencode
+// (opened on the first code) is missing.
 std::optional<QImage> makeQRCodeImage(const QString &text, int points);
 
 // makeQRCodeImage of the store link at 72 points, made on first use and kept for the run.

@@ -136,6 +136,16 @@ TEST_F(NaturalSpeechEngineTest, AFailedPrefetchIsAskedAgainAndOnlyItsOwnFailureI
               (QStringList{u"ready"_s, u"failure: Speech request failed (500): the voice is down"_s}));
 }
 
+// A player that cannot be made (GStreamer or its elements missing) is failed before anything listens to it.
+TEST_F(NaturalSpeechEngineTest, APlayerThatFailedAsItWasMadeReportsTheFailure)
+{
+    players.failWith = u"GStreamer could not be opened"_s;
+    engine.prepare(texts(2), std::nullopt);
+    engine.play(0, 1.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events.filter(u"failure"_s), QStringList{u"failure: The voice's audio could not be played."_s});
+}
+
 TEST_F(NaturalSpeechEngineTest, ProgressIsReportedEveryFifthOfASecondOfTheClock)
 {
     engine.prepare(texts(2), std::nullopt);
