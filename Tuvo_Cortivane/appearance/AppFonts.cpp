@@ -1,7 +1,6 @@
 #include "AppFonts.h"
 
 #include <QtGui/QFont>
-#include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
@@ -57,6 +56,32 @@ bool skipWebFontCopies()
     return taken;
 }
 
+namespace {
+
+// The family the desktop's font configuration gives `name`: the name itself for a family it holds, the face it
+// stands for for a generic name. Asked of fontconfig rather than through QFontInfo, which opens each face and
+// sorts every fallback of it: eight of those were a tenth of the time before the first window.
+QString desktopFamilyFor(const QString &name)
+{
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = name.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    QString found;
+    FcChar8 *matched = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
+        found = QString::fromUtf8(reinterpret_cast<const char *>(matched));
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+} // namespace
+
 void install()
 {
     const QStringList faces = fallbacks();
@@ -65,9 +90,9 @@ void install()
             continue;
         // A generic name ("Sans Serif", "serif") is no family of its own: Qt would take the first fallback
         // as the face itself. It goes to the face the desktop gives it first, then to the fallbacks.
-        const QString face = QFontInfo(QFont(family)).family();
+        const QString face = desktopFamilyFor(family);
         QStringList chain;
-        if (face.compare(family, Qt::CaseInsensitive) != 0)
+        if (!face.isEmpty() && face.compare(family, Qt::CaseInsensitive) != 0)
             chain.append(face);
         chain += faces;
         QFont::insertSubstitutions(family, chain);

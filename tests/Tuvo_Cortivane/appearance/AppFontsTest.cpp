@@ -3,7 +3,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFont>
+#include <QtGui/QFontInfo>
 
 #include <fontconfig/fontconfig.h>
 
@@ -111,4 +114,27 @@ TEST(AppFontsTest, TheFontsListedForTheAppLeaveOutWebFontCopies)
     ASSERT_NE(forTheApp, nullptr);
     EXPECT_EQ(listedFiles(forTheApp), QStringList{QStringLiteral("Face.ttf")});
     FcConfigDestroy(forTheApp);
+}
+
+// Every family the views name falls back to the emoji and CJK faces; a generic name goes first to the face Qt
+// itself draws it with, since Qt would otherwise take the first fallback as the face.
+TEST(AppFontsTest, EveryNamedFamilyGoesToTheFaceQtDrawsItWithThenToTheFallbacks)
+{
+    QHash<QString, QString> drawnWith;
+    for (const QString &family : AppFonts::namedFamilies()) {
+        QFont::removeSubstitutions(family);
+        drawnWith.insert(family, QFontInfo(QFont(family)).family());
+    }
+    AppFonts::install();
+    for (const QString &family : AppFonts::namedFamilies()) {
+        const QStringList chain = QFont::substitutes(family);
+        QStringList expected;
+        if (drawnWith.value(family).compare(family, Qt::CaseInsensitive) != 0)
+            expected << drawnWith.value(family);
+        expected += AppFonts::fallbacks();
+        // Qt keeps substitutions in lower case.
+        for (QString &name : expected)
+            name = name.toLower();
+        EXPECT_EQ(chain, expected) << family.toStdString();
+    }
 }
