@@ -36,16 +36,21 @@
 #include "support/Clock.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
+#include "startup/BusConnectionsAhead.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
 #include "support/DiskWriteNotices.h"
+#include "support/FirstFrameWait.h"
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickWindow>
 #include <QtWidgets/QApplication>
 
+#include <chrono>
 #include <csignal>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -77,6 +82,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    quorvel::openBusConnectionsAhead();
     // A terminate or hang-up during the start (a logout just after login) is kept and answered by the quit, with
     // its clean-up, once the app can quit; until then the default action would end the process where it stood.
     bool endAskedDuringStart = false;
@@ -111,6 +117,8 @@ int main(int argc, char *argv[])
     if (!configuration.backendConfigured())
         quorvel::Logger(QStringLiteral("App")).warning(u"⚠️", configuration.backendProblem());
 
+    // Work the first window does not need waits for its first frame (released below).
+    quorvel::FirstFrameWait::hold();
     // Everything the app starts, in its fixed order, on this (the user-interface) thread and before any
     // window; the trace of its steps is the "quorvel.startup" debug category.
     quorvel::StartupSequence startup(arguments);
@@ -146,6 +154,18 @@ int main(int argc, char *argv[])
     quorvel::setReadAloudPanelEngine(&engine);
     if (!macApp.buildScenes(engine, menuBarWindow))
         return 1;
+    // Once the main window has drawn; at the first turn when it is not shown, and soon when it is never drawn.
+    std::unique_ptr<quorvel::ClockTimer> firstFrameAtLatest;
+    if (QQuickWindow *window = macApp.mainWindow(); window && window->isVisible()) {
+        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] { quorvel::FirstFrameWait::release(); },
+                         Qt::SingleShotConnection);
+        firstFrameAtLatest = quorvel::Clock::system().singleShot(std::chrono::seconds(3), [] {
+            if (quorvel::FirstFrameWait::holding())
+                quorvel::FirstFrameWait::release();
+        });
+    } else {
+        QTimer::singleShot(0, &app, [] { quorvel::FirstFrameWait::release(); });
+    }
     // The recording panel, companion host, meeting dialogs and beep, as windows of this engine.
     quorvel::DesktopCaptureSurfaces captureSurfaces(&quorvel::VoiceCaptureCoordinator::shared(), engine);
     quorvel::VoiceCaptureCoordinator::shared().setSurfaces(&captureSurfaces);

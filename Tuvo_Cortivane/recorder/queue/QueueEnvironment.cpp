@@ -2,6 +2,7 @@
 
 #include "FileManagerReveal.h"
 
+#include "support/FirstFrameWait.h"
 #include "support/Logger.h"
 
 #include <QtCore/QDir>
@@ -32,18 +33,22 @@ bool isOnline(QNetworkInformation::Reachability reachability)
 
 void QtNetworkStatusMonitor::begin()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"no network status available — uploads follow the timer"_s);
-        return;
-    }
-    QNetworkInformation *information = QNetworkInformation::instance();
-    connect(information, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability reachability) { Q_EMIT statusReported(isOnline(reachability)); });
-    // The first report: the status as it is now, once start-up has returned.
-    QTimer::singleShot(0, this, [this] {
-        const QNetworkInformation *now = QNetworkInformation::instance();
-        if (now && now->reachability() != QNetworkInformation::Reachability::Unknown)
-            Q_EMIT statusReported(isOnline(now->reachability()));
+    // Qt's status plugins bring GLib's GIO and ask NetworkManager over the system bus: after the first frame.
+    FirstFrameWait::run(this, [this] {
+        if (!QNetworkInformation::instance()
+            && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+            Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"no network status available — uploads follow the timer"_s);
+            return;
+        }
+        QNetworkInformation *information = QNetworkInformation::instance();
+        connect(information, &QNetworkInformation::reachabilityChanged, this,
+                [this](QNetworkInformation::Reachability reachability) { Q_EMIT statusReported(isOnline(reachability)); });
+        // The first report: the status as it is now, once start-up has returned.
+        QTimer::singleShot(0, this, [this] {
+            const QNetworkInformation *now = QNetworkInformation::instance();
+            if (now && now->reachability() != QNetworkInformation::Reachability::Unknown)
+                Q_EMIT statusReported(isOnline(now->reachability()));
+        });
     });
 }
 

@@ -12,8 +12,9 @@
 
 namespace quorvel {
 
-// The network status from QNetworkInformation: "satisfied" while it reports the computer online. When no
-// backend can be loaded nothing is ever reported (the 30 s timer still runs).
+// The network status from QNetworkInformation: "satisfied" while it reports the computer online. Its backend is
+// loaded once the app's first window has drawn (FirstFrameWait). When none can be loaded nothing is ever reported
+// (the 30 s timer still runs).
 class QtNetworkStatusMonitor final : public NetworkStatusMonitor
 {
     Q_OBJECT
