@@ -58,13 +58,31 @@ bool skipWebFontCopies()
 
 namespace {
 
+// Whether the desktop holds a face of that family: listing by name compares names only, where a match scores
+// every face.
+bool isDesktopFamily(const QByteArray &family)
+{
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcObjectSet *familyOnly = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, familyOnly);
+    const bool held = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(familyOnly);
+    FcPatternDestroy(pattern);
+    return held;
+}
+
 // The family the desktop's font configuration gives `name`: the name itself for a family it holds, the face it
 // stands for for a generic name. Asked of fontconfig rather than through QFontInfo, which opens each face and
 // sorts every fallback of it: eight of those were a tenth of the time before the first window.
 QString desktopFamilyFor(const QString &name)
 {
-    FcPattern *pattern = FcPatternCreate();
     const QByteArray family = name.toUtf8();
+    if (isDesktopFamily(family))
+        return name;
+    FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);

@@ -2,6 +2,7 @@
 
 #include "SingleKeyTable.h"
 #include "shortcuts/X11KeyGrabber.h"
+#include "support/FirstFrameWait.h"
 #include "support/Logger.h"
 
 #include <QtGui/QGuiApplication>
@@ -108,6 +109,12 @@ std::optional<std::pair<quint32, quint16>> X11ShortcutRegistry::x11Combination(c
 }
 
 void X11ShortcutRegistry::bindingChanged(GlobalShortcutName name)
+{
+    // Each grab asks the X server several times: at the start they wait for the first frame, in the order asked.
+    FirstFrameWait::run(this, [this, name] { grabAsBound(name); });
+}
+
+void X11ShortcutRegistry::grabAsBound(GlobalShortcutName name)
 {
     m_taken.remove(name);
     const std::optional<QKeySequence> sequence = shortcut(name);

@@ -19,6 +19,7 @@ class X11KeyGrabber;
 // another program holds is reported taken and logged; the name then has no working shortcut until it is
 // given another. A Wayland session uses the desktop portal instead (XWayland hands grabs over only while
 // one of our windows has focus).
+// While the start holds work for the main window's first frame (FirstFrameWait), the grabs wait for it.
 class X11ShortcutRegistry final : public GlobalShortcutRegistry
 {
     Q_OBJECT
@@ -46,6 +47,9 @@ protected:
     void handlersChanged(GlobalShortcutName name) override { bindingChanged(name); }
 
 private:
+    // Grabs the name's combination as it is bound now, or lets it go.
+    void grabAsBound(GlobalShortcutName name);
+
     std::unique_ptr<X11KeyGrabber> m_grabber;
     QSet<GlobalShortcutName> m_taken;
 };
