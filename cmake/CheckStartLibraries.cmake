@@ -1,7 +1,32 @@
-# What an executable links before its main(): FFmpeg, libheif, Tesseract with Leptonica and OpenMP, libcanberra,
-# libsndfile, libspeechd, libqrencode, GStreamer with GObject, libpulse and Poppler (the PDF reader's module) are
-# opened on first use, and Qt with the C and C++ runtimes come first in the lookup order.
-#   cmake -DOBJDUMP=... -DPROGRAM=... [-DFIRST=lib1;lib2] -P CheckStartLibraries.cmake
+# What an executable links before its main(): no library the code opens on first use (every name the sources hand
+# to LibraryFunctions, found here from the code, and Poppler, which the PDF reader's module brings), and Qt with the
+# C and C++ runtimes come first in the lookup order.
+#   cmake -DOBJDUMP=... -DPROGRAM=... -DSOURCE_ROOT=... [-DFIRST=lib1;lib2] -P CheckStartLibraries.cmake
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE sources ${SOURCE_ROOT}/Platform/*.cpp ${SOURCE_ROOT}/QuorvelCore/*.cpp
+     ${SOURCE_ROOT}/QuorvelImport/*.cpp ${SOURCE_ROOT}/Tuvo_Cortivane/*.cpp)
+set(opened_later poppler poppler-qt6)
+foreach(source IN LISTS sources)
+  file(READ ${source} text)
+  if(NOT text MATCHES "LibraryFunctions|openFunctions<")
+    continue()
+  endif()
+  # A library by name and major version: {QStringLiteral("avcodec"), LIBAVCODEC_VERSION_MAJOR}.
+  string(REGEX MATCHALL "\\{QStringLiteral\\(\"[A-Za-z0-9.+_-]+\"\\), *[A-Za-z0-9_]+\\}" pairs "${text}")
+  foreach(pair IN LISTS pairs)
+    string(REGEX REPLACE "^\\{QStringLiteral\\(\"([^\"]+)\".*" "\\1" name "${pair}")
+    list(APPEND opened_later ${name})
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES opened_later)
+foreach(expected IN ITEMS avcodec pulse gstreamer-1.0)
+  if(NOT expected IN_LIST opened_later)
+    message(FATAL_ERROR "the libraries opened on first use were not found in the sources (${opened_later})")
+  endif()
+endforeach()
+string(REPLACE "." "\\." pattern "${opened_later}")
+string(REPLACE "+" "\\+" pattern "${pattern}")
+string(REPLACE ";" "|" pattern "${pattern}")
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
@@ -14,7 +39,7 @@ foreach(line IN LISTS lines)
   list(APPEND needed "${name}")
 endforeach()
 foreach(name IN LISTS needed)
-  if(name MATCHES "^lib(avcodec|avformat|avutil|swresample|heif|tesseract|lept|gomp|canberra|sndfile|speechd|qrencode|gstreamer-1\\.0|gobject-2\\.0|pulse|pulse-simple|poppler|poppler-qt6)\\.")
+  if(name MATCHES "^lib(${pattern})\\.so")
     message(FATAL_ERROR "${PROGRAM} links ${name} at start: ${needed}")
   endif()
 endforeach()
