@@ -1,9 +1,11 @@
 #include "MainWindowLoader.h"
 
 #include "appearance/AppFonts.h"
+#include "startup/GraphicsDriverAhead.h"
 #include "support/Logger.h"
 
 #include <QtQml/QQmlApplicationEngine>
+#include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickWindow>
 
 #include "app/QmlModulePlugins.h"
@@ -12,9 +14,17 @@ namespace quorvel {
 
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
 {
+    const QUrl main(QStringLiteral("qrc:/TuvoCortivane/app/Main.qml"));
     AppFonts::install();
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/TuvoCortivane/app/Main.qml")));
+    // The type loader reads the window's QML (this thread answers what it asks of it) while a worker loads the
+    // graphics driver; the window is made from what was read once both are done.
+    QQmlComponent read(&engine);
+    {
+        const GraphicsDriverAhead driver;
+        read.loadUrl(main);
+    }
+    engine.load(main);
     const auto roots = engine.rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constFirst());
     if (!window)
