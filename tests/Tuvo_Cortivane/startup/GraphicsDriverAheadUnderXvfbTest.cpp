@@ -10,9 +10,9 @@ using quorvel::test::AppLaunch;
 
 TEST(GraphicsDriverAheadUnderXvfbTest, TheMainWindowDrawsItsFirstFrameOnTheThreadedRenderLoop)
 {
+    // Xvfb and openbox come with scripts/setup: a machine without them fails here rather than passing a skip.
     AppLaunch launch;
-    if (launch.missingTool())
-        GTEST_SKIP() << launch.problem().toStdString();
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     launch.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
                           QStringLiteral("qt.scenegraph.general=true;qt.scenegraph.time.renderloop=true"));
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
