@@ -466,8 +466,13 @@ protected:
         return sheet->hasLoaded() ? std::move(sheet) : nullptr;
     }
 
-    // Whatever the press sent has reached the backend once a read sent after it is answered.
-    void letWritesArrive() { runTask(tasks->store.load(true)); }
+    // A write may take more than one request (a resend reads the row first), so a read sent after the press can
+    // be answered before it: wait until nothing is owed, then read what the backend holds.
+    void letWritesArrive()
+    {
+        waitUntil([&] { return !tasks->owed.hasOwed(); });
+        runTask(tasks->store.load(true));
+    }
 
     ProjectsViewModel projects{service};
     RowTableDouble table{backend, "journal_tasks"};
