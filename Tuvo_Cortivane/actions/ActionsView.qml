@@ -28,6 +28,13 @@ FocusScope {
             return
         item.forceActiveFocus(Qt.TabFocusReason)
         ScrollIntoView.reveal(list, item)
+        keyedRow.follow()
+    }
+    // The row the keys reached grows once its text is laid out, and rows built above it move it.
+    KeyedRowFollower {
+        id: keyedRow
+        view: list
+        onPlaceRequested: page.showRow(page.focusedTaskId)
     }
     // A row out of view is built once the view stands at it; the list knows its rows' real heights (its
     // length is an estimate), so it places the row.
@@ -440,6 +447,7 @@ FocusScope {
                     }
                     TaskRowFrame {
                         id: frame
+                        onActiveFocusChanged: if (activeFocus) keyedRow.row = slot
                         x: parent.inset
                         y: slot.firstInCard ? 4 : 0
                         width: parent.width - 2 * parent.inset
@@ -492,14 +500,7 @@ FocusScope {
         Component.onCompleted: follow()
         onActiveFocusChanged: if (activeFocus) page.focusedTaskId = taskId
         Component.onDestruction: if (page.rowItems[registeredId] === frame) delete page.rowItems[registeredId]
-        onHeightChanged: {
-            if (dropTarget)
-                page.pageState.setRowHeight(taskId, height)
-            // A row built for the keys grows once its text is laid out; it stays whole in view.
-            // The list takes the new height in its own layout, after this.
-            if (activeFocus)
-                Qt.callLater(page.showRow, taskId)
-        }
+        onHeightChanged: if (dropTarget) page.pageState.setRowHeight(taskId, height)
 
         Keys.onPressed: event => {
             if (event.modifiers & Qt.AltModifier && (event.key === Qt.Key_Up || event.key === Qt.Key_Down)) {

@@ -176,6 +176,13 @@ Rectangle {
                     event.accepted = true
                     root.page.selectedEntryId = root.column.visibleIds[to]
                     entriesList.positionViewAtIndex(to, ListView.Contain)
+                    keyedRow.follow()
+                }
+                KeyedRowFollower {
+                    id: keyedRow
+                    view: entriesList
+                    row: entriesList.currentItem
+                    onPlaceRequested: entriesList.positionViewAtIndex(entriesList.currentIndex, ListView.Contain)
                 }
                 delegate: EntryListRow {
                     isCurrent: ListView.isCurrentItem

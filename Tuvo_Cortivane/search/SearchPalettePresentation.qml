@@ -184,16 +184,15 @@ Item {
                         positionViewAtIndex(to, ListView.Contain)
                         presentation.search.highlightedId = hits[to].id
                         positionViewAtIndex(to, ListView.Contain)
-                        followsCurrent = true
+                        keyedHit.follow()
                     }
                     // Hits settle their height only once their snippet is wrapped at the list's width, after the
-                    // list placed them: while the keys move the highlight, the current hit is placed again as
-                    // the hits around it settle, so it shows whole. Scrolling by hand ends that.
-                    property bool followsCurrent: false
-                    onMovementStarted: followsCurrent = false
-                    function showCurrentWhole() {
-                        if (followsCurrent && currentIndex >= 0)
-                            positionViewAtIndex(currentIndex, ListView.Contain)
+                    // list placed them.
+                    KeyedRowFollower {
+                        id: keyedHit
+                        view: list
+                        row: list.currentItem
+                        onPlaceRequested: list.positionViewAtIndex(list.currentIndex, ListView.Contain)
                     }
                     Keys.onReturnPressed: presentation.search.openHighlighted()
                     Keys.onEnterPressed: presentation.search.openHighlighted()
@@ -203,7 +202,6 @@ Item {
                         required property var modelData
                         width: ListView.view.width
                         background: null
-                        onHeightChanged: if (list.followsCurrent) Qt.callLater(list.showCurrentWhole)
                         onClicked: presentation.search.openResult(modelData.id)
                         contentItem: RowLayout {
                             spacing: 10

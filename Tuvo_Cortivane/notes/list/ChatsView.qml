@@ -217,7 +217,14 @@ Item {
                             event.accepted = true
                             root.viewState.selectedEntryId = ids[to]
                             positionViewAtIndex(to, ListView.Contain)
+                            keyedRow.follow()
                             loadOlderInView()
+                        }
+                        KeyedRowFollower {
+                            id: keyedRow
+                            view: list
+                            row: list.currentItem
+                            onPlaceRequested: list.positionViewAtIndex(list.currentIndex, ListView.Contain)
                         }
                         ScrollBar.vertical: ScrollBar { objectName: "chatsScrollBar" }
                         // The older-entries row asks for the next page whenever the list's end is in view, however
@@ -232,7 +239,8 @@ Item {
                                 root.viewState.loadOlder()
                         }
                         // Where the user put the list: at its end, the end follows the pages that arrive (and the
-                        // list's estimate of its length as rows are laid out); anywhere else it stays.
+                        // list's estimate of its length as rows are laid out); anywhere else it stays. A row the
+                        // keys reached stays in view instead: it is the open note.
                         property bool keepsToEnd: false
                         property int shownCount: 0
                         onAtYEndChanged: loadOlderInView()
@@ -247,7 +255,7 @@ Item {
                             loadOlderInView()
                         }
                         function followEnd() {
-                            if (keepsToEnd && !atYEnd)
+                            if (keepsToEnd && !atYEnd && !keyedRow.following)
                                 positionViewAtEnd()
                         }
                         onCountChanged: {

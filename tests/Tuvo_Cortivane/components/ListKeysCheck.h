@@ -2,9 +2,10 @@
 
 // The list keys walked as a user walks them while a list holds the keyboard: Home to its first row that can be
 // selected, Down to the next, Up back, Page Down more than a row on, End to the last row, Down there stays,
-// Home back to the first. `selected` reads the row the list shows as selected (its current row by default). The
-// row at each end shows whole in every view that scrolls around it.
+// Home back to the first. `selected` reads the row the list shows as selected (its current row by default). Each
+// row the keys reach shows whole in every view that scrolls around it.
 #include <QtCore/QCoreApplication>
+#include <QtGui/QKeySequence>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -43,9 +44,16 @@ inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *lis
     list->forceActiveFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     ASSERT_TRUE(list->hasActiveFocus()) << "the list takes the keyboard";
+    // Each row the keys reach shows whole once the window has laid out and drawn what the press left pending:
+    // rows a far move builds around it settle their heights then, and may push it out of view.
     const auto press = [&](Qt::Key key) {
         QTest::keyClick(window, key);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        window->grabWindow();
         QCoreApplication::processEvents();
+        EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString())
+            << "the row " << QKeySequence(key).toString().toStdString() << " reached shows whole";
         return selected();
     };
     const int first = press(Qt::Key_Home);
@@ -56,10 +64,8 @@ inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *lis
     const int paged = press(Qt::Key_PageDown);
     EXPECT_GT(paged, next) << "Page Down moves by more than a row";
     EXPECT_EQ(press(Qt::Key_End), lastRow) << "End goes to the last row";
-    EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString()) << "the last row shows whole";
     EXPECT_EQ(press(Qt::Key_Down), lastRow) << "the end stays the end";
     EXPECT_EQ(press(Qt::Key_Home), first) << "Home goes back";
-    EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString()) << "the first row shows whole";
 }
 
 } // namespace quorvel::test

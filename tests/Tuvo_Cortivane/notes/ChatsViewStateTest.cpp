@@ -20,6 +20,7 @@
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 #include "EventWait.h"
+#include "../components/ListKeysCheck.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -754,6 +755,8 @@ TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOn
     QQuickWindow *window = harness.window();
     QCoreApplication::processEvents();
     ASSERT_EQ(state->model()->entries().size(), 50);
+    // The next page waits until the test lets it in.
+    holdPagesFrom = 50;
 
     const QList<QQuickItem *> shownRows = rowsInView(list);
     ASSERT_GE(shownRows.size(), 3);
@@ -780,10 +783,24 @@ TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOn
         QTest::keyClick(window, step.key);
         EXPECT_TRUE(step.lands(state->selectedRow())) << "at row " << state->selectedRow();
         EXPECT_EQ(state->selectedEntryId(), QUuid::fromString(state->visibleIds().value(state->selectedRow())));
+        // Laid out and drawn as a shown frame would: the row reached shows whole.
+        QCoreApplication::processEvents();
+        window->grabWindow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::viewHidingTheCurrentRow(window, list), QString());
     }
-    // End again, at the last loaded note: the next page is read and the list goes on to the last note.
+    // End again, at the last loaded note: the next page is read, and once it comes in the view stays on the note
+    // the keys reached and End goes on to the last note.
     QTest::keyClick(window, Qt::Key_End);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() > 0; }, 30000));
+    holdPagesFrom = -1;
+    backend.releaseHeldReplies();
     ASSERT_TRUE(test::waitUntil([&] { return state->model()->entries().size() == 60; }, 30000));
+    QCoreApplication::processEvents();
+    window->grabWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->selectedRow(), 49);
+    EXPECT_EQ(test::viewHidingTheCurrentRow(window, list), QString());
     QTest::keyClick(window, Qt::Key_End);
     EXPECT_EQ(state->selectedRow(), 59);
 
