@@ -594,9 +594,10 @@ FocusScope {
         sourceComponent: TaskDetailSheet {
             taskId: page.pageState.detailTaskId
             onClosed: {
+                // The keyboard goes back to the row the sheet was opened from, by Return or by a click.
+                const openedFrom = taskId
                 page.pageState.closeDetail()
-                // The keyboard goes back to the row the sheet was opened from.
-                Qt.callLater(page.focusRow, page.focusedTaskId)
+                Qt.callLater(page.focusRow, openedFrom)
             }
             onOpenEntry: (entryId, taskId) => page.pageState.openEntry(entryId, taskId)
             Component.onCompleted: open()

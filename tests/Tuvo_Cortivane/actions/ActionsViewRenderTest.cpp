@@ -764,6 +764,31 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetHoldsTheKeyboardUntilItCloses)
     EXPECT_TRUE(store.taskWithId(viewTaskId(2))->isCompleted);
 }
 
+// Opened by a click while another row held the keyboard, the sheet gives the keyboard back, on closing, to the
+// row it was opened from.
+TEST_F(ActionsViewRenderTest, ASheetOpenedByAClickGivesTheKeyboardBackToItsRow)
+{
+    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    ASSERT_NE(window, nullptr);
+    settle();
+    QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+    QQuickItem *clicked = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(clicked, nullptr);
+    first->forceActiveFocus();
+    const QPointF at = clicked->mapToScene(QPointF(clicked->width() / 2, clicked->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, at.toPoint());
+    settle();
+    ASSERT_EQ(pageState()->detailTaskId(), viewTaskText(3));
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(pageState()->detailTaskId(), QString());
+    clicked = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(3));
+    EXPECT_TRUE(clicked->hasActiveFocus()) << "the clicked row has the keyboard";
+}
+
 // The sheet's Priority and Matrix segments in both appearances: the chosen one stands out from the others.
 TEST_F(ActionsViewRenderTest, TheDetailSheetsChosenSegmentsStandOutInBothAppearances)
 {
