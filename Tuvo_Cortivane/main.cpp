@@ -74,8 +74,8 @@ int main(int argc, char *argv[])
     // On a Wayland session with XWayland the floating panels need X11 (keep-above, shapes, placement).
     if (const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform())
         qputenv("QT_QPA_PLATFORM", *platform);
-    // Before any font is listed.
-    quorvel::AppFonts::skipWebFontCopies();
+    // Before any font is listed, on a worker while the application object is made.
+    quorvel::AppFonts::skipWebFontCopiesAhead();
     // A QApplication: the tray icon needs the widgets module.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tuvo Cortivane"));

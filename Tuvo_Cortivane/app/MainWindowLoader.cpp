@@ -18,11 +18,14 @@ QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine)
     AppFonts::install();
     engine.addImportPath(QStringLiteral("qrc:/"));
     // The type loader reads the window's QML (this thread answers what it asks of it) while a worker loads the
-    // graphics driver; the window is made from what was read once both are done.
+    // graphics driver and another matches the fonts the first texts name; the window is made from what was read
+    // once all are done.
     QQmlComponent read(&engine);
     {
         const GraphicsDriverAhead driver;
+        std::future<void> fonts = AppFonts::matchAhead();
         read.loadUrl(main);
+        fonts.get();
     }
     engine.load(main);
     const auto roots = engine.rootObjects();

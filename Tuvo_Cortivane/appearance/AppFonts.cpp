@@ -1,9 +1,12 @@
 #include "AppFonts.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
+
+#include <future>
 
 namespace quorvel::AppFonts {
 
@@ -58,6 +61,22 @@ bool skipWebFontCopies()
 
 namespace {
 
+// Its end waits for the worker, should fonts never have been installed.
+std::future<bool> &configurationAhead()
+{
+    static std::future<bool> pending;
+    return pending;
+}
+
+} // namespace
+
+void skipWebFontCopiesAhead()
+{
+    configurationAhead() = std::async(std::launch::async, skipWebFontCopies);
+}
+
+namespace {
+
 // Whether the desktop holds a face of that family: listing by name compares names only, where a match scores
 // every face.
 bool isDesktopFamily(const QByteArray &family)
@@ -102,6 +121,9 @@ QString desktopFamilyFor(const QString &name)
 
 void install()
 {
+    // No font is listed before the configuration they are listed from is in place.
+    if (std::future<bool> &pending = configurationAhead(); pending.valid())
+        pending.get();
     const QStringList faces = fallbacks();
     for (const QString &family : namedFamilies()) {
         if (!QFont::substitutes(family).isEmpty())
@@ -115,6 +137,14 @@ void install()
         chain += faces;
         QFont::insertSubstitutions(family, chain);
     }
+}
+
+std::future<void> matchAhead()
+{
+    return std::async(std::launch::async, [families = namedFamilies()] {
+        for (const QString &family : families)
+            QFontMetricsF(QFont(family)).height();
+    });
 }
 
 } // namespace quorvel::AppFonts

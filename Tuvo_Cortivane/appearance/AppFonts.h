@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <future>
+
 // fontconfig's own declaration, which its header repeats.
 typedef struct _FcConfig FcConfig;
 
@@ -24,8 +26,13 @@ FcConfig *configurationWithoutWebFontCopies();
 // Makes that the configuration the app's fonts are listed from; called before the application object is made,
 // while no font has been listed. False when the desktop's font configuration could not be read.
 bool skipWebFontCopies();
+// The same on a worker, while the application object is made; install() waits for it.
+void skipWebFontCopiesAhead();
 // Installs the fallbacks for every named family; start-up calls it once the application object exists.
 void install();
+// Matches each named family on a worker, once installed: the desktop's fonts as listed and each family's fallbacks
+// as sorted are kept for every thread, so the first texts of a window made meanwhile find them ready.
+std::future<void> matchAhead();
 
 } // namespace AppFonts
 } // namespace quorvel

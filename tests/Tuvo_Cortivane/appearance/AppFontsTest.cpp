@@ -138,3 +138,76 @@ TEST(AppFontsTest, EveryNamedFamilyGoesToTheFaceQtDrawsItWithThenToTheFallbacks)
         EXPECT_EQ(chain, expected) << family.toStdString();
     }
 }
+
+namespace {
+
+// Each named family's substitutions, put back as they were when this ends: install() sets them for the process.
+class KeptSubstitutions
+{
+public:
+    KeptSubstitutions()
+    {
+        for (const QString &family : AppFonts::namedFamilies())
+            m_chains.insert(family, QFont::substitutes(family));
+    }
+    ~KeptSubstitutions()
+    {
+        for (auto chain = m_chains.cbegin(); chain != m_chains.cend(); ++chain) {
+            QFont::removeSubstitutions(chain.key());
+            if (!chain.value().isEmpty())
+                QFont::insertSubstitutions(chain.key(), chain.value());
+        }
+    }
+
+private:
+    QHash<QString, QStringList> m_chains;
+};
+
+// The process's current font configuration, put back when this ends.
+class KeptConfiguration
+{
+public:
+    KeptConfiguration()
+        : m_current(FcConfigReference(nullptr))
+    {
+    }
+    ~KeptConfiguration()
+    {
+        FcConfigSetCurrent(m_current);
+        FcConfigDestroy(m_current);
+    }
+
+private:
+    FcConfig *m_current;
+};
+
+} // namespace
+
+// Read on a worker while the application object is made, the configuration without web copies is the one the fonts
+// are listed from once they are installed: installing waits for it.
+TEST(AppFontsTest, TheConfigurationReadAheadIsInPlaceOnceTheFontsAreInstalled)
+{
+    const KeptConfiguration keptConfiguration;
+    const KeptSubstitutions keptSubstitutions;
+    OneFaceDesktop desktop;
+    ASSERT_TRUE(desktop.complete());
+    for (const QString &family : AppFonts::namedFamilies())
+        QFont::removeSubstitutions(family);
+
+    AppFonts::skipWebFontCopiesAhead();
+    AppFonts::install();
+    EXPECT_EQ(listedFiles(nullptr), QStringList{QStringLiteral("Face.ttf")});
+    EXPECT_FALSE(QFont::substitutes(QStringLiteral("serif")).isEmpty()) << "the fonts were installed";
+}
+
+// Matching the named families ahead, on a worker, leaves each drawn with the face it is drawn with on this thread.
+TEST(AppFontsTest, MatchingTheFamiliesAheadChangesNoFace)
+{
+    AppFonts::install();
+    QHash<QString, QString> before;
+    for (const QString &family : AppFonts::namedFamilies())
+        before.insert(family, QFontInfo(QFont(family)).family());
+    AppFonts::matchAhead().get();
+    for (const QString &family : AppFonts::namedFamilies())
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), before.value(family)) << family.toStdString();
+}
