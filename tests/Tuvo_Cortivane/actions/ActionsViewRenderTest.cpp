@@ -1,4 +1,5 @@
 // The Actions page, its rows, chips and detail sheet drawn offscreen; drops arrive as real drag events.
+#include "../components/ListKeysCheck.h"
 #include "TaskViewsFixture.h"
 
 #include "QmlHarness.h"
@@ -90,6 +91,16 @@ class ActionsViewRenderTest : public TaskViewsTest
 protected:
     // `windowType`: AppWindow for the app's own colours in both appearances.
     // Forty open tasks due today on a page shorter than their list, its first row holding the keyboard.
+    // Tasks 1, 2 and 3 on the page, in that order in one group.
+    QQuickWindow *loadThreeTasks()
+    {
+        loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
+        QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+        if (window)
+            settle();
+        return window;
+    }
+
     QQuickWindow *loadFortyTasksFocused()
     {
         QList<JournalTask> tasks;
@@ -702,10 +713,8 @@ TEST_F(ActionsViewRenderTest, DragEventsShowTheEdgeAndDropsMoveTasks)
 
 TEST_F(ActionsViewRenderTest, AltArrowsMoveTheFocusedRow)
 {
-    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    QQuickWindow *window = loadThreeTasks();
     ASSERT_NE(window, nullptr);
-    settle();
     QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2));
     ASSERT_NE(row, nullptr);
     row->forceActiveFocus();
@@ -732,10 +741,8 @@ TEST_F(ActionsViewRenderTest, AltArrowsMoveTheFocusedRow)
 // it nor the list, Escape closes it and the row has the keyboard again.
 TEST_F(ActionsViewRenderTest, TheDetailSheetHoldsTheKeyboardUntilItCloses)
 {
-    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    QQuickWindow *window = loadThreeTasks();
     ASSERT_NE(window, nullptr);
-    settle();
     QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(2));
     ASSERT_NE(row, nullptr);
     row->forceActiveFocus();
@@ -768,10 +775,8 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetHoldsTheKeyboardUntilItCloses)
 // row it was opened from.
 TEST_F(ActionsViewRenderTest, ASheetOpenedByAClickGivesTheKeyboardBackToItsRow)
 {
-    loadTasks({task(1, 0, 0), task(2, 0, 1024), task(3, 0, 2048)});
-    QQuickWindow *window = load("ActionsView { anchors.fill: parent }");
+    QQuickWindow *window = loadThreeTasks();
     ASSERT_NE(window, nullptr);
-    settle();
     QQuickItem *first = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
     QQuickItem *clicked = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(3));
     ASSERT_NE(first, nullptr);
@@ -1041,6 +1046,19 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetScrollsToItsLastLine)
         if (text == u"From"_s || text == u"Roofer call"_s)
             fromLabels << text;
     EXPECT_EQ(fromLabels, (QStringList{u"From"_s, u"Roofer call"_s}));
+}
+
+// A scroll by the scroll bar after the keys moved to a row (no flick starts) stays where the hand put it: the row
+// the keys reached, its slot reused for a row down there, does not take the view back.
+TEST_F(ActionsViewRenderTest, AScrollByHandAfterTheKeysStaysWhereTheHandPutIt)
+{
+    QQuickWindow *window = loadFortyTasksFocused();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    settle();
+    QQuickItem *list = itemNamed(contentRoot(), u"actionsRows"_s);
+    ASSERT_NE(list, nullptr);
+    expectAScrollByHandStays(window, list);
 }
 
 } // namespace

@@ -34,6 +34,35 @@ inline QString viewHidingTheCurrentRow(QQuickWindow *window, QQuickItem *list)
     return {};
 }
 
+// Scrolled by hand to its far end after the keys moved the selection (as its scroll bar, dragged there, puts it:
+// no flick starts), the list stays where the hand put it while the rows it builds there settle their heights and
+// rows are reused: it does not go back to the row the keys reached. Nothing to scroll in a list that shows whole.
+inline void expectAScrollByHandStays(QQuickWindow *window, QQuickItem *list)
+{
+    const qreal height = list->height();
+    if (list->property("contentHeight").toReal() <= height + 1)
+        return;
+    const auto settle = [&] {
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+            window->grabWindow();
+        }
+        QCoreApplication::processEvents();
+    };
+    const auto fromTop = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+    const auto toEnd = [&] { return list->property("contentHeight").toReal() - height - fromTop(); };
+    const bool downward = toEnd() > fromTop();
+    for (int step = 0; step < 4; ++step) {
+        const qreal origin = list->property("originY").toReal();
+        list->setProperty("contentY", downward ? origin + list->property("contentHeight").toReal() - height : origin);
+        settle();
+    }
+    if (downward)
+        EXPECT_LT(toEnd(), height) << "the list stays at the end where the hand put it";
+    else
+        EXPECT_LT(fromTop(), height) << "the list stays at the top where the hand put it";
+}
+
 inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *list, int lastRow,
                                            std::function<int()> selected = {})
 {
@@ -65,6 +94,7 @@ inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *lis
     EXPECT_GT(paged, next) << "Page Down moves by more than a row";
     EXPECT_EQ(press(Qt::Key_End), lastRow) << "End goes to the last row";
     EXPECT_EQ(press(Qt::Key_Down), lastRow) << "the end stays the end";
+    expectAScrollByHandStays(window, list);
     EXPECT_EQ(press(Qt::Key_Home), first) << "Home goes back";
 }
 

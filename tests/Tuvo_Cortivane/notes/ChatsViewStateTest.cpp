@@ -789,6 +789,9 @@ TEST_F(ChatsViewRenderTest, TheListKeysMoveTheSelectionAfterAClickOrTabAndReadOn
         QCoreApplication::processEvents();
         EXPECT_EQ(test::viewHidingTheCurrentRow(window, list), QString());
     }
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(window, Qt::Key_PageDown);
+    test::expectAScrollByHandStays(window, list);
     // End again, at the last loaded note: the next page is read, and once it comes in the view stays on the note
     // the keys reached and End goes on to the last note.
     QTest::keyClick(window, Qt::Key_End);

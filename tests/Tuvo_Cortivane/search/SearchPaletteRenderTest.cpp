@@ -1,3 +1,4 @@
+#include "../components/ListKeysCheck.h"
 #include "SearchPaletteDemo.h"
 #include "SearchPaletteViewState.h"
 
@@ -190,6 +191,7 @@ TEST_F(SearchPaletteRenderTest, TheHighlightedHitStaysInViewWhileDownWalksTheLis
     EXPECT_GE(inList.top(), 0);
     EXPECT_LE(inList.bottom(), list->height() + 0.5);
     EXPECT_FALSE(harness.saveGrab(u"search-palette-walked"_s).isEmpty());
+    test::expectAScrollByHandStays(harness.window(), list);
 }
 
 // End and Home take the highlight to the last and first hit, Page Down and Up by a list's height of hits.
