@@ -241,6 +241,7 @@ void QuickActionsPanelController::show()
 void QuickActionsPanelController::hide()
 {
     m_clearanceTimer.reset();
+    m_managerMoveSettle.reset();
     m_userDragging = false;
     if (!m_panel)
         return;
@@ -437,7 +438,7 @@ void QuickActionsPanelController::handlePanelMoved()
     Q_EMIT panelMoved();
     if (m_savesManagerMoves && !m_userDragging) {
         saveDrop(m_panel->position());
-        settleAfterMove();
+        settleOnceTheManagerHeldStill();
         return;
     }
     if (m_unconfirmedDrop && !m_userDragging && m_panel->position() == *m_unconfirmedDrop) {
@@ -504,8 +505,25 @@ void QuickActionsPanelController::settleAfterMove()
     applyLevel();
 }
 
+void QuickActionsPanelController::settleOnceTheManagerHeldStill()
+{
+    // The X server hears where the manager put the window later than the pointer's return: the first places
+    // reported may lie on the way, near the top where the drag began, and snapping there would dock an
+    // island the user dropped elsewhere.
+    if (!m_setup.clock) {
+        settleAfterMove();
+        return;
+    }
+    constexpr auto stillFor = 300ms;
+    m_managerMoveSettle = m_setup.clock->singleShot(stillFor, [this] {
+        m_managerMoveSettle.reset();
+        settleAfterMove();
+    });
+}
+
 void QuickActionsPanelController::dragDidBegin()
 {
+    m_managerMoveSettle.reset();
     m_userDragging = true;
     m_savesManagerMoves = false;
     m_unconfirmedDrop.reset();
@@ -572,7 +590,7 @@ void QuickActionsPanelController::windowManagerMoveDidEnd()
     m_savesManagerMoves = true;
     if (at != start->position)
         saveDrop(at);
-    settleAfterMove();
+    settleOnceTheManagerHeldStill();
 }
 
 std::optional<QPointF> QuickActionsPanelController::savedTopCenter() const

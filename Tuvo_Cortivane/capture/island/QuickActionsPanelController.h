@@ -133,7 +133,8 @@ public:
     void dragPanelTo(QPointF origin);
     void dragDidEnd();
     // A drag the window manager carried out itself (where the app's own moves do not follow the pointer): the
-    // place is read from where it left the window.
+    // place is read from where it left the window and from where it reports it after that; the island docks,
+    // if it was let go near the top, once those reports held still 300 ms on `Clock`.
     void windowManagerMoveDidEnd();
     bool isUserDragging() const { return m_userDragging; }
 
@@ -158,6 +159,8 @@ private:
     void positionPanel();
     void movePanelProgrammatically();
     void settleAfterMove();
+    // After the window manager's own move: settled once its reports held still.
+    void settleOnceTheManagerHeldStill();
     void publishDockState(const IslandGeometry::DockState &state);
     void applyInputShape();
     // Where the window system has the panel now (asked of the X server; elsewhere, where it was last put).
@@ -180,6 +183,7 @@ private:
     bool m_userDragging = false;
     // Since the window manager's own move ended: where it reports the window is the island's place.
     bool m_savesManagerMoves = false;
+    std::unique_ptr<ClockTimer> m_managerMoveSettle;
     struct DragStart
     {
         QPoint position;

@@ -2,7 +2,7 @@
 // line per fact: with no argument over a window of the user's; "maximised": shown over another program's maximised
 // window and clicked where it is drawn (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
 // screen; "drag": dragged, then where it is and what it saved; "pointer-drag": the same, dragged by weston's own
-// pointer.
+// pointer, then where it settled; "pointer-drag-near-the-top": the same, let go near the top of the screen.
 #include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -140,17 +140,28 @@ int dragged(quorvel::test::ChildIsland &shown, QQuickWindow &island)
     return 0;
 }
 
-// The island dragged by weston's own pointer (moved on TUVO_SEAT_DISPLAY): weston moves the window itself, it ends
-// where the pointer took it, and the place saved is the one it ended at.
-int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island)
+// The island dragged by weston's own pointer (moved on TUVO_SEAT_DISPLAY) by `travel`: weston moves the window
+// itself and it ends where the pointer took it. The place saved follows what weston reports, which may come later
+// than the pointer's return and pass through places on the way; once those reports held still, an island let go
+// away from the top stays there, and one let go near it docks at the top.
+int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island, QPoint travel)
 {
+    using namespace std::chrono_literals;
     quorvel::QuickActionsPanelController &controller = shown.controller;
     const QPoint start = serverPosition(island);
     const QPoint grip = controller.surfaceFrame().toAlignedRect().translated(start).center();
-    const QPoint travel(-200, 250);
     xcb_connection_t *xwayland = xcb_connect(nullptr, nullptr);
     quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"), xwayland);
     const auto runEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); };
+    const auto topCenterOf = [&](QPoint origin) {
+        return quorvel::IslandGeometry::topCenterOf(QRectF(QPointF(origin), QSizeF(island.size())));
+    };
+    const auto savedThere = [&](QPoint origin) {
+        const std::optional<QPointF> saved = controller.savedTopCenter();
+        return !saved                         ? QByteArray("nothing")
+               : *saved == topCenterOf(origin) ? QByteArray("where the window is")
+                                               : QByteArray(text(*saved) + " while the window is at " + text(topCenterOf(origin)));
+    };
     if (!pointer.moveTo(grip)) {
         print("setup", "the pointer did not reach the island");
         return 5;
@@ -168,11 +179,18 @@ int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island)
     print("window", !ended ? "never ended its move"
                            : near ? "went where the pointer took it"
                                   : QByteArray("is at " + text(serverPosition(island)) + " instead of " + text(expected)).constData());
-    const QPointF where = quorvel::IslandGeometry::topCenterOf(QRectF(QPointF(serverPosition(island)), QSizeF(island.size())));
-    const std::optional<QPointF> saved = controller.savedTopCenter();
-    print("saved", !saved ? "nothing"
-                   : *saved == where ? "where the window is"
-                                     : QByteArray(text(*saved) + " while the window is at " + text(where)).constData());
+    const QPoint droppedAt = serverPosition(island);
+    waitUntil([&] { return controller.savedTopCenter() == topCenterOf(droppedAt); }, 20000);
+    print("saved", savedThere(droppedAt).constData());
+    // weston's reports held still.
+    shown.clock.advance(1s);
+    // Docked, it keeps the side it was let go at.
+    const QPoint settledAt = controller.isDockedIntent() ? QPoint(droppedAt.x(), start.y()) : droppedAt;
+    const bool stayed = waitUntil([&] { return island.isExposed() && serverPosition(island) == settledAt; }, 20000);
+    print("settled", !stayed ? QByteArray("at " + text(serverPosition(island)) + " instead of " + text(settledAt)).constData()
+                     : controller.isDockedIntent() ? "docked at the top"
+                                                   : "where it was let go");
+    print("saved", savedThere(settledAt).constData());
     xcb_disconnect(xwayland);
     return 0;
 }
@@ -197,7 +215,9 @@ int main(int argc, char *argv[])
             return 4;
         }
         if (mode == QLatin1String("pointer-drag"))
-            return draggedByThePointer(shown, *island);
+            return draggedByThePointer(shown, *island, QPoint(-200, 250));
+        if (mode == QLatin1String("pointer-drag-near-the-top"))
+            return draggedByThePointer(shown, *island, QPoint(-200, 24));
         return dragged(shown, *island);
     }
     BelowWindow below;

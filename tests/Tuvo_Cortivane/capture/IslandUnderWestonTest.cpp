@@ -43,10 +43,21 @@ TEST(IslandUnderWestonTest, ADragMovesTheIslandAndSavesWhereItWent)
 }
 
 // weston moves a mapped window only by its own move: the island hands the drag to it, follows the pointer there
-// and saves where it ended.
+// and saves where it ended. The X server hears of the window's last places only after the pointer came back, so
+// the first place the island reads lies on the way, near the top: it must neither dock there nor keep that place.
 TEST(IslandUnderWestonTest, APointerDragMovesTheIslandWithThePointerAndSavesWhereItEnded)
 {
-    expectChildSays(u"pointer-drag"_s, {u"window went where the pointer took it"_s, u"saved where the window is"_s},
+    expectChildSays(u"pointer-drag"_s,
+                    {u"window went where the pointer took it"_s, u"saved where the window is"_s,
+                     u"settled where it was let go"_s, u"saved where the window is"_s},
+                    HeadlessWeston::X::seatWithXWayland);
+}
+
+TEST(IslandUnderWestonTest, APointerDragLetGoNearTheTopDocksTheIslandOnceWestonHeldItStill)
+{
+    expectChildSays(u"pointer-drag-near-the-top"_s,
+                    {u"window went where the pointer took it"_s, u"saved where the window is"_s,
+                     u"settled docked at the top"_s, u"saved where the window is"_s},
                     HeadlessWeston::X::seatWithXWayland);
 }
 
