@@ -241,7 +241,9 @@ void QuickActionsPanelController::show()
 void QuickActionsPanelController::hide()
 {
     m_clearanceTimer.reset();
-    m_managerMoveSettle.reset();
+    // A drop still settling is kept as it would have settled.
+    if (std::exchange(m_managerMoveSettle, nullptr))
+        dockAnchorIfNearTheTop();
     m_userDragging = false;
     if (!m_panel)
         return;
@@ -488,18 +490,23 @@ void QuickActionsPanelController::saveDrop(QPoint origin)
     applyLevel();
 }
 
-void QuickActionsPanelController::settleAfterMove()
+bool QuickActionsPanelController::dockAnchorIfNearTheTop()
 {
     const std::optional<IslandGeometry::IslandScreen> screen = islandScreen();
-    if (!m_panel || !screen)
-        return;
-    if (!IslandGeometry::snapsToDock(m_anchor.y(), *screen))
-        return;
+    if (!m_panel || !screen || !IslandGeometry::snapsToDock(m_anchor.y(), *screen))
+        return false;
     m_dockedIntent = true;
     m_anchor.setY(screen->frame.top());
     if (IslandGeometry::housingGeometry(*screen, m_setup.noHousing))
         m_anchor.setX(screen->frame.center().x());
     saveTopCenter(m_anchor);
+    return true;
+}
+
+void QuickActionsPanelController::settleAfterMove()
+{
+    if (!dockAnchorIfNearTheTop())
+        return;
     updateDockState();
     movePanelProgrammatically();
     applyLevel();

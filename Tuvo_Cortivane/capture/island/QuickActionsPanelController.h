@@ -159,6 +159,8 @@ private:
     void positionPanel();
     void movePanelProgrammatically();
     void settleAfterMove();
+    // Docks the anchor, and saves it, if it lies near the top of the island's screen.
+    bool dockAnchorIfNearTheTop();
     // After the window manager's own move: settled once its reports held still.
     void settleOnceTheManagerHeldStill();
     void publishDockState(const IslandGeometry::DockState &state);

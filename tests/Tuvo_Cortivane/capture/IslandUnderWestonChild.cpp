@@ -2,7 +2,8 @@
 // line per fact: with no argument over a window of the user's; "maximised": shown over another program's maximised
 // window and clicked where it is drawn (weston's pointer moved on TUVO_SEAT_DISPLAY), read from the compositor's own
 // screen; "drag": dragged, then where it is and what it saved; "pointer-drag": the same, dragged by weston's own
-// pointer, then where it settled; "pointer-drag-near-the-top": the same, let go near the top of the screen.
+// pointer, then where it settled; "pointer-drag-near-the-top": the same, let go near the top of the screen;
+// "pointer-drag-near-the-top-and-hide": hidden before it settled, then what it kept.
 #include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -144,7 +145,7 @@ int dragged(quorvel::test::ChildIsland &shown, QQuickWindow &island)
 // itself and it ends where the pointer took it. The place saved follows what weston reports, which may come later
 // than the pointer's return and pass through places on the way; once those reports held still, an island let go
 // away from the top stays there, and one let go near it docks at the top.
-int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island, QPoint travel)
+int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island, QPoint travel, bool hiddenBeforeItSettled = false)
 {
     using namespace std::chrono_literals;
     quorvel::QuickActionsPanelController &controller = shown.controller;
@@ -182,6 +183,16 @@ int draggedByThePointer(quorvel::test::ChildIsland &shown, QQuickWindow &island,
     const QPoint droppedAt = serverPosition(island);
     waitUntil([&] { return controller.savedTopCenter() == topCenterOf(droppedAt); }, 20000);
     print("saved", savedThere(droppedAt).constData());
+    if (hiddenBeforeItSettled) {
+        // Signed out or quit at once: the place kept is the one it would have settled at.
+        const QPointF docked = topCenterOf(QPoint(droppedAt.x(), start.y()));
+        controller.hide();
+        const std::optional<QPointF> saved = controller.savedTopCenter();
+        print("kept", saved == docked ? "docked at the top"
+                                      : QByteArray(text(saved.value_or(QPointF(-1, -1))) + " instead of " + text(docked)).constData());
+        xcb_disconnect(xwayland);
+        return 0;
+    }
     // weston's reports held still.
     shown.clock.advance(1s);
     // Docked, it keeps the side it was let go at.
@@ -218,6 +229,8 @@ int main(int argc, char *argv[])
             return draggedByThePointer(shown, *island, QPoint(-200, 250));
         if (mode == QLatin1String("pointer-drag-near-the-top"))
             return draggedByThePointer(shown, *island, QPoint(-200, 24));
+        if (mode == QLatin1String("pointer-drag-near-the-top-and-hide"))
+            return draggedByThePointer(shown, *island, QPoint(-200, 24), true);
         return dragged(shown, *island);
     }
     BelowWindow below;

@@ -61,5 +61,12 @@ TEST(IslandUnderWestonTest, APointerDragLetGoNearTheTopDocksTheIslandOnceWestonH
                     HeadlessWeston::X::seatWithXWayland);
 }
 
+TEST(IslandUnderWestonTest, AnIslandHiddenBeforeItSettledKeepsThePlaceItWouldHaveSettledAt)
+{
+    expectChildSays(u"pointer-drag-near-the-top-and-hide"_s,
+                    {u"window went where the pointer took it"_s, u"saved where the window is"_s, u"kept docked at the top"_s},
+                    HeadlessWeston::X::seatWithXWayland);
+}
+
 } // namespace
 } // namespace quorvel::test
