@@ -89,8 +89,6 @@ TuvoAction completionOf(int task)
 class ActionsViewRenderTest : public TaskViewsTest
 {
 protected:
-    // `windowType`: AppWindow for the app's own colours in both appearances.
-    // Forty open tasks due today on a page shorter than their list, its first row holding the keyboard.
     // Tasks 1, 2 and 3 on the page, in that order in one group.
     QQuickWindow *loadThreeTasks()
     {
@@ -101,6 +99,7 @@ protected:
         return window;
     }
 
+    // Forty open tasks due today on a page shorter than their list, its first row holding the keyboard.
     QQuickWindow *loadFortyTasksFocused()
     {
         QList<JournalTask> tasks;
@@ -119,6 +118,7 @@ protected:
         return window;
     }
 
+    // `windowType`: AppWindow for the app's own colours in both appearances.
     QQuickWindow *load(const QByteArray &body, int width = 900, int height = 900, const QByteArray &windowType = "ApplicationWindow")
     {
         harness.engine().addImportPath(u"qrc:/"_s);
@@ -791,6 +791,7 @@ TEST_F(ActionsViewRenderTest, ASheetOpenedByAClickGivesTheKeyboardBackToItsRow)
     settle();
     ASSERT_EQ(pageState()->detailTaskId(), QString());
     clicked = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(3));
+    ASSERT_NE(clicked, nullptr);
     EXPECT_TRUE(clicked->hasActiveFocus()) << "the clicked row has the keyboard";
 }
 

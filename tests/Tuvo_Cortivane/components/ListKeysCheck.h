@@ -34,6 +34,17 @@ inline QString viewHidingTheCurrentRow(QQuickWindow *window, QQuickItem *list)
     return {};
 }
 
+// Lets the window lay out and draw what a key or a scroll left pending: rows built around the place settle their
+// heights then, and reused rows take their new places.
+inline void drawPending(QQuickWindow *window)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        window->grabWindow();
+    }
+    QCoreApplication::processEvents();
+}
+
 // Scrolled by hand to its far end after the keys moved the selection (as its scroll bar, dragged there, puts it:
 // no flick starts), the list stays where the hand put it while the rows it builds there settle their heights and
 // rows are reused: it does not go back to the row the keys reached. Nothing to scroll in a list that shows whole.
@@ -42,20 +53,13 @@ inline void expectAScrollByHandStays(QQuickWindow *window, QQuickItem *list)
     const qreal height = list->height();
     if (list->property("contentHeight").toReal() <= height + 1)
         return;
-    const auto settle = [&] {
-        for (int pass = 0; pass < 3; ++pass) {
-            QCoreApplication::processEvents();
-            window->grabWindow();
-        }
-        QCoreApplication::processEvents();
-    };
     const auto fromTop = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
     const auto toEnd = [&] { return list->property("contentHeight").toReal() - height - fromTop(); };
     const bool downward = toEnd() > fromTop();
     for (int step = 0; step < 4; ++step) {
         const qreal origin = list->property("originY").toReal();
         list->setProperty("contentY", downward ? origin + list->property("contentHeight").toReal() - height : origin);
-        settle();
+        drawPending(window);
     }
     if (downward)
         EXPECT_LT(toEnd(), height) << "the list stays at the end where the hand put it";
@@ -77,10 +81,7 @@ inline void expectListKeysMoveTheSelection(QQuickWindow *window, QQuickItem *lis
     // rows a far move builds around it settle their heights then, and may push it out of view.
     const auto press = [&](Qt::Key key) {
         QTest::keyClick(window, key);
-        for (int pass = 0; pass < 3; ++pass)
-            QCoreApplication::processEvents();
-        window->grabWindow();
-        QCoreApplication::processEvents();
+        drawPending(window);
         EXPECT_EQ(viewHidingTheCurrentRow(window, list), QString())
             << "the row " << QKeySequence(key).toString().toStdString() << " reached shows whole";
         return selected();
