@@ -7,13 +7,16 @@
 // Build a Release tree for a figure worth quoting, then:
 //   AppStartToWindowBench [--kept-caches] <path to tuvo-cortivane> [runs of each, default 10] [path to BareQuickWindow]
 // Prints each run's milliseconds, then each program's median, and the app's first frame against the bare window's
-// (budget 1.25 times) and the app's slowest window against 400 ms.
+// (budget 1.25 times) and the app's slowest window against 400 ms. Each median also splits the first frame into
+// when its drawing began and the render loop's own sync, render and swap: what a program does before its window
+// apart from what its first frame's content costs the driver.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,6 +48,26 @@ const QByteArray kFrameLogRule = QByteArrayLiteral("qt.scenegraph.time.renderloo
 const std::array<QByteArray, 3> kFrameLines{QByteArrayLiteral("[gui thread] Frame prepared"),
                                             QByteArrayLiteral("[gui thread] syncAndRender: frame rendered"),
                                             QByteArrayLiteral("Frame rendered with")};
+
+// The render loop's account of a frame it drew: "... in 136ms, sync=5, render=15, swap=115".
+struct FrameParts
+{
+    double total = -1;
+    double sync = -1;
+    double render = -1;
+    double swap = -1;
+};
+
+std::optional<FrameParts> frameParts(const QByteArray &line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("in (\\d+) ?ms,.*?sync=(\\d+), render=(\\d+), swap=(\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(line));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return FrameParts{match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                      match.captured(4).toDouble()};
+}
 
 bool saysFrameDrawn(const QByteArray &line)
 {
@@ -186,6 +210,8 @@ struct StartTimes
 {
     double mapped = -1;
     double firstFrame = -1;
+    // The last frame the render loop reported before the first one was swapped: that one.
+    FrameParts frame;
     bool complete() const { return mapped >= 0 && firstFrame >= 0; }
 };
 
@@ -222,8 +248,13 @@ StartTimes timeOneStart(const Program &program, const QByteArray &display)
                 pending += child.readAllStandardError();
                 qsizetype end = -1;
                 while ((end = pending.indexOf('\n')) >= 0) {
-                    if (times.firstFrame < 0 && saysFrameDrawn(pending.left(end)))
-                        times.firstFrame = now();
+                    const QByteArray line = pending.left(end);
+                    if (times.firstFrame < 0) {
+                        if (const std::optional<FrameParts> parts = frameParts(line))
+                            times.frame = *parts;
+                        if (saysFrameDrawn(line))
+                            times.firstFrame = now();
+                    }
                     pending.remove(0, end + 1);
                 }
             }
@@ -258,6 +289,22 @@ struct Figures
 {
     std::vector<double> mapped;
     std::vector<double> firstFrame;
+    std::vector<double> frameBegan;
+    std::vector<double> sync;
+    std::vector<double> render;
+    std::vector<double> swap;
+
+    void add(const StartTimes &times)
+    {
+        mapped.push_back(times.mapped);
+        firstFrame.push_back(times.firstFrame);
+        if (times.frame.total < 0)
+            return;
+        frameBegan.push_back(times.firstFrame - times.frame.total);
+        sync.push_back(times.frame.sync);
+        render.push_back(times.frame.render);
+        swap.push_back(times.frame.swap);
+    }
 };
 
 } // namespace
@@ -311,8 +358,7 @@ int main(int argc, char **argv)
                              kCeilingMs / 1000);
                 return 1;
             }
-            figures[index].mapped.push_back(times.mapped);
-            figures[index].firstFrame.push_back(times.firstFrame);
+            figures[index].add(times);
             std::printf("run %d, %s: window mapped %.0f ms, first frame %.0f ms\n", run + 1, programs[index].name,
                         times.mapped, times.firstFrame);
             std::fflush(stdout);
@@ -320,9 +366,15 @@ int main(int argc, char **argv)
     }
     const Figures &bare = figures[0];
     const Figures &app = figures[1];
-    for (std::size_t index = 0; index < programs.size(); ++index)
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        const Figures &program = figures[index];
         std::printf("%s: median window mapped %.0f ms, median first frame %.0f ms\n", programs[index].name,
-                    median(figures[index].mapped), median(figures[index].firstFrame));
+                    median(program.mapped), median(program.firstFrame));
+        if (!program.frameBegan.empty())
+            std::printf("%s: median first frame begun %.0f ms, sync %.0f ms, render %.0f ms, swap %.0f ms\n",
+                        programs[index].name, median(program.frameBegan), median(program.sync),
+                        median(program.render), median(program.swap));
+    }
     const double slowestWindow = *std::max_element(app.mapped.begin(), app.mapped.end());
     const bool windowWithin = slowestWindow <= kWindowBudgetMs;
     std::printf("exec to main window mapped: min %.0f ms, median %.0f ms, max %.0f ms (budget %.0f ms each): %s\n",
