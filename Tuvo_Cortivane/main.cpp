@@ -31,6 +31,7 @@
 #include "shell/HiddenFocusGuard.h"
 #include "shell/TaskListExclusion.h"
 #include "shell/ToplevelsUnderLock.h"
+#include "shell/VertexArraysAhead.h"
 #include "shell/CaretBlinkRest.h"
 #include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
     quorvel::TaskListExclusion::install();
     // Weston's lock screen covers only the windows its manager holds as toplevels.
     quorvel::ToplevelsUnderLock::install();
+    // No window's first frame compiles its vertex programs twice with Mesa.
+    quorvel::VertexArraysAhead::install();
     // A focused field left alone stops blinking its caret: the window draws nothing at rest.
     const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window

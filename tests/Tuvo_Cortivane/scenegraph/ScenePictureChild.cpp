@@ -15,13 +15,17 @@
 #include <QCoro/QCoroTask>
 
 #include "preferences/InMemoryPreferences.h"
+#include "shell/VertexArraysAhead.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QMutex>
 #include <QtCore/QTimer>
 #include <QtQml/QQmlEngine>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QOpenGLContext>
+#include <QtGui/QOpenGLFunctions>
 #include <QtGui/QScreen>
 #include <QtQuick/QQuickWindow>
 
@@ -202,6 +206,60 @@ Scene dodorMapScreenScene(QQuickWindow &window, ScreenDodor dodor, const QString
     return scene;
 }
 
+// Words in five colours over a flat ground with a veil across them: each colour is a batch of its own, seven in
+// all, more than the four draws after which Mesa turns a window's vertex array. `turned`: the array is turned
+// before the first batch, as the app does for every window.
+Scene batchesScene(QQuickWindow &window, bool turned)
+{
+    static QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+Rectangle {
+    width: 200; height: 200
+    color: "#202020"
+    Column {
+        x: 12; y: 12; spacing: 4
+        Repeater {
+            model: ["#ff3030", "#30ff30", "#3080ff", "#ffb000", "#ff40ff"]
+            Text { text: "Words " + index; color: modelData; font.pixelSize: 22; font.bold: index % 2 === 1 }
+        }
+    }
+    Rectangle { x: 100; y: 0; width: 100; height: 200; color: "#60ffffff" }
+})", QUrl(u"batches.qml"_s));
+    auto *view = qobject_cast<QQuickItem *>(component.create());
+    if (!view) {
+        for (const QQmlError &error : component.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    } else {
+        view->setParentItem(window.contentItem());
+    }
+    if (turned)
+        VertexArraysAhead::follow(window);
+    // The driver the window draws with, read where it draws: the array is turned only with Mesa's OpenGL.
+    auto driver = std::make_shared<QString>();
+    auto driverLock = std::make_shared<QMutex>();
+    QObject::connect(
+        &window, &QQuickWindow::sceneGraphInitialized, &window,
+        [driver, driverLock] {
+            QOpenGLContext *context = QOpenGLContext::currentContext();
+            const QMutexLocker locked(driverLock.get());
+            *driver = context ? QString::fromLatin1(reinterpret_cast<const char *>(
+                                    context->functions()->glGetString(GL_VERSION)))
+                              : u"no OpenGL context"_s;
+        },
+        Qt::DirectConnection);
+    window.setColor(Qt::black);
+    Scene scene;
+    scene.shots.push_back({turned ? u"batches-turned"_s : u"batches"_s, [] {}});
+    scene.capture = [](auto hook) { hook(std::nullopt); };
+    scene.report = [driver, driverLock] {
+        const QMutexLocker locked(driverLock.get());
+        return QStringList{u"driver "_s + *driver};
+    };
+    return scene;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -225,7 +283,9 @@ int main(int argc, char *argv[])
          [](QQuickWindow &window) { return dodorMapScreenScene(window, ScreenDodor::empty, u"dodormapempty"_s); }},
         {QStringLiteral("dodormapfailed"),
          [](QQuickWindow &window) { return dodorMapScreenScene(window, ScreenDodor::failed, u"dodormapfailed"_s); }},
-        {QStringLiteral("dodorpage"), quorvel::test::dodorPageScene}};
+        {QStringLiteral("dodorpage"), quorvel::test::dodorPageScene},
+        {QStringLiteral("batches"), [](QQuickWindow &window) { return batchesScene(window, false); }},
+        {QStringLiteral("batchesturned"), [](QQuickWindow &window) { return batchesScene(window, true); }}};
     const auto found = scenes.find(sceneName);
     if (found == scenes.end()) {
         std::fprintf(stderr, "no scene %s\n", argv[1]);
