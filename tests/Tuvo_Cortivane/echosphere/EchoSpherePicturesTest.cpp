@@ -19,21 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One child with an X server of its own and a folder of its own: ctest runs the picture tests side by side,
-// and one's clean-up or pictures must not reach the other's.
-struct PictureRun
-{
-    PictureRun(const QString &name, const QString &backend, const QString &scene)
-        : folder(quorvel::test::freshScenePictureFolder(name))
-    {
-        if (server.problem().isEmpty())
-            child = std::make_unique<quorvel::test::ScenePictureChild>(server.display(), backend, scene, folder);
-    }
-
-    quorvel::test::PrivateXServer server{{}, u"320x240x24"_s};
-    QString folder;
-    std::unique_ptr<quorvel::test::ScenePictureChild> child;
-};
+using quorvel::test::ScenePictureRun;
 
 class EchoSpherePicturesTest : public ::testing::Test
 {
@@ -59,7 +45,7 @@ protected:
             const auto found = childrenByTest().find(test->name());
             if (test->should_run() && found != childrenByTest().end()) {
                 const auto &[name, backend, scene] = found->second;
-                runs.emplace(found->first, std::make_unique<PictureRun>(name, backend, scene));
+                runs.emplace(found->first, std::make_unique<ScenePictureRun>(name, backend, scene));
             }
         }
     }
@@ -85,8 +71,8 @@ protected:
         return colour.alpha() >= alpha && colour.red() > colour.green() + 40 && colour.blue() > colour.green();
     }
 
-    static inline std::map<std::string, std::unique_ptr<PictureRun>> runs;
-    PictureRun *run = nullptr;
+    static inline std::map<std::string, std::unique_ptr<ScenePictureRun>> runs;
+    ScenePictureRun *run = nullptr;
     QString folder;
 };
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "PrivateXServer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
+
+#include <memory>
 
 namespace quorvel::test {
 
@@ -33,5 +37,21 @@ QString runScenePictureChild(const QByteArray &display, const QString &backend, 
 
 // A fresh folder of that name under $TUVO_TEST_OUTPUT (else test-output/ in the working folder).
 QString freshScenePictureFolder(const QString &name);
+
+// One child with an X server of its own and a folder of its own: ctest runs the picture tests side by side, and
+// one's clean-up or pictures must not reach the other's. No child when the server did not start.
+struct ScenePictureRun
+{
+    ScenePictureRun(const QString &name, const QString &backend, const QString &scene)
+        : folder(freshScenePictureFolder(name))
+    {
+        if (server.problem().isEmpty())
+            child = std::make_unique<ScenePictureChild>(server.display(), backend, scene, folder);
+    }
+
+    PrivateXServer server{{}, QStringLiteral("320x240x24")};
+    QString folder;
+    std::unique_ptr<ScenePictureChild> child;
+};
 
 } // namespace quorvel::test

@@ -1,7 +1,6 @@
 // A window whose vertex array was turned before its first batch (Mesa's software OpenGL on a private Xvfb, in a
 // child process) draws the same pixels as one left alone: words in five colours under a veil, more batches than
 // the four after which Mesa turns the array by itself.
-#include "PrivateXServer.h"
 #include "../scenegraph/ScenePictureRun.h"
 
 #include <QtCore/QDir>
@@ -10,27 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct PictureRun
-{
-    PictureRun(const QString &name, const QString &scene) : folder(quorvel::test::freshScenePictureFolder(name))
-    {
-        if (server.problem().isEmpty())
-            child = std::make_unique<quorvel::test::ScenePictureChild>(server.display(), QString(), scene, folder);
-    }
-
-    quorvel::test::PrivateXServer server{{}, u"320x240x24"_s};
-    QString folder;
-    std::unique_ptr<quorvel::test::ScenePictureChild> child;
-};
+using quorvel::test::ScenePictureRun;
 
 // The picture a run saved, once its child said where; a null image when it saved none.
-QImage pictureOf(PictureRun &run, const QString &shot)
+QImage pictureOf(ScenePictureRun &run, const QString &shot)
 {
     const QString file = QDir(run.folder).filePath(shot + u".png"_s);
     const QString output = run.child->output();
@@ -55,8 +42,8 @@ int pixelsNear(const QImage &image, QRect area, QColor colour)
 TEST(VertexArraysAheadPicturesTest, AWindowWhoseArrayWasTurnedDrawsWhatOneLeftAloneDraws)
 {
     // Side by side: each spends most of its time waiting on its X server and frames.
-    PictureRun alone(u"vertexarrays-alone"_s, u"batches"_s);
-    PictureRun turned(u"vertexarrays-turned"_s, u"batchesturned"_s);
+    ScenePictureRun alone(u"vertexarrays-alone"_s, QString(), u"batches"_s);
+    ScenePictureRun turned(u"vertexarrays-turned"_s, QString(), u"batchesturned"_s);
     // Xvfb comes with scripts/setup: a machine without it fails here rather than passing a skip.
     ASSERT_TRUE(alone.server.problem().isEmpty()) << alone.server.problem().toStdString();
     ASSERT_TRUE(turned.server.problem().isEmpty()) << turned.server.problem().toStdString();
