@@ -1,5 +1,7 @@
 #include "GraphicsDriverAhead.h"
 
+#include "RenderLoopChoice.h"
+
 #include <QtGui/QGuiApplication>
 #include <QtGui/QOpenGLContext>
 #include <QtQuick/QQuickWindow>
@@ -8,16 +10,28 @@ namespace quorvel {
 
 GraphicsDriverAhead::GraphicsDriverAhead()
 {
-    if (QGuiApplication::platformName() != u"xcb" || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
         return;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb") {
+        // The offscreen and minimal platforms draw no window a user sees.
+        m_readAtEnd = platform != u"offscreen" && platform != u"minimal";
+        return;
+    }
     // The question Qt Quick's render loop asks first: answering it opens the driver and makes a trial context.
-    m_worker = std::thread([] { QOpenGLContext::supportsThreadedOpenGL(); });
+    m_worker = std::thread([this] {
+        QOpenGLContext::supportsThreadedOpenGL();
+        m_renderer = RenderLoopChoice::rendererOfTrialContext();
+    });
 }
 
 GraphicsDriverAhead::~GraphicsDriverAhead()
 {
     if (m_worker.joinable())
         m_worker.join();
+    if (m_readAtEnd)
+        m_renderer = RenderLoopChoice::rendererOfTrialContext();
+    RenderLoopChoice::chooseFor(m_renderer);
 }
 
 } // namespace quorvel

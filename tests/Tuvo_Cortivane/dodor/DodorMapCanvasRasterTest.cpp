@@ -448,6 +448,23 @@ TEST(DodorMapCanvasRasterTest, ALargeMapsEdgesMadeInRunsComeInOrder)
     }
 }
 
+// Batches that never held a vertex (no storage yet) compare as the same, without handing memcmp a null pointer
+// (the sanitizers' build reports that as undefined behaviour); one emptied after use still compares by content.
+TEST(DodorMapCanvasRasterTest, EmptyBatchesCompareAsTheSame)
+{
+    const DodorCanvasBatch fresh;
+    DodorCanvasBatch used;
+    DodorMapCanvasGeometry::appendCurve(used, rasterTestCurve({0, 0}, {30, 20}, {10, 60}, {70, 40}, 1.0,
+                                                              rasterTestColour(0.1, 0.5, 0.9, 1), rasterTestColour(0.9, 0.5, 0.1, 1)),
+                                        QRectF(0, 0, 100, 100));
+    ASSERT_GT(used.size(), 0);
+    EXPECT_FALSE(fresh.sameAs(used));
+    used.clear();
+    EXPECT_TRUE(fresh.sameAs(DodorCanvasBatch()));
+    EXPECT_TRUE(fresh.sameAs(used));
+    EXPECT_TRUE(used.sameAs(fresh));
+}
+
 // The runs' lists kept from frame to frame: a large frame, then a smaller one at another size, then the
 // large one again each draw what a fresh start draws.
 TEST(DodorMapCanvasRasterTest, ListsKeptBetweenFramesDrawAsAFreshStart)

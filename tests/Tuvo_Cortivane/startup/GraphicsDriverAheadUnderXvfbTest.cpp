@@ -1,6 +1,7 @@
-// The app started as a user starts it, on an X server with a window manager: the graphics driver it loads on a
-// worker while the main window's QML is read leaves Qt Quick the same answer it would have found by itself, so
-// the main window draws with the threaded render loop a software driver allows, and draws its first frame.
+// The app started as a user starts it, on an X server with a window manager and Mesa's software OpenGL: the
+// graphics driver it loads on a worker while the main window's QML is read tells it the renderer draws in
+// software, so every window is drawn on the user-interface thread (the render threads of two windows fault in
+// that driver), and the main window draws its first frame.
 #include "AppLaunch.h"
 #include "EventWait.h"
 
@@ -8,23 +9,26 @@
 
 using quorvel::test::AppLaunch;
 
-TEST(GraphicsDriverAheadUnderXvfbTest, TheMainWindowDrawsItsFirstFrameOnTheThreadedRenderLoop)
+TEST(GraphicsDriverAheadUnderXvfbTest, OnSoftwareOpenGLTheMainWindowDrawsItsFirstFrameOnTheUserInterfaceThread)
 {
     // Xvfb and openbox come with scripts/setup: a machine without them fails here rather than passing a skip.
     AppLaunch launch;
     ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     launch.setEnvironment(QStringLiteral("QT_LOGGING_RULES"),
-                          QStringLiteral("qt.scenegraph.general=true;qt.scenegraph.time.renderloop=true"));
+                          QStringLiteral("qt.scenegraph.general=true;qt.scenegraph.time.renderloop=true;qt.rhi.general=true"));
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
 
-    // The user-interface thread reports a frame once the first one is swapped.
-    const bool drawn = quorvel::test::waitUntil(
-        [&] { return launch.output().contains(QStringLiteral("Frame prepared")) || launch.app().state() == QProcess::NotRunning; },
-        60000);
+    // The basic loop reports each frame it rendered, the threaded one each frame it prepared.
+    const auto drew = [&] {
+        const QString output = launch.output();
+        return output.contains(QStringLiteral("frame rendered")) || output.contains(QStringLiteral("Frame prepared"));
+    };
+    const bool drawn = quorvel::test::waitUntil([&] { return drew() || launch.app().state() == QProcess::NotRunning; }, 60000);
     const QString output = launch.output();
     launch.stop();
-    ASSERT_TRUE(drawn && output.contains(QStringLiteral("Frame prepared"))) << output.right(4000).toStdString();
-    // An answer read before the worker finished would say threads are not supported: the basic loop.
-    EXPECT_TRUE(output.contains(QStringLiteral("threaded render loop"))) << output.left(4000).toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("basic render loop"))) << output.left(4000).toStdString();
+    ASSERT_TRUE(drawn && drew()) << output.right(4000).toStdString();
+    // Xvfb has no graphics hardware: Mesa draws with llvmpipe.
+    ASSERT_TRUE(output.contains(QStringLiteral("llvmpipe"))) << output.left(4000).toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("basic render loop"))) << output.left(4000).toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("threaded render loop"))) << output.left(4000).toStdString();
 }

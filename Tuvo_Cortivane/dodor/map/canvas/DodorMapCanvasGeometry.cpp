@@ -137,9 +137,11 @@ bool dodorNearChord(const DodorCubic &section, double tolerance)
 bool DodorCanvasBatch::sameAs(const DodorCanvasBatch &other) const
 {
     static_assert(sizeof(DodorCanvasVertex) == 2 * sizeof(float) + 4, "vertices compare as bytes");
+    // An empty batch may hold no storage at all: memcmp is not to be handed a null pointer, even for no bytes.
     return m_size == other.m_size && m_indexCount == other.m_indexCount
-           && std::memcmp(m_storage.data(), other.m_storage.data(), size_t(m_size) * sizeof(DodorCanvasVertex)) == 0
-           && std::memcmp(m_indices.data(), other.m_indices.data(), size_t(m_indexCount) * sizeof(quint32)) == 0;
+           && (m_size == 0 || std::memcmp(m_storage.data(), other.m_storage.data(), size_t(m_size) * sizeof(DodorCanvasVertex)) == 0)
+           && (m_indexCount == 0
+               || std::memcmp(m_indices.data(), other.m_indices.data(), size_t(m_indexCount) * sizeof(quint32)) == 0);
 }
 
 void DodorCanvasBatch::copyFrom(const DodorCanvasBatch &other)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+
+namespace quorvel {
+
+// Which of Qt Quick's render loops the app draws its windows with. Qt takes its threaded loop wherever the OpenGL
+// driver lets a context live on another thread, and Mesa's software renderers (llvmpipe, softpipe, swrast: every
+// virtual machine, and every computer without its graphics driver) say they do; yet there two windows' render
+// threads drawing and swapping at the same moment fault inside the driver now and then, and the app ends. Every
+// window is drawn on the user-interface thread there (the basic loop), which never runs two frames at once; with
+// a hardware driver Qt keeps its own choice. A loop the user names in QSG_RENDER_LOOP is left as it is.
+class RenderLoopChoice
+{
+public:
+    // Whether the OpenGL renderer of that name draws in software.
+    static bool drawsInSoftware(QByteArrayView renderer);
+
+    // The renderer a trial OpenGL context reports (GL_RENDERER); empty where no context can be made. Safe on a
+    // worker thread with X11's OpenGL (the trial surface is a pixel buffer, not a window).
+    static QByteArray rendererOfTrialContext();
+
+    // Chooses the loop for `renderer`, before the first Qt Quick window is made (Qt reads the choice once, as it
+    // makes the first window). Returns the loop chosen ("basic"), or empty where Qt's choice stands.
+    static QByteArray chooseFor(QByteArrayView renderer);
+};
+
+} // namespace quorvel
