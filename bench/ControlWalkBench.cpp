@@ -2,14 +2,19 @@
 // pages of 1,000) on a private Xvfb under openbox, every control of every window the app shows found from the
 // windows' item trees and pressed in an order drawn from the seed, for the minutes asked (default 30), then a new
 // account's first run for a tenth of them. Build the optimised app (build/app's), then:
-//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time]
-// Prints how many presses, distinct controls and windows each walk reached; exits 1 when the app ended, a
-// sanitizer spoke or a QML warning about a null or deleted object came. With "rounds" it walks the same way again
+//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston]
+// "weston" walks on a headless weston's XWayland instead of Xvfb. The app draws with the render loop it picks.
+// Prints how many presses, distinct controls and windows each walk reached, its rests and stalls; exits 1 when the
+// app ended, a sanitizer spoke, a QML warning about a null or deleted object came, the user-interface thread stayed
+// away from its event loop over 100 ms, or a rest found a window drawing more than a few frames a second or the
+// app over 1 % of a core (the suite's own debug build, walked by the suite's short form, is held to the suite's
+// ceilings). With "rounds" it walks the same way again
 // and again instead, through every page (the map among them), the Settings window opened through eight of its
 // pages and closed:
 //   ControlWalkBench <path to tuvo-cortivane> rounds [rounds, default 100]
 
 #include "AppUnderBenchmark.h"
+#include "HeadlessWeston.h"
 #include "TestEnvironment.h"
 #include "WalkAccounts.h"
 
@@ -17,26 +22,54 @@
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace {
 
-bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes)
+// The figures of the optimised app a user runs, unless the app walked is the suite's own debug build.
+void holdToTheUsersFigures(quorvel::test::ControlWalkPlan &plan)
 {
+    if (qEnvironmentVariable("TUVO_APP_UNDER_TEST") == QStringLiteral(TUVO_APP_EXECUTABLE))
+        return;
+    plan.stallCeilingMs = 100;
+    plan.restProcessorPercent = 1.0;
+}
+
+bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, bool underWeston)
+{
+    std::unique_ptr<quorvel::test::HeadlessWeston> weston;
+    if (underWeston) {
+        // With a seat, as every desktop has: weston without one faults when a program takes the clipboard.
+        weston = std::make_unique<quorvel::test::HeadlessWeston>(quorvel::test::HeadlessWeston::X::seatWithXWayland);
+        if (!weston->problem().isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(weston->problem()));
+            return false;
+        }
+    }
     quorvel::test::BackendDouble backend;
-    quorvel::test::AppLaunch launch(quorvel::test::AppLaunch::Display::WindowManaged);
+    quorvel::test::AppLaunch launch(underWeston ? quorvel::test::AppLaunch::Display::Offscreen
+                                                : quorvel::test::AppLaunch::Display::WindowManaged);
     if (!launch.problem().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
         return false;
     }
+    if (weston) {
+        launch.setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), weston->waylandDisplay());
+        launch.setEnvironment(QStringLiteral("DISPLAY"), weston->display());
+        launch.setEnvironment(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        // As on a desktop: no platform chosen, so the app makes its own choice.
+        launch.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QString());
+    }
     const bool staged = newAccount ? walk_accounts::stageNewAccount(launch, backend)
                                    : walk_accounts::stageUsedAccount(launch, backend, 2500, 2500);
-    const quorvel::test::ControlWalkPlan plan{.seed = seed,
-                                              .presses = 1000000,
-                                              .seconds = int(minutes * 60),
-                                              .script = {},
-                                              .onlyScript = false,
-                                              .ceilingMs = int(minutes * 60000) + 300000};
+    quorvel::test::ControlWalkPlan plan{.seed = seed,
+                                        .presses = 1000000,
+                                        .seconds = int(minutes * 60),
+                                        .script = {},
+                                        .onlyScript = false,
+                                        .ceilingMs = int(minutes * 60000) + 300000};
+    holdToTheUsersFigures(plan);
     quorvel::test::prepareControlWalk(launch, plan);
     if (!staged || !launch.start({})) {
         std::fprintf(stderr, "%s: %s\n", what, qPrintable(launch.problem()));
@@ -47,7 +80,9 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes)
     std::printf("%s, seed %u: %d presses, %d distinct controls, %d windows: %s\n", what, seed, result.presses, result.controls,
                 result.windows, result.clean() ? "clean" : "FAILED");
     if (!result.clean())
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(result.warnings.join(u'\n')), qPrintable(result.tail));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(result.faults()), qPrintable(result.tail));
+    std::printf("  rests: %lld, at rest faults: %lld, stalls over the ceiling: %lld\n", static_cast<long long>(result.rests.size()),
+                static_cast<long long>(result.restFaults.size()), static_cast<long long>(result.stalls.size()));
     std::fflush(stdout);
     return result.clean();
 }
@@ -73,13 +108,14 @@ bool walkRounds(int rounds)
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
         return false;
     }
-    const quorvel::test::ControlWalkPlan plan{.seed = 1,
-                                              .presses = rounds * int(roundOfPages.size()),
-                                              .seconds = 0,
-                                              .script = roundOfPages,
-                                              .onlyScript = true,
-                                              .ceilingMs = rounds * 120000,
-                                              .cycle = true};
+    quorvel::test::ControlWalkPlan plan{.seed = 1,
+                                        .presses = rounds * int(roundOfPages.size()),
+                                        .seconds = 0,
+                                        .script = roundOfPages,
+                                        .onlyScript = true,
+                                        .ceilingMs = rounds * 120000,
+                                        .cycle = true};
+    holdToTheUsersFigures(plan);
     quorvel::test::prepareControlWalk(launch, plan);
     if (!launch.start({})) {
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
@@ -92,7 +128,7 @@ bool walkRounds(int rounds)
                 result.missing.isEmpty() ? "" : qPrintable(QStringLiteral(" (never shown: ") + result.missing.join(QStringLiteral(", ")) + u')'),
                 result.clean() ? "clean" : "FAILED");
     if (!result.clean())
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(result.warnings.join(u'\n')), qPrintable(result.tail));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(result.faults()), qPrintable(result.tail));
     return result.clean();
 }
 
@@ -112,7 +148,8 @@ int main(int argc, char **argv)
     if (!minutes)
         return 2;
     const quint32 seed = arguments.size() > 3 ? arguments.at(3).toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
-    const bool used = walkOnce("used account", false, seed, *minutes);
-    const bool fresh = walkOnce("new account's first run", true, seed + 1, std::max(1.0, *minutes / 10.0));
+    const bool underWeston = arguments.size() > 4 && arguments.at(4) == QStringLiteral("weston");
+    const bool used = walkOnce("used account", false, seed, *minutes, underWeston);
+    const bool fresh = walkOnce("new account's first run", true, seed + 1, std::max(1.0, *minutes / 10.0), underWeston);
     return used && fresh ? 0 : 1;
 }

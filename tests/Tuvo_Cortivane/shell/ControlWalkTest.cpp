@@ -17,6 +17,11 @@ void expectClean(const ControlWalkResult &result)
     EXPECT_TRUE(result.appAlive) << "the app ended during the walk\n" << result.tail.toStdString();
     EXPECT_TRUE(result.finished) << result.tail.toStdString();
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(result.sanitizerReports.isEmpty()) << result.sanitizerReports.join(u'\n').toStdString();
+    EXPECT_TRUE(result.stalls.isEmpty()) << "the user-interface thread stayed away from its event loop:\n"
+                                         << result.stalls.join(u'\n').toStdString();
+    EXPECT_TRUE(result.restFaults.isEmpty()) << "at rest:\n" << result.restFaults.join(u'\n').toStdString() << '\n'
+                                             << result.rests.join(u'\n').toStdString();
 }
 
 // The island's beats of a new account's first run, on X11 under openbox and on weston's XWayland, gone through as a
@@ -113,6 +118,8 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
         SCOPED_TRACE(walk.what);
         expectClean(result);
         EXPECT_GE(result.controls, walk.leastControls) << result.tail.toStdString();
+        EXPECT_TRUE(result.tail.contains(u"input through the X server: yes"_s)) << result.tail.toStdString();
+        EXPECT_GE(result.rests.size(), 3) << result.tail.toStdString();
     }
 }
 

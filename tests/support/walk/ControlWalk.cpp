@@ -19,6 +19,15 @@
 //   TUVO_WALK_LISTS    "1": after each step of the cycle, every list shown in every window that was not walked yet
 //                      is walked by the keys (ListWalk.h); each is reported as "list ok <window> <place>" or
 //                      "list fault <window> <place>: <faults>"
+//   TUVO_WALK_STALL_MS  the longest the user-interface thread may stay away from its event loop (default 100): a
+//                      longer stay is reported as "stall <ms> ms" with the stack of the call it was in (WalkWatchdog)
+//   TUVO_WALK_X_INPUT  "1": about half the presses, and the drags, the wheel and the keys between them, go through
+//                      the X server (XTEST) as a user's do, beside Qt's own synthesised events (WalkXInput)
+//   TUVO_WALK_REST_EVERY  after this many presses the walk rests (default 40, 0: never): with no input for two
+//                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
+//                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
+//                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first,
+//                      and a rest while live input is drawn (a capture's wave bars) is passed over
 //   An item is named by its objectName, or by its text in double quotes.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -37,8 +46,12 @@
 
 #include "ListWalk.h"
 #include "WalkItems.h"
+#include "WalkRest.h"
+#include "WalkWatchdog.h"
+#include "WalkXInput.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -83,6 +96,20 @@ public:
         m_walking.start();
         m_report.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
         write(QStringLiteral("walk start seed %1 presses %2").arg(seed).arg(presses));
+        const int stallCeiling = qEnvironmentVariableIsSet("TUVO_WALK_STALL_MS") ? qEnvironmentVariableIntValue("TUVO_WALK_STALL_MS") : 100;
+        m_watchdog = std::make_unique<walk::WalkWatchdog>(m_report.fileName(), stallCeiling);
+        if (qEnvironmentVariable("TUVO_WALK_X_INPUT") == QStringLiteral("1"))
+            m_x = walk::WalkXInput::open();
+        write(QStringLiteral("walk watches stalls over %1 ms; input through the X server: %2")
+                  .arg(stallCeiling)
+                  .arg(m_x ? QStringLiteral("yes") : QStringLiteral("no")));
+        m_restEvery = qEnvironmentVariableIsSet("TUVO_WALK_REST_EVERY") ? qEnvironmentVariableIntValue("TUVO_WALK_REST_EVERY") : 40;
+        const int restFrames = qEnvironmentVariableIsSet("TUVO_WALK_REST_FRAMES") ? qEnvironmentVariableIntValue("TUVO_WALK_REST_FRAMES") : 4;
+        bool cpuOk = false;
+        double restCpu = qEnvironmentVariable("TUVO_WALK_REST_CPU").toDouble(&cpuOk);
+        if (!cpuOk)
+            restCpu = 1.0;
+        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu);
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, &ControlWalk::turn);
         // The app builds its windows on its first turns.
@@ -95,6 +122,10 @@ private:
     static constexpr int firstTurn = 1500;
     static constexpr int betweenPresses = 120;
     static constexpr int listsAfterStep = 900;
+    // A rest: no input for this long, then this long counted.
+    static constexpr int restSettles = 2000;
+    static constexpr int restCounted = 1000;
+    static constexpr int restSettlesAtMost = 15000;
 
     void write(const QString &line)
     {
@@ -168,17 +199,73 @@ private:
         return std::nullopt;
     }
 
+    // The walk's own reading of the windows, which the watchdog does not hold against the app.
+    struct WalkBusy
+    {
+        explicit WalkBusy(walk::WalkWatchdog &watchdog)
+            : watchdog(watchdog)
+        {
+            watchdog.setWalkBusy(true);
+        }
+        ~WalkBusy() { watchdog.setWalkBusy(false); }
+        walk::WalkWatchdog &watchdog;
+    };
+
+    // A rest is due every so many presses; true while one goes on (the turn is spent on it).
+    bool resting()
+    {
+        if (m_restPhase == Rest::settling) {
+            const QList<QQuickWindow *> windows = shownWindows();
+            // What ends by itself is let end first, for a while.
+            if (walk::WalkRest::settling(windows) && m_restSettled.elapsed() < restSettlesAtMost) {
+                m_tick.start(restSettles / 4);
+                return true;
+            }
+            if (walk::WalkRest::showsLiveInput(windows)) {
+                write(QStringLiteral("rest passed over: live input shown"));
+                m_restPhase = Rest::none;
+                m_pressedAtRest = m_pressed;
+                return false;
+            }
+            m_restPhase = Rest::counting;
+            m_rest->begin(windows);
+            m_tick.start(restCounted);
+            return true;
+        }
+        if (m_restPhase == Rest::counting) {
+            QStringList faults;
+            write(m_rest->end(&faults));
+            for (const QString &fault : std::as_const(faults))
+                write(QStringLiteral("rest fault ") + fault);
+            m_restPhase = Rest::none;
+            m_pressedAtRest = m_pressed;
+            return false;
+        }
+        if (m_restEvery > 0 && m_pressed - m_pressedAtRest >= m_restEvery) {
+            m_restPhase = Rest::settling;
+            m_restSettled.start();
+            m_tick.start(restSettles);
+            return true;
+        }
+        return false;
+    }
+
     void turn()
     {
         if ((m_pressesLeft <= 0 && !m_listsDue) || (m_secondsLimit > 0 && m_walking.elapsed() >= m_secondsLimit * qint64(1000))) {
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();
+            m_watchdog.reset();
             return;
         }
+        if (resting())
+            return;
+        std::optional<WalkBusy> busy(std::in_place, *m_watchdog);
         const QList<QQuickWindow *> windows = shownWindows();
         for (QQuickWindow *window : windows)
             m_seenWindows.insert(windowName(window));
         if (m_cycle) {
+            busy.reset();
             if (m_listsDue) {
                 m_listsDue = false;
                 walkLists(windows);
@@ -193,6 +280,7 @@ private:
         std::optional<Control> chosen = scripted(windows, m_script, &verb);
         if (!chosen && !m_onlyScript)
             chosen = drawn(windows, &verb);
+        busy.reset();
         if (chosen && chosen->item && chosen->window) {
             act(*chosen, verb);
             --m_pressesLeft;
@@ -298,6 +386,15 @@ private:
             *verb = QStringLiteral("escape");
             return all.at(int(m_random.bounded(qsizetype(all.size()))));
         }
+        // The wheel over, and a drag from, a control anywhere: through the X server, as a hand does.
+        if (m_x && roll < 12) {
+            *verb = QStringLiteral("wheel");
+            return all.at(int(m_random.bounded(qsizetype(all.size()))));
+        }
+        if (m_x && roll < 15) {
+            *verb = QStringLiteral("drag");
+            return all.at(int(m_random.bounded(qsizetype(all.size()))));
+        }
         QList<Control> fresh;
         for (const Control &control : all) {
             if (!m_seenControls.contains(control.key))
@@ -314,8 +411,14 @@ private:
         const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         ++m_pressed;
         m_seenControls.insert(control.key);
-        write(QStringLiteral("%1 %2 %3").arg(m_pressed).arg(verb, control.key));
+        // About half of what is pressed goes through the X server, the rest as Qt's own events.
+        const bool throughX = m_x && (verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
+        write(QStringLiteral("%1 %2 %3%4").arg(m_pressed).arg(verb, control.key, throughX ? QStringLiteral(" (X)") : QString()));
         m_report.flush();
+        if (throughX) {
+            actThroughX(control, verb, window->mapToGlobal(at));
+            return;
+        }
         if (verb == QStringLiteral("escape")) {
             QTest::keyClick(window, Qt::Key_Escape);
             return;
@@ -332,6 +435,34 @@ private:
                 QTest::keyClick(window, letter);
     }
 
+    void actThroughX(const Control &control, const QString &verb, QPoint at)
+    {
+        if (verb == QStringLiteral("escape")) {
+            m_x->key(0xff1b); // Escape
+        } else if (verb == QStringLiteral("wheel")) {
+            m_x->wheel(at, int(m_random.bounded(7)) - 3);
+        } else if (verb == QStringLiteral("drag")) {
+            const QPoint by(int(m_random.bounded(121)) - 60, int(m_random.bounded(121)) - 60);
+            m_x->drag(at, at + by);
+        } else if (verb == QStringLiteral("hover")) {
+            m_x->hover(at);
+        } else {
+            const bool field = control.item && isField(control.item);
+            m_x->click(at);
+            if (field)
+                m_x->type(QStringLiteral("walk"));
+        }
+    }
+
+    enum class Rest { none, settling, counting };
+
+    std::unique_ptr<walk::WalkWatchdog> m_watchdog;
+    std::unique_ptr<walk::WalkXInput> m_x;
+    std::unique_ptr<walk::WalkRest> m_rest;
+    int m_restEvery = 0;
+    int m_pressedAtRest = 0;
+    Rest m_restPhase = Rest::none;
+    QElapsedTimer m_restSettled;
     QFile m_report;
     QRandomGenerator m_random;
     int m_pressesLeft = 0;

@@ -9,6 +9,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -30,10 +32,25 @@ struct ControlWalkResult
     QStringList listFaults;
     // The report's "warning" lines: QML warnings about a null or deleted object.
     QStringList warnings;
+    // Each time the user-interface thread stayed away from its event loop past the ceiling, with its stack.
+    QStringList stalls;
+    // What a rest found drawing or working where nothing changes, and each rest's line.
+    QStringList restFaults;
+    QStringList rests;
+    // What AddressSanitizer or UndefinedBehaviorSanitizer wrote (each report's first lines).
+    QStringList sanitizerReports;
     // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
     QString tail;
 
-    bool clean() const { return finished && appAlive && warnings.isEmpty(); }
+    bool clean() const
+    {
+        return finished && appAlive && warnings.isEmpty() && stalls.isEmpty() && restFaults.isEmpty() && sanitizerReports.isEmpty();
+    }
+    // Everything that made the walk not clean, for a failure message.
+    QString faults() const
+    {
+        return (warnings + stalls + restFaults + sanitizerReports).join(u'\n');
+    }
 };
 
 struct ControlWalkPlan
@@ -50,6 +67,17 @@ struct ControlWalkPlan
     bool cycle = false;
     // After each step of the cycle, every list shown that was not walked yet is walked by the keys.
     bool lists = false;
+    // The longest the user-interface thread may stay away from its event loop. These defaults are the suite's: its
+    // debug and sanitizer builds compile each view's QML as it first opens and run several times slower, and are
+    // held to a ceiling that still finds a wait on another process. The optimised app a user runs is held to 100 ms
+    // and 1 % of a core at rest (bench/ControlWalkBench).
+    int stallCeilingMs = 1000;
+    // Presses, drags, the wheel and keys also through the X server (XTEST), beside Qt's synthesised events.
+    bool xInput = true;
+    // A rest after every so many presses (0: none): frames a second each window may draw, and percent of a core.
+    int restEvery = 40;
+    int restFrames = 4;
+    double restProcessorPercent = 10.0;
 };
 
 inline QString lastLines(const QString &text, int count)
@@ -85,14 +113,35 @@ inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_CYCLE"), plan.cycle ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_LISTS"), plan.lists ? QStringLiteral("1") : QStringLiteral("0"));
-    // Under Xvfb every window is drawn by Mesa's software rasterizer, which faults inside its own buffer swap now and
-    // then when two of Qt's render threads swap at once (no frame of the app's on that stack): the walks draw every
-    // window on the app's own thread, so what they find is the app's. QSG_RENDER_LOOP=threaded in the environment
-    // walks with the render threads instead.
-    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
-        launch.setEnvironment(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-    // A sanitizer's report ends the run at once, and the walk sees the app gone.
-    launch.setEnvironment(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1:verify_asan_link_order=0"));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_STALL_MS"), QString::number(plan.stallCeilingMs));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_X_INPUT"), plan.xInput ? QStringLiteral("1") : QStringLiteral("0"));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_EVERY"), QString::number(plan.restEvery));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_FRAMES"), QString::number(plan.restFrames));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));
+    // An address fault ends the run at once, and the walk sees the app gone; undefined behaviour is reported and the
+    // app goes on. Both write their reports to files the walk reads at the end.
+    const QString reports = launch.homeFile(QStringLiteral("sanitizer"));
+    QDir().mkpath(reports);
+    launch.setEnvironment(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1:verify_asan_link_order=0:log_path=")
+                                                              + reports + QStringLiteral("/address"));
+    launch.setEnvironment(QStringLiteral("UBSAN_OPTIONS"),
+                          QStringLiteral("print_stacktrace=1:halt_on_error=0:log_path=") + reports + QStringLiteral("/undefined"));
+}
+
+// The frames of a stall's stack in the app's own executable and libraries, named by their function
+// (`addr2line` reads the symbol tables the dynamic ones lack).
+inline QString namedFrame(const QString &line)
+{
+    static const QRegularExpression frame(QStringLiteral("^  at (/[^( ]+)\\(\\+(0x[0-9a-f]+)\\)"));
+    const QRegularExpressionMatch match = frame.match(line);
+    if (!match.hasMatch() || match.captured(1).contains(QStringLiteral("/lib/x86_64-linux-gnu/")))
+        return line;
+    QProcess addr2line;
+    addr2line.start(QStringLiteral("addr2line"), {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), match.captured(1), match.captured(2)});
+    if (!addr2line.waitForFinished(5000))
+        return line;
+    const QString name = QString::fromLocal8Bit(addr2line.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+    return name.isEmpty() || name == QStringLiteral("??") ? line : QStringLiteral("  at ") + name.left(160);
 }
 
 // Waits for the started walk to end (or the app to), then reads what it reported.
@@ -108,6 +157,15 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
     for (const QString &line : lines) {
         if (line.startsWith(QStringLiteral("warning ")))
             result.warnings.append(line);
+        if (line.startsWith(QStringLiteral("stall ")))
+            result.stalls.append(line);
+        // The stack under a stall's line.
+        if (line.startsWith(QStringLiteral("  at ")) && !result.stalls.isEmpty() && result.stalls.constLast().count(u'\n') < 24)
+            result.stalls.last().append(u'\n' + namedFrame(line));
+        if (line.startsWith(QStringLiteral("rest fault ")))
+            result.restFaults.append(line.mid(11));
+        else if (line.startsWith(QStringLiteral("rest ")))
+            result.rests.append(line);
         if (line.startsWith(QStringLiteral("round ")))
             result.rounds = line.section(u' ', 1, 1).toInt();
         if (line.startsWith(QStringLiteral("missing ")) && !result.missing.contains(line.mid(8)))
@@ -124,7 +182,15 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
             result.windows = parts.value(7).toInt();
         }
     }
-    result.tail = QStringLiteral("walk report:\n") + lastLines(report(), 12) + QStringLiteral("\napp output:\n")
+    const QDir reports(launch.homeFile(QStringLiteral("sanitizer")));
+    for (const QString &name : reports.entryList(QDir::Files)) {
+        const QString text = AppLaunch::contents(reports.filePath(name)).trimmed();
+        if (!text.isEmpty())
+            result.sanitizerReports.append(name + QStringLiteral(":\n") + text.split(u'\n').mid(0, 16).join(u'\n'));
+    }
+    // The report's second line says what the walk watches and whether the X server takes its input.
+    const QString watches = lines.value(1);
+    result.tail = QStringLiteral("walk report:\n") + watches + QStringLiteral("\n...\n") + lastLines(report(), 12) + QStringLiteral("\napp output:\n")
         + lastLines(launch.output(), 40);
     return result;
 }

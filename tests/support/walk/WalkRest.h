@@ -1,0 +1,54 @@
+#pragma once
+
+// What the walk looks at whenever the app rests (no input for a while): how many frames each shown window draws
+// and how much of a core the whole process uses over a second. At rest a window draws a few frames a second at
+// most (a spinner's steps, a caret) and the app next to nothing; more is a loop that runs where nothing changes.
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QQuickWindow;
+
+namespace walk {
+
+class WalkRest final : public QObject
+{
+public:
+    WalkRest(int framesCeiling, double processorCeilingPercent);
+
+    // Whether an animation that ends by itself (a few bounces of an arrow, a fade) still runs in one of them: the app
+    // has not settled yet.
+    static bool settling(const QList<QQuickWindow *> &windows);
+    // Whether one of them shows live input (a capture's wave bars), which is drawn as it comes, not at rest.
+    static bool showsLiveInput(const QList<QQuickWindow *> &windows);
+
+    // Starts counting over the windows shown now.
+    void begin(const QList<QQuickWindow *> &windows);
+    // Ends the count: the line for the report ("rest …"), and the faults, in words (empty when at rest).
+    QString end(QStringList *faults);
+
+private:
+    struct Counted
+    {
+        QPointer<QQuickWindow> window;
+        QString name;
+        std::shared_ptr<std::atomic<int>> frames;
+        QMetaObject::Connection connection;
+    };
+
+    static double processorSeconds();
+    static QString runningIn(QQuickWindow *window);
+
+    int m_framesCeiling;
+    double m_processorCeiling;
+    QList<Counted> m_counted;
+    QElapsedTimer m_wall;
+    double m_processorAtBegin = 0;
+};
+
+} // namespace walk

@@ -1,0 +1,44 @@
+#pragma once
+
+// The walk's watch over the app's user-interface thread: a thread of its own posts a ping to the user-interface
+// thread's event loop every 50 ms, and when one is not answered within the ceiling, that thread was kept away from
+// its loop: the watchdog interrupts it with a signal, whose handler takes the stack of the call it was in, and
+// writes "stall <ms> ms" with that stack to the report once the loop answers again ("stall open" if it never does
+// before the run ends). Time the walk itself spends reading the windows' trees is not counted (`walkBusy`).
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace walk {
+
+class WalkWatchdog
+{
+public:
+    // Call on the user-interface thread, once its event loop runs. `reportPath` is appended to.
+    WalkWatchdog(const QString &reportPath, int ceilingMs);
+    ~WalkWatchdog();
+
+    WalkWatchdog(const WalkWatchdog &) = delete;
+    WalkWatchdog &operator=(const WalkWatchdog &) = delete;
+
+    // Set by the walk while it reads the windows (its own work, not the app's).
+    void setWalkBusy(bool busy);
+
+private:
+    void watch();
+    void answer(quint64 ping);
+
+    int m_ceilingMs;
+    int m_report = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_answered{0};
+    std::atomic<bool> m_walkBusy{false};
+    // Lives on the user-interface thread: the pings are answered there.
+    std::unique_ptr<QObject> m_context;
+    std::thread m_thread;
+};
+
+} // namespace walk

@@ -1,0 +1,110 @@
+#include "WalkXInput.h"
+
+#include "../XTestKeyboard.h"
+
+#include <QtGui/QGuiApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace walk {
+
+std::unique_ptr<WalkXInput> WalkXInput::open()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    xcb_test_get_version_reply_t *version =
+        xcb_test_get_version_reply(connection, xcb_test_get_version(connection, 2, 2), nullptr);
+    const bool hasTest = version != nullptr;
+    std::free(version);
+    if (!hasTest) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<WalkXInput>(new WalkXInput(connection));
+}
+
+WalkXInput::WalkXInput(xcb_connection_t *connection)
+    : m_connection(connection)
+    , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+    , m_keyboard(std::make_unique<quorvel::test::XTestKeyboard>(connection))
+{
+}
+
+WalkXInput::~WalkXInput()
+{
+    m_keyboard.reset();
+    xcb_disconnect(m_connection);
+}
+
+void WalkXInput::move(QPoint at)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
+}
+
+void WalkXInput::button(int button, bool down)
+{
+    xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME,
+                        XCB_NONE, 0, 0, 0);
+}
+
+void WalkXInput::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void WalkXInput::hover(QPoint at)
+{
+    move(at);
+    sync();
+}
+
+void WalkXInput::click(QPoint at)
+{
+    move(at);
+    button(1, true);
+    button(1, false);
+    sync();
+}
+
+void WalkXInput::drag(QPoint from, QPoint to)
+{
+    move(from);
+    button(1, true);
+    // In steps, as a hand moves: a drag handler starts only past its threshold.
+    for (int step = 1; step <= 6; ++step)
+        move(from + (to - from) * step / 6);
+    button(1, false);
+    sync();
+}
+
+void WalkXInput::wheel(QPoint at, int notches)
+{
+    move(at);
+    const int button = notches < 0 ? 4 : 5;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        this->button(button, true);
+        this->button(button, false);
+    }
+    sync();
+}
+
+void WalkXInput::type(const QString &letters)
+{
+    m_keyboard->type(letters);
+}
+
+void WalkXInput::key(quint32 keysym)
+{
+    m_keyboard->chord({keysym});
+    sync();
+}
+
+} // namespace walk

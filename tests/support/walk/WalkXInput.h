@@ -1,0 +1,49 @@
+#pragma once
+
+// The walk's hand on the window system: pointer moves, clicks, drags, the wheel and keys sent to the X server
+// through XTEST by a connection of the walk's own, so they reach the app as a user's do (through the server, the
+// window manager and Qt's event queue), not as events Qt is handed directly. Only where the app runs on X11.
+#include <QtCore/QPoint>
+#include <QtCore/QString>
+
+#include <memory>
+
+struct xcb_connection_t;
+
+namespace quorvel::test {
+class XTestKeyboard;
+}
+
+namespace walk {
+
+class WalkXInput
+{
+public:
+    // None where the app does not run on X11 or the server has no XTEST.
+    static std::unique_ptr<WalkXInput> open();
+    ~WalkXInput();
+
+    WalkXInput(const WalkXInput &) = delete;
+    WalkXInput &operator=(const WalkXInput &) = delete;
+
+    // Points are on the screen (the root window).
+    void hover(QPoint at);
+    void click(QPoint at);
+    void drag(QPoint from, QPoint to);
+    // `notches` up (< 0) or down (> 0).
+    void wheel(QPoint at, int notches);
+    void type(const QString &letters);
+    void key(quint32 keysym);
+
+private:
+    explicit WalkXInput(xcb_connection_t *connection);
+    void move(QPoint at);
+    void button(int button, bool down);
+    void sync();
+
+    xcb_connection_t *m_connection;
+    quint32 m_root = 0;
+    std::unique_ptr<quorvel::test::XTestKeyboard> m_keyboard;
+};
+
+} // namespace walk
