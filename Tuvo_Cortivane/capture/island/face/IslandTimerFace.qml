@@ -43,8 +43,9 @@ Row {
             readonly property real side: face.ringOnly ? 16 : 24
             width: side
             height: side
+            // One step a second, drawn once: a session's second is a sliver of the circle, and an eased step
+            // would draw a dozen frames every second for as long as the session runs.
             property real shown: face.controls.progress
-            Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
             onShownChanged: requestPaint()
             onVisibleChanged: requestPaint()
             // From the top, clockwise.
