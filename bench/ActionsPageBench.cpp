@@ -163,7 +163,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Frames are drawn on the interface thread, so its time for a frame is the frame's whole cost.
+    // Frames are drawn on the interface thread, as the app draws them with the software renderers it is measured
+    // on (RenderLoopChoice), so its time for a frame is the frame's whole cost.
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
