@@ -74,6 +74,8 @@ Window {
                 objectName: "levelBars"
                 spacing: 3
                 Layout.preferredHeight: 26
+                // Unseen (covered, minimised), the bars rest.
+                OnScreenWatch { id: barsSeen }
                 Repeater {
                     model: panel.hud.levelBarHeights
                     Rectangle {
@@ -81,7 +83,7 @@ Window {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 3.5
                         radius: 1.75
-                        height: modelData
+                        height: barsSeen.onScreen ? modelData : 5
                         color: Palette.brand
                         Behavior on height { NumberAnimation { duration: 60 } }
                     }
@@ -115,7 +117,7 @@ Window {
             anchors.rightMargin: 16
             spacing: 12
             TargetIcon { path: panel.coordinator.targetIconPath }
-            BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+            SmallSpinner { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
             Label {
                 text: panel.phase === 5 ? qsTr("Transcribing…") : qsTr("Inserting…")
                 color: Palette.secondaryText

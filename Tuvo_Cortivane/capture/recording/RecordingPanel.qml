@@ -114,6 +114,7 @@ AppWindow {
                     anchors.centerIn: parent
                     spacing: 3
 
+                    OnScreenWatch { id: barsSeen }
                     Repeater {
                         model: panel.panelState.barHeights.length
 
@@ -122,7 +123,8 @@ AppWindow {
                             objectName: "recordingPanelBar" + index
                             anchors.verticalCenter: parent.verticalCenter
                             width: 3
-                            height: panel.panelState.barHeights[index]
+                            // Unseen (covered, minimised), the bars rest at their first height.
+                            height: barsSeen.onScreen ? panel.panelState.barHeights[index] : 3
                             radius: 1.5
                             color: panel.panelState.isRecording ? Palette.brand : Palette.secondaryText
                             opacity: panel.panelState.barOpacity

@@ -1,3 +1,4 @@
+import TuvoCortivane.Components
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
@@ -10,6 +11,8 @@ Row {
 
     height: 14
     spacing: 2
+    // Unseen, the bars rest.
+    OnScreenWatch { id: seen }
 
     Repeater {
         model: TrialLevelBarsRule.barCount
@@ -18,7 +21,7 @@ Row {
             objectName: "trialLevelBar" + index
             anchors.verticalCenter: parent.verticalCenter
             width: 3
-            height: TrialLevelBarsRule.barHeight(bars.level, index)
+            height: TrialLevelBarsRule.barHeight(seen.onScreen ? bars.level : 0, index)
             radius: 1.5
             color: Palette.brand
             antialiasing: true
