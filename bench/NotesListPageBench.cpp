@@ -3,8 +3,8 @@
 // and each frame of a wheel's scroll down the list, and tells the memory the notes and the page take. Then
 // the page left alone while its newest note is a voice note the backend is still transcribing: the frames it
 // draws a second and the share of a core the process takes (budgets: 6 frames a second, 1 % of a core). Its
-// spinner once turned at the display's rate: about 100 frames a second and a core and more while the note
-// stayed in processing; on its beat it draws 5 (`ci` build offscreen, 2 January: 5.0 frames a second).
+// spinner once turned at the display's rate (3,693 frames in 30 s and 135 % of a core in the app under Xvfb);
+// on the spinners' beat the page draws 5.0 frames a second at 0.47 % of a core (`ci` build, 2 January).
 // Budgets: the first frame within 1 s, each 120 px scroll step's frame within 16 ms of the interface thread's own
 // time under the single-threaded render loop. The step frame (`ci` build, load 28–38) is 2.6–3.9 ms on average and
 // 7.5–13.5 ms the worst of 300, down from 23–36 ms and 53–76 ms once a row stopped copying every note to find its
