@@ -74,8 +74,6 @@ Window {
                 objectName: "levelBars"
                 spacing: 3
                 Layout.preferredHeight: 26
-                // Unseen (covered, minimised), the bars rest.
-                OnScreenWatch { id: barsSeen }
                 Repeater {
                     model: panel.hud.levelBarHeights
                     Rectangle {
@@ -83,7 +81,7 @@ Window {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 3.5
                         radius: 1.75
-                        height: barsSeen.onScreen ? modelData : 5
+                        height: modelData
                         color: Palette.brand
                         Behavior on height { NumberAnimation { duration: 60 } }
                     }

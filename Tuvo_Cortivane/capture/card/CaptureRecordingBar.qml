@@ -30,8 +30,6 @@ RowLayout {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 3
-            // Unseen (covered, scrolled away), the bars rest.
-            OnScreenWatch { id: barsSeen }
             Repeater {
                 model: bar.islandState.levelBarHeights
                 delegate: Rectangle {
@@ -40,7 +38,7 @@ RowLayout {
                     objectName: "levelBar" + index
                     anchors.verticalCenter: parent.verticalCenter
                     width: 3
-                    height: barsSeen.onScreen ? modelData : 3
+                    height: modelData
                     radius: 1.5
                     color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.75)
                     Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }

@@ -114,7 +114,6 @@ AppWindow {
                     anchors.centerIn: parent
                     spacing: 3
 
-                    OnScreenWatch { id: barsSeen }
                     Repeater {
                         model: panel.panelState.barHeights.length
 
@@ -123,8 +122,7 @@ AppWindow {
                             objectName: "recordingPanelBar" + index
                             anchors.verticalCenter: parent.verticalCenter
                             width: 3
-                            // Unseen (covered, minimised), the bars rest at their first height.
-                            height: barsSeen.onScreen ? panel.panelState.barHeights[index] : 3
+                            height: panel.panelState.barHeights[index]
                             radius: 1.5
                             color: panel.panelState.isRecording ? Palette.brand : Palette.secondaryText
                             opacity: panel.panelState.barOpacity

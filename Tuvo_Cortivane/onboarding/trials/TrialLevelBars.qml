@@ -1,4 +1,3 @@
-import TuvoCortivane.Components
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
@@ -11,8 +10,6 @@ Row {
 
     height: 14
     spacing: 2
-    // Unseen, the bars rest.
-    OnScreenWatch { id: seen }
 
     Repeater {
         model: TrialLevelBarsRule.barCount
@@ -21,7 +18,7 @@ Row {
             objectName: "trialLevelBar" + index
             anchors.verticalCenter: parent.verticalCenter
             width: 3
-            height: TrialLevelBarsRule.barHeight(seen.onScreen ? bars.level : 0, index)
+            height: TrialLevelBarsRule.barHeight(bars.level, index)
             radius: 1.5
             color: Palette.brand
             antialiasing: true

@@ -1,4 +1,3 @@
-import TuvoCortivane.Components
 import TuvoCortivane.Appearance
 import QtQuick
 import TuvoCortivane.Recorder
@@ -13,10 +12,8 @@ Item {
     property color color: Palette.recording
     property int bars: 12
 
-    // Level changes ease out over 0.08 s; time changes follow the caller's update rate. Unseen, the bars rest.
-    OnScreenWatch { id: seen }
-    readonly property real shownTime: seen.onScreen ? time : 0
-    property real shownLevel: seen.onScreen ? level : 0
+    // Level changes ease out over 0.08 s; time changes follow the caller's update rate.
+    property real shownLevel: level
     Behavior on shownLevel {
         NumberAnimation { duration: 80; easing.type: Easing.OutQuad }
     }
@@ -36,7 +33,7 @@ Item {
                 objectName: "waveBar" + index
                 anchors.verticalCenter: parent.verticalCenter
                 width: CaptureWaveBarsRule.barWidth
-                height: CaptureWaveBarsRule.barHeight(waveBars.shownLevel, waveBars.shownTime, index)
+                height: CaptureWaveBarsRule.barHeight(waveBars.shownLevel, waveBars.time, index)
                 radius: width / 2
                 color: waveBars.color
                 opacity: CaptureWaveBarsRule.barOpacity(waveBars.shownLevel)

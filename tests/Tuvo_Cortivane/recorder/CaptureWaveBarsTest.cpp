@@ -1,4 +1,3 @@
-#include "EventWait.h"
 #include "../notes/NoteViewHost.h"
 
 #include "CaptureWaveBarsRule.h"
@@ -95,8 +94,6 @@ Window {
     EXPECT_EQ(loud->implicitHeight(), 22);
     QQuickItem *crestBar = test::findVisualItem(loud, QStringLiteral("waveBar0"));
     ASSERT_NE(crestBar, nullptr);
-    // The bars rest until their window is on screen, then ease to the level.
-    EXPECT_TRUE(test::waitUntil([&] { return crestBar->height() == 23; }, 5000)) << crestBar->height();
     EXPECT_DOUBLE_EQ(crestBar->height(), 23);
     EXPECT_DOUBLE_EQ(crestBar->width(), 2);
     EXPECT_NEAR(crestBar->opacity(), 0.9, 1e-6);
