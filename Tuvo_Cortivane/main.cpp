@@ -32,6 +32,7 @@
 #include "shell/TaskListExclusion.h"
 #include "shell/ToplevelsUnderLock.h"
 #include "shell/VertexArraysAhead.h"
+#include "shell/X11Stacking.h"
 #include "shell/CaretBlinkRest.h"
 #include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
@@ -103,6 +104,8 @@ int main(int argc, char *argv[])
     quorvel::ToplevelsUnderLock::install();
     // No window's first frame compiles its vertex programs twice with Mesa.
     quorvel::VertexArraysAhead::install();
+    // What is on screen leaves out what other programs' windows cover: busy signs there stop.
+    quorvel::X11Stacking::shared();
     // A focused field left alone stops blinking its caret: the window draws nothing at rest.
     const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window

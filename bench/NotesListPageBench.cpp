@@ -1,6 +1,10 @@
 // The notes list of a heavy user: 5,000 notes in the list's model (filled as the list takes in notes,
 // with no backend), the real page and its state. Times the page from its creation to its first frame
-// and each frame of a wheel's scroll down the list, and tells the memory the notes and the page take.
+// and each frame of a wheel's scroll down the list, and tells the memory the notes and the page take. Then
+// the page left alone while its newest note is a voice note the backend is still transcribing: the frames it
+// draws a second and the share of a core the process takes (budgets: 6 frames a second, 1 % of a core). Its
+// spinner once turned at the display's rate (3,693 frames in 30 s and 135 % of a core in the app under Xvfb);
+// on the spinners' beat the page draws 5.0 frames a second at 0.47 % of a core (`ci` build, 2 January).
 // Budgets: the first frame within 1 s, each 120 px scroll step's frame within 16 ms of the interface thread's own
 // time under the single-threaded render loop. The step frame (`ci` build, load 28–38) is 2.6–3.9 ms on average and
 // 7.5–13.5 ms the worst of 300, down from 23–36 ms and 53–76 ms once a row stopped copying every note to find its
@@ -15,11 +19,14 @@
 #include "notes/list/ChatsViewState.h"
 #include "support/NotificationCenter.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/QmlModulePlugins.h"
 
@@ -78,14 +85,30 @@ double pageMegabytes = -1;
 double firstShownMilliseconds = -1;
 std::vector<double> scrollFrames;
 std::vector<double> scrollLatencies;
+constexpr double kRestFramesBudget = 6;
+constexpr double kRestShareBudget = 0.01;
+constexpr int kRestMilliseconds = 3000;
+double restFramesPerSecond = -1;
+double restShare = -1;
 
-std::unique_ptr<ChatsViewState> filledState()
+// `processing`: the newest note is a voice note still being transcribed, begun a moment ago.
+std::unique_ptr<ChatsViewState> filledState(bool processing = false)
 {
     auto model = std::make_unique<ChatsViewModel>(ChatsViewModel::Collaborators{SupabaseService::shared()});
     const QDateTime newest = QDateTime::currentDateTimeUtc();
     const double before = pageframes::residentMegabytes();
-    for (int n = kNotes - 1; n >= 0; --n)
-        model->prependEntry(note(n, newest));
+    for (int n = kNotes - 1; n >= 0; --n) {
+        JournalEntry entry = note(n, newest);
+        if (processing && n == 0) {
+            entry.title.reset();
+            entry.aiSummary.reset();
+            entry.rawContent = QStringLiteral("\U0001F3A4 Processing voice note...");
+            entry.sourceType = EntrySourceType::voice;
+            entry.processingStatus = ProcessingStatus::processing;
+            entry.processingStep = ProcessingStep::transcribing;
+        }
+        model->prependEntry(entry);
+    }
     if (notesMegabytes < 0)
         notesMegabytes = pageframes::residentMegabytes() - before;
     return std::make_unique<ChatsViewState>(std::move(model), *notices, QStringList());
@@ -145,6 +168,47 @@ void scrollTheNotesList(benchmark::State &state)
 }
 BENCHMARK(scrollTheNotesList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
+double processSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
+// The page shown and left alone with a note in processing: a second to settle, then the frames and the
+// process's time over three seconds.
+void restWithANoteInProcessing(benchmark::State &state)
+{
+    std::unique_ptr<ChatsViewState> chats = filledState(true);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    pageframes::ShownPage page = pageframes::showPage(
+        engine, pageQml, pageUrl, {{QStringLiteral("hostState"), QVariant::fromValue<QObject *>(chats.get())}});
+    if (!page.error.isEmpty()) {
+        state.SkipWithError(page.error.toUtf8().constData());
+        return;
+    }
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&frames] { ++frames; });
+    QTest::qWait(1000);
+    for (auto _ : state) {
+        frames = 0;
+        QElapsedTimer wall;
+        wall.start();
+        const double before = processSeconds();
+        QTest::qWait(kRestMilliseconds);
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        restFramesPerSecond = frames / seconds;
+        restShare = (processSeconds() - before) / seconds;
+        state.SetIterationTime(seconds);
+    }
+    QObject::disconnect(counting);
+    state.counters["frames_a_second"] = restFramesPerSecond;
+    state.counters["share_of_a_core"] = restShare;
+}
+BENCHMARK(restWithANoteInProcessing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,5 +244,10 @@ int main(int argc, char **argv)
                     frames.p95 / kFrameBudgetMilliseconds, kFrameBudgetMilliseconds, latencies.mean, latencies.p95);
     std::printf("  memory: %.1f MB for the notes in the list's model, %.1f MB more for the first page shown\n",
                 notesMegabytes, pageMegabytes);
+    if (restFramesPerSecond >= 0)
+        std::printf("  left alone with a note in processing: %.1f frames a second (%.2f of the %.0f budget), %.2f %% of "
+                    "a core (%.2f of the %.0f %% budget)\n",
+                    restFramesPerSecond, restFramesPerSecond / kRestFramesBudget, kRestFramesBudget, restShare * 100,
+                    restShare / kRestShareBudget, kRestShareBudget * 100);
     return 0;
 }

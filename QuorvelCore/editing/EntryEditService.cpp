@@ -6,6 +6,7 @@
 #include "notes/EntryDataStore.h"
 #include "notes/EntryFailure.h"
 #include "notes/NoteDisplay.h"
+#include "notes/ProcessingStall.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
@@ -237,7 +238,9 @@ QCoro::Task<bool> EntryEditService::retryFailedEntry(QUuid entryId)
 {
     requireUser();
     const JournalEntry entry = co_await m_data.fetchEntry(entryId);
-    const std::optional<EntryRetryRoute> route = retryRoute(entry);
+    // A note the backend left in processing far past its usual minute is sent again as a failed one would be.
+    const std::optional<EntryRetryRoute> route =
+        ProcessingStall::isStalled(entry, m_clock.now()) ? ProcessingStall::retryRoute(entry) : retryRoute(entry);
     if (!route)
         throw EntryEditError::notRetryable();
 

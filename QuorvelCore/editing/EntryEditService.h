@@ -64,7 +64,8 @@ public:
     // "Regenerate Summary".
     QCoro::Task<> reprocess(QUuid entryId);
     QCoro::Task<> regenerateTranscription(QUuid entryId, std::optional<QString> languageHint);
-    // True: sent back for processing; false: its recording was sent for transcription again.
+    // True: sent back for processing; false: its recording was sent for transcription again. Also a note still
+    // in processing past ProcessingStall's bound.
     QCoro::Task<bool> retryFailedEntry(QUuid entryId);
 
 private:

@@ -295,7 +295,7 @@ Item {
             }
         }
 
-        BusyIndicator {
+        SmallSpinner {
             objectName: "workingIndicator"
             Layout.alignment: Qt.AlignHCenter
             visible: root.model.isWorking

@@ -274,12 +274,14 @@ FocusScope {
                 }
 
                 // List area.
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "actionsLoading"
                     visible: page.pageState.isLoading && page.pageState.isEmpty
                     running: visible
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 36
+                    implicitWidth: 28
+                    implicitHeight: 28
                 }
                 LoadFailureBanner {
                     objectName: "actionsLoadError"

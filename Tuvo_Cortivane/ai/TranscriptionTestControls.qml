@@ -1,3 +1,4 @@
+import TuvoCortivane.Components
 import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
@@ -59,10 +60,11 @@ Item {
                         y: 6.5 + 6 * Math.sin(index * Math.PI / 4)
                     }
                 }
-                RotationAnimator on rotation {
-                    from: 0; to: 360; duration: 1000
-                    loops: Animation.Infinite
-                    running: progress.visible
+                // Steps round on the busy signs' beat, only while it is on screen.
+                rotation: ticker.step * 360 / ticker.steps
+                OnScreenTicker {
+                    id: ticker
+                    steps: 8
                 }
             }
         }

@@ -283,13 +283,13 @@ Item {
                                 visible: !(root.vm && root.vm.isStreaming)
                                 name: "arrow.up"; size: 16; color: Palette.onFill
                             }
-                            BusyIndicator {
+                            SmallSpinner {
                                 objectName: "askSendSpinner"
                                 anchors.centerIn: parent
                                 visible: root.vm && root.vm.isStreaming
                                 running: visible
                                 width: 20; height: 20
-                                palette.dark: Palette.onFill
+                                color: Palette.onFill
                             }
                         }
                     }

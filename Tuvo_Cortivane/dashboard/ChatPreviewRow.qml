@@ -41,11 +41,21 @@ Row {
         Row {
             spacing: 6
             width: parent.width
-            BusyIndicator {
-                visible: row.spinning
+            SmallSpinner {
+                objectName: "chatPreviewSpinner"
+                visible: row.spinning && !row.entry.stalled
                 running: visible
                 width: 14
                 height: 14
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            // A note far past processing's usual minute rests still.
+            Symbol {
+                objectName: "chatPreviewStill"
+                visible: row.spinning && row.entry.stalled === true
+                name: row.entry.stillSymbol || ""
+                size: 14
+                color: Palette.secondaryText
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {

@@ -3,6 +3,7 @@
 #include "notes/EntryFailure.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"
+#include "notes/ProcessingStall.h"
 #include "onboarding/QuickNoteResult.h"
 
 using namespace Qt::StringLiterals;
@@ -51,14 +52,18 @@ ChatPreviewRowState ChatPreviewRowState::forEntry(const JournalEntry &entry, con
             row.form = Form::reading;
             row.headline = u"Reading your note…"_s;
             row.detail = plainPreviewText(entry.rawContent);
-            return row;
+        } else {
+            row.form = Form::processing;
+            const bool hasTranscript = QuickNoteResult::isFinalTitle(entry.rawContent);
+            row.headline = hasTranscript ? u"Transcribed, writing the summary…"_s
+                : entry.sourceType == EntrySourceType::meeting ? u"Processing meeting"_s
+                                                               : u"Processing voice note"_s;
+            row.detail = hasTranscript ? entry.rawContent : u"Transcribing. Usually under a minute."_s;
         }
-        row.form = Form::processing;
-        const bool hasTranscript = QuickNoteResult::isFinalTitle(entry.rawContent);
-        row.headline = hasTranscript ? u"Transcribed, writing the summary…"_s
-            : entry.sourceType == EntrySourceType::meeting ? u"Processing meeting"_s
-                                                           : u"Processing voice note"_s;
-        row.detail = hasTranscript ? entry.rawContent : u"Transcribing. Usually under a minute."_s;
+        if (ProcessingStall::isStalled(entry, clock.now())) {
+            row.stalled = true;
+            row.detail = ProcessingStall::headline() + u' ' + ProcessingStall::remedyOnTheNotesPage(entry);
+        }
         return row;
     }
     row.headline = displayTitle(entry);
@@ -72,6 +77,8 @@ QVariantMap ChatPreviewRowState::toMap() const
     return {{u"form"_s, QString::fromLatin1(forms[int(form)])},
             {u"symbol"_s, symbol},
             {u"failedBadge"_s, failedBadge},
+            {u"stalled"_s, stalled},
+            {u"stillSymbol"_s, ProcessingStall::symbolName()},
             {u"headline"_s, headline},
             {u"failureLabel"_s, failureLabel},
             {u"detail"_s, detail},

@@ -5,6 +5,8 @@
 #include "ActivityHeatMapState.h"
 #include "CaptureStatsBlockState.h"
 #include "ChatPreviewRowState.h"
+#include "notes/ProcessingStall.h"
+#include "support/Clock.h"
 #include "FocusBriefCardState.h"
 #include "LiveCaptureState.h"
 #include "CaptureIslandVoice.h"
@@ -102,6 +104,8 @@ DashboardViewState::DashboardViewState(Services services, QObject *parent)
             [this] { m_statsBlock->setStats(m_model->captureStats()); });
     connect(m_model.get(), &DashboardViewModel::activityWindowChanged, this, &DashboardViewState::updateHeatMap);
     connect(m_model.get(), &DashboardViewModel::recentEntriesChanged, this, &DashboardViewState::recentEntriesChanged);
+    // A note still processing turns still at its bound: one timer to the next such moment, none per second.
+    connect(this, &DashboardViewState::recentEntriesChanged, this, &DashboardViewState::watchStalls);
     connect(m_model.get(), &DashboardViewModel::upcomingDaysChanged, this, &DashboardViewState::upcomingDaysChanged);
     // Everything on the page reads in the model's zone; a refresh in another one redraws it all.
     connect(m_model.get(), &DashboardViewModel::zoneChanged, this, [this] {
@@ -127,6 +131,20 @@ void DashboardViewState::updateHeatMap()
 {
     m_heatMap->setGrid(m_model->yearGrid(), m_model->activeDayCount(), m_model->totalActivityScore(), m_clock.now(),
                        m_model->zone());
+}
+
+void DashboardViewState::watchStalls()
+{
+    m_stallTimer.reset();
+    const QDateTime now = m_clock.now();
+    std::optional<QDateTime> next;
+    for (const JournalEntry &entry : m_model->recentEntries()) {
+        const std::optional<QDateTime> at = ProcessingStall::stalledAt(entry);
+        if (at && *at > now && (!next || *at < *next))
+            next = at;
+    }
+    if (next)
+        m_stallTimer = m_clock.singleShot(std::chrono::milliseconds(now.msecsTo(*next)), [this] { Q_EMIT recentEntriesChanged(); });
 }
 
 QVariantList DashboardViewState::recentEntries() const

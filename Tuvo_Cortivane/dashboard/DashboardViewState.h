@@ -17,6 +17,7 @@
 
 namespace quorvel {
 
+class ClockTimer;
 class FocusBriefCardState;
 class GlobalShortcutRegistry;
 class NotificationCenter;
@@ -120,6 +121,8 @@ private:
     QList<JournalTask> openTaskList() const;
     QCoro::Task<> refreshThenForceTasks();
     void updateHeatMap();
+    // Arms the one timer to the moment the next recent note in progress turns stalled.
+    void watchStalls();
 
     std::unique_ptr<DashboardViewModel> m_model;
     TaskStore &m_tasks;
@@ -135,6 +138,7 @@ private:
     FocusBriefCardState *m_focusBrief = nullptr;
     QPointer<LiveCaptureState> m_liveCapture;
     QString m_detailTaskId;
+    std::unique_ptr<ClockTimer> m_stallTimer;
 };
 
 } // namespace quorvel

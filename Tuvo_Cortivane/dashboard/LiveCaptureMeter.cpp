@@ -33,6 +33,8 @@ LiveCaptureMeter::LiveCaptureMeter(QQuickItem *parent)
     m_timer.setInterval(tickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &LiveCaptureMeter::refresh);
+    m_onScreen.setItem(this);
+    connect(&m_onScreen, &ItemOnScreenWatch::onScreenChanged, this, &LiveCaptureMeter::updateTimer);
 }
 
 QList<double> LiveCaptureMeter::barHeights(double level)
@@ -78,7 +80,7 @@ void LiveCaptureMeter::itemChange(ItemChange change, const ItemChangeData &value
 
 void LiveCaptureMeter::updateTimer()
 {
-    const bool wanted = window() && isVisible();
+    const bool wanted = m_onScreen.isOnScreen();
     if (wanted == m_timer.isActive())
         return;
     if (wanted) {

@@ -2,6 +2,8 @@
 
 #include "LiveCaptureState.h"
 
+#include "ItemOnScreenWatch.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -13,9 +15,9 @@
 namespace quorvel {
 
 
-// The live row's five level bars and elapsed time, 71 × 16. It drives itself: while it is visible in a
-// window its own 50 ms timer reads the capture's level and time and redraws; hidden or out of a window it
-// has no timer. No smoothing or peak hold: every tick shows the level of that moment.
+// The live row's five level bars and elapsed time, 71 × 16. It drives itself: while it is on screen
+// (ItemOnScreenWatch) its own 50 ms timer reads the capture's level and time and redraws; hidden, out of a
+// window, covered, minimised or scrolled away it has no timer. No smoothing or peak hold: every tick shows the level of that moment.
 class LiveCaptureMeter : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -64,6 +66,7 @@ private:
     QPointer<LiveCaptureState> m_voice;
     QColor m_clockColor;
     QTimer m_timer;
+    ItemOnScreenWatch m_onScreen;
     QList<double> m_bars;
     QString m_clockText;
 };

@@ -64,7 +64,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "notificationsLoading"
                 anchors.centerIn: parent
                 width: 24

@@ -115,7 +115,7 @@ Window {
             anchors.rightMargin: 16
             spacing: 12
             TargetIcon { path: panel.coordinator.targetIconPath }
-            BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+            SmallSpinner { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
             Label {
                 text: panel.phase === 5 ? qsTr("Transcribing…") : qsTr("Inserting…")
                 color: Palette.secondaryText

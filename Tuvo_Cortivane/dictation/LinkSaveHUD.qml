@@ -104,7 +104,7 @@ Window {
                 size: 20
                 color: Palette.warning
             }
-            BusyIndicator {
+            SmallSpinner {
                 visible: panel.phase === 0 || panel.phase === 7
                 running: visible
                 Layout.preferredWidth: 20

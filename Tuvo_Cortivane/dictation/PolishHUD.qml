@@ -70,7 +70,7 @@ Window {
             anchors.rightMargin: 16
             spacing: 12
             TargetIcon { path: panel.coordinator.targetIconPath }
-            BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+            SmallSpinner { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
             Label {
                 objectName: "workingText"
                 text: panel.phase === 6 ? qsTr("Inserting…") : qsTr("Polishing…")

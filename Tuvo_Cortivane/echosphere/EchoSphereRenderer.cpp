@@ -23,6 +23,14 @@ EchoSphereRenderer::EchoSphereRenderer(QQuickItem *parent)
     , m_random(echoSphereSystemRandom())
 {
     setFlag(ItemHasContents);
+    m_onScreen.setItem(this);
+    // Seen again: the time it was away is no animation time, and it moves on.
+    connect(&m_onScreen, &ItemOnScreenWatch::onScreenChanged, this, [this] {
+        if (m_onScreen.isOnScreen()) {
+            m_lastFrame.reset();
+            redrawOnce();
+        }
+    });
     // Made with a parent already on screen, the scene change came before this class existed.
     if (window())
         followWindow(window());
@@ -198,9 +206,9 @@ void EchoSphereRenderer::followWindow(QQuickWindow *shown)
         return;
     // The window's animation step comes once per vsync while it renders; a frame asks for the next.
     m_frameLoop = connect(shown, &QQuickWindow::afterAnimating, this, [this] {
-        // A still sphere advances only for a picture it owes (or a capture asked for), so it asks for no next
-        // frame of its own.
-        if (isVisible() && (!m_still || m_frameOwed || m_captureNextFrame))
+        // A still sphere, or one nobody sees, advances only for a picture it owes (or a capture asked for), so it
+        // asks for no next frame of its own.
+        if (isVisible() && ((!m_still && m_onScreen.isOnScreen()) || m_frameOwed || m_captureNextFrame))
             advanceFrame();
     });
     redrawOnce();

@@ -3,6 +3,8 @@
 #include "calls/EchoSphereFrame.h"
 #include "calls/EchoSphereMesh.h"
 
+#include "ItemOnScreenWatch.h"
+
 #include <QtGui/QImage>
 #include <QtQml/QJSValue>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +17,8 @@
 namespace quorvel {
 
 // Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, one frame per
-// vsync while visible (the window's afterAnimating; dt clamped to 0…0.05 s) unless it is `still` (a call
+// vsync while on screen (ItemOnScreenWatch: not while its window is minimised or covered, or the sphere is
+// scrolled or clipped away; the window's afterAnimating; dt clamped to 0…0.05 s) unless it is `still` (a call
 // that failed or ended): then it draws its picture once, again only when its size or appearance changes,
 // and asks for no next frame. Glow quad, threads as indexed lines and dots as points, with GLSL 440 shaders baked at build time (qt6_add_shaders). Without a GPU
 // scene graph (the software backend) it draws nothing. Its pictures in tests come from tuvo-scene-pictures,
@@ -111,6 +114,7 @@ private:
     int m_meshGeneration = 0;
     EchoSphereRandom m_random;
     QMetaObject::Connection m_frameLoop;
+    ItemOnScreenWatch m_onScreen;
 };
 
 } // namespace quorvel

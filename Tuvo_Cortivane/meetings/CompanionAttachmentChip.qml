@@ -85,10 +85,10 @@ Item {
         height: 16
         visible: chip.kind !== "link"
 
-        BusyIndicator {
+        SmallSpinner {
             objectName: "chipPending"
             anchors.fill: parent
-            padding: 2
+            anchors.margins: 2
             visible: chip.uploadState === "pending"
             running: visible
         }

@@ -252,7 +252,7 @@ Dialog {
                     contentItem: RowLayout {
                         spacing: 8
                         Item { Layout.fillWidth: true }
-                        BusyIndicator {
+                        SmallSpinner {
                             visible: sheet.form.isSubmitting
                             running: visible
                             Layout.preferredWidth: 16

@@ -98,7 +98,7 @@ Popup {
                         color: Qt.rgba(tint.r, tint.g, tint.b, 0.18)
                         border.width: 1
                         border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
-                        BusyIndicator {
+                        SmallSpinner {
                             anchors.centerIn: parent
                             visible: sheet.editor.isGeneratingEmoji
                             running: visible
@@ -371,7 +371,7 @@ Popup {
                                 id: suggestRow
                                 anchors.centerIn: parent
                                 spacing: 8
-                                BusyIndicator {
+                                SmallSpinner {
                                     visible: sheet.editor.isSuggesting
                                     running: visible
                                     implicitWidth: 14
@@ -446,7 +446,7 @@ Popup {
                         enabled: sheet.editor.canSave && !sheet.editor.isSaving
                         onClicked: sheet.editor.save()
                     }
-                    BusyIndicator {
+                    SmallSpinner {
                         anchors.centerIn: parent
                         visible: sheet.editor.isSaving
                         running: visible

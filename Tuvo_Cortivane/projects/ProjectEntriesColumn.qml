@@ -124,11 +124,13 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "projectEntriesSpinner"
                 anchors.centerIn: parent
                 visible: root.column.listState === "loading"
                 running: visible
+                implicitWidth: 28
+                implicitHeight: 28
             }
 
             ColumnLayout {

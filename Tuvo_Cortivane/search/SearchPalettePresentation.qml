@@ -116,7 +116,7 @@ Item {
                     Keys.onEscapePressed: presentation.dismiss()
                     Keys.onDownPressed: list.forceActiveFocus()
                 }
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "searchPaletteSpinner"
                     visible: presentation.search.isSearching
                     running: visible

@@ -17,9 +17,8 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    BusyIndicator {
+    SmallSpinner {
         anchors.fill: parent
-        padding: 0
         visible: indicator.saveState === "saving"
         running: visible
     }

@@ -2,6 +2,8 @@
 
 #include "X11Connection.h"
 
+#include "ItemOnScreenWatch.h"
+
 #include <QtCore/QList>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
@@ -109,6 +111,11 @@ X11Stacking::X11Stacking()
     connect(m_coalesce.get(), &QTimer::timeout, this, &X11Stacking::stackingChanged);
     if (!x11Connection())
         return;
+    // What is on screen counts what other programs' windows cover (X11 tells a covered window nothing).
+    ItemOnScreenWatch::setCoverage([](QWindow *window, const QRect &area) {
+        return !visibleRegion(window, area, Coverers::otherPrograms).isEmpty();
+    });
+    connect(this, &X11Stacking::stackingChanged, this, [] { ItemOnScreenWatch::coverageChanged(); });
     // A connection of its own, so selecting the root's structure events leaves Qt's selection alone.
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {

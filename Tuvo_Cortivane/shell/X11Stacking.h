@@ -20,7 +20,8 @@ namespace quorvel {
 // offscreen) the watch is silent, everything counts as visible and the moves do nothing.
 // A window kept on top that the manager holds in the normal layer is asked into the top layer again as it is
 // restacked. Without a window manager the island and its hanging cards rise over another program's window that
-// covers them, and a hanging card is kept above the island.
+// covers them, and a hanging card is kept above the island. Once made it is what every ItemOnScreenWatch asks
+// whether other programs cover an item (main makes it at start).
 class X11Stacking final : public QObject
 {
     Q_OBJECT

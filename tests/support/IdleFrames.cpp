@@ -4,6 +4,8 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QSet>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
 #include <cstdio>
@@ -12,18 +14,26 @@
 namespace quorvel::test {
 namespace {
 
-void collectRunning(const QObject *object, QStringList &running)
+// Running animations and ticking busy signs; a view's delegates are children of its visual tree only.
+void collectRunning(const QObject *object, QStringList &running, QSet<const QObject *> &seen)
 {
-    for (const QObject *child : object->children()) {
-        if (child->inherits("QQuickAbstractAnimation") && child->property("running").toBool()) {
-            const QObject *owner = child->parent();
-            while (owner && owner->objectName().isEmpty() && owner->parent())
-                owner = owner->parent();
-            running.append(QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') + child->objectName()
-                           + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
-        }
-        collectRunning(child, running);
+    if (seen.contains(object))
+        return;
+    seen.insert(object);
+    const bool animating = object->inherits("QQuickAbstractAnimation") && object->property("running").toBool();
+    const bool ticking = object->inherits("quorvel::OnScreenTicker") && object->property("ticking").toBool();
+    if (animating || ticking) {
+        const QObject *owner = object->parent();
+        while (owner && owner->objectName().isEmpty() && owner->parent())
+            owner = owner->parent();
+        running.append(QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName()
+                       + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
     }
+    for (const QObject *child : object->children())
+        collectRunning(child, running, seen);
+    if (const auto *item = qobject_cast<const QQuickItem *>(object))
+        for (const QQuickItem *child : item->childItems())
+            collectRunning(child, running, seen);
 }
 
 qint64 processorNanoseconds()
@@ -61,8 +71,9 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
         result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
     QObject::disconnect(counting);
     std::printf("idle for %d ms: %d frames, %.2f %% of one core\n", observeMs, result.drawn, result.processorShare * 100);
-    collectRunning(window->contentItem(), result.running);
-    collectRunning(window, result.running);
+    QSet<const QObject *> seen;
+    collectRunning(window->contentItem(), result.running, seen);
+    collectRunning(window, result.running, seen);
     return result;
 }
 

@@ -16,7 +16,8 @@ struct IdleFrames
     // The whole process's processor time over the observation, as a share of one core (every thread: the
     // render thread's drawing and the UI thread's timers and bindings).
     double processorShare = 0;
-    // The animations running at its end, as "type objectName in parent objectName": what kept drawing.
+    // The animations running and the busy signs ticking at its end, as "type objectName in parent objectName":
+    // what kept drawing.
     QStringList running;
 };
 

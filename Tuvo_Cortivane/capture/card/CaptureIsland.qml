@@ -181,7 +181,7 @@ Item {
                         font.pixelSize: 11
                         color: Palette.secondaryText
                     }
-                    BusyIndicator {
+                    SmallSpinner {
                         objectName: "progressSpinner"
                         visible: island.islandState.isSubmitting
                         running: visible

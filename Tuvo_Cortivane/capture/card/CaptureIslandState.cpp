@@ -19,6 +19,7 @@
 #include "MainWindowRequests.h"
 #include "GlobalShortcutRegistry.h"
 #include "ItemOnScreenWatch.h"
+#include "X11Stacking.h"
 #include "ShortcutText.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
@@ -142,6 +143,8 @@ CaptureIslandState::CaptureIslandState(Collaborators collaborators, QObject *par
     connect(m_composer.get(), &CaptureComposer::textChanged, this, [this] { m_draft.keep(m_composer->text()); });
     m_lastText = m_composer->text();
     observeComposer();
+    // The card is on screen only where no other program's window covers it: the stacking says so.
+    X11Stacking::shared();
     connect(m_viewOnScreen.get(), &ItemOnScreenWatch::onScreenChanged, this, &CaptureIslandState::updateRecordingUIHandling);
     connect(m_voice.get(), &CaptureIslandVoice::changed, this, &CaptureIslandState::voiceChanged);
     connect(&m_dictation, &DictationCoordinator::phaseChanged, this, &CaptureIslandState::voiceChanged);

@@ -74,7 +74,7 @@ Item {
                 anchors.centerIn: parent
                 visible: root.page.sidebarState === "loading"
                 spacing: 8
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
+                SmallSpinner { Layout.alignment: Qt.AlignHCenter; running: parent.visible; implicitWidth: 28; implicitHeight: 28 }
                 Text { text: "Opening your dodor…"; color: Palette.secondaryText; font.pixelSize: 13 }
             }
             ErrorBlock {
@@ -364,11 +364,13 @@ Item {
                         }
                     }
                 }
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "dodorBoardLoading"
                     anchors.centerIn: parent
                     visible: root.page.detailState === "loading"
                     running: visible
+                    implicitWidth: 28
+                    implicitHeight: 28
                 }
                 Loader {
                     anchors.fill: parent

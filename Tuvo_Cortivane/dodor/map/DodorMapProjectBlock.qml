@@ -1,3 +1,4 @@
+import TuvoCortivane.Components
 import TuvoCortivane.Dodor
 import TuvoCortivane.Appearance
 import QtQuick
@@ -18,7 +19,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         visible: !block.failed
         spacing: 8
-        BusyIndicator {
+        SmallSpinner {
             anchors.verticalCenter: parent.verticalCenter
             width: 20
             height: 20

@@ -180,11 +180,13 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
 
-                    BusyIndicator {
+                    SmallSpinner {
                         objectName: "chatsSpinner"
                         anchors.centerIn: parent
                         visible: root.viewState.content === "spinner"
                         running: visible
+                        implicitWidth: 28
+                        implicitHeight: 28
                     }
 
                     ListView {
@@ -301,7 +303,7 @@ Item {
                             visible: root.viewState.showsOlderRow
                             spacing: 8
                             Item { Layout.fillWidth: true }
-                            BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+                            SmallSpinner { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
                             Label {
                                 text: qsTr("Loading older entries…")
                                 font.pixelSize: 11

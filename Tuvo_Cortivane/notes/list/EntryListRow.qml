@@ -68,7 +68,7 @@ Item {
             SmallSpinner {
                 objectName: "entryRowSpinner"
                 anchors.centerIn: parent
-                visible: row.rowState.isInProgress
+                visible: row.rowState.isInProgress && !row.rowState.isStalled
                 width: 14
                 height: 14
                 color: Palette.brand
@@ -76,8 +76,8 @@ Item {
             Symbol {
                 objectName: "entryRowSymbol"
                 anchors.centerIn: parent
-                visible: !row.rowState.isInProgress
-                name: row.rowState.iconSymbol
+                visible: !row.rowState.isInProgress || row.rowState.isStalled
+                name: row.rowState.isStalled ? row.rowState.stillSymbol : row.rowState.iconSymbol
                 size: row.rowState.hasFailure ? 12 : 15
                 color: Palette.readableOn(icon.tint, iconFill.color, row.isCurrent ? Palette.selection : "transparent")
             }
@@ -129,6 +129,21 @@ Item {
                         color: Palette.accent
                     }
                 }
+            }
+
+            // Far past processing's usual minute: how long, and what to do.
+            Label {
+                objectName: "entryRowStall"
+                visible: row.rowState.isStalled
+                width: parent.width
+                text: row.rowState.stallText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font.pixelSize: 12
+                color: Palette.secondaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
             }
 
             Rectangle {

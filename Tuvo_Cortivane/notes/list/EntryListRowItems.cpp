@@ -2,6 +2,7 @@
 
 #include "notes/EntryFailure.h"
 #include "notes/NoteDisplay.h"
+#include "notes/ProcessingStall.h"
 #include "support/UuidText.h"
 
 using namespace Qt::StringLiterals;
@@ -61,7 +62,8 @@ QList<Item> items(const Inputs &inputs)
     if (copyItems)
         list.append(rowItemsDivider());
     const std::optional<EntryFailure> failure = EntryFailure::forEntry(entry);
-    if (failure && failure->remedy.kind() == EntryFailure::Remedy::Kind::retry) {
+    const bool stalledRetry = inputs.stalled && ProcessingStall::retryRoute(entry);
+    if ((failure && failure->remedy.kind() == EntryFailure::Remedy::Kind::retry) || stalledRetry) {
         list.append(rowItemsAction(Action::retry, u"Retry"_s));
         list.append(rowItemsDivider());
     }

@@ -58,6 +58,8 @@ struct Inputs
     // ThemeStore::themesForProject of the note's project (empty without one).
     QList<ThemeSummary> foldersOfProject;
     std::optional<SharedEntry> share;
+    // Still processing past ProcessingStall's bound: offered the failed note's Retry.
+    bool stalled = false;
 };
 
 // The live summary when present, else the AI summary when present, else empty.

@@ -14,6 +14,7 @@
 #include "notes/EntryFailure.h"
 #include "notes/NoteDisplay.h"
 #include "notes/PlainPreviewText.h"
+#include "notes/ProcessingStall.h"
 #include "planning/ProjectsViewModel.h"
 #include "sharing/CollaborationService.h"
 #include "support/Clock.h"
@@ -86,6 +87,7 @@ void EntryListRowState::follow()
     connect(&m_projects, &ProjectsViewModel::projectsChanged, this, &EntryListRowState::contentChanged);
     connect(&m_themes, &ThemeStore::themesChanged, this, &EntryListRowState::contentChanged);
     connect(&m_collaboration, &CollaborationService::sharedWithMeChanged, this, &EntryListRowState::contentChanged);
+    connect(this, &EntryListRowState::entryChanged, this, &EntryListRowState::watchStall);
     connect(this, &EntryListRowState::entryChanged, this, &EntryListRowState::contentChanged);
     connect(this, &EntryListRowState::entryChanged, this, &EntryListRowState::unsavedNoticeChanged);
     connect(&m_owed, &OwedEdits::changed, this, &EntryListRowState::unsavedNoticeChanged);
@@ -172,6 +174,31 @@ QString EntryListRowState::title() const
 bool EntryListRowState::isInProgress() const
 {
     return m_entry && quorvel::isInProgress(m_entry->processingStatus);
+}
+
+bool EntryListRowState::isStalled() const
+{
+    return m_entry && ProcessingStall::isStalled(*m_entry, m_clock.now());
+}
+
+QString EntryListRowState::stallText() const
+{
+    return isStalled() ? ProcessingStall::headline() + u' ' + ProcessingStall::remedy(*m_entry) : QString();
+}
+
+QString EntryListRowState::stillSymbol() const
+{
+    return ProcessingStall::symbolName();
+}
+
+void EntryListRowState::watchStall()
+{
+    m_stallTimer.reset();
+    const std::optional<QDateTime> at = m_entry ? ProcessingStall::stalledAt(*m_entry) : std::nullopt;
+    const QDateTime now = m_clock.now();
+    if (!at || *at <= now)
+        return;
+    m_stallTimer = m_clock.singleShot(std::chrono::milliseconds(now.msecsTo(*at)), [this] { Q_EMIT contentChanged(); });
 }
 
 QString EntryListRowState::processingLabel() const
@@ -273,7 +300,7 @@ QList<EntryListRowItems::Item> EntryListRowState::itemList() const
 {
     if (!m_entry)
         return {};
-    EntryListRowItems::Inputs inputs{*m_entry, m_projects.projects(), {}, share()};
+    EntryListRowItems::Inputs inputs{*m_entry, m_projects.projects(), {}, share(), isStalled()};
     if (m_entry->projectId)
         inputs.foldersOfProject = m_themes.themesForProject(m_entry->projectId);
     return EntryListRowItems::items(inputs);

@@ -19,6 +19,7 @@ namespace quorvel {
 
 class ChatsViewModel;
 class Clock;
+class ClockTimer;
 class CollaborationService;
 class ProjectsViewModel;
 class OwedEdits;
@@ -31,7 +32,8 @@ class ThemeStore;
 // The hover-only actions button and the secondary click open the same menu, built from `EntryListRowItems::items`
 // (a function of note, projects, folders and share); delete asks the list's `EntryDeleteConfirmation`. The menus
 // and the save dialog are made the first time they open; the notes list reuses its rows, and a row given to another
-// note closes its menus.
+// note closes its menus. A note in progress far past processing's usual minute (ProcessingStall) turns still at
+// that moment, says so with what to do and offers Retry.
 class EntryListRowState : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,10 @@ class EntryListRowState : public QObject
     Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
     Q_PROPERTY(QString title READ title NOTIFY entryChanged)
     Q_PROPERTY(bool isInProgress READ isInProgress NOTIFY entryChanged)
+    // In progress past ProcessingStall's bound: a still symbol for the spinner and `stallText` under the capsule.
+    Q_PROPERTY(bool isStalled READ isStalled NOTIFY contentChanged)
+    Q_PROPERTY(QString stallText READ stallText NOTIFY contentChanged)
+    Q_PROPERTY(QString stillSymbol READ stillSymbol CONSTANT)
     Q_PROPERTY(QString processingLabel READ processingLabel NOTIFY entryChanged)
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY entryChanged)
     Q_PROPERTY(QString failureLabel READ failureLabel NOTIFY entryChanged)
@@ -86,7 +92,7 @@ public:
         ProjectsViewModel &projects;
         ThemeStore &themes;
         CollaborationService &collaboration;
-        const Clock &clock;
+        Clock &clock;
         Services services;
         // None: the app's.
         OwedEdits *owedEdits = nullptr;
@@ -114,6 +120,9 @@ public:
 
     QString title() const;
     bool isInProgress() const;
+    bool isStalled() const;
+    QString stallText() const;
+    QString stillSymbol() const;
     QString processingLabel() const;
     bool hasFailure() const;
     QString failureLabel() const;
@@ -152,6 +161,8 @@ Q_SIGNALS:
 private:
     void follow();
     void reloadFromList();
+    // One timer to the moment the note in progress turns stalled, armed again at each change of the note.
+    void watchStall();
     void setWorking(bool working);
     void startAction(std::function<QCoro::Task<>()> operation, QString failurePrefix);
     void startRetry();
@@ -167,7 +178,7 @@ private:
     ProjectsViewModel &m_projects;
     ThemeStore &m_themes;
     CollaborationService &m_collaboration;
-    const Clock &m_clock;
+    Clock &m_clock;
     Services m_services;
     OwedEdits &m_owed;
     QPointer<ChatsViewModel> m_list;
@@ -177,6 +188,7 @@ private:
     OnRequestDelete m_onRequestDelete;
     bool m_showsProjectChip = true;
     bool m_isWorking = false;
+    std::unique_ptr<ClockTimer> m_stallTimer;
 };
 
 } // namespace quorvel

@@ -417,7 +417,7 @@ Item {
     }
     Component {
         id: summaryTab
-        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting; viewport: flick }
+        MacNoteSummaryTab { objectName: "summaryTab"; page: root.page; meeting: root.viewState.meeting; viewport: flick; stallText: root.viewState.stallText }
     }
     Component {
         id: meetingActionsTab
@@ -429,6 +429,7 @@ Item {
             objectName: "tasksTab"
             entryId: root.viewState.entryId
             isProcessing: root.viewState.isProcessing
+            stallText: root.viewState.stallText
             flashingTaskId: root.viewState.flashingTaskId
             onOpen: taskId => root.viewState.openTaskDetail(taskId)
         }
@@ -441,6 +442,7 @@ Item {
             meeting: root.viewState.meeting
             player: root.page.player
             viewport: flick
+            stallText: root.viewState.stallText
         }
     }
     Component {

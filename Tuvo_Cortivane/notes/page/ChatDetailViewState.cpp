@@ -1,5 +1,7 @@
 #include "ChatDetailViewState.h"
 
+#include "notes/ProcessingStall.h"
+
 #include "support/ExitWork.h"
 
 #include "ChatDetailViewModel.h"
@@ -208,6 +210,17 @@ void ChatDetailViewState::watchModel()
     connect(vm, &ChatDetailViewModel::pageToastChanged, this, &ChatDetailViewState::pageToastChanged);
     connect(&vm->player(), &MacNotePlayer::isPresentedChanged, this, &ChatDetailViewState::contentChanged);
     connect(&vm->player(), &MacNotePlayer::sourceChanged, this, &ChatDetailViewState::contentChanged);
+    watchStall();
+}
+
+// One timer to the moment a note in progress turns stalled; its status lines then rest.
+void ChatDetailViewState::watchStall()
+{
+    m_stallTimer.reset();
+    const std::optional<QDateTime> stalled = m_vm ? ProcessingStall::stalledAt(m_vm->entry()) : std::nullopt;
+    if (stalled && *stalled > m_clock.now())
+        m_stallTimer = m_clock.singleShot(std::chrono::milliseconds(m_clock.now().msecsTo(*stalled)),
+                                          [this] { Q_EMIT contentChanged(); });
 }
 
 void ChatDetailViewState::applySelectionRule()
@@ -221,6 +234,7 @@ void ChatDetailViewState::entryDidChange()
 {
     applySelectionRule();
     const JournalEntry entry = m_vm->entry();
+    watchStall();
     NotePageFormat::prepareParagraphs(MacNoteTranscriptTabState::sourceText(entry),
                                       MacNoteTranscriptTabState::isVoiceLike(entry));
     if (m_chats)

@@ -74,6 +74,9 @@ class ChatDetailViewState : public QObject
     Q_PROPERTY(bool isFailedWithoutContent READ isFailedWithoutContent NOTIFY contentChanged)
     Q_PROPERTY(bool isMeeting READ isMeeting NOTIFY contentChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY contentChanged)
+    // Still processing far past processing's usual minute (ProcessingStall): the status lines rest still and say so.
+    Q_PROPERTY(bool isProcessingStalled READ isProcessingStalled NOTIFY contentChanged)
+    Q_PROPERTY(QString stallText READ stallText NOTIFY contentChanged)
     Q_PROPERTY(bool hasFailure READ hasFailure NOTIFY contentChanged)
     Q_PROPERTY(bool showsComposer READ showsComposer NOTIFY contentChanged)
     Q_PROPERTY(bool showsPlayButton READ showsPlayButton NOTIFY contentChanged)
@@ -181,6 +184,8 @@ public:
     bool hasTabs() const { return !tabs().isEmpty(); }
     bool isMeeting() const;
     bool isProcessing() const;
+    bool isProcessingStalled() const;
+    QString stallText() const;
     bool hasFailure() const;
     bool showsComposer() const;
     bool showsPlayButton() const;
@@ -268,6 +273,7 @@ private:
     QCoro::Task<> scrollToBottomOnLaunch(QPointer<ChatDetailViewState> self);
     QCoro::Task<> runDataLoad(QPointer<ChatDetailViewState> self);
     QCoro::Task<> runStripReload(QPointer<ChatDetailViewState> self);
+    void watchStall();
     static QCoro::Task<> openFetched(QPointer<ChatDetailViewState> self, QUuid entryId);
 
     std::function<QCoro::Task<std::optional<JournalEntry>>(QUuid)> m_fetchEntry;
@@ -287,6 +293,8 @@ private:
     std::optional<QUuid> m_detailRequest;
     std::optional<QString> m_toast;
     std::list<std::unique_ptr<ClockTimer>> m_toastTimers;
+    // To the moment the note in progress turns stalled.
+    std::unique_ptr<ClockTimer> m_stallTimer;
     bool m_showProjectPicker = false;
     bool m_showEntryLinkPicker = false;
     bool m_isComposerBusy = false;

@@ -1,6 +1,8 @@
 // What the note page derives from its model, the notes list, the task store and the meeting model.
 #include "ChatDetailViewState.h"
 
+#include "notes/ProcessingStall.h"
+
 #include "ChatDetailViewModel.h"
 #include "ChatsViewModel.h"
 #include "notes/EntrySourceType.h"
@@ -265,6 +267,17 @@ bool ChatDetailViewState::isMeeting() const
 bool ChatDetailViewState::isProcessing() const
 {
     return m_vm && isInProgress(m_vm->entry().processingStatus);
+}
+
+bool ChatDetailViewState::isProcessingStalled() const
+{
+    return m_vm && ProcessingStall::isStalled(m_vm->entry(), m_clock.now());
+}
+
+QString ChatDetailViewState::stallText() const
+{
+    return isProcessingStalled() ? ProcessingStall::headline() + u' ' + ProcessingStall::remedyOnTheNotesPage(m_vm->entry())
+                                 : QString();
 }
 
 bool ChatDetailViewState::hasFailure() const

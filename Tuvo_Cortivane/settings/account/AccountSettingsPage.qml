@@ -165,7 +165,7 @@ Item {
         ColumnLayout {
             anchors.centerIn: parent
             spacing: 12
-            BusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 48; Layout.preferredHeight: 48 }
+            SmallSpinner { running: parent.visible; Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 48; Layout.preferredHeight: 48 }
             Label { text: "Deleting account…"; color: Palette.onFill; Layout.alignment: Qt.AlignHCenter }
         }
     }

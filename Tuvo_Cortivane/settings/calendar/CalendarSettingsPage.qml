@@ -109,7 +109,7 @@ Item {
                 visible: page.pageState.isLoadingCalendarStatus
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 8
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+                SmallSpinner { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
                 Label { text: "Checking calendar connection..."; color: page.secondary }
             }
             ColumnLayout {
@@ -147,7 +147,7 @@ Item {
                         onClicked: page.pageState.connectCalendar()
                     }
                     // Beside the disabled button, not in it: a disabled spinner would not turn.
-                    BusyIndicator {
+                    SmallSpinner {
                         objectName: "calendarConnectSpinner"
                         anchors.centerIn: parent
                         width: 20; height: 20
@@ -201,7 +201,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 6
                 Label { text: "AI notetaker"; font.weight: Font.DemiBold; font.pixelSize: 13 }
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "notetakerSaving"
                     visible: page.pageState.isSavingCalendarSettings
                     running: visible

@@ -36,7 +36,7 @@ ColumnLayout {
     RowLayout {
         visible: section.sectionState.hasClient && section.sectionState.previewOn && section.sectionState.isConnecting
         Layout.fillWidth: true
-        BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
+        SmallSpinner { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20 }
         Label { text: "Waiting for your approval in the browser"; color: section.secondary; Layout.alignment: Qt.AlignVCenter }
         Item { Layout.fillWidth: true }
         Button { objectName: "googleCancel"; text: "Cancel"; onClicked: section.sectionState.cancel() }

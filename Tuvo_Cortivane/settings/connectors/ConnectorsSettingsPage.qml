@@ -100,7 +100,7 @@ Item {
                     text: page.pageState.isGenerating ? "" : "Generate Token"
                     enabled: page.pageState.canGenerate
                     onClicked: page.pageState.generateToken()
-                    BusyIndicator {
+                    SmallSpinner {
                         anchors.centerIn: parent
                         width: 18
                         height: 18
@@ -161,7 +161,7 @@ Item {
                 visible: page.pageState.isLoadingTokens
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 8
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
+                SmallSpinner { running: parent.visible; Layout.preferredWidth: 18; Layout.preferredHeight: 18 }
                 Label { text: "Loading tokens…"; color: page.secondary; font.pixelSize: 11 }
             }
             Caption {

@@ -89,7 +89,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        BusyIndicator {
+        SmallSpinner {
             objectName: "feedbackProgress"
             visible: form.formState.statusKind === "progress"
             running: visible

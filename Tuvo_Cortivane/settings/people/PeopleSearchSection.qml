@@ -34,7 +34,7 @@ ColumnLayout {
         objectName: "peopleSearching"
         visible: section.sectionState.isSearching
         spacing: 8
-        BusyIndicator { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
+        SmallSpinner { implicitWidth: 16; implicitHeight: 16; running: parent.visible }
         Label { text: "Searching…"; font.pixelSize: 11; color: Palette.secondaryText }
     }
     Repeater {
@@ -53,7 +53,7 @@ ColumnLayout {
                 font.pixelSize: 11
                 color: Palette.secondaryText
             }
-            BusyIndicator {
+            SmallSpinner {
                 visible: hitRow.modelData.control === "busy"
                 running: visible
                 implicitWidth: 16

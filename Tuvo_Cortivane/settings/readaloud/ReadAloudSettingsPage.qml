@@ -217,7 +217,7 @@ Item {
                     text: "Test voice"
                     onClicked: page.pageState.testVoice()
                 }
-                BusyIndicator {
+                SmallSpinner {
                     visible: page.pageState.isBuffering
                     running: visible
                     Layout.preferredWidth: 20

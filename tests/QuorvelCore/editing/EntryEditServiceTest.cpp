@@ -205,6 +205,34 @@ TEST_F(EntryEditServiceTest, RegenerateTranscriptionSendsTheStoredPathAndTheGive
     EXPECT_EQ(errorOf<EntryEditError>(service.regenerateTranscription(noteId, std::nullopt))->kind(), EntryEditErrorKind::network);
 }
 
+// A voice note the backend has been transcribing for longer than processing takes is sent again as a failed
+// one would be; one still within the bound is left to the backend.
+TEST_F(EntryEditServiceTest, ANoteLeftInProcessingPastTheBoundIsRetriedAsAFailedOne)
+{
+    const QDateTime began = clock.now().addSecs(-9 * 60);
+    setNote([&began](JournalEntry &e) {
+        e.processingStatus = ProcessingStatus::processing;
+        e.sourceType = EntrySourceType::voice;
+        e.rawContent = u"\U0001F3A4 Processing voice note..."_s;
+        e.allRawContent = {e.rawContent};
+        e.title.reset();
+        e.audioURL = u"2b5a1c9e-0000-4000-8000-0000000000ab/aaaaaaaa-0000-4000-8000-0000000000a1.m4a"_s;
+        e.timestamp = began;
+        e.updatedAt = began;
+    });
+    EXPECT_EQ(errorOf<EntryEditError>(service.retryFailedEntry(noteId))->kind(), EntryEditErrorKind::notRetryable)
+        << "nine minutes in, the backend may still finish";
+    EXPECT_TRUE(store.entryUpdates.isEmpty());
+
+    clock.advance(std::chrono::minutes(1));
+    EXPECT_FALSE(runTask(service.retryFailedEntry(noteId))) << "its recording is transcribed again";
+    ASSERT_EQ(store.entryUpdates.size(), 1);
+    EXPECT_EQ(store.entryUpdates[0].second["processing_status"], "processing");
+    ASSERT_EQ(store.functionCalls.size(), 1);
+    EXPECT_EQ(store.functionCalls[0].second["storage_path"],
+              "2b5a1c9e-0000-4000-8000-0000000000ab/aaaaaaaa-0000-4000-8000-0000000000a1.m4a");
+}
+
 // A failed note and what a retry does with it.
 struct RetryCase
 {

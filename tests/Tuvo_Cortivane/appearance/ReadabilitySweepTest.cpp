@@ -10,6 +10,7 @@
 #include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
 #include "IdleFrames.h"
+#include "OnScreenTicker.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 #include "ShownWindows.h"
@@ -96,8 +97,10 @@ struct Scene
     std::function<void(const QString &)> show = [](const QString &) {};
     // A card made anew for each view (a HUD's): the window on screen once the view is shown.
     std::function<QQuickWindow *()> current;
-    // Views that show work going on (a spinner turns while it lasts): not at rest.
+    // Views that show work going on (a spinner turns while it lasts): not at rest, a few frames a second.
     QStringList working;
+    // Views that show live input or motion (a level meter, the voice sphere, the map moving): they draw on.
+    QStringList live;
     bool resizable = false;
     std::shared_ptr<void> keep;
 
@@ -610,8 +613,8 @@ struct TodaysMeetings
 // The main window's pages, and today's meetings for its sheets; the window goes first.
 struct MainWindowWithMeetings
 {
-    explicit MainWindowWithMeetings(MainWindowPages::Account account)
-        : pages(24, account)
+    explicit MainWindowWithMeetings(MainWindowPages::Account account, std::optional<QDateTime> processingSince = std::nullopt)
+        : pages(24, account, processingSince)
     {
     }
     TodaysMeetings meetings;
@@ -1064,9 +1067,23 @@ protected:
     // The same pages over an account with nothing in it, and over one whose every read fails.
     void openEmptyMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::empty); }
     void openFailingMainWindow(Scene &scene) { openMainWindowOver(scene, MainWindowPages::Account::failing); }
-    void openMainWindowOver(Scene &scene, MainWindowPages::Account account)
+    // The Dashboard and the notes list with the newest note a voice note whose transcription never finishes: while
+    // "usually under a minute" still holds its spinners turn; long past it the rows rest still.
+    void openProcessingMainWindow(Scene &scene)
     {
-        auto held = std::make_shared<MainWindowWithMeetings>(account);
+        openMainWindowOver(scene, MainWindowPages::Account::kept, QDateTime::currentDateTimeUtc());
+        scene.views = {u"dashboard"_s, u"chats"_s};
+        scene.working = scene.views;
+    }
+    void openStalledMainWindow(Scene &scene)
+    {
+        openMainWindowOver(scene, MainWindowPages::Account::kept, QDateTime(QDate(2025, 12, 1), QTime(9, 0), QTimeZone::utc()));
+        scene.views = {u"dashboard"_s, u"chats"_s};
+        scene.working.clear();
+    }
+    void openMainWindowOver(Scene &scene, MainWindowPages::Account account, std::optional<QDateTime> processingSince = std::nullopt)
+    {
+        auto held = std::make_shared<MainWindowWithMeetings>(account, processingSince);
         MainWindowPages *pages = &held->pages;
         scene.window = pages->open(scene.harness);
         if (!scene.window)
@@ -1174,6 +1191,8 @@ protected:
     const std::vector<Row> accountStateRows{
         {"main-window (empty account)", &ReadabilitySweepTest::openEmptyMainWindow},
         {"main-window (failing account)", &ReadabilitySweepTest::openFailingMainWindow},
+        {"main-window (note processing)", &ReadabilitySweepTest::openProcessingMainWindow},
+        {"main-window (note stalled)", &ReadabilitySweepTest::openStalledMainWindow},
     };
 
     // The stored appearance and Settings page, as they were before the test, are stored again after it.
@@ -1362,28 +1381,85 @@ class WindowsAtRestSweepTest : public ReadabilitySweepTest
 {
 };
 
-// The same windows at rest, and the main window's pages of an empty and of a failing account: once a view has
-// settled and nothing moves on it (no work going on), it draws no frame at all, a failure or an empty list no
-// more than a full one. A looping animation runs only while what it shows is being looked at.
+// What turns in a window's tree at the display's rate: every looping animation that runs (its own frame each
+// vsync), every Controls BusyIndicator that shows (its own animator), every repeating Timer faster than the busy
+// signs' beat; each as "type objectName in owner".
+void collectFastLoops(const QObject *object, QSet<const QObject *> &seen, QStringList &found)
+{
+    if (seen.contains(object))
+        return;
+    seen.insert(object);
+    const bool loopingAnimation = object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()
+                                  && object->property("loops").toInt() < 0;
+    const auto *item = qobject_cast<const QQuickItem *>(object);
+    const bool controlsSpinner = object->inherits("QQuickBusyIndicator") && item && item->isVisible()
+                                 && object->property("running").toBool();
+    const bool fastTimer = object->inherits("QQmlTimer") && object->property("running").toBool()
+                           && object->property("repeat").toBool()
+                           && object->property("interval").toInt() < OnScreenTicker::beatMilliseconds;
+    if (loopingAnimation || controlsSpinner || fastTimer) {
+        const QObject *owner = object->parent();
+        while (owner && owner->objectName().isEmpty() && owner->parent())
+            owner = owner->parent();
+        found << QString::fromLatin1(object->metaObject()->className()) + u' ' + object->objectName() + u" in "_s
+                     + (owner ? owner->objectName() : QString());
+    }
+    for (const QObject *child : object->children())
+        collectFastLoops(child, seen, found);
+    // A view's delegates are children of its visual tree only.
+    if (item)
+        for (const QQuickItem *child : item->childItems())
+            collectFastLoops(child, seen, found);
+}
+
+QStringList fastLoopsUnder(const QQuickWindow *window)
+{
+    QSet<const QObject *> seen;
+    QStringList found;
+    collectFastLoops(window->contentItem(), seen, found);
+    collectFastLoops(window, seen, found);
+    return found;
+}
+
+// The same windows at rest, and the main window's pages of an empty and of a failing account and of one whose
+// newest note never finishes processing: once a view has settled and nothing moves on it (no work going on), it
+// draws no frame at all, a failure, an empty list or a note long stuck in processing no more than a full one.
+// A view that shows work going on (a spinner) draws a few frames a second; only live input or motion draws on.
+// In none does a loop turn at the display's rate: busy signs step on OnScreenTicker's beat, only while seen.
 TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
 {
     const StoredChoices kept;
     std::vector<Row> all = rows;
     all.insert(all.end(), accountStateRows.begin(), accountStateRows.end());
+    // Two seconds of a view with a spinner: ten beats, and a frame or two the view's own change left.
+    constexpr int busyMs = 2000;
+    constexpr int mostBusyFrames = busyMs / OnScreenTicker::beatMilliseconds + 2;
     for (const Row &row : all) {
+        // TUVO_SWEEP_ROWS names the rows to sweep, as in the readability sweep.
+        if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS")
+            && !qEnvironmentVariable("TUVO_SWEEP_ROWS").split(u',').contains(QString::fromLatin1(row.name)))
+            continue;
         kept.apply(ColorAppearance::light);
         Scene scene;
         row.open(*this, scene);
         ASSERT_NE(scene.window, nullptr) << row.name;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
         for (const QString &view : std::as_const(scene.views)) {
-            if (scene.working.contains(view))
+            if (scene.live.contains(view))
                 continue;
             ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
             const std::string what = std::string(row.name) + (view.isEmpty() ? "" : " " + view.toStdString());
-            const IdleFrames idle = framesWhileIdle(scene.window, 1000, 300, 10000);
-            EXPECT_TRUE(idle.settled) << what << " never stopped drawing: " << idle.running.join(u", "_s).toStdString();
-            EXPECT_EQ(idle.drawn, 0) << what << " kept drawing: " << idle.running.join(u", "_s).toStdString();
+            if (scene.working.contains(view)) {
+                // Quiet spans shorter than a beat: it settles between two steps of its spinners.
+                const IdleFrames busy = framesWhileIdle(scene.window, busyMs, 120, 10000);
+                EXPECT_LE(busy.drawn, mostBusyFrames) << what << " drew " << busy.drawn << " frames in " << busyMs
+                                                      << " ms: " << busy.running.join(u", "_s).toStdString();
+            } else {
+                const IdleFrames idle = framesWhileIdle(scene.window, 1000, 300, 10000);
+                EXPECT_TRUE(idle.settled) << what << " never stopped drawing: " << idle.running.join(u", "_s).toStdString();
+                EXPECT_EQ(idle.drawn, 0) << what << " kept drawing: " << idle.running.join(u", "_s).toStdString();
+            }
+            EXPECT_EQ(fastLoopsUnder(scene.window), QStringList()) << what;
         }
         scene.window->close();
     }

@@ -623,6 +623,51 @@ TEST_F(DashboardRenderTest, EachRecentRowForm)
     harness.saveGrab(u"dashboard-recent-forms"_s);
 }
 
+// A voice note the backend never finishes: its row's spinner turns while "usually under a minute" may still hold,
+// and at ten minutes, in virtual time and without any input, a still symbol stands in its place and the second
+// line says so and what to do; the card then draws nothing.
+TEST_F(DashboardRenderTest, ARecentNoteStuckInProcessingTurnsStillAtTheBound)
+{
+    Json stuck = pageNoteRow(1, "", "\U0001F3A4 Processing voice note...");
+    const std::string began = clock.now().addSecs(-9 * 60).toString(Qt::ISODate).toStdString();
+    stuck["processing_status"] = "processing";
+    stuck["audio_url"] = "2b5a1c9e-0000-4000-8000-0000000000ab/recordings/stuck.m4a";
+    stuck["timestamp"] = began;
+    stuck["updated_at"] = began;
+    notes = Json::array({stuck});
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    QQuickWindow *window = load(*state);
+    ASSERT_TRUE(window);
+    const auto row = [&] { return state->recentEntries().value(0).toMap(); };
+    const auto shownBelow = [&](const char *name) {
+        const QQuickItem *item = findBelow(window->contentItem(), QString::fromLatin1(name));
+        return item && item->isVisible();
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownBelow("chatPreviewSpinner"); }, 5000));
+    EXPECT_FALSE(shownBelow("chatPreviewStill"));
+    EXPECT_EQ(row().value(u"detail"_s).toString(), u"Transcribing. Usually under a minute."_s);
+
+    pass(std::chrono::seconds(59));
+    EXPECT_FALSE(row().value(u"stalled"_s).toBool());
+    pass(std::chrono::seconds(1));
+    EXPECT_TRUE(row().value(u"stalled"_s).toBool());
+    EXPECT_EQ(row().value(u"form"_s).toString(), u"processing"_s);
+    EXPECT_EQ(row().value(u"headline"_s).toString(), u"Processing voice note"_s);
+    EXPECT_EQ(row().value(u"detail"_s).toString(),
+              u"Still processing after 10 minutes. Choose Retry in its actions on the Notes page to send it again."_s);
+    ASSERT_TRUE(waitUntil([&] { return shownBelow("chatPreviewStill"); }, 5000));
+    EXPECT_FALSE(shownBelow("chatPreviewSpinner"));
+    const QQuickItem *detail = findBelow(window->contentItem(), u"chatPreviewDetail"_s);
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->property("text").toString(), row().value(u"detail"_s).toString());
+    const IdleFrames idle = framesWhileIdle(window, 1000, 300, 10000);
+    EXPECT_EQ(idle.drawn, 0) << idle.running.join(u", "_s).toStdString();
+    harness.saveGrab(u"dashboard-recent-stalled"_s);
+}
+
 // The Recent card's rows move by the list keys as every list does; Tab still stops at each row.
 TEST_F(DashboardRenderTest, TheRecentRowsMoveByTheListKeys)
 {

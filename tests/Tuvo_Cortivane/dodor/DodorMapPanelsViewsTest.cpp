@@ -571,9 +571,6 @@ TEST_F(DodorMapPanelsViewsTest, TheOrganiseMenuOffersItsJobsAndIsClosedWhileOneR
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(item(u"organizeLabel"_s)->property("text").toString(), u"Organizing…"_s);
     EXPECT_TRUE(test::waitUntil([&] { return harness.showsInk(item(u"organizeSpinner"_s)); }, 10000));
-    // The picture waits for the spinner's fade-in to end.
-    QQuickItem *dots = item(u"organizeSpinner"_s)->property("contentItem").value<QQuickItem *>();
-    EXPECT_TRUE(test::waitUntil([&] { return dots && dots->opacity() == 1.0; }, 10000));
     clickAt(button, {button->width() / 2, button->height() / 2});
     EXPECT_FALSE(menu->property("visible").toBool()) << "a running job keeps the menu shut";
     EXPECT_EQ(hostValue("canvasClicks").toInt(), 0);

@@ -138,9 +138,10 @@ QQuickItem *findShown(QQuickItem *root, const QString &name)
 } // namespace main_window_pages
 
 
-MainWindowPages::MainWindowPages(int notes, Account account)
+MainWindowPages::MainWindowPages(int notes, Account account, std::optional<QDateTime> processingSince)
     : m_noteCount(account == Account::kept ? notes : 0)
     , m_account(account)
+    , m_processingSince(processingSince)
 {
     rig.standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
     rig.standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
@@ -246,8 +247,22 @@ void MainWindowPages::fillBackend()
     runTask(rig.client.auth().signInWithPassword(u"mara@example.com"_s, u"pw-secret"_s));
     rig.backend.maxRows = 1000;
     Json notes = Json::array();
+    // The note in processing is the newest, however long ago it began.
+    const QDateTime newest = m_processingSince ? std::min(now, *m_processingSince) : now;
     for (int n = 1; n <= m_noteCount; ++n)
-        notes.push_back(account_rows::noteRow(n, now));
+        notes.push_back(account_rows::noteRow(n, newest));
+    if (m_processingSince && !notes.empty()) {
+        Json &processing = notes[0];
+        const std::string since = m_processingSince->toString(Qt::ISODate).toStdString();
+        processing["title"] = nullptr;
+        processing["raw_content"] = "\U0001F3A4 Processing voice note...";
+        processing["processing_status"] = "processing";
+        processing["processing_step"] = "transcribing";
+        processing["source_type"] = "voice";
+        processing["audio_url"] = account_rows::userId.toLower().toStdString() + "/recordings/processing.m4a";
+        processing["timestamp"] = since;
+        processing["updated_at"] = since;
+    }
     // A read of one note (by its id) gets that note, as an object when asked for one.
     rig.backend.on("GET", "/rest/v1/journal_entries", [notes](const RecordedRequest &request) {
         for (const Json &row : notes) {

@@ -67,7 +67,10 @@ public:
     enum class Account { kept, empty, failing };
 
     // `notes`: how many notes the account lists (the backend answers at most 1,000 rows at a time).
-    explicit MainWindowPages(int notes = 24, Account account = Account::kept);
+    // `processingSince`: the newest note is a voice note the backend has been transcribing since then and never
+    // finishes (no transcript yet).
+    explicit MainWindowPages(int notes = 24, Account account = Account::kept,
+                             std::optional<QDateTime> processingSince = std::nullopt);
     ~MainWindowPages();
     MainWindowPages(const MainWindowPages &) = delete;
     MainWindowPages &operator=(const MainWindowPages &) = delete;
@@ -96,6 +99,7 @@ private:
 
     int m_noteCount;
     Account m_account;
+    std::optional<QDateTime> m_processingSince;
     RootViewRig rig;
     InMemoryAnalyticsService analytics;
     ScriptedUpdateChecker updateChecker;

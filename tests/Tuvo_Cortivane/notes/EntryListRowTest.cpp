@@ -19,12 +19,15 @@
 #include "sharing/CollaborationService.h"
 #include "support/UuidText.h"
 #include "EventWait.h"
+#include "IdleFrames.h"
+#include "ManualClock.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -396,11 +399,14 @@ protected:
 
 TEST_F(EntryListRowViewTest, rowsShowProgressFailureSharingAndTheHoverButton)
 {
+    // Notes in progress since a minute ago: well within processing's usual time.
     JournalEntry pending = rowNote();
     pending.processingStatus = ProcessingStatus::pending;
+    pending.timestamp = pending.updatedAt = rig.clock.now().addSecs(-60);
     JournalEntry transcribing = rowNote();
     transcribing.processingStatus = ProcessingStatus::processing;
     transcribing.processingStep = ProcessingStep::transcribing;
+    transcribing.timestamp = transcribing.updatedAt = rig.clock.now().addSecs(-60);
     JournalEntry failed = failedNote(u"Hello there"_s);
     failed.id = QUuid::fromString(u"E0000000-0000-4000-8000-0000000000E2"_s);
     JournalEntry arabic = rowNote(EntrySourceType::meeting);
@@ -460,6 +466,73 @@ TEST_F(EntryListRowViewTest, rowsShowProgressFailureSharingAndTheHoverButton)
 
 // A long project name in a row that also says who shared the note: the chip keeps to what the time and the
 // badge leave, eliding its name, and stays inside the row's texts; a narrow row gives the chip up.
+// A note the backend never finishes: its row turns still at ten minutes, in virtual time and without any input,
+// and says what to do; a recording is offered Retry, a typed note that cannot be sent again is told to go.
+TEST_F(EntryListRowViewTest, aNoteStillProcessingPastTheBoundRestsStillAndSaysWhatToDo)
+{
+    const QDateTime began = rig.clock.now().addSecs(-9 * 60);
+    JournalEntry recording = rowNote();
+    recording.title.reset();
+    recording.rawContent = u"\U0001F3A4 Processing voice note..."_s;
+    recording.audioURL = u"9b2c1f00-0000-4000-8000-000000000001/recordings/e1.m4a"_s;
+    recording.processingStatus = ProcessingStatus::processing;
+    recording.processingStep = ProcessingStep::transcribing;
+    recording.timestamp = recording.updatedAt = began;
+    JournalEntry typed = rowNote(EntrySourceType::text, u"Notes from the offsite"_s);
+    typed.id = QUuid::fromString(u"E0000000-0000-4000-8000-0000000000E2"_s);
+    typed.processingStatus = ProcessingStatus::pending;
+    typed.timestamp = typed.updatedAt = began;
+    const struct
+    {
+        JournalEntry entry;
+        QString stall;
+        bool offersRetry;
+    } cases[] = {
+        {recording, u"Still processing after 10 minutes. Choose Retry in its actions to send it again."_s, true},
+        {typed, u"Still processing after 10 minutes. It cannot be sent again: delete it from its actions."_s, false},
+    };
+    QList<EntryListRowState *> rows;
+    for (const auto &c : cases)
+        rows << addRow(c.entry);
+    harness.engine().setInitialProperties({{u"rows"_s, states}});
+    window = loadNoteViewHost(harness, folder, entryRowsHost);
+    ASSERT_NE(window, nullptr);
+    const auto offersRetry = [](EntryListRowState *state) {
+        const QList<EntryListRowItems::Item> items = state->itemList();
+        return std::any_of(items.cbegin(), items.cend(),
+                           [](const EntryListRowItems::Item &item) { return item.action == EntryListRowItems::Action::retry; });
+    };
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(shown(i, "entryRowSpinner")) << i;
+        EXPECT_FALSE(shown(i, "entryRowStall")) << i;
+        EXPECT_FALSE(offersRetry(rows[i])) << i;
+    }
+    // One timer to the bound, none per second.
+    ASSERT_EQ(rig.clock.nextDueIn(), std::optional<Clock::Duration>(std::chrono::minutes(1)));
+    rig.clock.advance(std::chrono::seconds(59));
+    EXPECT_FALSE(rows[0]->isStalled());
+    rig.clock.advance(std::chrono::seconds(1));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(rows[i]->isStalled()) << i;
+        EXPECT_FALSE(shown(i, "entryRowSpinner")) << i << ": the spinner stopped";
+        QQuickItem *symbol = findVisualItem(findVisualItem(window, u"row"_s + QString::number(i)), u"entryRowSymbol"_s);
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_TRUE(symbol->isVisible()) << i;
+        EXPECT_EQ(symbol->property("name").toString(), u"clock"_s) << i;
+        EXPECT_TRUE(shown(i, "entryRowStall")) << i;
+        EXPECT_EQ(text(i, "entryRowStall"), cases[i].stall) << i;
+        EXPECT_EQ(offersRetry(rows[i]), cases[i].offersRetry) << i;
+    }
+    EXPECT_EQ(text(0, "entryRowProcessingLabel"), u"Transcribing audio..."_s) << "the capsule keeps its words";
+    const IdleFrames idle = framesWhileIdle(window, 1000, 300, 10000);
+    EXPECT_EQ(idle.drawn, 0) << "a stalled note rests still: " << idle.running.join(u", "_s).toStdString();
+    EXPECT_FALSE(harness.saveGrab(u"entry-rows-stalled"_s).isEmpty());
+
+    rows[0]->run(u"retry"_s);
+    EXPECT_EQ(scripted.calls, QStringList{u"retry"_s});
+}
+
 TEST_F(EntryListRowViewTest, theProjectChipKeepsToTheRowAndGivesWayBeforeItOverlaps)
 {
     rig.service.publishSignedIn(BackendUser::fromJson(nlohmann::ordered_json{

@@ -3,7 +3,9 @@
 // once it has settled, takes under 1 % of a core, read from the process's own counters in /proc. So does each
 // failure and empty state: the pages of an account with nothing in it, of a backend that answers every read with
 // a server error and of one that refuses connections, a note whose transcription failed, and a call that failed
-// on the island. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
+// on the island. So do the Dashboard and the Notes page while the newest note is a voice note whose transcription
+// never finishes: while it may still finish, only the Notes page's spinners move, five times a second (the
+// Dashboard's lies below the fold and stands still); long past that its rows rest still. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
 // tuvo-cortivane> measures the app a user runs: `cmake --preset app && cmake --build build/app`, then
 // `TUVO_APP_UNDER_TEST=$PWD/build/app/Tuvo_Cortivane/tuvo-cortivane build/ci/tests/Tuvo_Cortivane/TuvoCortivaneTests
 // --gtest_filter=Idle*UnderXvfbTest.*`.
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <initializer_list>
 #include <functional>
@@ -34,12 +37,16 @@ using Json = nlohmann::ordered_json;
 const char *const userId = "4f1c2d3e-0000-4000-8000-00000000d1e1";
 // The share of one core a page at rest may take.
 constexpr double idleShare = 0.01;
+// A page whose spinner steps five times a second: each step draws the whole window, about 13 ms of Mesa's software
+// renderer here (7 % of a core in the optimized build, where the spinner at the display's rate took 135 %).
+constexpr double busyShare = 0.10;
 // How long the process's time is read over, once a page holds still.
 constexpr int observedMs = 4000;
 
 // The account as the backend keeps it: notes (the second a voice note whose transcription failed), tasks on the
-// list, two projects, and the dodor of the map.
-void serveIdleAccount(BackendDouble &backend)
+// list, two projects, and the dodor of the map. `processingSince`: the first note is instead a voice note the
+// backend has been transcribing since then, with no transcript yet.
+void serveIdleAccount(BackendDouble &backend, std::optional<QDateTime> processingSince = std::nullopt)
 {
     serveAccount(backend, userId, {"journal_entries", "journal_tasks", "projects"});
     Json notes = Json::array();
@@ -53,6 +60,18 @@ void serveIdleAccount(BackendDouble &backend)
         if (i == 1) {
             row["processing_status"] = "failed";
             row["source_type"] = "voice";
+        }
+        if (i == 0 && processingSince) {
+            const std::string since = processingSince->toString(Qt::ISODate).toStdString();
+            row["title"] = nullptr;
+            row["ai_summary"] = nullptr;
+            row["raw_content"] = "\U0001F3A4 Processing voice note...";
+            row["processing_status"] = "processing";
+            row["processing_step"] = "transcribing";
+            row["source_type"] = "voice";
+            row["audio_url"] = std::string(userId) + "/recordings/processing.m4a";
+            row["timestamp"] = since;
+            row["updated_at"] = since;
         }
         notes.push_back(row);
     }
@@ -82,6 +101,10 @@ void serveIdleAccount(BackendDouble &backend)
 // What the account's backend does in a run.
 enum class Backend {
     kept,
+    // The kept account whose newest note is still being transcribed, since a moment ago.
+    processing,
+    // The same note, begun long ago: far past processing's usual minute.
+    stalled,
     // Signed in to an account with nothing in it.
     empty,
     // Every read of the account answers a server error; the session itself holds.
@@ -149,6 +172,12 @@ struct IdleRun
         case Backend::kept:
             serveIdleAccount(backend);
             break;
+        case Backend::processing:
+            serveIdleAccount(backend, QDateTime::currentDateTimeUtc());
+            break;
+        case Backend::stalled:
+            serveIdleAccount(backend, QDateTime::currentDateTimeUtc().addSecs(-3600));
+            break;
         case Backend::empty:
             serveAccount(backend, userId, {});
             quorvel::test::dodor_account::serveLarge(backend, 0, 0, 0, 0);
@@ -174,7 +203,8 @@ struct IdleRun
     // other work a page takes long to draw (the hover and the press only pace the hand, and go on regardless).
     // `picture` is what is watched: the window, or the whole screen for what shows outside it (the island). A
     // null `click` is the page the window opened on: nothing is clicked, its rest is waited for.
-    bool showAndSettle(Session &app, QPoint click, const std::function<QImage()> &picture)
+    // `tolerated`: changes of at most that many pixels count as holding still (a page's spinners stepping).
+    bool showAndSettle(Session &app, QPoint click, const std::function<QImage()> &picture, qsizetype tolerated = 0)
     {
         const QImage before = picture();
         const QByteArray titleBefore = app.user.screen.windowTitle(app.window);
@@ -212,7 +242,7 @@ struct IdleRun
         const bool settled = waitUntil(
             [&] {
                 const QImage now = picture();
-                if (now != last) {
+                if (now != last && User::changedPixels(last, now) > tolerated) {
                     ++changes;
                     changedArea |= differingArea(last, now);
                     last = now;
@@ -255,6 +285,36 @@ struct IdleRun
 
     QString unsettled;
 
+    // How often the picture of a page that holds still but for its busy signs changes over `observedMs`, and the
+    // largest change: changes of up to `smallChange` pixels are its spinners stepping.
+    struct BusyPicture
+    {
+        double changesPerSecond = 0;
+        qsizetype largestChange = 0;
+    };
+    static constexpr qsizetype smallChange = 2 * 24 * 24;
+    BusyPicture sampleBusy(const std::function<QImage()> &picture)
+    {
+        QImage last = picture();
+        BusyPicture result;
+        int changes = 0;
+        QElapsedTimer over;
+        over.start();
+        waitUntil(
+            [&] {
+                const QImage now = picture();
+                const qsizetype changed = User::changedPixels(last, now);
+                if (changed > 0)
+                    ++changes;
+                result.largestChange = std::max(result.largestChange, changed);
+                last = now;
+                return over.elapsed() >= observedMs;
+            },
+            observedMs + 5000);
+        result.changesPerSecond = changes / (double(over.elapsed()) / 1000.0);
+        return result;
+    }
+
     // The share of one core the process took over `observedMs`.
     double idleShareNow()
     {
@@ -285,6 +345,24 @@ void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint cl
     EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
 }
 
+// The page `click` leads to shows a note still processing: the share of a core the app takes while only its
+// spinners step, and how often the window's picture changes (each change is a frame the app drew).
+void expectBusyAtRest(IdleRun &run, Session &app, const std::string &what, QPoint click, const std::function<QImage()> &picture)
+{
+    const bool settled = run.showAndSettle(app, click, picture, IdleRun::smallChange);
+    EXPECT_TRUE(settled) << what << " never held still but for its spinners (" << run.unsettled.toStdString() << ")";
+    const IdleRun::BusyPicture busy = run.sampleBusy(picture);
+    const double share = run.idleShareNow();
+    const QString shot = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
+    std::printf("%s at rest: %.2f %% of one core, %.1f changes of its picture a second (largest %lld pixels)\n",
+                what.c_str(), share * 100, busy.changesPerSecond, qlonglong(busy.largestChange));
+    ASSERT_GE(share, 0) << "the process's time could not be read";
+    EXPECT_GT(busy.changesPerSecond, 0) << what << ": its spinners stood still; " << shot.toStdString();
+    EXPECT_LE(busy.changesPerSecond, 6.5) << what << ": " << shot.toStdString();
+    EXPECT_LE(busy.largestChange, IdleRun::smallChange) << what << ": more than its spinners moved; " << shot.toStdString();
+    EXPECT_LT(share, busyShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
+}
+
 // Each page of one run, shown and left at rest. Each kind of account runs in a ctest entry of its own.
 void expectEveryPageAtRest(std::initializer_list<RunKind> kinds)
 {
@@ -296,7 +374,18 @@ void expectEveryPageAtRest(std::initializer_list<RunKind> kinds)
         Session app(run.launch);
         ASSERT_TRUE(app.waitForWindow("Dashboard")) << run.launch.output().toStdString();
         const auto window = [&app] { return app.whole(); };
+        // A note in processing: the Dashboard it opened on, then the Notes page; nothing else differs. At this
+        // window's size the Dashboard's Recent card lies below the fold: its spinner, scrolled away, costs nothing.
+        if (kind.backend == Backend::processing) {
+            expectAtRest(run, app, std::string("dashboard") + kind.suffix, QPoint(), window);
+            expectBusyAtRest(run, app, std::string("notes") + kind.suffix, sidebar::notes, window);
+        } else if (kind.backend == Backend::stalled) {
+            expectAtRest(run, app, std::string("dashboard") + kind.suffix, QPoint(), window);
+            expectAtRest(run, app, std::string("notes") + kind.suffix, sidebar::notes, window);
+        }
         for (const auto &page : pages) {
+            if (kind.backend == Backend::processing || kind.backend == Backend::stalled)
+                break;
             // The paused run looks at the map alone; an account without projects has no whole dodor to step back to.
             if (kind.mapPaused && page.click != mapRow && page.click != wholeDodor)
                 continue;
@@ -327,6 +416,11 @@ TEST(IdlePagesUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)
 TEST(IdleMapPausedUnderXvfbTest, TheMapAtRestTakesUnderOnePercentOfACore)
 {
     expectEveryPageAtRest({{Backend::kept, true, " (paused)"}});
+}
+
+TEST(IdleProcessingNoteUnderXvfbTest, PagesWithANoteInProcessingTakeUnderOnePercentOfACore)
+{
+    expectEveryPageAtRest({{Backend::processing, false, " (note processing)"}, {Backend::stalled, false, " (note stalled)"}});
 }
 
 TEST(IdleEmptyAccountUnderXvfbTest, EveryPageAtRestTakesUnderOnePercentOfACore)

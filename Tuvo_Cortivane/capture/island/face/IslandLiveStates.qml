@@ -76,7 +76,7 @@ Item {
                 color: IslandPalette.orange
                 Accessible.name: live.liveStates.diskFullSentence
             }
-            BusyIndicator {
+            SmallSpinner {
                 visible: dictationSlot.row === "busy"
                 running: visible
                 anchors.verticalCenter: parent.verticalCenter
@@ -228,7 +228,7 @@ Item {
                 }
                 onClicked: live.liveStates.showMeetingCompanion()
             }
-            BusyIndicator {
+            SmallSpinner {
                 visible: !recordingSlot.recording
                 running: visible
                 anchors.verticalCenter: parent.verticalCenter

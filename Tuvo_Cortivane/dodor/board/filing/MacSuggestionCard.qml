@@ -93,7 +93,7 @@ Rectangle {
                 palette.button: Palette.brand
                 contentItem: Row {
                     spacing: 5
-                    BusyIndicator { visible: card.isFiling; running: card.isFiling; width: 14; height: 14 }
+                    SmallSpinner { visible: card.isFiling; running: card.isFiling; width: 14; height: 14 }
                     Symbol { visible: !card.isFiling; name: "checkmark"; size: 13; color: Palette.onFill; anchors.verticalCenter: parent.verticalCenter }
                     Text { text: "File here"; color: Palette.onFill; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
                 }

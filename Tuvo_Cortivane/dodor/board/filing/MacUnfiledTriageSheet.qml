@@ -68,7 +68,7 @@ Item {
                 anchors.centerIn: parent
                 visible: sheet.sheetState.contentState === "loading"
                 spacing: 10
-                BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
+                SmallSpinner { Layout.alignment: Qt.AlignHCenter; running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
                 Text { text: "Scoring the pile against your projects…"; font.pixelSize: 13; color: Palette.secondaryText }
             }
 
@@ -194,7 +194,7 @@ Item {
                     palette.button: Palette.brand
                     contentItem: Row {
                         spacing: 6
-                        BusyIndicator { visible: sheet.sheetState.isFilingAll; running: visible; width: 14; height: 14 }
+                        SmallSpinner { visible: sheet.sheetState.isFilingAll; running: visible; width: 14; height: 14 }
                         Text {
                             objectName: "fileAllLabel"
                             text: sheet.sheetState.fileAllLabel

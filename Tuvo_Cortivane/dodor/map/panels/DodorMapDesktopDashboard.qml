@@ -200,7 +200,7 @@ Item {
                 font.weight: Font.Medium
                 color: Palette.secondaryText
             }
-            BusyIndicator {
+            SmallSpinner {
                 id: spinner
                 objectName: "dashboardSpinner"
                 anchors.right: parent.right

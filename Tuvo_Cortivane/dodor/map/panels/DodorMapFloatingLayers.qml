@@ -150,7 +150,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: layersState.showsOpeningDodor
             spacing: 8
-            BusyIndicator {
+            SmallSpinner {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 20
                 height: 20

@@ -61,12 +61,10 @@ Item {
                 color: Palette.text
                 anchors.verticalCenter: parent.verticalCenter
             }
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "organizeSpinner"
                 visible: root.menuState.isBusy
                 running: visible
-                // The style's padding would leave no room for the dots at this size.
-                padding: 1
                 width: 16
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter

@@ -91,11 +91,10 @@ Item {
                     bar.fieldFocusEdited(activeFocus)
             }
         }
-        BusyIndicator {
+        SmallSpinner {
             objectName: "galaxySearchSpinner"
             visible: bar.barState.trailingControl === "spinner"
             running: visible
-            padding: 1
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
         }

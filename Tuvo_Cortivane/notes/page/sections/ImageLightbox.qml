@@ -74,9 +74,11 @@ Dialog {
                 Symbol { Layout.alignment: Qt.AlignHCenter; name: "photo"; size: 34; color: Palette.secondaryText }
                 Label { text: qsTr("Couldn't load the image"); color: Palette.secondaryText; font.pixelSize: 14 }
             }
-            BusyIndicator {
+            SmallSpinner {
                 anchors.centerIn: parent
                 running: image.signing || picture.status === Image.Loading
+                implicitWidth: 28
+                implicitHeight: 28
             }
             Repeater {
                 model: pager.paths.length > 1 ? [-1, 1] : []

@@ -15,6 +15,8 @@ Column {
     property MacMeetingModel meeting: null
     // The page's scroll view, which a long text of the note scrolls.
     property Flickable viewport: null
+    // Set while the note is stalled in processing: said in place of the step.
+    property string stallText
     readonly property MacNoteSummaryTabState tabState: summaryTab
     // The long text that scrolls the page, while it shows.
     readonly property alias scroller: rawText.scroller
@@ -79,7 +81,9 @@ Column {
         visible: summaryTab.content === "translating"
                  || summaryTab.content === "status"
         width: root.width
-        text: summaryTab.statusText
+        readonly property bool stalled: summaryTab.content === "status" && root.stallText !== ""
+        still: stalled
+        text: stalled ? root.stallText : summaryTab.statusText
     }
 
     // A new language builds a new view instead of updating the old one.

@@ -10,6 +10,8 @@ Item {
     id: root
     property string entryId
     property bool isProcessing: false
+    // Set while the note is stalled in processing.
+    property string stallText
     property string flashingTaskId
     readonly property MacNoteTasksTabState tabState: tasksTab
     signal open(string taskId)
@@ -72,7 +74,8 @@ Item {
         objectName: "tasksFinding"
         visible: tasksTab.content === "finding"
         width: root.width
-        text: qsTr("Finding the tasks…")
+        still: root.stallText !== ""
+        text: still ? root.stallText : qsTr("Finding the tasks…")
     }
 
     Label {

@@ -9,6 +9,8 @@ import QtQuick.Controls
 Column {
     id: root
     property var page
+    // Set while the note is stalled in processing.
+    property string stallText
     property MacMeetingModel meeting: null
     property MacNotePlayer player: null
     // The page's scroll view, which the long texts follow.
@@ -112,7 +114,8 @@ Column {
         sourceComponent: MacNoteStatusLine {
             objectName: "transcriptStatus"
             width: root.width
-            text: transcriptTab.statusText
+            still: root.stallText !== ""
+            text: still ? root.stallText : transcriptTab.statusText
         }
     }
 

@@ -1,0 +1,146 @@
+#include "OnScreenTicker.h"
+
+#include "support/Clock.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtQuick/QQuickItem>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace quorvel {
+
+// The one beat every ticking ticker steps on; it runs only while one ticks. Never destroyed: the process may
+// end with tickers of a window not yet torn down.
+class OnScreenBeat
+{
+public:
+    static OnScreenBeat &shared()
+    {
+        static auto *beat = new OnScreenBeat;
+        return *beat;
+    }
+
+    void join(OnScreenTicker *ticker)
+    {
+        m_tickers.insert(ticker);
+        if (!m_timer)
+            start();
+    }
+
+    void leave(OnScreenTicker *ticker)
+    {
+        m_tickers.remove(ticker);
+        if (m_tickers.isEmpty())
+            m_timer.reset();
+    }
+
+    void setClock(Clock &clock)
+    {
+        m_clock = &clock;
+        if (m_timer)
+            start();
+    }
+
+private:
+    void start()
+    {
+        m_timer = m_clock->repeating(std::chrono::milliseconds(OnScreenTicker::beatMilliseconds), [this] { beat(); });
+    }
+
+    void beat()
+    {
+        ++m_count;
+        // A step may hide a sign, or end it.
+        QList<QPointer<OnScreenTicker>> tickers;
+        for (OnScreenTicker *ticker : std::as_const(m_tickers))
+            tickers.append(ticker);
+        for (const QPointer<OnScreenTicker> &ticker : std::as_const(tickers))
+            if (ticker)
+                ticker->beat(m_count);
+    }
+
+    Clock *m_clock = &Clock::system();
+    std::unique_ptr<ClockTimer> m_timer;
+    QSet<OnScreenTicker *> m_tickers;
+    qint64 m_count = 0;
+};
+
+OnScreenTicker::OnScreenTicker(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_watch, &ItemOnScreenWatch::onScreenChanged, this, &OnScreenTicker::onScreenChanged);
+    connect(&m_watch, &ItemOnScreenWatch::onScreenChanged, this, &OnScreenTicker::updateTicking);
+}
+
+OnScreenTicker::~OnScreenTicker()
+{
+    if (m_ticking)
+        OnScreenBeat::shared().leave(this);
+}
+
+void OnScreenTicker::setBeatClock(Clock &clock)
+{
+    OnScreenBeat::shared().setClock(clock);
+}
+
+void OnScreenTicker::componentComplete()
+{
+    m_complete = true;
+    follow();
+}
+
+void OnScreenTicker::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged();
+    follow();
+}
+
+void OnScreenTicker::setSteps(int steps)
+{
+    steps = std::max(steps, 1);
+    if (steps == m_steps)
+        return;
+    m_steps = steps;
+    Q_EMIT stepsChanged();
+    if (m_step >= m_steps) {
+        m_step = 0;
+        Q_EMIT stepChanged();
+    }
+}
+
+// Only a running sign is watched: most spinners of a view wait hidden, and a watch reads at every frame.
+void OnScreenTicker::follow()
+{
+    m_watch.setItem(m_complete && m_running ? qobject_cast<QQuickItem *>(parent()) : nullptr);
+    updateTicking();
+}
+
+void OnScreenTicker::updateTicking()
+{
+    const bool ticking = m_running && m_watch.isOnScreen();
+    if (ticking == m_ticking)
+        return;
+    m_ticking = ticking;
+    if (ticking)
+        OnScreenBeat::shared().join(this);
+    else
+        OnScreenBeat::shared().leave(this);
+    Q_EMIT tickingChanged();
+}
+
+void OnScreenTicker::beat(qint64 count)
+{
+    const int step = int(count % m_steps);
+    if (step == m_step)
+        return;
+    m_step = step;
+    Q_EMIT stepChanged();
+}
+
+} // namespace quorvel
