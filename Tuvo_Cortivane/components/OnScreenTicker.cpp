@@ -2,15 +2,48 @@
 
 #include "support/Clock.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtQuick/QQuickItem>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace quorvel {
+
+// The user's hand on the app: any key, click, wheel or pointer move in any of its windows.
+class OnScreenBeatInput final : public QObject
+{
+public:
+    explicit OnScreenBeatInput(std::function<void()> seen)
+        : m_seen(std::move(seen))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            m_seen();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 // The one beat every ticking ticker steps on; it runs only while one ticks. Never destroyed: the process may
 // end with tickers of a window not yet torn down.
@@ -26,15 +59,24 @@ public:
     void join(OnScreenTicker *ticker)
     {
         m_tickers.insert(ticker);
-        if (!m_timer)
+        // A sign that comes into view moves at its full beat at first.
+        m_lastInput = m_clock->monotonic();
+        m_restingBeats = 0;
+        if (!m_timer) {
+            if (QCoreApplication *application = QCoreApplication::instance())
+                application->installEventFilter(&m_input);
             start();
+        }
     }
 
     void leave(OnScreenTicker *ticker)
     {
         m_tickers.remove(ticker);
-        if (m_tickers.isEmpty())
+        if (m_tickers.isEmpty()) {
             m_timer.reset();
+            if (QCoreApplication *application = QCoreApplication::instance())
+                application->removeEventFilter(&m_input);
+        }
     }
 
     void setClock(Clock &clock)
@@ -52,6 +94,9 @@ private:
 
     void beat()
     {
+        const bool resting = m_clock->monotonic() - m_lastInput > std::chrono::milliseconds(OnScreenTicker::restsAfterMilliseconds);
+        if (resting && ++m_restingBeats % OnScreenTicker::restingBeatsAStep != 0)
+            return;
         ++m_count;
         // A step may hide a sign, or end it.
         QList<QPointer<OnScreenTicker>> tickers;
@@ -66,6 +111,12 @@ private:
     std::unique_ptr<ClockTimer> m_timer;
     QSet<OnScreenTicker *> m_tickers;
     qint64 m_count = 0;
+    qint64 m_restingBeats = 0;
+    Clock::Duration m_lastInput{};
+    OnScreenBeatInput m_input{[this] {
+        m_lastInput = m_clock->monotonic();
+        m_restingBeats = 0;
+    }};
 };
 
 OnScreenTicker::OnScreenTicker(QObject *parent)

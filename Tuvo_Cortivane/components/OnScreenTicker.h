@@ -14,7 +14,10 @@ class Clock;
 // while the item it is declared in is on screen (ItemOnScreenWatch): a spinner costs five frames a second while
 // it is seen and none while it is hidden, scrolled or clipped away, covered, or its window minimised. Every
 // ticker of the process steps on the one beat, so a window showing many spinners still draws five frames a
-// second, and a note that never finishes processing keeps no core busy. Declared inside the item it moves.
+// second, and a note that never finishes processing keeps no core busy. After a second and a half without a key,
+// click, wheel or pointer move in the app, the beat moves the signs once every three seconds: each frame of a whole
+// window costs Mesa's software renderer some 13 ms, so a page left alone with a spinner draws next to nothing,
+// and the next input brings the five steps back. Declared inside the item it moves.
 class OnScreenTicker : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -32,6 +35,9 @@ class OnScreenTicker : public QObject, public QQmlParserStatus
 
 public:
     static constexpr int beatMilliseconds = 200;
+    // With no input for this long, a step every so many beats.
+    static constexpr int restsAfterMilliseconds = 1500;
+    static constexpr int restingBeatsAStep = 15;
 
     explicit OnScreenTicker(QObject *parent = nullptr);
     ~OnScreenTicker() override;

@@ -14,6 +14,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
@@ -140,6 +141,29 @@ TEST_F(OnScreenTickerTest, ASpinnerOffScreenStandsStillAndStartsAgainOnceSeen)
         EXPECT_TRUE(waitUntil([&] { return ticker->ticking(); }, 5000)) << c.what << ": not ticking once seen again";
         EXPECT_NE(stepsOver(ticker, 1).constFirst(), stood) << c.what << ": it stood still once seen again";
     }
+}
+
+// Left alone (no key, click, wheel or pointer move in the app), a sign that keeps showing steps once every three
+// seconds; the user's next move brings its five steps a second back.
+TEST_F(OnScreenTickerTest, ASpinnerLeftAloneStepsOnceEveryThreeSecondsUntilTheNextInput)
+{
+    OnScreenTicker *ticker = tickerOf(top);
+    ASSERT_TRUE(waitUntil([&] { return ticker->ticking(); }, 5000));
+    const int beatsToRest = OnScreenTicker::restsAfterMilliseconds / OnScreenTicker::beatMilliseconds + 1;
+    stepsOver(ticker, beatsToRest);
+    const int restingBeats = 4 * OnScreenTicker::restingBeatsAStep;
+    const QList<int> resting = stepsOver(ticker, restingBeats);
+    int moves = 0;
+    for (int i = 1; i < resting.size(); ++i)
+        moves += resting[i] != resting[i - 1] ? 1 : 0;
+    EXPECT_LE(moves, 4) << "over " << restingBeats << " beats at rest";
+    EXPECT_GE(moves, 3) << "it stood still at rest: the work it shows goes on";
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    const QList<int> again = stepsOver(ticker, 5);
+    for (int i = 1; i < again.size(); ++i)
+        EXPECT_EQ(again[i], (again[i - 1] + 1) % ticker->steps()) << "one place a beat once the pointer moved";
 }
 
 // On the real clock: a window with three spinners, two of them turning, draws about five frames a second.

@@ -4,8 +4,8 @@
 // failure and empty state: the pages of an account with nothing in it, of a backend that answers every read with
 // a server error and of one that refuses connections, a note whose transcription failed, and a call that failed
 // on the island. So do the Dashboard and the Notes page while the newest note is a voice note whose transcription
-// never finishes: while it may still finish, only the Notes page's spinners move, five times a second (the
-// Dashboard's lies below the fold and stands still); long past that its rows rest still. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
+// never finishes: while it may still finish, only the Notes page's spinners move, once every three seconds while the
+// app is left alone (the Dashboard's lies below the fold and stands still); long past that its rows rest still. In the suite it measures the ci build's app; TUVO_APP_UNDER_TEST=<the optimized build's
 // tuvo-cortivane> measures the app a user runs: `cmake --preset app && cmake --build build/app`, then
 // `TUVO_APP_UNDER_TEST=$PWD/build/app/Tuvo_Cortivane/tuvo-cortivane build/ci/tests/Tuvo_Cortivane/TuvoCortivaneTests
 // --gtest_filter=Idle*UnderXvfbTest.*`.
@@ -37,9 +37,6 @@ using Json = nlohmann::ordered_json;
 const char *const userId = "4f1c2d3e-0000-4000-8000-00000000d1e1";
 // The share of one core a page at rest may take.
 constexpr double idleShare = 0.01;
-// A page whose spinner steps five times a second: each step draws the whole window, about 13 ms of Mesa's software
-// renderer here (7 % of a core in the optimized build, where the spinner at the display's rate took 135 %).
-constexpr double busyShare = 0.10;
 // How long the process's time is read over, once a page holds still.
 constexpr int observedMs = 4000;
 
@@ -358,9 +355,11 @@ void expectBusyAtRest(IdleRun &run, Session &app, const std::string &what, QPoin
                 what.c_str(), share * 100, busy.changesPerSecond, qlonglong(busy.largestChange));
     ASSERT_GE(share, 0) << "the process's time could not be read";
     EXPECT_GT(busy.changesPerSecond, 0) << what << ": its spinners stood still; " << shot.toStdString();
-    EXPECT_LE(busy.changesPerSecond, 6.5) << what << ": " << shot.toStdString();
+    // Left alone, a spinner steps once every three seconds (each whole-window frame costs the software renderer
+    // some 13 ms).
+    EXPECT_LE(busy.changesPerSecond, 1.0) << what << ": " << shot.toStdString();
     EXPECT_LE(busy.largestChange, IdleRun::smallChange) << what << ": more than its spinners moved; " << shot.toStdString();
-    EXPECT_LT(share, busyShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
+    EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
 }
 
 // Each page of one run, shown and left at rest. Each kind of account runs in a ctest entry of its own.
