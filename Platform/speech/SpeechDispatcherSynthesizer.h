@@ -14,7 +14,7 @@ struct SpeechDispatcherWorker;
 // stopped or slow speech-dispatcher holds that thread, never the caller's. One connection, opened on the first
 // ask (at the address SPEECHD_ADDRESS names, else the user's default, started when needed) and kept; its voices
 // are read once after it opens. Work sent to the worker that has had no answer for `answerBound` makes the
-// synthesizer `notAnswering` until the worker moves again. Its reports come on libspeechd's own thread.
+// synthesizer `notAnswering` until the worker moves again. Its reports come on libspeechd's thread or the worker.
 class SpeechDispatcherSynthesizer final : public SpeechSynthesizer
 {
     Q_OBJECT

@@ -9,7 +9,7 @@
 #include "SpeechReader.h"
 #include "SpeechServiceStandIn.h"
 #include "SystemSpeechEngine.h"
-#include "../settings/InlineWindow.h"
+#include "../settings/ReadAloudSettingsPageWindow.h"
 #include "preferences/InMemoryPreferences.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
 
@@ -17,9 +17,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -158,17 +156,7 @@ protected:
 
     QQuickWindow *show(QmlHarness &harness, ReadAloudSettingsPageState &page)
     {
-        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-        harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
-        QQuickWindow *window = loadInlineWindow(harness, R"(
-            import QtQuick
-            import TuvoCortivane
-            import TuvoCortivane.Settings
-            Window {
-                width: 640; height: 960; visible: true
-                ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
-            })");
-        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+        return showReadAloudSettingsPage(harness, &page, &recorder);
     }
 
     static QString shownNote(QmlHarness &harness)

@@ -1,4 +1,4 @@
-#include "InlineWindow.h"
+#include "ReadAloudSettingsPageWindow.h"
 #include "../shortcuts/CommandsOnlyRegistry.h"
 #include "QmlHarness.h"
 
@@ -91,17 +91,7 @@ protected:
 
     QQuickWindow *show(QmlHarness &harness, ReadAloudSettingsPageState &page)
     {
-        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-        harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
-        QQuickWindow *window = loadInlineWindow(harness, R"(
-            import QtQuick
-            import TuvoCortivane
-            import TuvoCortivane.Settings
-            Window {
-                width: 640; height: 960; visible: true
-                ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
-            })");
-        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+        return showReadAloudSettingsPage(harness, &page, &recorder);
     }
     static bool shown(QmlHarness &harness, const QString &name)
     {
@@ -197,17 +187,7 @@ TEST_F(ReadAloudSettingsPageTest, OnADesktopThatBindsNothingOnlyTheCommandIsOffe
     ShortcutRecorderState onlyCommand(desktop);
     ReadAloudSettingsPageState page(collaborators());
     QmlHarness harness;
-    harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &onlyCommand);
-    QQuickWindow *window = loadInlineWindow(harness, R"(
-        import QtQuick
-        import TuvoCortivane
-        import TuvoCortivane.Settings
-        Window {
-            width: 640; height: 960; visible: true
-            ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
-        })");
-    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    ASSERT_NE(showReadAloudSettingsPage(harness, &page, &onlyCommand), nullptr);
     EXPECT_TRUE(shown(harness, u"shortcutRecorderCommand"_s));
     EXPECT_FALSE(shown(harness, u"suggestedShortcuts"_s));
     EXPECT_FALSE(shown(harness, u"readAloudShortcutText"_s));
