@@ -3,6 +3,7 @@
 #include "InMemoryShortcutRegistry.h"
 #include "ManualClock.h"
 #include "PrivateSpeechDispatcher.h"
+#include "PulseServer.h"
 #include "QmlHarness.h"
 #include "ReadAloudSettingsPageState.h"
 #include "ShortcutRecorderState.h"
@@ -12,10 +13,13 @@
 #include "../settings/ReadAloudSettingsPageWindow.h"
 #include "preferences/InMemoryPreferences.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
+#include "speech/SpeechdLibrary.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtQuick/QQuickItem>
 
@@ -121,6 +125,85 @@ private:
     QTimer m_ticks;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+};
+
+// Every function of the synthesizer's libspeechd table (the list the table itself is made of) wrapped while it
+// lives, each call counted by whether it ran on the user-interface thread.
+class SpeechdCallThreads
+{
+public:
+    SpeechdCallThreads()
+        : m_table(const_cast<speechd::Functions &>(*speechd::opened().whole()))
+    {
+        kept() = m_table;
+        current() = this;
+#define TUVO_SPEECHD_WRAP(name)                                                                                       \
+    m_table.name = &Wrapped<decltype(m_table.name)>::template call<&SpeechdCallThreads::kept_##name,                   \
+                                                                   &SpeechdCallThreads::name_##name>;
+        QUORVEL_SPEECHD_FUNCTIONS(TUVO_SPEECHD_WRAP)
+#undef TUVO_SPEECHD_WRAP
+    }
+    ~SpeechdCallThreads()
+    {
+        m_table = kept();
+        current() = nullptr;
+    }
+
+    // Calls by function name, on the UI thread and off it.
+    QMap<QString, int> onUiThread() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_onUi;
+    }
+    int offUiThread(const QString &name) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_offUi.value(name);
+    }
+
+private:
+    template<typename Pointer>
+    struct Wrapped;
+    template<typename Result, typename... Arguments>
+    struct Wrapped<Result (*)(Arguments...)>
+    {
+        template<Result (*(*Kept)())(Arguments...), const char *(*Name)()>
+        static Result call(Arguments... arguments)
+        {
+            if (SpeechdCallThreads *self = current())
+                self->count(Name());
+            return Kept()(arguments...);
+        }
+    };
+
+#define TUVO_SPEECHD_KEPT(name)                                                                                       \
+    static decltype(speechd::Functions::name) kept_##name() { return kept().name; }                                   \
+    static const char *name_##name() { return #name; }
+    QUORVEL_SPEECHD_FUNCTIONS(TUVO_SPEECHD_KEPT)
+#undef TUVO_SPEECHD_KEPT
+
+    static SpeechdCallThreads *&current()
+    {
+        static SpeechdCallThreads *one = nullptr;
+        return one;
+    }
+    // The library's own functions; kept after the wrapping ends, for a call still under way then.
+    static speechd::Functions &kept()
+    {
+        static speechd::Functions functions;
+        return functions;
+    }
+    void count(const char *name)
+    {
+        const bool onUi = QThread::currentThread() == QCoreApplication::instance()->thread();
+        std::lock_guard lock(m_mutex);
+        (onUi ? m_onUi : m_offUi)[QString::fromLatin1(name)] += 1;
+    }
+
+    speechd::Functions &m_table;
+    mutable std::mutex m_mutex;
+    QMap<QString, int> m_onUi;
+    QMap<QString, int> m_offUi;
 };
 
 // The Read Aloud page and the reader over the app's speech-dispatcher synthesizer (on a manual clock), pointed at a
@@ -295,14 +378,16 @@ TEST_F(SystemVoiceUnansweredTest, AServiceThatHangsUpIsAskedAgainWhenThePageIsSh
     EXPECT_TRUE(waitUntil([&] { return standIn->connections() == 2; }, 10000)) << "asked again, off the thread";
 }
 
-// A real speech-dispatcher, stopped with SIGSTOP while the app asks it (its socket still takes connections), and
-// reached through a stand-in that counts the connections.
+// A real speech-dispatcher speaking into a private sound server (one without a sound server may never answer a
+// cancel), stopped with SIGSTOP while the app asks it (its socket still takes connections) and reached through a
+// stand-in that counts the connections.
 class SystemVoiceStoppedServiceTest : public SpeechServiceFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(sound.running()) << sound.problem().toStdString();
         if (!dispatcher.skipReason.isEmpty())
             GTEST_SKIP() << dispatcher.skipReason.toStdString();
         ASSERT_TRUE(dispatcher.problem.isEmpty()) << dispatcher.problem.toStdString();
@@ -316,6 +401,8 @@ protected:
         relay.reset();
     }
 
+    // Before the dispatcher, which plays into it.
+    PulseServer sound;
     PrivateSpeechDispatcher dispatcher;
     std::unique_ptr<SpeechServiceStandIn> relay;
 };
@@ -372,6 +459,38 @@ TEST_F(SystemVoiceStoppedServiceTest, TheVoicesComeOnceItAnswers)
     readEverything(held, *pages.back());
     EXPECT_EQ(relay->connections(), 1) << "one connection however often the page reads";
     EXPECT_TRUE(held.overBudget().isEmpty()) << held.overBudget().join(u"; "_s).toStdString();
+}
+
+// Every libspeechd function the synthesizer can call, over a real dispatcher: connecting, listing the voices,
+// speaking, cancelling and closing all run off the UI thread, whatever the page, the reader and the engine do.
+TEST_F(SystemVoiceStoppedServiceTest, NoLibspeechdCallRunsOnTheUiThread)
+{
+    ASSERT_NE(speechd::opened().whole(), nullptr) << speechd::opened().problem.toStdString();
+    SpeechdCallThreads calls;
+    usesService(dispatcher.address());
+    reader->setPreferredEngine(ReadAloudVoiceEngine::system);
+    ReadAloudSettingsPageState &page = openPageState();
+    std::optional<QmlHarness> shown(std::in_place);
+    ASSERT_NE(show(*shown, page), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page.systemVoicesNote().isEmpty(); }, 30000)) << page.systemVoicesNote().toStdString();
+    page.testVoice();
+    reader->load({u"One two three."_s, u"Four five six."_s});
+    reader->play();
+    reader->togglePause();
+    reader->togglePause();
+    reader->stop();
+    page.leave();
+    EXPECT_TRUE(waitUntil([&] { return calls.offUiThread(u"spd_say"_s) >= 3 && calls.offUiThread(u"spd_cancel"_s) >= 3; }, 30000));
+    shown.reset();
+    pages.clear();
+    reader.reset();
+    // Its end closes the connection on the worker.
+    synthesizer.reset();
+    EXPECT_TRUE(waitUntil([&] { return calls.offUiThread(u"spd_close"_s) == 1; }, 10000));
+    for (const char *name : {"spd_open2", "spd_set_notification_on", "spd_set_data_mode", "spd_list_synthesis_voices",
+                             "free_spd_voices", "spd_set_voice_rate", "spd_say", "spd_cancel", "spd_close"})
+        EXPECT_GT(calls.offUiThread(QString::fromLatin1(name)), 0) << name << " is called by the worker";
+    EXPECT_TRUE(calls.onUiThread().isEmpty()) << QStringList(calls.onUiThread().keys()).join(u", "_s).toStdString();
 }
 
 // The app's own synthesizer in a process of its own: the app quits at once over a speech-dispatcher stopped while
