@@ -9,6 +9,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -30,6 +31,7 @@ SystemSpeechEngine::SystemSpeechEngine(Setup setup)
     m_setup.synthesizer->setListener([this, context](const SpeechEvent &event) {
         QMetaObject::invokeMethod(context, [this, event] { handle(event); });
     });
+    QObject::connect(m_setup.synthesizer.get(), &SpeechSynthesizer::changed, context, [this] { synthesizerChanged(); });
 }
 
 SystemSpeechEngine::~SystemSpeechEngine()
@@ -133,27 +135,64 @@ void SystemSpeechEngine::speakSample(const QString &text, const QString &voiceId
         return;
     }
     m_setup.synthesizer->cancel();
-    QString voice;
-    if (!voiceIdentifier.isEmpty()) {
-        for (const SynthesisVoice &installed : m_setup.synthesizer->voices()) {
-            if (installed.name == voiceIdentifier)
-                voice = installed.name;
-        }
-    }
-    m_setup.synthesizer->speak(plainSpeech(text), voice, systemSpeechRate(speed));
+    begin(Start{.generation = m_generation,
+                .sample = text,
+                .sampleVoice = voiceIdentifier,
+                .sampleRate = systemSpeechRate(speed)},
+          true);
 }
 
 void SystemSpeechEngine::speakFrom(int index, int fromGrapheme)
 {
-    const QString identifier = m_setup.voiceProvider ? m_setup.voiceProvider() : QString();
-    const QStringList preferred = m_setup.preferredLanguages ? m_setup.preferredLanguages() : QStringList();
-    const auto voice = chooseSystemVoice(m_setup.synthesizer->voices(), identifier, m_languageCode, preferred);
-    const QString voiceName = voice ? voice->name : QString();
-    const int rate = systemSpeechRate(m_speed);
     m_sent.clear();
     m_lastMark = fromGrapheme;
-    for (int unit = index; unit < m_units.size(); ++unit) {
-        const MarkedSpeech marked = markedSpeech(m_units.at(unit), unit == index ? fromGrapheme : 0);
+    begin(Start{.generation = m_generation, .index = index, .fromGrapheme = fromGrapheme}, true);
+}
+
+void SystemSpeechEngine::begin(Start start, bool asking)
+{
+    m_waiting.reset();
+    SpeechSynthesizer &synthesizer = *m_setup.synthesizer;
+    // A new start asks (again after a failure); one that waited takes the answer it got.
+    if (asking)
+        synthesizer.ask();
+    switch (synthesizer.availability()) {
+    case SynthesizerAvailability::ready:
+        queue(start, synthesizer.voices().value_or(QList<SynthesisVoice>()));
+        return;
+    case SynthesizerAvailability::unasked:
+    case SynthesizerAvailability::checking:
+        m_waiting = std::move(start);
+        return;
+    case SynthesizerAvailability::notAnswering:
+        ++m_generation;
+        fail(notAnsweringMessage);
+        return;
+    case SynthesizerAvailability::unavailable:
+        ++m_generation;
+        fail();
+        return;
+    }
+}
+
+void SystemSpeechEngine::queue(const Start &start, const QList<SynthesisVoice> &voices)
+{
+    if (start.sample) {
+        QString voice;
+        for (const SynthesisVoice &installed : voices) {
+            if (!start.sampleVoice.isEmpty() && installed.name == start.sampleVoice)
+                voice = installed.name;
+        }
+        m_setup.synthesizer->speak(plainSpeech(*start.sample), voice, start.sampleRate);
+        return;
+    }
+    const QString identifier = m_setup.voiceProvider ? m_setup.voiceProvider() : QString();
+    const QStringList preferred = m_setup.preferredLanguages ? m_setup.preferredLanguages() : QStringList();
+    const auto voice = chooseSystemVoice(voices, identifier, m_languageCode, preferred);
+    const QString voiceName = voice ? voice->name : QString();
+    const int rate = systemSpeechRate(m_speed);
+    for (int unit = start.index; unit < m_units.size(); ++unit) {
+        const MarkedSpeech marked = markedSpeech(m_units.at(unit), unit == start.index ? start.fromGrapheme : 0);
         const auto id = m_setup.synthesizer->speak(marked.ssml, voiceName, rate);
         if (!id) {
             m_setup.synthesizer->cancel();
@@ -163,6 +202,28 @@ void SystemSpeechEngine::speakFrom(int index, int fromGrapheme)
         }
         m_sent.insert(*id, Sent{unit, m_generation, marked.graphemes});
     }
+}
+
+void SystemSpeechEngine::synthesizerChanged()
+{
+    if (m_waiting) {
+        if (m_waiting->generation == m_generation)
+            begin(*m_waiting, false);
+        else
+            m_waiting.reset();
+        return;
+    }
+    if (m_setup.synthesizer->availability() != SynthesizerAvailability::notAnswering)
+        return;
+    // A reading whose messages the service has stopped taking ends in words, not in silence.
+    const bool reading = std::any_of(m_sent.cbegin(), m_sent.cend(),
+                                     [this](const Sent &sent) { return sent.generation == m_generation; });
+    if (!reading)
+        return;
+    m_setup.synthesizer->cancel();
+    ++m_generation;
+    m_sent.clear();
+    fail(notAnsweringMessage);
 }
 
 void SystemSpeechEngine::handle(const SpeechEvent &event)
@@ -192,6 +253,8 @@ void SystemSpeechEngine::handle(const SpeechEvent &event)
     }
     case SpeechEvent::Kind::ended:
         if (sent.index + 1 == m_units.size()) {
+            // Nothing of this reading is out any more.
+            m_sent.clear();
             if (onUnitProgress)
                 onUnitProgress(1.0);
             if (onFinish)
@@ -200,13 +263,19 @@ void SystemSpeechEngine::handle(const SpeechEvent &event)
         break;
     case SpeechEvent::Kind::cancelled:
         break;
+    case SpeechEvent::Kind::refused:
+        m_setup.synthesizer->cancel();
+        ++m_generation;
+        m_sent.clear();
+        fail();
+        break;
     }
 }
 
-void SystemSpeechEngine::fail()
+void SystemSpeechEngine::fail(const QString &message)
 {
     if (onFailure)
-        onFailure(missingMessage);
+        onFailure(message);
 }
 
 } // namespace quorvel

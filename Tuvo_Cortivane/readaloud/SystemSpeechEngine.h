@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadAloudEngine.h"
+#include "speech/SpeechSynthesizer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -10,19 +11,20 @@
 
 namespace quorvel {
 
-class SpeechSynthesizer;
-struct SpeechEvent;
-
 // The desktop's own voice: one marked message per unit, all queued at once; the marks move the highlight.
 // Pausing cancels and remembers the last word reached, because the synthesizer's own pause is unreliable.
 // Each unit is one SSML message with a `<mark/>` per word (`SpeechMarkup`), in the voice `SystemVoiceChoice` picks,
 // over Platform's `SpeechSynthesizer` (`SpeechDispatcherSynthesizer`, or the `InMemorySpeechSynthesizer` twin);
-// resume re-sends from the last word.
+// resume re-sends from the last word. A start asks the synthesizer and, until it has answered with its voices,
+// waits (a later start or stop drops the wait); a synthesizer that isn't answering fails the start, and a reading
+// under way, with `notAnsweringMessage`.
 class SystemSpeechEngine : public ReadAloudEngine
 {
 public:
     static inline const QString missingMessage =
         QStringLiteral("No system voice on this computer: speech-dispatcher isn't available.");
+    static inline const QString notAnsweringMessage =
+        QStringLiteral("The system voice service isn't answering. Read aloud will use it once it starts.");
 
     struct Setup
     {
@@ -57,13 +59,30 @@ private:
         int graphemes = 0;
     };
 
+    // A start that waits for the synthesizer's answer.
+    struct Start
+    {
+        int generation = 0;
+        int index = 0;
+        int fromGrapheme = 0;
+        // The settings page's sample: its text, voice identifier and rate.
+        std::optional<QString> sample;
+        QString sampleVoice;
+        int sampleRate = 0;
+    };
+
     void speakFrom(int index, int fromGrapheme);
+    // Speaks the start once the synthesizer has answered, else keeps it waiting or fails it.
+    void begin(Start start, bool asking);
+    void queue(const Start &start, const QList<SynthesisVoice> &voices);
+    void synthesizerChanged();
     void handle(const SpeechEvent &event);
-    void fail();
+    void fail(const QString &message = missingMessage);
 
     Setup m_setup;
     std::unique_ptr<QObject> m_uiThread;
     QHash<std::uint64_t, Sent> m_sent;
+    std::optional<Start> m_waiting;
     QStringList m_units;
     int m_generation = 0;
     int m_index = 0;

@@ -16,13 +16,14 @@ struct ChildRun
     QString errors;
 };
 
-inline ChildRun runChild(const QString &program, const QProcessEnvironment &environment, const QStringList &arguments = {})
+inline ChildRun runChild(const QString &program, const QProcessEnvironment &environment, const QStringList &arguments = {},
+                         int ceilingMs = 180000)
 {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.start(program, arguments);
     ChildRun run;
-    run.finished = child.waitForFinished(180000);
+    run.finished = child.waitForFinished(ceilingMs);
     if (!run.finished) {
         child.kill();
         child.waitForFinished(5000);

@@ -155,20 +155,25 @@ Item {
                 RowLabel { text: "System voice" }
                 OptionPicker {
                     objectName: "systemVoicePicker"
-                    // speech-dispatcher is asked only once the system voice is chosen.
+                    // speech-dispatcher is asked only once the system voice is chosen; its voices come when it answers.
                     model: page.systemEngine ? page.pageState.systemVoices : []
                     chosen: page.pageState.systemVoiceIdentifier
                     onPicked: value => page.pageState.systemVoiceIdentifier = value
                 }
             }
             Caption {
+                objectName: "systemVoicesNote"
+                visible: page.systemEngine && page.pageState.systemVoicesNote !== ""
+                text: page.pageState.systemVoicesNote
+            }
+            Caption {
                 objectName: "compactVoicesWarning"
-                visible: page.systemEngine && page.pageState.onlyCompactVoices
+                visible: page.systemEngine && page.pageState.systemVoicesNote === "" && page.pageState.onlyCompactVoices
                 text: "This computer has only compact voices installed, which is why the system voice sounds robotic. Installing a fuller voice for speech-dispatcher, such as an MBROLA voice for espeak-ng, makes a large difference."
             }
             Caption {
                 objectName: "freeVoicesCaption"
-                visible: page.systemEngine && !page.pageState.onlyCompactVoices
+                visible: page.systemEngine && page.pageState.systemVoicesNote === "" && !page.pageState.onlyCompactVoices
                 text: "System voices are free and work offline. Text in another language is read with the best installed voice for that language."
             }
             RowLayout {

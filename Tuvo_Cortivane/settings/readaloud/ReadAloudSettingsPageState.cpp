@@ -10,9 +10,14 @@
 #include "DesktopScreenTextCapture.h"
 #include "ReadAloudCoordinator.h"
 #include "SpeechReader.h"
+#include "SystemSpeechEngine.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
+#include "support/FireAndForget.h"
+#include "support/OffThread.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QLocale>
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
@@ -58,9 +63,43 @@ QString languageName(const QString &code)
     return name;
 }
 
+QString labelled(const SynthesisVoice &voice, const QString &languageName)
+{
+    QString label = voice.name + QStringLiteral(" — ") + languageName;
+    if (systemVoiceQuality(voice) == SystemVoiceQuality::enhanced)
+        label += QStringLiteral(" · Enhanced");
+    return label;
+}
+
 QVariantMap option(const QVariant &value, const QString &label)
 {
     return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}
+
+struct SystemVoiceOptions
+{
+    QVariantList options;
+    bool onlyCompact = true;
+};
+
+// The picker's options: Automatic, then the voices sorted and labelled. Runs on any thread.
+SystemVoiceOptions systemVoiceOptions(const QList<SynthesisVoice> &installed)
+{
+    // A hundred languages among espeak-ng's 13,000 voices: each is named once.
+    QHash<QString, QString> languageNames;
+    SystemVoiceOptions built;
+    built.options.reserve(installed.size() + 1);
+    built.options.append(option(QString(), QStringLiteral("Automatic (best for the text's language)")));
+    for (const SynthesisVoice &voice : ReadAloudSettingsPageState::sortedVoices(installed)) {
+        auto name = languageNames.constFind(voice.language);
+        if (name == languageNames.constEnd())
+            name = languageNames.insert(voice.language, languageName(voice.language));
+        built.options.append(option(voice.name, labelled(voice, *name)));
+    }
+    built.onlyCompact = std::none_of(installed.begin(), installed.end(), [](const SynthesisVoice &voice) {
+        return systemVoiceQuality(voice) != SystemVoiceQuality::compact;
+    });
+    return built;
 }
 
 } // namespace
@@ -74,10 +113,7 @@ ReadAloudSettingsPageState::ReadAloudSettingsPageState(QObject *parent)
     : ReadAloudSettingsPageState(
           Collaborators{
               ReadAloudCoordinator::shared().reader(), SettingsPreferences::standard(), GlobalShortcutRegistry::shared(),
-              [] {
-                  const auto synthesizer = SpeechDispatcherSynthesizer::shared();
-                  return synthesizer ? synthesizer->voices() : QList<SynthesisVoice>();
-              },
+              SpeechDispatcherSynthesizer::shared(),
               [] { return TextInsertionService::shared().isProcessTrusted(); },
               [] { TextInsertionService::shared().openAccessibilitySettings(); },
               [] { return appScreenTextCapture().canCapture(); },
@@ -95,6 +131,10 @@ ReadAloudSettingsPageState::ReadAloudSettingsPageState(Collaborators collaborato
 {
     SpeechReader &reader = m_collaborators.reader;
     connect(&reader, &SpeechReader::preferredEngineChanged, this, &ReadAloudSettingsPageState::engineChanged);
+    connect(&reader, &SpeechReader::preferredEngineChanged, this, &ReadAloudSettingsPageState::askWhenShown);
+    if (m_collaborators.synthesizer)
+        connect(m_collaborators.synthesizer.get(), &SpeechSynthesizer::changed, this,
+                &ReadAloudSettingsPageState::takeSystemVoices);
     connect(&reader, &SpeechReader::speedChanged, this, &ReadAloudSettingsPageState::speedChanged);
     connect(&reader, &SpeechReader::isBufferingChanged, this, &ReadAloudSettingsPageState::isBufferingChanged);
     connect(&reader, &SpeechReader::engineNoteChanged, this, &ReadAloudSettingsPageState::engineNoteChanged);
@@ -110,9 +150,75 @@ ReadAloudSettingsPageState::ReadAloudSettingsPageState(Collaborators collaborato
         });
     }
     refreshPermissions();
+    takeSystemVoices();
+    askWhenShown();
 }
 
 ReadAloudSettingsPageState::~ReadAloudSettingsPageState() = default;
+
+void ReadAloudSettingsPageState::askWhenShown()
+{
+    if (m_collaborators.synthesizer && m_collaborators.reader.preferredEngine() == ReadAloudVoiceEngine::system)
+        m_collaborators.synthesizer->ask();
+}
+
+void ReadAloudSettingsPageState::takeSystemVoices()
+{
+    const QList<SynthesisVoice> installed = m_collaborators.synthesizer
+                                                ? m_collaborators.synthesizer->voices().value_or(QList<SynthesisVoice>())
+                                                : QList<SynthesisVoice>();
+    if (!m_systemVoicesTaken || installed != *m_systemVoicesTaken) {
+        m_systemVoicesTaken = installed;
+        ++m_optionsBuild;
+        // espeak-ng's 13,000 voices take the UI thread's budget to sort and label: a list that long is built off it.
+        if (installed.size() > 200) {
+            fireAndForget(buildSystemVoiceOptions(m_optionsBuild, installed), u"ReadAloudSettingsPage.voices"_s);
+        } else {
+            SystemVoiceOptions built = systemVoiceOptions(installed);
+            m_systemVoiceOptions = std::move(built.options);
+            m_onlyCompactVoices = built.onlyCompact;
+            m_optionsBuilt = m_optionsBuild;
+            m_systemVoicesNote = currentSystemVoicesNote();
+            Q_EMIT systemVoicesChanged();
+            return;
+        }
+    }
+    const QString note = currentSystemVoicesNote();
+    if (note == m_systemVoicesNote)
+        return;
+    m_systemVoicesNote = note;
+    Q_EMIT systemVoicesChanged();
+}
+
+QCoro::Task<> ReadAloudSettingsPageState::buildSystemVoiceOptions(int build, QList<SynthesisVoice> installed)
+{
+    const QPointer<ReadAloudSettingsPageState> self(this);
+    auto work = [installed] { return systemVoiceOptions(installed); };
+    SystemVoiceOptions built = co_await runOffThread(std::move(work));
+    // A newer list replaced it meanwhile, or the page went.
+    if (!self || build != m_optionsBuild)
+        co_return;
+    m_systemVoiceOptions = std::move(built.options);
+    m_onlyCompactVoices = built.onlyCompact;
+    m_optionsBuilt = build;
+    m_systemVoicesNote = currentSystemVoicesNote();
+    Q_EMIT systemVoicesChanged();
+}
+
+QString ReadAloudSettingsPageState::currentSystemVoicesNote() const
+{
+    const SynthesizerAvailability availability =
+        m_collaborators.synthesizer ? m_collaborators.synthesizer->availability() : SynthesizerAvailability::unavailable;
+    switch (availability) {
+    case SynthesizerAvailability::unasked:
+    case SynthesizerAvailability::checking: return checkingVoicesNote;
+    case SynthesizerAvailability::notAnswering: return SystemSpeechEngine::notAnsweringMessage;
+    case SynthesizerAvailability::unavailable: return SystemSpeechEngine::missingMessage;
+    case SynthesizerAvailability::ready: break;
+    }
+    // The voices that came are still being sorted and labelled.
+    return m_optionsBuilt == m_optionsBuild ? QString() : checkingVoicesNote;
+}
 
 QString ReadAloudSettingsPageState::speedLabel(double speed)
 {
@@ -135,10 +241,7 @@ QList<SynthesisVoice> ReadAloudSettingsPageState::sortedVoices(QList<SynthesisVo
 
 QString ReadAloudSettingsPageState::voiceLabel(const SynthesisVoice &voice)
 {
-    QString label = voice.name + QStringLiteral(" — ") + languageName(voice.language);
-    if (systemVoiceQuality(voice) == SystemVoiceQuality::enhanced)
-        label += QStringLiteral(" · Enhanced");
-    return label;
+    return labelled(voice, languageName(voice.language));
 }
 
 QString ReadAloudSettingsPageState::engine() const
@@ -172,16 +275,6 @@ void ReadAloudSettingsPageState::setNaturalVoice(const QString &id)
     Q_EMIT naturalVoiceChanged();
 }
 
-QVariantList ReadAloudSettingsPageState::systemVoices() const
-{
-    QVariantList voices{option(QString(), QStringLiteral("Automatic (best for the text's language)"))};
-    if (!m_systemVoices)
-        m_systemVoices = sortedVoices(m_collaborators.installedVoices());
-    for (const SynthesisVoice &voice : *m_systemVoices)
-        voices.append(option(voice.name, voiceLabel(voice)));
-    return voices;
-}
-
 QString ReadAloudSettingsPageState::systemVoiceIdentifier() const
 {
     return m_collaborators.preferences.stringValue(voiceIdentifierKey).value_or(QString());
@@ -193,13 +286,6 @@ void ReadAloudSettingsPageState::setSystemVoiceIdentifier(const QString &identif
         return;
     m_collaborators.preferences.setString(voiceIdentifierKey, identifier);
     Q_EMIT systemVoiceIdentifierChanged();
-}
-
-bool ReadAloudSettingsPageState::onlyCompactVoices() const
-{
-    const QList<SynthesisVoice> voices = m_collaborators.installedVoices();
-    return std::none_of(voices.begin(), voices.end(),
-                        [](const SynthesisVoice &voice) { return systemVoiceQuality(voice) != SystemVoiceQuality::compact; });
 }
 
 QVariantList ReadAloudSettingsPageState::speedOptions() const

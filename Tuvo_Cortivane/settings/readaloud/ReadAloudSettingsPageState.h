@@ -6,8 +6,10 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -26,8 +28,11 @@ SystemVoiceQuality systemVoiceQuality(const SynthesisVoice &voice);
 // a screen area. The engine and the speed belong to the shared reader; the voices and the mode are
 // preferences written the moment they change ("readAloud.naturalVoice", "readAloud.voiceIdentifier",
 // "readAloud.mode"; the coordinator reads the mode once, so it applies from the next launch); nothing
-// else is stored. speech-dispatcher's voices are asked once, when the system engine is first shown, and
-// sorted by language code, then name. The recorder's "Suggested" menu offers four combinations (F6–F13).
+// else is stored. speech-dispatcher is asked when the system engine is shown, and its voices come once it has
+// answered, sorted by language code, then name (a long list off the UI thread), and kept with what is told of
+// them until the synthesizer changes; meanwhile `systemVoicesNote` says the voices are being checked or that
+// the service isn't answering.
+// The recorder's "Suggested" menu offers four combinations (F6–F13).
 // Selection reading follows TextInsertionService's trust, screen capture
 // DesktopScreenTextCapture::canCapture (portal or a screenshot tool) or the window probe, read again when
 // the app becomes active; the speech stops when the page closes.
@@ -38,10 +43,12 @@ class ReadAloudSettingsPageState : public QObject
     Q_PROPERTY(QString engine READ engine WRITE setEngine NOTIFY engineChanged)
     Q_PROPERTY(QVariantList naturalVoices READ naturalVoices CONSTANT)
     Q_PROPERTY(QString naturalVoice READ naturalVoice WRITE setNaturalVoice NOTIFY naturalVoiceChanged)
-    Q_PROPERTY(QVariantList systemVoices READ systemVoices CONSTANT)
+    Q_PROPERTY(QVariantList systemVoices READ systemVoices NOTIFY systemVoicesChanged)
     Q_PROPERTY(QString systemVoiceIdentifier READ systemVoiceIdentifier WRITE setSystemVoiceIdentifier NOTIFY
                    systemVoiceIdentifierChanged)
-    Q_PROPERTY(bool onlyCompactVoices READ onlyCompactVoices NOTIFY engineChanged)
+    Q_PROPERTY(bool onlyCompactVoices READ onlyCompactVoices NOTIFY systemVoicesChanged)
+    // Empty once the voices are in; else why they are not.
+    Q_PROPERTY(QString systemVoicesNote READ systemVoicesNote NOTIFY systemVoicesChanged)
     Q_PROPERTY(QVariantList speedOptions READ speedOptions CONSTANT)
     Q_PROPERTY(int speedIndex READ speedIndex WRITE setSpeedIndex NOTIFY speedChanged)
     Q_PROPERTY(QString mode READ mode WRITE setMode NOTIFY modeChanged)
@@ -63,8 +70,8 @@ public:
         SpeechReader &reader;
         Preferences &preferences;
         GlobalShortcutRegistry &shortcuts;
-        // speech-dispatcher's voices as it reports them now.
-        std::function<QList<SynthesisVoice>()> installedVoices;
+        // speech-dispatcher, asked for its voices; none is a desktop without it.
+        std::shared_ptr<SpeechSynthesizer> synthesizer;
         std::function<bool()> isTrusted;
         std::function<void()> openAccessibilitySettings;
         // A screenshot tool or the desktop portal can take a screen area.
@@ -93,11 +100,13 @@ public:
     QVariantList naturalVoices() const;
     QString naturalVoice() const;
     void setNaturalVoice(const QString &id);
-    QVariantList systemVoices() const;
+    QVariantList systemVoices() const { return m_systemVoiceOptions; }
     QString systemVoiceIdentifier() const;
     void setSystemVoiceIdentifier(const QString &identifier);
-    // Asks speech-dispatcher afresh: true also when it reports no voice at all.
-    bool onlyCompactVoices() const;
+    // True also when it reports no voice at all.
+    bool onlyCompactVoices() const { return m_onlyCompactVoices; }
+    QString systemVoicesNote() const { return m_systemVoicesNote; }
+    static inline const QString checkingVoicesNote = QStringLiteral("Checking voices…");
     QVariantList speedOptions() const;
     // The option nearest the reader's speed.
     int speedIndex() const;
@@ -133,11 +142,24 @@ Q_SIGNALS:
     void isBufferingChanged();
     void engineNoteChanged();
     void permissionsChanged();
+    void systemVoicesChanged();
 
 private:
+    // Asks speech-dispatcher once the system engine is shown.
+    void askWhenShown();
+    void takeSystemVoices();
+    QCoro::Task<> buildSystemVoiceOptions(int build, QList<SynthesisVoice> installed);
+    QString currentSystemVoicesNote() const;
+
     Collaborators m_collaborators;
-    // Asked for on first use and kept: a voice installed later shows after the next launch.
-    mutable std::optional<QList<SynthesisVoice>> m_systemVoices;
+    // Built once per change of the synthesizer: bindings read them often.
+    QVariantList m_systemVoiceOptions;
+    // The synthesizer's voices the options are built from, and which build of them the options are.
+    std::optional<QList<SynthesisVoice>> m_systemVoicesTaken;
+    int m_optionsBuild = 0;
+    int m_optionsBuilt = 0;
+    bool m_onlyCompactVoices = true;
+    QString m_systemVoicesNote;
     bool m_accessibilityTrusted = false;
     bool m_screenCaptureAvailable = false;
     bool m_screenCaptureOffered = true;

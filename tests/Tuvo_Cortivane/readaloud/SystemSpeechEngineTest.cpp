@@ -228,5 +228,69 @@ TEST_F(SystemSpeechEngineTest, WithoutSpeechDispatcherEveryStartFails)
     EXPECT_EQ(reports, QStringList{SystemSpeechEngine::missingMessage});
 }
 
+
+// A start waits for the synthesizer's answer and its voices; what the synthesizer says meanwhile decides it.
+TEST_F(SystemSpeechEngineTest, AStartWaitsForTheSynthesizersAnswer)
+{
+    const QString notAnswering = SystemSpeechEngine::notAnsweringMessage;
+    const QString missing = SystemSpeechEngine::missingMessage;
+    const struct
+    {
+        const char *story;
+        // Between the start and the answer.
+        std::function<void(SystemSpeechEngine &)> meanwhile;
+        SynthesizerAvailability answer;
+        qsizetype spoken;
+        QStringList reports;
+    } cases[] = {
+        {"answered", {}, SynthesizerAvailability::ready, 2, {}},
+        {"stopped first", [](SystemSpeechEngine &e) { e.stop(); }, SynthesizerAvailability::ready, 0, {}},
+        {"paused first", [](SystemSpeechEngine &e) { e.pause(); }, SynthesizerAvailability::ready, 0, {}},
+        {"not answering", {}, SynthesizerAvailability::notAnswering, 0, {notAnswering}},
+        {"unavailable", {}, SynthesizerAvailability::unavailable, 0, {missing}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.story);
+        synthesizer = std::make_shared<InMemorySpeechSynthesizer>();
+        synthesizer->installed = {{u"english"_s, u"en"_s, {}}, {u"german"_s, u"de"_s, {}}};
+        synthesizer->holdsAnswer = true;
+        engine = std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{.synthesizer = synthesizer});
+        reports.clear();
+        engine->onFailure = [this](const QString &message) { reports << message; };
+        engine->prepare({u"Eins."_s, u"Zwei."_s}, u"de"_s);
+        engine->play(0, 1.0);
+        EXPECT_EQ(synthesizer->asks, 1);
+        EXPECT_EQ(synthesizer->availability(), SynthesizerAvailability::checking);
+        if (c.meanwhile)
+            c.meanwhile(*engine);
+        synthesizer->setAvailability(c.answer);
+        ASSERT_EQ(synthesizer->spoken.size(), c.spoken);
+        if (c.spoken > 0)
+            EXPECT_EQ(synthesizer->spoken.at(0).voice, u"german"_s) << "chosen from the voices that came";
+        EXPECT_EQ(reports, c.reports);
+    }
+
+    // A reading under way whose service stops answering ends with the sentence, and its late reports are dropped.
+    synthesizer->holdsAnswer = false;
+    synthesizer->setAvailability(SynthesizerAvailability::ready);
+    engine->onUnitChange = [this](int index) { reports << u"unit %1"_s.arg(index); };
+    reports.clear();
+    engine->play(0, 1.0);
+    ASSERT_EQ(synthesizer->spoken.size(), 2);
+    const int cancels = synthesizer->cancels;
+    synthesizer->setAvailability(SynthesizerAvailability::notAnswering);
+    EXPECT_EQ(reports, QStringList{notAnswering});
+    EXPECT_GT(synthesizer->cancels, cancels);
+    report(SpeechEvent::Kind::begun, 0);
+    EXPECT_EQ(reports, QStringList{notAnswering});
+    // It answers again: the next start speaks, and a message it refuses later fails the reading.
+    synthesizer->setAvailability(SynthesizerAvailability::ready);
+    engine->play(0, 1.0);
+    ASSERT_EQ(synthesizer->spoken.size(), 4);
+    report(SpeechEvent::Kind::refused, 3);
+    report(SpeechEvent::Kind::begun, 2);
+    EXPECT_EQ(reports, (QStringList{notAnswering, missing}));
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -1,3 +1,4 @@
+#include "PrivateSpeechDispatcher.h"
 #include "PulseServer.h"
 
 #include "InMemoryShortcutRegistry.h"
@@ -7,6 +8,7 @@
 #include "preferences/InMemoryPreferences.h"
 #include "speech/SpeechDispatcherSynthesizer.h"
 #include "EventWait.h"
+#include "support/Clock.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -79,6 +81,7 @@ private:
 
 // A private speech-dispatcher speaking espeak-ng into the private PulseAudio server. One dispatcher serves the
 // suite: its start and its first speech (which loads the espeak-ng module) take seconds, and no test changes it.
+// The synthesizer is one of the suite's own, opened once as the app opens its one.
 class SystemVoicePulseTest : public PulseServerTest
 {
 protected:
@@ -88,56 +91,25 @@ protected:
         server = new PulseServer(PulseServer::Microphone::blockSource, PulseServer::Sink::running);
         if (!server->running())
             return;
-        const QString program = QStandardPaths::findExecutable(u"speech-dispatcher"_s);
-        if (program.isEmpty() || !QFile::exists(u"/etc/speech-dispatcher/speechd.conf"_s)) {
-            skipReason = u"speech-dispatcher is not installed (scripts/setup installs it)"_s;
-            return;
-        }
         if (QStandardPaths::findExecutable(u"parec"_s).isEmpty()) {
             skipReason = u"parec (pulseaudio-utils) is not installed"_s;
             return;
         }
-        folder = new QTemporaryDir;
-        dispatcher = new QProcess;
-        if (!folder->isValid()) {
-            problem = u"no temporary folder for speech-dispatcher"_s;
+        dispatcher = new PrivateSpeechDispatcher;
+        skipReason = dispatcher->skipReason;
+        problem = dispatcher->problem;
+        if (!skipReason.isEmpty() || !problem.isEmpty())
             return;
-        }
-        const QString config = folder->filePath(u"conf"_s);
-        if (QProcess::execute(u"cp"_s, {u"-r"_s, u"/etc/speech-dispatcher"_s, config}) != 0) {
-            problem = u"cannot copy the speech-dispatcher configuration"_s;
-            return;
-        }
-        QFile conf(config + u"/speechd.conf"_s);
-        if (!conf.open(QIODevice::Append)) {
-            problem = u"cannot write the speech-dispatcher configuration"_s;
-            return;
-        }
-        conf.write("AudioOutputMethod \"pulse\"\n"
-                   "AddModule \"espeak-ng\" \"sd_espeak-ng\" \"espeak-ng.conf\"\n"
-                   "DefaultModule espeak-ng\n");
-        conf.close();
-        socket = folder->filePath(u"speechd.sock"_s);
-        dispatcher->start(program, {u"-s"_s, u"-t"_s, u"0"_s, u"-c"_s, u"unix_socket"_s, u"-S"_s, socket, u"-C"_s,
-                                    config});
-        if (!dispatcher->waitForStarted(5000)) {
-            problem = u"speech-dispatcher did not start"_s;
-            return;
-        }
-        if (!test::waitUntil([] { return QFile::exists(socket); }, 10000)) {
-            problem = u"speech-dispatcher did not listen"_s;
-            return;
-        }
         // One connection for the suite, as the app keeps one: its first voice listing is the slow one.
-        qputenv("SPEECHD_ADDRESS", (u"unix_socket:"_s + socket).toUtf8());
-        synthesizer = SpeechDispatcherSynthesizer::shared();
-        if (!synthesizer) {
-            problem = u"speech-dispatcher refused the connection"_s;
-            return;
-        }
+        qputenv("SPEECHD_ADDRESS", dispatcher->address());
+        synthesizer = std::make_shared<SpeechDispatcherSynthesizer>(SpeechDispatcherSynthesizer::Setup{.clock = &Clock::system()});
         QElapsedTimer listing;
         listing.start();
-        synthesizer->voices();
+        synthesizer->ask();
+        if (!test::waitUntil([] { return synthesizer->availability() == SynthesizerAvailability::ready; }, 30000)) {
+            problem = u"speech-dispatcher did not answer with its voices"_s;
+            return;
+        }
         firstListingMs = listing.elapsed();
     }
 
@@ -145,20 +117,10 @@ protected:
     {
         synthesizer.reset();
         qunsetenv("SPEECHD_ADDRESS");
-        if (dispatcher && dispatcher->state() != QProcess::NotRunning) {
-            dispatcher->terminate();
-            if (!dispatcher->waitForFinished(5000)) {
-                dispatcher->kill();
-                dispatcher->waitForFinished(5000);
-            }
-        }
         delete dispatcher;
         dispatcher = nullptr;
-        delete folder;
-        folder = nullptr;
         skipReason.clear();
         problem.clear();
-        socket.clear();
         PulseServerTest::TearDownTestSuite();
     }
 
@@ -170,7 +132,7 @@ protected:
         if (!skipReason.isEmpty())
             GTEST_SKIP() << skipReason.toStdString();
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-        ASSERT_EQ(dispatcher->state(), QProcess::Running) << "speech-dispatcher stopped";
+        ASSERT_TRUE(dispatcher->running()) << "speech-dispatcher stopped";
         engine = std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{
             .synthesizer = synthesizer,
             .voiceProvider = [] { return QString(); },
@@ -190,9 +152,7 @@ protected:
         PulseServerTest::TearDown();
     }
 
-    static inline QTemporaryDir *folder = nullptr;
-    static inline QProcess *dispatcher = nullptr;
-    static inline QString socket;
+    static inline PrivateSpeechDispatcher *dispatcher = nullptr;
     static inline QString skipReason;
     static inline QString problem;
     static inline std::shared_ptr<SpeechDispatcherSynthesizer> synthesizer;
@@ -268,10 +228,12 @@ TEST_F(SystemVoicePulseTest, TheReadAloudPageListsTheDispatchersVoicesAndItsTest
                                                     .guessLanguage = {},
                                                 });
                                             }});
-    ReadAloudSettingsPageState page({reader, preferences, shortcuts, [] { return synthesizer->voices(); }, [] { return false; },
+    ReadAloudSettingsPageState page({reader, preferences, shortcuts, synthesizer, [] { return false; },
                                      [] {}, [] { return false; }, [] { return std::optional<bool>(); }});
-    const QList<SynthesisVoice> installed = synthesizer->voices();
+    const QList<SynthesisVoice> installed = synthesizer->voices().value_or(QList<SynthesisVoice>());
     ASSERT_FALSE(installed.isEmpty());
+    // Sorted and labelled off the UI thread.
+    ASSERT_TRUE(test::waitUntil([&] { return page.systemVoicesNote().isEmpty(); }, 10000));
     const QVariantList listed = page.systemVoices();
     ASSERT_EQ(listed.size(), installed.size() + 1);
     const QList<SynthesisVoice> sorted = ReadAloudSettingsPageState::sortedVoices(installed);

@@ -1,4 +1,4 @@
-#include "InlineWindow.h"
+#include "ReadAloudSettingsPageWindow.h"
 #include "../shortcuts/CommandsOnlyRegistry.h"
 #include "QmlHarness.h"
 
@@ -8,8 +8,10 @@
 #include "SpeechReader.h"
 #include "SystemSpeechEngine.h"
 #include "preferences/InMemoryPreferences.h"
+#include "speech/InMemorySpeechSynthesizer.h"
 
 #include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -79,10 +81,7 @@ protected:
         return {reader,
                 preferences,
                 shortcuts,
-                [this] {
-                    ++voiceQueries;
-                    return installed;
-                },
+                synthesizer,
                 [this] { return trusted; },
                 [this] { ++accessibilityPrompts; },
                 [this] { return canCapture; },
@@ -92,17 +91,7 @@ protected:
 
     QQuickWindow *show(QmlHarness &harness, ReadAloudSettingsPageState &page)
     {
-        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-        harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
-        QQuickWindow *window = loadInlineWindow(harness, R"(
-            import QtQuick
-            import TuvoCortivane
-            import TuvoCortivane.Settings
-            Window {
-                width: 640; height: 960; visible: true
-                ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
-            })");
-        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+        return showReadAloudSettingsPage(harness, &page, &recorder);
     }
     static bool shown(QmlHarness &harness, const QString &name)
     {
@@ -115,8 +104,11 @@ protected:
     ShortcutRecorderState recorder{shortcuts};
     SpeechReader reader;
     SampleSystemEngine *system = nullptr;
-    QList<SynthesisVoice> installed{voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
-    int voiceQueries = 0;
+    std::shared_ptr<InMemorySpeechSynthesizer> synthesizer = [] {
+        auto made = std::make_shared<InMemorySpeechSynthesizer>();
+        made->installed = {voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
+        return made;
+    }();
     bool trusted = false;
     bool canCapture = false;
     std::optional<bool> windowProbe;
@@ -132,7 +124,7 @@ TEST_F(ReadAloudSettingsPageTest, AFreshInstallShowsTheDefaultsAndChoicesAreStor
     EXPECT_EQ(page.speedIndex(), 1);
     EXPECT_EQ(page.mode(), u"asIs"_s);
     EXPECT_EQ(page.systemVoiceIdentifier(), QString());
-    EXPECT_EQ(voiceQueries, 0) << "speech-dispatcher is not asked before the system voice is wanted";
+    EXPECT_EQ(synthesizer->asks, 0) << "speech-dispatcher is not asked before the system voice is wanted";
 
     page.setEngine(u"system"_s);
     page.setNaturalVoice(u"sage"_s);
@@ -195,17 +187,7 @@ TEST_F(ReadAloudSettingsPageTest, OnADesktopThatBindsNothingOnlyTheCommandIsOffe
     ShortcutRecorderState onlyCommand(desktop);
     ReadAloudSettingsPageState page(collaborators());
     QmlHarness harness;
-    harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
-    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &onlyCommand);
-    QQuickWindow *window = loadInlineWindow(harness, R"(
-        import QtQuick
-        import TuvoCortivane
-        import TuvoCortivane.Settings
-        Window {
-            width: 640; height: 960; visible: true
-            ReadAloudSettingsPage { anchors.fill: parent; pageState: testPage; recorder: testRecorder }
-        })");
-    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    ASSERT_NE(showReadAloudSettingsPage(harness, &page, &onlyCommand), nullptr);
     EXPECT_TRUE(shown(harness, u"shortcutRecorderCommand"_s));
     EXPECT_FALSE(shown(harness, u"suggestedShortcuts"_s));
     EXPECT_FALSE(shown(harness, u"readAloudShortcutText"_s));
@@ -216,27 +198,83 @@ TEST_F(ReadAloudSettingsPageTest, OnADesktopThatBindsNothingOnlyTheCommandIsOffe
     EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-page-commands-only"_s).isEmpty());
 }
 
-TEST_F(ReadAloudSettingsPageTest, CompactVoicesAreAskedAfreshAndTheVoiceListIsKept)
+// The voices are read once the synthesizer answers and kept with what is told of them until it changes.
+TEST_F(ReadAloudSettingsPageTest, TheVoicesAndTheCompactWarningComeFromTheVoicesReadOnce)
 {
-    ReadAloudSettingsPageState page(collaborators());
     const QList<std::pair<QList<SynthesisVoice>, bool>> cases{
         {{}, true},
         {{voice(u"english"_s, u"en-GB"_s)}, true},
         {{voice(u"english"_s, u"en-GB"_s), voice(u"mb-de2"_s, u"de"_s)}, false},
     };
     for (const auto &[voices, compact] : cases) {
-        installed = voices;
+        auto answering = std::make_shared<InMemorySpeechSynthesizer>();
+        answering->installed = voices;
+        synthesizer = answering;
+        reader.setPreferredEngine(ReadAloudVoiceEngine::system);
+        ReadAloudSettingsPageState page(collaborators());
         EXPECT_EQ(page.onlyCompactVoices(), compact) << voices.size();
+        EXPECT_EQ(page.systemVoicesNote(), QString());
+        EXPECT_EQ(page.systemVoices().size(), voices.size() + 1);
     }
 
-    installed = {voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
-    const QVariantList first = page.systemVoices();
-    installed.append(voice(u"late"_s, u"fr"_s));
-    EXPECT_EQ(page.systemVoices(), first) << "a voice installed while the app runs shows after the next launch";
-    ASSERT_EQ(first.size(), 3);
-    EXPECT_EQ(first.at(0).toMap().value(u"label"_s), u"Automatic (best for the text's language)"_s);
-    EXPECT_EQ(first.at(0).toMap().value(u"value"_s), QString());
-    EXPECT_EQ(first.at(1).toMap().value(u"value"_s), u"english"_s);
+    const QList<SynthesisVoice> first{voice(u"english-us"_s, u"en-US"_s), voice(u"english"_s, u"en-GB"_s)};
+    synthesizer->installed = first;
+    ReadAloudSettingsPageState page(collaborators());
+    const QVariantList listed = page.systemVoices();
+    synthesizer->installed.append(voice(u"late"_s, u"fr"_s));
+    EXPECT_EQ(page.systemVoices(), listed) << "a voice installed while the app runs shows after the next launch";
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed.at(0).toMap().value(u"label"_s), u"Automatic (best for the text's language)"_s);
+    EXPECT_EQ(listed.at(0).toMap().value(u"value"_s), QString());
+    EXPECT_EQ(listed.at(1).toMap().value(u"value"_s), u"english"_s);
+}
+
+// While speech-dispatcher has not answered the page says so, in place of the voices' captions, and lists what it
+// has; the voices come when it answers.
+TEST_F(ReadAloudSettingsPageTest, UntilTheServiceAnswersThePageSaysWhy)
+{
+    synthesizer->holdsAnswer = true;
+    ReadAloudSettingsPageState page(collaborators());
+    QSignalSpy changes(&page, &ReadAloudSettingsPageState::systemVoicesChanged);
+    QmlHarness harness;
+    ASSERT_NE(show(harness, page), nullptr);
+    QMetaObject::invokeMethod(harness.find(u"systemEngine"_s), "clicked");
+    EXPECT_EQ(synthesizer->asks, 1);
+    const auto noteShown = [&] {
+        return shown(harness, u"systemVoicesNote"_s)
+                   ? harness.find(u"systemVoicesNote"_s)->property("text").toString()
+                   : QString();
+    };
+    const struct
+    {
+        const char *state;
+        SynthesizerAvailability availability;
+        QString note;
+        int options;
+    } steps[] = {
+        {"asked", SynthesizerAvailability::checking, u"Checking voices…"_s, 1},
+        {"not answering", SynthesizerAvailability::notAnswering,
+         u"The system voice service isn't answering. Read aloud will use it once it starts."_s, 1},
+        {"answered", SynthesizerAvailability::ready, QString(), 3},
+        {"gone", SynthesizerAvailability::unavailable,
+         u"No system voice on this computer: speech-dispatcher isn't available."_s, 1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.state);
+        synthesizer->setAvailability(step.availability);
+        EXPECT_EQ(page.systemVoicesNote(), step.note);
+        EXPECT_EQ(noteShown(), step.note);
+        const bool captioned = step.note.isEmpty();
+        EXPECT_EQ(shown(harness, u"compactVoicesWarning"_s), captioned);
+        EXPECT_FALSE(shown(harness, u"freeVoicesCaption"_s));
+        EXPECT_EQ(harness.find(u"systemVoicePicker"_s)->property("count"), step.options);
+    }
+    // It said it was checking from the start.
+    EXPECT_EQ(changes.size(), 3);
+    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-system-unavailable"_s).isEmpty());
+    // Another ask after a failure tries again; the page shown again asks again.
+    ReadAloudSettingsPageState again(collaborators());
+    EXPECT_EQ(synthesizer->asks, 2);
 }
 
 TEST_F(ReadAloudSettingsPageTest, TheTestVoiceSpeaksTheFixedSentenceAndLeavingStopsTheReader)
@@ -322,7 +360,7 @@ TEST_F(ReadAloudSettingsPageTest, ThePageFollowsTheEngineAndShowsWhatIsMissing)
     EXPECT_EQ(harness.find(u"naturalVoicePicker"_s)->property("currentValue"), u"nova"_s);
     EXPECT_EQ(harness.find(u"speedPicker"_s)->property("currentText"), u"1×"_s);
     EXPECT_EQ(harness.find(u"readAloudShortcutText"_s)->property("text"), u"Shift + Super + R"_s);
-    EXPECT_EQ(voiceQueries, 0);
+    EXPECT_EQ(synthesizer->asks, 0);
     EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-natural"_s).isEmpty());
 
     // Only compact voices, nothing allowed.
@@ -338,7 +376,7 @@ TEST_F(ReadAloudSettingsPageTest, ThePageFollowsTheEngineAndShowsWhatIsMissing)
 
 TEST_F(ReadAloudSettingsPageTest, WithAnEnhancedVoiceAndPermissionsTheRowsTurnOn)
 {
-    installed.append(voice(u"mb-en1"_s, u"en-GB"_s));
+    synthesizer->installed.append(voice(u"mb-en1"_s, u"en-GB"_s));
     trusted = true;
     canCapture = true;
     reader.setPreferredEngine(ReadAloudVoiceEngine::system);

@@ -15,6 +15,7 @@
 #include "SingleKeyMenuState.h"
 #include "SpeechReader.h"
 #include "SystemSpeechEngine.h"
+#include "speech/InMemorySpeechSynthesizer.h"
 #include "TextInsertionService.h"
 #include "TrayPresence.h"
 #include "capture/recording/QuickNoteChordTrigger.h"
@@ -140,7 +141,7 @@ QList<PageShown> commandsOnlySettingsPages()
     SpeechReader reader(SpeechReader::Setup{.preferences = &desktop.preferences,
                                             .makeSystem = [] { return std::make_unique<CommandsOnlySilentEngine>(); }});
     ReadAloudSettingsPageState readAloud(ReadAloudSettingsPageState::Collaborators{
-        reader, desktop.preferences, desktop.shortcuts, [] { return QList<SynthesisVoice>{}; }, [] { return false; }, [] {},
+        reader, desktop.preferences, desktop.shortcuts, std::make_shared<InMemorySpeechSynthesizer>(), [] { return false; }, [] {},
         [] { return true; }, [] { return std::optional<bool>(); }});
     ShortcutRecorderState readAloudRecorder(desktop.shortcuts);
     pages.append({"Settings → Read Aloud",
