@@ -10,6 +10,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel::test {
 
@@ -67,6 +68,8 @@ AppLaunch::~AppLaunch()
     stop();
     endLaunchedProcess(m_windowManager);
     m_wallet.reset();
+    m_stalling.reset();
+    m_speechDispatcher.reset();
     m_secretService.reset();
     m_busConnection.reset();
 }
@@ -109,23 +112,40 @@ AppLaunch::Keyring AppLaunch::keyring()
     return Keyring::SecretService;
 }
 
+bool AppLaunch::ensureBus()
+{
+    if (m_bus)
+        return m_bus->running();
+    m_bus = std::make_unique<PrivateSessionBus>();
+    if (!m_bus->running()) {
+        m_problem = QStringLiteral("no private session bus (dbus-daemon)");
+        return false;
+    }
+    m_busConnection = m_bus->connect(QStringLiteral("app-launch-keyring"));
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+    return true;
+}
+
+PrivateSecretService *AppLaunch::secretService()
+{
+    return m_stalling ? m_stalling->keyring() : m_secretService.get();
+}
+
 void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)
 {
     m_environment.insert(QStringLiteral("TUVO_BACKEND_URL"), backend.toString());
     m_environment.insert(QStringLiteral("TUVO_BACKEND_ANON_KEY"), QStringLiteral("anon-key-launch"));
-    if (!m_bus) {
-        m_bus = std::make_unique<PrivateSessionBus>();
-        if (!m_bus->running()) {
-            m_problem = QStringLiteral("no private session bus (dbus-daemon)");
+    if (!std::exchange(m_keyringStaged, true)) {
+        if (!ensureBus())
             return;
-        }
-        m_busConnection = m_bus->connect(QStringLiteral("app-launch-keyring"));
-        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
         if (keyring() == Keyring::SecretService) {
-            m_secretService = std::make_unique<PrivateSecretService>(*m_busConnection, m_environment);
-            if (!m_secretService->problem().isEmpty()) {
-                m_problem = m_secretService->problem();
-                return;
+            // Behind the stalling keyring when the run stalls the desktop's services.
+            if (!m_stalling) {
+                m_secretService = std::make_unique<PrivateSecretService>(*m_busConnection, m_environment);
+                if (!m_secretService->problem().isEmpty()) {
+                    m_problem = m_secretService->problem();
+                    return;
+                }
             }
         } else {
             m_wallet = std::make_unique<FakeWallet>();
@@ -141,20 +161,52 @@ void AppLaunch::useBackend(const QUrl &backend, const QByteArray &session)
     if (!session.isEmpty() && m_problem.isEmpty()) {
         m_restoresSession = true;
         // The auth client's key for a project address: "sb-<first label of the host>-auth-token".
-        const QString key = QStringLiteral("sb-%1-auth-token").arg(backend.host().section(u'.', 0, 0));
+        m_sessionKey = QStringLiteral("sb-%1-auth-token").arg(backend.host().section(u'.', 0, 0));
+        m_session = session;
         if (m_wallet)
-            m_wallet->put(keyringService(), key, session);
-        else if (!m_secretService->put(keyringService(), key, session))
+            m_wallet->put(keyringService(), m_sessionKey, session);
+        else if (!secretService() || !secretService()->put(keyringService(), m_sessionKey, session))
             m_problem = QStringLiteral("the private Secret Service refused to store the sign-in");
     }
+}
+
+bool AppLaunch::stallDesktopServices(StallingDesktopServices::Mode mode)
+{
+    if (!m_problem.isEmpty() || !ensureBus())
+        return false;
+    // The keyring moves behind its stand-in, which must hold its name: the one on the bus ends (its files stay).
+    const bool secretService = keyring() == Keyring::SecretService;
+    m_secretService.reset();
+    m_stalling = std::make_unique<StallingDesktopServices>(m_bus->address(), m_environment, mode, secretService);
+    if (!m_stalling->problem().isEmpty()) {
+        m_problem = m_stalling->problem();
+        return false;
+    }
+    if (!m_session.isEmpty() && secretService && !m_stalling->keyring()->put(keyringService(), m_sessionKey, m_session)) {
+        m_problem = QStringLiteral("the keyring behind the stalling one refused to store the sign-in");
+        return false;
+    }
+    return true;
+}
+
+bool AppLaunch::stopSpeechDispatcher()
+{
+    if (!m_problem.isEmpty())
+        return false;
+    m_speechDispatcher = std::make_unique<StoppedSpeechDispatcher>(m_environment, m_home.filePath(QStringLiteral("run/speechd.sock")));
+    if (!m_speechDispatcher->problem().isEmpty()) {
+        m_problem = m_speechDispatcher->problem();
+        return false;
+    }
+    return true;
 }
 
 std::optional<QByteArray> AppLaunch::keyringEntry(const QString &key)
 {
     if (m_wallet)
         return m_wallet->entry(keyringService(), key);
-    if (m_secretService)
-        return m_secretService->entry(keyringService(), key);
+    if (PrivateSecretService *service = secretService())
+        return service->entry(keyringService(), key);
     return std::nullopt;
 }
 
@@ -176,6 +228,12 @@ bool AppLaunch::start(const QStringList &arguments)
         if (!preferences.contains(QStringLiteral("mac.firstRun.completed.v1")))
             preferences.setValue(QStringLiteral("mac.firstRun.completed.v1"), true);
         preferences.sync();
+    }
+    if (m_speechDispatcher)
+        m_environment.insert(QStringLiteral("SPEECHD_ADDRESS"), m_speechDispatcher->address());
+    if (m_stalling && !m_stalling->start(m_restoresSession)) {
+        m_problem = m_stalling->problem();
+        return false;
     }
     m_app.setProcessEnvironment(m_environment);
     m_app.setProcessChannelMode(QProcess::MergedChannels);
@@ -232,6 +290,10 @@ bool AppLaunch::waitForReportLine(const QString &name, const QString &prefix, in
 void AppLaunch::stop()
 {
     endLaunchedProcess(m_app);
+    if (m_speechDispatcher)
+        m_speechDispatcher->end();
+    if (m_stalling)
+        m_stalling->stop();
 }
 
 QString AppLaunch::contents(const QString &path)

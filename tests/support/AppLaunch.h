@@ -4,6 +4,8 @@
 #include "PrivateSecretService.h"
 #include "PrivateSessionBus.h"
 #include "PrivateXServer.h"
+#include "StallingDesktopServices.h"
+#include "StoppedSpeechDispatcher.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -53,6 +55,18 @@ public:
     // The one-time prompts after a first run (analytics consent, typing setup, recording language) answered
     // on an earlier day, so no modal prompt takes what the run clicks or types.
     void answerFirstRunPrompts();
+    // The desktop's services present and stalling for this run (call before `start`, before or after `useBackend`):
+    // from `start` on, every name the app talks to on the run's private session bus answers after the mode's delay
+    // or never, the keyring once it has handed over the stored sign-in (see StallingDesktopServices). False (and
+    // `problem()`) when they could not be staged.
+    bool stallDesktopServices(StallingDesktopServices::Mode mode);
+    // The stand-ins `stallDesktopServices` gave the run, or null.
+    const StallingDesktopServices *stallingServices() const { return m_stalling.get(); }
+    // A real speech-dispatcher for this run, stopped once it listens; the app is pointed at it at `start`, whatever
+    // SPEECHD_ADDRESS was set before. Continued and ended when the run stops. False (and `problem()`) without one.
+    bool stopSpeechDispatcher();
+    // The stopped speech-dispatcher, or null.
+    const StoppedSpeechDispatcher *stoppedSpeechDispatcher() const { return m_speechDispatcher.get(); }
     // The private session bus `useBackend` gave the run, or empty.
     QString busAddress() const { return m_bus ? m_bus->address() : QString(); }
     // The run's wallet once `useBackend` gave it one (the `Keyring::Wallet` way), else null.
@@ -81,13 +95,16 @@ public:
     bool waitForReportLine(const QString &name, const std::function<bool(const QString &)> &matches, int timeoutMs = 180000);
     bool waitForReportLine(const QString &name, const QString &prefix, int timeoutMs = 180000);
 
-    // SIGTERM to the started pid, then a kill if it does not end.
+    // SIGTERM to the started pid, then a kill if it does not end; then the stand-ins and the stopped speech-dispatcher
+    // end (their records stay readable).
     void stop();
 
     static QString contents(const QString &path);
 
 private:
     void startWindowManager();
+    bool ensureBus();
+    PrivateSecretService *secretService();
 
     Display m_display;
     std::unique_ptr<PrivateXServer> m_server;
@@ -95,12 +112,18 @@ private:
     std::unique_ptr<QDBusConnection> m_busConnection;
     std::unique_ptr<FakeWallet> m_wallet;
     std::unique_ptr<PrivateSecretService> m_secretService;
+    std::unique_ptr<StallingDesktopServices> m_stalling;
+    std::unique_ptr<StoppedSpeechDispatcher> m_speechDispatcher;
     QProcess m_windowManager;
     QTemporaryDir m_home;
     QProcess m_app;
     QProcessEnvironment m_environment;
     QString m_problem;
     bool m_restoresSession = false;
+    bool m_keyringStaged = false;
+    // The sign-in staged in the keyring (its key and value), staged again when the keyring moves behind a stand-in.
+    QString m_sessionKey;
+    QByteArray m_session;
     bool m_missingTool = false;
 };
 

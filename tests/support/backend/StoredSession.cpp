@@ -4,15 +4,17 @@
 
 #include <QtCore/QDateTime>
 
+#include <algorithm>
+
 namespace quorvel::test {
 
-QByteArray storedSession(const char *userId, const char *email)
+QByteArray storedSession(const char *userId, const char *email, qint64 validForSeconds)
 {
     return QByteArray::fromStdString(nlohmann::ordered_json{
         {"access_token", "launch-access-token"},
         {"token_type", "bearer"},
-        {"expires_in", 3600},
-        {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+        {"expires_in", std::max<qint64>(validForSeconds, 0)},
+        {"expires_at", QDateTime::currentSecsSinceEpoch() + validForSeconds},
         {"refresh_token", "launch-refresh-token"},
         {"user", {{"id", userId}, {"email", email}, {"created_at", "2026-01-01T00:00:00Z"}}}}
                                          .dump());
