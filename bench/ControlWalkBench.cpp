@@ -2,8 +2,10 @@
 // pages of 1,000) on a private Xvfb under openbox, every control of every window the app shows found from the
 // windows' item trees and pressed in an order drawn from the seed, for the minutes asked (default 30), then a new
 // account's first run for a tenth of them. Build the optimised app (build/app's), then:
-//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston]
-// "weston" walks on a headless weston's XWayland instead of Xvfb. The app draws with the render loop it picks.
+//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston,stalling,late]
+// "weston" walks on a weston's XWayland instead of Xvfb; "stalling" with every bus service the app calls never
+// answering (the keyring once it handed over the sign-in) and speech-dispatcher stopped, "late" with them
+// answering after 5 s. The app draws with the render loop it picks.
 // Prints how many presses, distinct controls and windows each walk reached, its rests and stalls; exits 1 when the
 // app ended, a sanitizer spoke, a QML warning about a null or deleted object came, the user-interface thread stayed
 // away from its event loop over 100 ms, or a rest found a window drawing more than a few frames a second or the
@@ -36,8 +38,16 @@ void holdToTheUsersFigures(quorvel::test::ControlWalkPlan &plan)
     plan.restProcessorPercent = 1.0;
 }
 
-bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, bool underWeston)
+struct WalkDesktop
 {
+    bool weston = false;
+    bool stalling = false;
+    bool late = false;
+};
+
+bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, WalkDesktop desktop)
+{
+    const bool underWeston = desktop.weston;
     std::unique_ptr<quorvel::test::HeadlessWeston> weston;
     if (underWeston) {
         // With a seat, as every desktop has: weston without one faults when a program takes the clipboard.
@@ -70,8 +80,10 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, b
                                         .onlyScript = false,
                                         .ceilingMs = int(minutes * 60000) + 300000};
     holdToTheUsersFigures(plan);
-    quorvel::test::prepareControlWalk(launch, plan);
-    if (!staged || !launch.start({})) {
+    plan.stallingServices = desktop.stalling || desktop.late;
+    if (desktop.late)
+        plan.servicesAnswerAfter = std::chrono::seconds(5);
+    if (!staged || !quorvel::test::prepareControlWalk(launch, plan) || !launch.start({})) {
         std::fprintf(stderr, "%s: %s\n", what, qPrintable(launch.problem()));
         return false;
     }
@@ -148,8 +160,11 @@ int main(int argc, char **argv)
     if (!minutes)
         return 2;
     const quint32 seed = arguments.size() > 3 ? arguments.at(3).toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
-    const bool underWeston = arguments.size() > 4 && arguments.at(4) == QStringLiteral("weston");
-    const bool used = walkOnce("used account", false, seed, *minutes, underWeston);
-    const bool fresh = walkOnce("new account's first run", true, seed + 1, std::max(1.0, *minutes / 10.0), underWeston);
+    const QStringList ways = arguments.size() > 4 ? arguments.at(4).split(u',') : QStringList();
+    const WalkDesktop desktop{.weston = ways.contains(QStringLiteral("weston")),
+                              .stalling = ways.contains(QStringLiteral("stalling")),
+                              .late = ways.contains(QStringLiteral("late"))};
+    const bool used = walkOnce("used account", false, seed, *minutes, desktop);
+    const bool fresh = walkOnce("new account's first run", true, seed + 1, std::max(1.0, *minutes / 10.0), desktop);
     return used && fresh ? 0 : 1;
 }

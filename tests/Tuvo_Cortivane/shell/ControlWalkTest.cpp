@@ -70,7 +70,7 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
                                        .ceilingMs = 240000,
                                        .cycle = way.cycle};
             ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
-            prepareControlWalk(launch, plan);
+            ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
             ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
             const QString last = u"[IslandOnboarding] begin "_s + way.beatsBegun.constLast();
             EXPECT_TRUE(waitUntil(
@@ -98,10 +98,14 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
         quint32 seed;
         int presses;
         int leastControls;
+        bool stallingServices = false;
     };
     const Walk walks[] = {
         {"a new account's first run", true, 7, 250, 20},
         {"a used account", false, 11, 300, 40},
+        // Every bus service the app calls never answers (the keyring once it handed over the sign-in), and
+        // speech-dispatcher is stopped: nothing of it may hold the window.
+        {"a used account while the desktop's services stall", false, 13, 250, 40, true},
     };
     for (const Walk &walk : walks) {
         BackendDouble backend;
@@ -110,8 +114,13 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
         const bool staged = walk.newAccount ? walk_accounts::stageNewAccount(launch, backend)
                                             : walk_accounts::stageUsedAccount(launch, backend, 30, 30);
         ASSERT_TRUE(staged) << launch.problem().toStdString();
-        const ControlWalkPlan plan{.seed = walk.seed, .presses = walk.presses, .script = {}, .onlyScript = false, .ceilingMs = 480000};
-        prepareControlWalk(launch, plan);
+        const ControlWalkPlan plan{.seed = walk.seed,
+                                   .presses = walk.presses,
+                                   .script = {},
+                                   .onlyScript = false,
+                                   .ceilingMs = 480000,
+                                   .stallingServices = walk.stallingServices};
+        ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
         ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
         const ControlWalkResult result = finishControlWalk(launch, plan);
         launch.stop();

@@ -36,7 +36,7 @@ TEST(ListKeysWalkTest, EveryListOfEveryWindowTheAppOpensMovesByTheKeys)
                                .ceilingMs = 150000,
                                .cycle = true,
                                .lists = true};
-    prepareControlWalk(launch, plan);
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
     const ControlWalkResult result = finishControlWalk(launch, plan);
     launch.stop();

@@ -14,6 +14,8 @@
 #include <QtCore/QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace quorvel::test {
 
@@ -78,6 +80,10 @@ struct ControlWalkPlan
     int restEvery = 40;
     int restFrames = 4;
     double restProcessorPercent = 10.0;
+    // The desktop's services present and stalling: every bus service the app calls answers after this long (or,
+    // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
+    bool stallingServices = false;
+    std::optional<std::chrono::milliseconds> servicesAnswerAfter;
 };
 
 inline QString lastLines(const QString &text, int count)
@@ -86,8 +92,9 @@ inline QString lastLines(const QString &text, int count)
     return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
 }
 
-// Stages `launch` for the walk (call before `start`).
-inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
+// Stages `launch` for the walk (call before `start`, after the account is staged). False when the stalling services
+// asked for could not be started (the launch's problem says why).
+inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
 {
     const QString stubs = launch.homeFile(QStringLiteral("walk-bin"));
     QDir().mkpath(stubs);
@@ -126,6 +133,11 @@ inline void prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
                                                               + reports + QStringLiteral("/address"));
     launch.setEnvironment(QStringLiteral("UBSAN_OPTIONS"),
                           QStringLiteral("print_stacktrace=1:halt_on_error=0:log_path=") + reports + QStringLiteral("/undefined"));
+    if (!plan.stallingServices)
+        return true;
+    const StallingDesktopServices::Mode mode = plan.servicesAnswerAfter ? StallingDesktopServices::Mode::answerAfter(*plan.servicesAnswerAfter)
+                                                                        : StallingDesktopServices::Mode::never();
+    return launch.stallDesktopServices(mode) && launch.stopSpeechDispatcher();
 }
 
 // The frames of a stall's stack in the app's own executable and libraries, named by their function
