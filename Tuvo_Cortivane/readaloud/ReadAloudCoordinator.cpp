@@ -344,7 +344,7 @@ void ReadAloudCoordinator::paste()
     setPhase(Phase::pasting);
     panel().show();
     if (fillFromClipboard)
-        fireAndForget(fillDraftFromClipboard(QPointer(this), m_services.readClipboardText), QStringLiteral("ReadAloud.paste"));
+        fireAndForget(fillDraftFromClipboard(QPointer(this), m_services.readClipboardText), QStringLiteral("ReadAloudCoordinator"));
 }
 
 QCoro::Task<> ReadAloudCoordinator::fillDraftFromClipboard(QPointer<ReadAloudCoordinator> self,

@@ -103,7 +103,7 @@ QString TextEditorSync::replacingLineBreaks(const QString &text)
 
 void TextEditorSync::requestPaste()
 {
-    fireAndForget(pasteWhenRead(QPointer(this)), QStringLiteral("TextEditorSync.paste"));
+    fireAndForget(pasteWhenRead(QPointer(this)), QStringLiteral("TextEditorSync"));
 }
 
 QCoro::Task<> TextEditorSync::pasteWhenRead(QPointer<TextEditorSync> self)
