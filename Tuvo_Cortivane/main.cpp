@@ -39,6 +39,7 @@
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
 #include "startup/BusConnectionsAhead.h"
+#include "menubar/TrayHostAnswer.h"
 #include "startup/LoginItemService.h"
 #include "startup/StartupSequence.h"
 #include "support/DiskWriteNotices.h"
@@ -85,6 +86,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
     quorvel::openBusConnectionsAhead();
+    // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.
+    quorvel::TrayHostAnswer::askAhead();
     // A terminate or hang-up during the start (a logout just after login) is kept and answered by the quit, with
     // its clean-up, once the app can quit; until then the default action would end the process where it stood.
     bool endAskedDuringStart = false;

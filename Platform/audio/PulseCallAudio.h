@@ -24,7 +24,8 @@ public:
                    std::function<void(QByteArray)> microphoneFrames);
     ~PulseCallAudio();
 
-    // Opens both streams; false (with `problem` set) when either cannot open.
+    // Opens both streams; false (with `problem` set) when either cannot open. Waits for the sound server, which
+    // may have stopped answering: call off the user-interface thread.
     bool open(QString *problem);
     // Queues the agent's PCM for playback, whole samples only (an odd byte would shift every later one); any thread.
     void play(const QByteArray &pcm);

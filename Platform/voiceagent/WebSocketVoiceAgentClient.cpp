@@ -5,6 +5,7 @@
 #include "support/Json.h"
 #include "support/Logger.h"
 #include "support/OffThread.h"
+#include "support/WithTimeout.h"
 #include "voiceagent/VoiceAgentAddress.h"
 #include "voiceagent/VoiceAgentError.h"
 #include "voiceagent/VoiceCallLiveness.h"
@@ -94,14 +95,22 @@ public:
         m_socket.sendTextMessage(QString::fromUtf8(agentFrame(start)));
 
         QPointer<WebSocketVoiceConversation> self(this);
-        m_audio = std::make_unique<PulseCallAudio>(m_microphoneTrack, m_agentTrack, [self](QByteArray pcm) {
+        auto audio = std::make_shared<PulseCallAudio>(m_microphoneTrack, m_agentTrack, [self](QByteArray pcm) {
             // Audio thread: the socket is sent to on its own thread.
             QMetaObject::invokeMethod(
                 self.data(), [self, pcm] { if (self) self->sendMicrophone(pcm); }, Qt::QueuedConnection);
         });
-        QString problem;
-        if (!m_audio->open(&problem)) {
-            voiceAgentLog().warning(u"⚠️", u"The call's sound streams could not open: "_s + problem);
+        m_audio = audio;
+        // A sound server that has stopped answering would hold the window for as long: the streams open on a
+        // worker, within the connect timeout.
+        const StreamsOpened streams = co_await openStreams(audio, clock);
+        if (m_audio != audio) {
+            // The line closed (or the agent ended the call) while the streams opened.
+            closeEverything();
+            throw VoiceAgentError(VoiceAgentErrorKind::connectionFailed, u"The voice agent could not be reached."_s);
+        }
+        if (!streams.open) {
+            voiceAgentLog().warning(u"⚠️", u"The call's sound streams could not open: "_s + streams.problem);
             closeEverything();
             throw VoiceAgentError(VoiceAgentErrorKind::microphoneUnavailable, u"The microphone could not be opened."_s);
         }
@@ -270,6 +279,28 @@ private:
         finish(State::error, u"The connection closed."_s);
     }
 
+    struct StreamsOpened
+    {
+        bool open = false;
+        QString problem;
+    };
+
+    // The worker keeps `audio` while it opens: a call closed meanwhile lets it go once the server answers.
+    static QCoro::Task<StreamsOpened> openStreams(std::shared_ptr<PulseCallAudio> audio, Clock &clock)
+    {
+        QCoro::Task<StreamsOpened> opening = runOffThread([audio] {
+            StreamsOpened opened;
+            opened.open = audio->open(&opened.problem);
+            return opened;
+        });
+        try {
+            co_return co_await withTimeout(&clock, std::chrono::duration<double>(WebSocketVoiceAgentClient::connectTimeout).count(),
+                                           std::move(opening));
+        } catch (const TimeoutError &) {
+            co_return StreamsOpened{false, u"the sound server did not answer in time"_s};
+        }
+    }
+
     void closeEverything()
     {
         m_livenessTimer.reset();
@@ -284,7 +315,7 @@ private:
     QWebSocket m_socket;
     std::shared_ptr<VoiceAudioTrack> m_agentTrack;
     std::shared_ptr<VoiceAudioTrack> m_microphoneTrack;
-    std::unique_ptr<PulseCallAudio> m_audio;
+    std::shared_ptr<PulseCallAudio> m_audio;
     Clock *m_clock = nullptr;
     std::optional<VoiceCallLiveness> m_liveness;
     std::unique_ptr<ClockTimer> m_livenessTimer;

@@ -8,6 +8,7 @@
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarLabel.h"
 #include "menubar/MenuBarWindowState.h"
+#include "menubar/TrayHostAnswer.h"
 #include "calls/TuvoCallCoordinator.h"
 #include "shell/EntryOpenRequest.h"
 #include "shell/SessionLockCurtain.h"
@@ -33,7 +34,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
-#include <QtWidgets/QSystemTrayIcon>
 
 namespace quorvel {
 
@@ -105,7 +105,7 @@ QuorvelMacApp::Collaborators sharedMacAppCollaborators()
         .checkForUpdates = [] { UpdaterService::shared().checkForUpdates(); },
         .toggleVoiceNote = [] { VoiceCaptureCoordinator::shared().toggleVoiceNote(); },
         .notifications = NotificationCenter::shared(),
-        .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+        .trayAvailable = [] { return TrayHostAnswer::shared().trayAvailable(); },
     };
 }
 

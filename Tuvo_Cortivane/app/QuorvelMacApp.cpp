@@ -7,6 +7,7 @@
 #include "shortcuts/ShortcutActions.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
+#include "menubar/TrayHostAnswer.h"
 #include "processes/ChildRunWatch.h"
 #include "processes/SignalPipe.h"
 
@@ -109,7 +110,9 @@ QuorvelMacApp *QuorvelMacApp::create(QQmlEngine *engine, QJSEngine *)
 QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow)
 {
     m_engine = &engine;
-    // Known before the main window loads, so its menus start in their final form.
+    // Known before the main window loads, so its menus start in their final form; a tray that answers only
+    // later (or never) is taken in then.
+    connect(&TrayHostAnswer::shared(), &TrayHostAnswer::known, this, [this] { refreshTrayAvailable(); });
     setMenuBarWindow(menuBarWindow);
     m_mainWindow = loadMainWindow(engine);
     if (m_mainWindow) {
@@ -120,7 +123,7 @@ QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarW
                 mainWindowClosed();
         });
     }
-    m_menuBarExtra = std::make_unique<MenuBarExtra>(engine, menuBarWindow);
+    m_menuBarExtra = std::make_unique<MenuBarExtra>(engine, menuBarWindow, TrayHostAnswer::shared());
     // The tray icon exists at every launch, also when no window opens: the launch hook hangs on it.
     if (m_launchHook)
         std::exchange(m_launchHook, {})();

@@ -139,6 +139,12 @@ QCoro::Task<std::optional<QString>> TextInsertionService::readText(PasteSelectio
     co_return data->text();
 }
 
+QCoro::Task<QString> TextInsertionService::clipboardText()
+{
+    const std::optional<QString> text = co_await shared().readText(PasteSelection::clipboard);
+    co_return text.value_or(QString());
+}
+
 void TextInsertionService::restoreItems(const Snapshot &snapshot, PasteSelection selection)
 {
     if (!m_clipboard)

@@ -102,6 +102,10 @@ public:
     QCoro::Task<std::optional<Snapshot>> snapshotItems(PasteSelection selection = PasteSelection::clipboard);
     // Its plain text alone, the same way; none also when it holds no text.
     QCoro::Task<std::optional<QString>> readText(PasteSelection selection = PasteSelection::clipboard);
+    // The application's CLIPBOARD text, read so through the shared service: empty when there is none or its
+    // owner did not answer in time. What every view that reads the clipboard asks, never QClipboard itself (on
+    // X11 its reads wait on the program that copied, seconds when it has stopped).
+    static QCoro::Task<QString> clipboardText();
     // Owns the saved types again, or clears the selection for an empty snapshot.
     void restoreItems(const Snapshot &snapshot, PasteSelection selection = PasteSelection::clipboard);
     // Counts the clipboard's changes, ours included.

@@ -201,6 +201,8 @@ void installDictation(QQmlEngine &engine)
         LocalDictationHistoryStore::shared().append(record);
     };
     services.fileRecent = [](const DictationRecord &record) { RecentDictationsStore::shared().add(record); };
+    // Followed from now on, so that a watch dictation's question has logind's answer.
+    followSessionLock();
     services.isScreenLocked = [] { return sessionIsLocked(); };
     services.currentUserId = [] { return SupabaseService::shared().currentUserId(); };
     services.sessionIsMissing = []() -> QCoro::Task<bool> {

@@ -12,12 +12,12 @@
 #include "IslandPresence.h"
 #include "GlobalShortcutRegistry.h"
 #include "DesktopOffers.h"
+#include "TextInsertionService.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
 
 #include <QtCore/QMimeData>
-#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QNetworkAccessManager>
 
@@ -25,9 +25,18 @@ namespace quorvel {
 
 namespace {
 
-const QMimeData *clipboardData()
+// The clipboard's text and URI list, read through the text insertion service: never QClipboard on this thread.
+QCoro::Task<LinkSaveCoordinator::Copied> readCopied()
 {
-    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    LinkSaveCoordinator::Copied copied;
+    const std::optional<TextInsertionService::Snapshot> items = co_await TextInsertionService::shared().snapshotItems();
+    for (const auto &[type, bytes] : items.value_or(TextInsertionService::Snapshot())) {
+        if (type == u"text/plain" && copied.text.isEmpty())
+            copied.text = QString::fromUtf8(bytes);
+        else if (type == u"text/uri-list" && copied.uriList.isEmpty())
+            copied.uriList = QString::fromUtf8(bytes);
+    }
+    co_return copied;
 }
 
 QCoro::Task<std::unique_ptr<ShareImportClient>> importClient()
@@ -59,14 +68,7 @@ void installLinkSave(QQmlEngine &engine)
     static std::shared_ptr<SharedLinkSaver> saver;
     LinkSaveCoordinator::Services services;
     services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
-    services.clipboardText = [] {
-        const QMimeData *data = clipboardData();
-        return data && data->hasText() ? data->text() : QString();
-    };
-    services.clipboardUriList = [] {
-        const QMimeData *data = clipboardData();
-        return data ? QString::fromUtf8(data->data(QStringLiteral("text/uri-list"))) : QString();
-    };
+    services.readClipboard = &readCopied;
     services.saveLink = [](QUrl url) -> QCoro::Task<SharedLinkSaveOutcome> {
         if (!saver)
             saver = std::make_shared<SharedLinkSaver>(

@@ -83,16 +83,12 @@ std::chrono::milliseconds LinkSaveCoordinator::dismissDelay(Phase phase)
     }
 }
 
-std::optional<QUrl> LinkSaveCoordinator::clipboardLink() const
+std::optional<QUrl> LinkSaveCoordinator::clipboardLink(const Copied &copied)
 {
-    if (m_services.clipboardText) {
-        if (auto url = LinkPaste::link(m_services.clipboardText()))
-            return url;
-    }
-    if (!m_services.clipboardUriList)
-        return std::nullopt;
+    if (auto url = LinkPaste::link(copied.text))
+        return url;
     // text/uri-list: one address per line, "#" lines are comments.
-    for (const QString &line : m_services.clipboardUriList().split(u'\n')) {
+    for (const QString &line : copied.uriList.split(u'\n')) {
         const QString entry = line.trimmed();
         if (entry.isEmpty() || entry.startsWith(u'#'))
             continue;
@@ -111,16 +107,29 @@ void LinkSaveCoordinator::saveCopied()
         return;
     }
     m_autoDismiss.reset();
-    if (const std::optional<QUrl> url = clipboardLink()) {
-        present({Phase::saving, LinkPaste::displayHost(*url)}, false);
-        fireAndForget(saveLink(*url, run), QStringLiteral("link save"));
-        return;
+    fireAndForget(saveFromClipboard(run), QStringLiteral("link save"));
+}
+
+QCoro::Task<> LinkSaveCoordinator::saveFromClipboard(quint64 run)
+{
+    QPointer<LinkSaveCoordinator> self(this);
+    Copied copied;
+    if (m_services.readClipboard) {
+        // An owner that does not answer in time leaves nothing to save, as an empty clipboard does.
+        QCoro::Task<Copied> reading = m_services.readClipboard();
+        copied = co_await std::move(reading);
     }
-    const QString text = m_services.clipboardText ? m_services.clipboardText() : QString();
-    if (!text.isEmpty() && ChatDetector::looksLikeChat(text)) {
+    if (!self || run != m_run)
+        co_return;
+    if (const std::optional<QUrl> url = clipboardLink(copied)) {
+        present({Phase::saving, LinkPaste::displayHost(*url)}, false);
+        co_await saveLink(*url, run);
+        co_return;
+    }
+    if (!copied.text.isEmpty() && ChatDetector::looksLikeChat(copied.text)) {
         present({Phase::importingChat}, false);
-        fireAndForget(importChat(text, run), QStringLiteral("chat import"));
-        return;
+        co_await importChat(copied.text, run);
+        co_return;
     }
     present({Phase::error, {}, {}, 0, Failure{FailureKind::noLink}});
 }

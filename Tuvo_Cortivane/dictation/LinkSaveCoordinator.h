@@ -52,12 +52,18 @@ public:
     static inline const QString demoHost = QStringLiteral("tiktok.com");
     static inline const QString refreshedNotification = QStringLiteral("JournalEntriesRefreshed");
 
+    // The clipboard's "text/plain" and "text/uri-list" texts; empty when it has none.
+    struct Copied
+    {
+        QString text;
+        QString uriList;
+    };
+
     struct Services
     {
         std::function<bool()> isAuthenticated;
-        // The clipboard's "text/plain" and "text/uri-list" texts; empty when it has none.
-        std::function<QString()> clipboardText;
-        std::function<QString()> clipboardUriList;
+        // Reads the clipboard without holding the window's thread: the program that copied may have stopped.
+        std::function<QCoro::Task<Copied>()> readClipboard;
         // Saves the link with no note of the user's, summarising on.
         std::function<QCoro::Task<SharedLinkSaveOutcome>(QUrl)> saveLink;
         // The share-import client for the current session; throws when there is none.
@@ -93,9 +99,10 @@ public:
     QString messageFor(const Failure &failure) const;
 
     // The copied link: the clipboard's plain text, else its first URI; http(s) with a host only.
-    std::optional<QUrl> clipboardLink() const;
+    static std::optional<QUrl> clipboardLink(const Copied &copied);
 
-    // The hot key: one save at a time; a finished run's card is replaced.
+    // The hot key: one save at a time; a finished run's card is replaced. The clipboard is read first; a
+    // press while it is read starts over and the earlier read is dropped.
     void saveCopied();
     void dismiss();
 
@@ -120,6 +127,7 @@ private:
         std::optional<Failure> failure;
     };
 
+    QCoro::Task<> saveFromClipboard(quint64 run);
     QCoro::Task<> saveLink(QUrl url, quint64 run);
     QCoro::Task<> importChat(QString text, quint64 run);
     QCoro::Task<> writeProbe(QUrl url, QString file);

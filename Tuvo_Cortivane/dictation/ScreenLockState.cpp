@@ -1,31 +1,46 @@
 #include "ScreenLockState.h"
 
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusVariant>
+#include "SessionLockWatch.h"
 
-using namespace Qt::StringLiterals;
+#include <QtCore/QCoreApplication>
+#include <QtCore/QHash>
 
 namespace quorvel {
 
 namespace {
 
-// Asked on the UI thread while a watch dictation waits: a logind that hangs must not freeze the window.
-constexpr int lockQueryTimeoutMs = 500;
+// One watch per bus connection, logind's hint alone (no session bus for screen savers); a connection that has
+// since closed (its bus went) is followed anew over the one asked about.
+SessionLockWatch *watchOn(const QDBusConnection &bus)
+{
+    struct Followed
+    {
+        QDBusConnection bus;
+        SessionLockWatch *watch;
+    };
+    // Kept to the end: no connection is released after the application object has gone.
+    static auto *followed = new QHash<QString, Followed>;
+    const auto found = followed->constFind(bus.name());
+    if (found != followed->constEnd() && found->bus.isConnected() && found->bus.baseService() == bus.baseService())
+        return found->watch;
+    if (found != followed->constEnd())
+        found->watch->deleteLater();
+    auto *watch = new SessionLockWatch(bus, QDBusConnection(QString()), QCoreApplication::instance());
+    followed->insert(bus.name(), Followed{bus, watch});
+    return watch;
+}
 
 } // namespace
 
 bool sessionIsLocked(QDBusConnection bus)
 {
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(u"org.freedesktop.login1"_s, u"/org/freedesktop/login1/session/auto"_s,
-                                                      u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
-    get << u"org.freedesktop.login1.Session"_s << u"LockedHint"_s;
-    const QDBusMessage reply = bus.call(get, QDBus::Block, lockQueryTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
-    return value.typeId() == QMetaType::Bool && value.toBool();
+    return bus.isConnected() && watchOn(bus)->isLocked();
+}
+
+void followSessionLock(QDBusConnection bus)
+{
+    if (bus.isConnected())
+        watchOn(bus);
 }
 
 } // namespace quorvel

@@ -59,7 +59,7 @@ public:
 // ~/.npm-global/bin (the probe's --cc-claude-stub names a stand-in). The token is kept in the Secret
 // Service ("com.quorvel.mac.claude-code-token", key "claude-code"). A start is awaited through the
 // process's state, bounded by `startLimit` (30 s on the Clock), never waited for on the UI thread: the
-// layout check refuses waitForStarted, waitForFinished and waitForReadyRead here.
+// waiting-calls check (tests/layout) refuses waitForStarted, waitForFinished and waitForReadyRead.
 class ClaudeCLI
 {
 public:

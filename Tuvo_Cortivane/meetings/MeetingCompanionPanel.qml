@@ -40,12 +40,20 @@ Item {
     }
     function toggleLinkRow() {
         if (!showLinkField)
-            linkField.text = panelState.linkFieldText(linkField.text)
+            panelState.offerLinkField(linkField.text)
         showLinkField = !showLinkField
         if (showLinkField)
             linkField.forceActiveFocus()
         else
             linkField.focus = false
+    }
+    Connections {
+        target: panel.panelState
+        // The clipboard's link, unless the row closed or the field was typed in meanwhile.
+        function onLinkFieldOffered(current, text) {
+            if (panel.showLinkField && linkField.text === current)
+                linkField.text = text
+        }
     }
     function submitLink() {
         panelState.submitLink(linkField.text)

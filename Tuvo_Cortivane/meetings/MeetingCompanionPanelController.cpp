@@ -215,7 +215,7 @@ void MeetingCompanionPanelController::makePanelState()
     setup.session = m_session;
     setup.notetaker = m_setup.notetaker;
     setup.clock = m_setup.clock;
-    setup.clipboardText = m_setup.clipboardText;
+    setup.readClipboardText = m_setup.readClipboardText;
     m_panelState = new MeetingCompanionPanelState(std::move(setup));
     if (m_root)
         m_root->setProperty("panelState", QVariant::fromValue(m_panelState.data()));

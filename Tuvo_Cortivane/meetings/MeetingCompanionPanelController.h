@@ -5,6 +5,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -60,7 +61,8 @@ public:
         std::function<CompanionPanelGeometry::Displays()> displays;
         // Whether the primary mouse button is held; none given: Qt's global button state.
         std::function<bool()> primaryButtonHeld;
-        std::function<QString()> clipboardText;
+        // The panel's clipboard reader (MeetingCompanionPanelState::Setup::readClipboardText).
+        std::function<QCoro::Task<QString>()> readClipboardText;
     };
 
     explicit MeetingCompanionPanelController(Setup setup, QObject *parent = nullptr);

@@ -5,9 +5,9 @@
 #include "MeetingCompanionSession.h"
 #include "meetings/NotetakerSettingsStore.h"
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
+#include "TextInsertionService.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 
 namespace quorvel {
 
@@ -27,11 +27,8 @@ MeetingCompanionPanelState::MeetingCompanionPanelState(Setup setup, QObject *par
     , m_capture(new CompanionCaptureReading(m_setup.coordinator, [this] { Q_EMIT changed(); }, this))
     , m_attachments(new CompanionAttachmentsModel(m_setup.session, this))
 {
-    if (!m_setup.clipboardText) {
-        m_setup.clipboardText = [] {
-            return QGuiApplication::clipboard() ? QGuiApplication::clipboard()->text(QClipboard::Clipboard) : QString();
-        };
-    }
+    if (!m_setup.readClipboardText)
+        m_setup.readClipboardText = &TextInsertionService::clipboardText;
     if (m_session) {
         // The editor loads the notes once; afterwards it is the one writing them.
         m_initialNoteText = m_session->draft().noteText;
@@ -176,10 +173,24 @@ void MeetingCompanionPanelState::submitLink(const QString &text)
         m_session->addLink(trimmed);
 }
 
-QString MeetingCompanionPanelState::linkFieldText(const QString &current) const
+QString MeetingCompanionPanelState::linkFieldText(const QString &clipboard, const QString &current)
 {
-    const QString clipboard = m_setup.clipboardText().trimmed();
-    return clipboard.toLower().startsWith(QLatin1String("http")) ? clipboard : current;
+    const QString trimmed = clipboard.trimmed();
+    return trimmed.toLower().startsWith(QLatin1String("http")) ? trimmed : current;
+}
+
+void MeetingCompanionPanelState::offerLinkField(const QString &current)
+{
+    fireAndForget(offerLinkFrom(QPointer(this), m_setup.readClipboardText, current), QStringLiteral("MeetingCompanionPanelState"));
+}
+
+QCoro::Task<> MeetingCompanionPanelState::offerLinkFrom(QPointer<MeetingCompanionPanelState> self,
+                                                       std::function<QCoro::Task<QString>()> read, QString current)
+{
+    QCoro::Task<QString> reading = read();
+    const QString clipboard = co_await std::move(reading);
+    if (self)
+        Q_EMIT self->linkFieldOffered(current, linkFieldText(clipboard, current));
 }
 
 void MeetingCompanionPanelState::addPickedImages(const QList<QUrl> &files)

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -59,8 +60,9 @@ public:
         MeetingCompanionSession *session = nullptr;
         NotetakerSettingsStore *notetaker = nullptr;
         Clock *clock = nullptr;
-        // The CLIPBOARD selection's text (never PRIMARY).
-        std::function<QString()> clipboardText;
+        // Reads the CLIPBOARD selection's text (never PRIMARY) without holding the window's thread; the
+        // application's clipboard through the text insertion service when none is given.
+        std::function<QCoro::Task<QString>()> readClipboardText;
     };
 
     explicit MeetingCompanionPanelState(Setup setup, QObject *parent = nullptr);
@@ -96,19 +98,27 @@ public:
     Q_INVOKABLE void setNoteText(const QString &text);
     // The link row's Add: a non-blank text goes to the session, which takes or refuses it.
     Q_INVOKABLE void submitLink(const QString &text);
-    // The link field's text when the row opens: a web address on the clipboard replaces `current`.
-    Q_INVOKABLE QString linkFieldText(const QString &current) const;
+    // The link row opens over a field holding `current`: once the clipboard is read, linkFieldOffered tells
+    // what the field is to hold.
+    Q_INVOKABLE void offerLinkField(const QString &current);
+    // A web address on the clipboard replaces `current`.
+    static QString linkFieldText(const QString &clipboard, const QString &current);
     Q_INVOKABLE void addPickedImages(const QList<QUrl> &files);
     Q_INVOKABLE void addDocuments(const QList<QUrl> &files);
 
 Q_SIGNALS:
     void changed();
+    // The field's text when the row opened, and what it holds now.
+    void linkFieldOffered(const QString &current, const QString &text);
     void lastActionErrorChanged();
     void opensAutomaticallyChanged();
     void countsChanged();
 
 private:
     void followError();
+    // Parameters by value: the state may go while the clipboard is read.
+    static QCoro::Task<> offerLinkFrom(QPointer<MeetingCompanionPanelState> self,
+                                       std::function<QCoro::Task<QString>()> read, QString current);
 
     Setup m_setup;
     QPointer<MeetingCompanionSession> m_session;

@@ -1,4 +1,5 @@
 #include "MenuBarExtra.h"
+#include "TrayHostAnswer.h"
 
 #include "DesktopWorkArea.h"
 #include "FloatingPanel.h"
@@ -61,21 +62,23 @@ QPixmap logoPixmap()
 
 } // namespace
 
-MenuBarExtra::MenuBarExtra(QQmlApplicationEngine &engine, MenuBarWindowState &view, QObject *parent)
+MenuBarExtra::MenuBarExtra(QQmlApplicationEngine &engine, MenuBarWindowState &view, TrayHostAnswer &host, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_view(view)
-    , m_tray(std::make_unique<QSystemTrayIcon>())
+    , m_host(host)
 {
     m_label = MenuBarLabel::from({});
-    m_tray->setIcon(iconFor(m_label.icon));
-    m_tray->setToolTip(m_label.tooltip);
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            togglePopup(QCursor::pos());
-    });
     connect(&m_view, &MenuBarWindowState::dismissRequested, this, &MenuBarExtra::closePopup);
-    m_tray->show();
+    // Qt looks at the desktop's tray as soon as an icon is made, waiting on a watcher that has hung: the icon is made
+    // once the watcher answered.
+    if (m_host.state() == TrayHostAnswer::State::answered)
+        makeTrayIcon();
+    else if (m_host.state() == TrayHostAnswer::State::asking)
+        connect(&m_host, &TrayHostAnswer::known, this, [this] {
+            if (m_host.state() == TrayHostAnswer::State::answered)
+                makeTrayIcon();
+        });
 }
 
 MenuBarExtra::~MenuBarExtra()
@@ -83,13 +86,27 @@ MenuBarExtra::~MenuBarExtra()
     delete m_popup;
 }
 
+void MenuBarExtra::makeTrayIcon()
+{
+    if (m_tray)
+        return;
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    m_tray->setIcon(iconFor(m_label.icon));
+    m_tray->setToolTip(m_label.tooltip);
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            togglePopup(QCursor::pos());
+    });
+    m_tray->show();
+}
+
 void MenuBarExtra::setLabel(const MenuBarLabel &label)
 {
     if (label == m_label)
         return;
-    if (label.icon != m_label.icon)
+    if (m_tray && label.icon != m_label.icon)
         m_tray->setIcon(iconFor(label.icon));
-    if (label.tooltip != m_label.tooltip)
+    if (m_tray && label.tooltip != m_label.tooltip)
         m_tray->setToolTip(label.tooltip);
     m_label = label;
 }

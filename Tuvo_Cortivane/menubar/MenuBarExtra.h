@@ -16,6 +16,7 @@ class QSystemTrayIcon;
 namespace quorvel {
 
 class MenuBarWindowState;
+class TrayHostAnswer;
 
 // The menu-bar extra on a Linux desktop: a tray icon (a StatusNotifierItem when a host is registered,
 // else XEmbed) whose icon and tooltip follow the label, and the menu-bar window in a frameless popup
@@ -29,12 +30,14 @@ class MenuBarExtra : public QObject
 public:
     static constexpr int popupGap = 8;
 
-    MenuBarExtra(QQmlApplicationEngine &engine, MenuBarWindowState &view, QObject *parent = nullptr);
+    // The icon shows once `host` says Qt may look at the tray.
+    MenuBarExtra(QQmlApplicationEngine &engine, MenuBarWindowState &view, TrayHostAnswer &host, QObject *parent = nullptr);
     ~MenuBarExtra() override;
 
     void setLabel(const MenuBarLabel &label);
     const MenuBarLabel &label() const { return m_label; }
-    QSystemTrayIcon &trayIcon() const { return *m_tray; }
+    // None until the desktop's tray watcher answered (TrayHostAnswer), nor where it never does.
+    QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
 
     // Opens the window beside `pointer` (or closes it when it is open).
     void togglePopup(QPoint pointer);
@@ -52,10 +55,12 @@ Q_SIGNALS:
     void popupShown();
 
 private:
+    void makeTrayIcon();
     QQuickWindow *ensurePopup();
 
     QQmlApplicationEngine &m_engine;
     MenuBarWindowState &m_view;
+    TrayHostAnswer &m_host;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QQuickWindow> m_popup;
     MenuBarLabel m_label;

@@ -13,6 +13,7 @@
 #include "ai/OpenAISpeechService.h"
 #include "SoundSettingsLauncher.h"
 #include "SelectionGrabber.h"
+#include "TextInsertionService.h"
 #include "preferences/SettingsPreferences.h"
 #include "AppCommands.h"
 #include "IslandPresence.h"
@@ -21,7 +22,6 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -45,10 +45,7 @@ ReadAloudCoordinator::Services ReadAloudCoordinator::appServices()
     services.capture = &appScreenTextCapture();
     services.grabSelectedText = [] { return SelectionGrabber::shared().grabSelectedText(); };
     services.summarize = [](QString text) { return OpenAIService::shared().summarizeForReadAloud(std::move(text)); };
-    services.clipboardText = [] {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        return clipboard ? clipboard->text() : QString();
-    };
+    services.readClipboardText = &TextInsertionService::clipboardText;
     services.makePanel = [](ReadAloudCoordinator &coordinator) -> std::unique_ptr<ReadAloudPanelHost> {
         return std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
             .coordinator = &coordinator,

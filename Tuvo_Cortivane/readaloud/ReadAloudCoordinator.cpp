@@ -9,6 +9,7 @@
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
 
 #include <QtCore/QFile>
@@ -339,13 +340,22 @@ void ReadAloudCoordinator::showChooserFromToolbar()
 
 void ReadAloudCoordinator::paste()
 {
-    if (m_draft.isEmpty() && m_services.clipboardText) {
-        const QString clipboard = m_services.clipboardText();
-        if (!clipboard.trimmed().isEmpty())
-            setDraft(clipboard);
-    }
+    const bool fillFromClipboard = m_draft.isEmpty() && m_services.readClipboardText;
     setPhase(Phase::pasting);
     panel().show();
+    if (fillFromClipboard)
+        fireAndForget(fillDraftFromClipboard(QPointer(this), m_services.readClipboardText), QStringLiteral("ReadAloudCoordinator"));
+}
+
+QCoro::Task<> ReadAloudCoordinator::fillDraftFromClipboard(QPointer<ReadAloudCoordinator> self,
+                                                          std::function<QCoro::Task<QString>()> read)
+{
+    QCoro::Task<QString> reading = read();
+    const QString clipboard = co_await std::move(reading);
+    // Only into the empty box the paste opened: what was typed meanwhile stays.
+    if (!self || self->m_phase != Phase::pasting || !self->m_draft.isEmpty() || clipboard.trimmed().isEmpty())
+        co_return;
+    self->setDraft(clipboard);
 }
 
 void ReadAloudCoordinator::close()

@@ -3,6 +3,7 @@
 #include "SpeechReader.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtCore/QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -105,7 +106,8 @@ public:
         ScreenTextCapture *capture = nullptr;
         std::function<QCoro::Task<std::optional<QString>>()> grabSelectedText;
         std::function<QCoro::Task<QString>(QString)> summarize;
-        std::function<QString()> clipboardText;
+        // Reads the clipboard's text without holding the window's thread (its owner may have stopped).
+        std::function<QCoro::Task<QString>()> readClipboardText;
         // Made on first use.
         std::function<std::unique_ptr<ReadAloudPanelHost>(ReadAloudCoordinator &)> makePanel;
         std::function<void()> showSettingsWindow;
@@ -183,6 +185,9 @@ Q_SIGNALS:
 private:
     struct Work;
     static Services appServices();
+    // Parameters by value: the coordinator may go while the clipboard is read.
+    static QCoro::Task<> fillDraftFromClipboard(QPointer<ReadAloudCoordinator> self,
+                                                std::function<QCoro::Task<QString>()> read);
 
     void setPhase(Phase phase, std::optional<Failure> failure = std::nullopt);
     void fail(Failure failure);

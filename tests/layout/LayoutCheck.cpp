@@ -221,8 +221,6 @@ private:
             return;
         static const QRegularExpression include(u"^\\s*#\\s*include\\s+\"([^\"]+)\""_s);
         static const QRegularExpression import(u"^\\s*import\\s+(TuvoCortivane[\\w.]*)"_s);
-        static const QRegularExpression blockingWait(u"\\b(waitFor(?:Started|Finished|ReadyRead))\\s*\\("_s);
-        const bool mustNotBlock = tree.kind == TreeKind::app && source && path.startsWith(u"integrations/"_s);
         QTextStream text(&file);
         int lineNumber = 0;
         while (!text.atEnd()) {
@@ -231,9 +229,6 @@ private:
             if (source) {
                 if (const auto match = include.match(line); match.hasMatch())
                     checkInclude(tree, path, lineNumber, match.captured(1));
-                if (const auto match = blockingWait.match(line); mustNotBlock && match.hasMatch())
-                    m_problems.append({shown(tree, path), lineNumber,
-                                       u"calls %1(), which blocks the UI thread: await the process's signals instead"_s.arg(match.captured(1))});
             } else if (const auto match = import.match(line); match.hasMatch()) {
                 checkImport(path, lineNumber, match.captured(1));
             }

@@ -37,9 +37,8 @@ inline constexpr int mostFilesInAFolder = 80;
 //   the top feature, app;
 // - an app folder (the feature's top folder not counted apart) that the order does not name;
 // - QuorvelCore, QuorvelImport or Platform including a file of the app, and Platform a core feature;
-// - a folder of the app holding more than `mostFilesInAFolder` files directly;
-// - a blocking wait for a child process (waitForStarted, waitForFinished, waitForReadyRead) in the app's
-//   integrations/, whose children are all started and followed from the UI thread.
+// - a folder of the app holding more than `mostFilesInAFolder` files directly.
+// (Calls that wait for another program on the UI thread are WaitingCalls.h's.)
 QList<Problem> check(const Trees &trees, const QString &orderFile);
 
 } // namespace quorvel::layout

@@ -101,22 +101,6 @@ TEST_F(LayoutCheckTest, AnIncludeOrImportUpwardOrAcrossIsNamedByItsFileAndLine)
     }
 }
 
-TEST_F(LayoutCheckTest, ABlockingWaitForAChildInTheIntegrationsIsNamed)
-{
-    write(u"order.txt"_s, "base\nintegrations\nscreens other\ntop\napp\n");
-    write(u"app/integrations/Tool.cpp"_s, "void run(QProcess &p, QProcess *q)\n{\n    p.start();\n"
-                                           "    p.waitForStarted();\n    q->waitForFinished(1000);\n"
-                                           "    if (p.waitForReadyRead (50))\n        return;\n"
-                                           "    // waitForStarted is only named here\n}\n");
-    // Elsewhere it is not this check's business.
-    write(u"app/screens/Wait.cpp"_s, "void wait(QProcess &p) { p.waitForFinished(); }\n");
-    EXPECT_EQ(problems(),
-              (QStringList{
-                  u"app/integrations/Tool.cpp:4: calls waitForStarted(), which blocks the UI thread: await the process's signals instead"_s,
-                  u"app/integrations/Tool.cpp:5: calls waitForFinished(), which blocks the UI thread: await the process's signals instead"_s,
-                  u"app/integrations/Tool.cpp:6: calls waitForReadyRead(), which blocks the UI thread: await the process's signals instead"_s}));
-}
-
 TEST_F(LayoutCheckTest, AListedCrossingPassesWhileItOccursAndFailsOnceUndone)
 {
     write(u"order.txt"_s, "base\nscreens other\ntop\ncrossing base -> screens\n");

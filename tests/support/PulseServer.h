@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+
+#include <signal.h>
 
 namespace quorvel::test {
 
@@ -123,6 +126,7 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return true;
+        m_pid.store(0);
         m_process.kill();
         const bool gone = m_process.waitForFinished(30000);
         QFile::remove(m_socket);
@@ -135,11 +139,17 @@ public:
     {
         if (m_process.state() == QProcess::NotRunning)
             return true;
+        m_pid.store(0);
         m_process.terminate();
         const bool gone = m_process.waitForFinished(30000);
         QFile::remove(m_socket);
         return gone;
     }
+
+    // Stops the server's process where it is (SIGSTOP), as a hung server: its socket still takes connections and
+    // nothing is answered. continueRunning() lets it go on; both may be called from any thread.
+    bool pause() const { return signalServer(SIGSTOP); }
+    bool continueRunning() const { return signalServer(SIGCONT); }
 
     // Starts the server again after crash() or stopCleanly(), with its first configuration (modules loaded since are gone).
     bool restart()
@@ -182,6 +192,12 @@ public:
     }
 
 private:
+    bool signalServer(int signal) const
+    {
+        const qint64 pid = m_pid.load();
+        return pid > 0 && ::kill(pid_t(pid), signal) == 0;
+    }
+
     // A silent low-latency stream into the sink, and a restart of the sink so that it renders in small blocks
     // from now on rather than after the block it is in. The stream stays where it is put: PulseAudio moves
     // streams that were on the default device to the next default (the silence would record the microphone).
@@ -208,6 +224,7 @@ private:
             m_problem = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
             return false;
         }
+        m_pid.store(m_process.processId());
         // The socket's file is there before the server listens on it, and the server answers only once it has
         // run its whole configuration: it is ready when a client's question is answered.
         const bool up = test::waitUntil(
@@ -232,6 +249,7 @@ private:
     QString m_problem;
     QByteArray m_previousServer;
     bool m_running = false;
+    std::atomic<qint64> m_pid{0};
 };
 
 // A test suite over `Fixture` sharing one private server; each test is skipped, with the reason, where

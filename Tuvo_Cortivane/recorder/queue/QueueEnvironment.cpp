@@ -1,7 +1,9 @@
 #include "QueueEnvironment.h"
 
+#include "BusServiceAnswer.h"
 #include "FileManagerReveal.h"
 
+#include "support/Clock.h"
 #include "support/FirstFrameWait.h"
 #include "support/Logger.h"
 
@@ -31,10 +33,41 @@ bool isOnline(QNetworkInformation::Reachability reachability)
 
 } // namespace
 
+QtNetworkStatusMonitor::QtNetworkStatusMonitor(Clock &clock, QObject *parent)
+    : NetworkStatusMonitor(parent)
+    , m_clock(clock)
+{
+}
+
 void QtNetworkStatusMonitor::begin()
 {
-    // Qt's status plugins bring GLib's GIO and ask NetworkManager over the system bus: after the first frame.
+    // Qt's status plugins bring GLib's GIO and ask NetworkManager over the system bus: after the first frame. Both
+    // ask it synchronously on this thread (25 s for one that has hung), so it is asked first, asynchronously.
     FirstFrameWait::run(this, [this] {
+        if (QNetworkInformation::instance()) {
+            follow();
+            return;
+        }
+        QDBusMessage question = QDBusMessage::createMethodCall(u"org.freedesktop.NetworkManager"_s,
+                                                               u"/org/freedesktop/NetworkManager"_s,
+                                                               u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s);
+        question << u"org.freedesktop.NetworkManager"_s;
+        auto *manager = new BusServiceAnswer(m_clock, networkManagerBound, this);
+        connect(manager, &BusServiceAnswer::known, this, [this, manager] {
+            manager->deleteLater();
+            if (manager->state() == BusServiceAnswer::State::silent) {
+                Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"NetworkManager did not answer — uploads follow the timer"_s);
+                return;
+            }
+            follow();
+        });
+        manager->ask(QDBusConnection::systemBus(), question);
+    });
+}
+
+void QtNetworkStatusMonitor::follow()
+{
+    {
         if (!QNetworkInformation::instance()
             && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
             Logger(u"CaptureUploadQueue"_s).info(u"⬆️", u"no network status available — uploads follow the timer"_s);
@@ -49,7 +82,7 @@ void QtNetworkStatusMonitor::begin()
             if (now && now->reachability() != QNetworkInformation::Reachability::Unknown)
                 Q_EMIT statusReported(isOnline(now->reachability()));
         });
-    });
+    }
 }
 
 std::optional<QString> folderToReveal(const QString &filePath, const QString &storeDirectory)

@@ -2,10 +2,12 @@
 
 #include "CaptureUploadQueue.h"
 #include "LogindSleep.h"
+#include "support/Clock.h"
 
 #include <QtCore/QString>
 #include <QtDBus/QDBusConnection>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,15 +15,24 @@
 namespace quorvel {
 
 // The network status from QNetworkInformation: "satisfied" while it reports the computer online. Its backend is
-// loaded once the app's first window has drawn (FirstFrameWait). When none can be loaded nothing is ever reported
-// (the 30 s timer still runs).
+// loaded once the app's first window has drawn (FirstFrameWait), and once NetworkManager has answered a question
+// asked asynchronously (Qt's backends ask it synchronously on the UI thread); silent within
+// `networkManagerBound` (on `clock`), or when no backend can be loaded, nothing is ever reported (the 30 s timer
+// still runs).
 class QtNetworkStatusMonitor final : public NetworkStatusMonitor
 {
     Q_OBJECT
 
 public:
-    using NetworkStatusMonitor::NetworkStatusMonitor;
+    static constexpr std::chrono::milliseconds networkManagerBound{2000};
+
+    explicit QtNetworkStatusMonitor(Clock &clock = Clock::system(), QObject *parent = nullptr);
     void begin() override;
+
+private:
+    void follow();
+
+    Clock &m_clock;
 };
 
 // The folder to show for a capture's audio file: the file must exist inside the store's folder

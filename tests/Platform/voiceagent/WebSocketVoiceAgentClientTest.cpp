@@ -1,6 +1,7 @@
 #include "VoiceAgentDouble.h"
 
 #include "AudioSignals.h"
+#include "EventLoopStall.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "PulseServer.h"
@@ -14,6 +15,7 @@
 #include "EventWait.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QProcess>
 #include <QtTest/QTest>
 
@@ -276,6 +278,48 @@ TEST_F(WebSocketVoiceAgentClientTest, AnAgentThatFallsSilentDropsTheCallWithinTh
     EXPECT_EQ(log.lines().filter(u"sent nothing while the call was live"_s).size(), 1);
     EXPECT_TRUE(test::waitUntil([&] { return agent.disconnects() == 1; }, callCeilingMs));
     EXPECT_TRUE(test::waitUntil([&] { return openStreams() == 0; }, callCeilingMs));
+}
+
+// A sound server that has stopped (SIGSTOP) still takes connections and answers nothing: the call's streams
+// open off the window's thread, and the call fails with the microphone's sentence once the connect timeout
+// passes. The watchdog lets the server go on should the window be held, so a waiting open fails the test.
+TEST_F(WebSocketVoiceAgentClientTest, ASoundServerThatStoppedAnsweringHoldsNeitherTheWindowNorTheCall)
+{
+    ASSERT_TRUE(server->pause());
+    auto goOn = qScopeGuard([] { server->continueRunning(); });
+    auto outcome = std::make_shared<TaskOutcome>();
+    qint64 longestStall = 0;
+    bool released = false;
+    {
+        EventLoopStall stall([] { server->continueRunning(); });
+        QCoro::Task<> call = trackOutcome(client.startConversation(u"conv-secret-17"_s, {}), outcome);
+        // The agent has the first frame: the streams are opening and their bound is armed.
+        ASSERT_TRUE(test::waitUntil([&] { return !agent.frames().isEmpty() || outcome->done; }, callCeilingMs));
+        ASSERT_TRUE(test::waitUntil([&] { return clock.nextDueIn().has_value() || outcome->done; }, callCeilingMs));
+        clock.advance(WebSocketVoiceAgentClient::connectTimeout);
+        ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, callCeilingMs));
+        longestStall = stall.longestMs();
+        released = stall.released();
+    }
+    EXPECT_FALSE(released) << "the window's thread waited on the stopped sound server until the test let it go on";
+    // The loop turns every millisecond or so on a quiet machine: far under this ceiling for a busy one.
+    EXPECT_LT(longestStall, 250) << "ms without a turn of the event loop";
+    try {
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        ADD_FAILURE() << "the call opened over a server that answered nothing";
+    } catch (const VoiceAgentError &error) {
+        EXPECT_EQ(error.kind(), VoiceAgentErrorKind::microphoneUnavailable);
+        EXPECT_STREQ(error.what(), "The microphone could not be opened.");
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return agent.disconnects() == 1; }, callCeilingMs));
+
+    // Once the server answers again, a call opens as before.
+    goOn.dismiss();
+    ASSERT_TRUE(server->continueRunning());
+    const std::shared_ptr<VoiceConversation> conversation = startCall();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.pcm().size() >= 3200; }, callCeilingMs));
+    runTask(conversation->endSession());
 }
 
 // The peer stops answering while the socket stays open: the unanswered ping ends the call, before the agent ever

@@ -1,4 +1,4 @@
-// Wake and sleep inhibition against a logind stand-in on a private D-Bus daemon.
+// Wake and sleep inhibition and the session lock against a logind stand-in on a private D-Bus daemon.
 #include "PrivateSessionBus.h"
 #include "EventWait.h"
 
@@ -7,15 +7,16 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
+#include <QtCore/QElapsedTimer>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusUnixFileDescriptor>
+#include <QtDBus/QDBusVariant>
+#include <QtDBus/QDBusVirtualObject>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include <atomic>
 
 #include <unistd.h>
 
@@ -47,18 +48,6 @@ public Q_SLOTS:
         ::close(ends[1]);
         return read;
     }
-};
-
-// This login session as logind shows it: only its lock hint.
-class LogindSessionStandIn : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
-    Q_PROPERTY(bool LockedHint READ lockedHint)
-
-public:
-    bool lockedHint() const { return locked.load(); }
-    std::atomic<bool> locked = false;
 };
 
 class LogindOnPrivateBusTest : public ::testing::Test
@@ -133,29 +122,70 @@ TEST_F(LogindOnPrivateBusTest, RecordingAlsoHoldsBackTheIdleAction)
                                                 u"Tuvo Cortivane recording in progress"_s, u"block"_s}));
 }
 
-TEST_F(LogindOnPrivateBusTest, TheSessionLockIsReadFromLogindAndFalseWithoutIt)
+// This login session's object as a logind that is slow to answer: it takes every question and answers only when
+// the test says so.
+class HeldSessionStandIn : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        held.append({message, connection});
+        return true;
+    }
+    QString introspect(const QString &) const override { return {}; }
+
+    // Answers the oldest question held with the lock hint.
+    bool answer(bool locked)
+    {
+        if (held.isEmpty())
+            return false;
+        auto [question, connection] = held.takeFirst();
+        return connection.send(question.createReply(QVariant::fromValue(QDBusVariant(locked))));
+    }
+
+    QList<std::pair<QDBusMessage, QDBusConnection>> held;
+};
+
+// The lock a watch dictation asks about never waits on logind: each question is answered at once from what
+// logind last said, while logind holds the question it was asked; its late answer and every change then count.
+TEST_F(LogindOnPrivateBusTest, TheSessionLockIsFollowedWithoutWaitingOnLogind)
 {
     EXPECT_FALSE(sessionIsLocked(*client)) << "no session object";
+    roundTrip(*client); // the lock is followed: its match rule has reached the daemon
 
-    // The lock is read with a blocking call: the stand-in answers from its own thread.
-    QThread sessionThread;
-    LogindSessionStandIn session;
-    session.moveToThread(&sessionThread);
-    sessionThread.start();
-    ASSERT_TRUE(service->registerObject(u"/org/freedesktop/login1/session/auto"_s, &session,
-                                        QDBusConnection::ExportAllProperties));
-    session.locked = true;
-    EXPECT_TRUE(sessionIsLocked(*client));
-    session.locked = false;
-    EXPECT_FALSE(sessionIsLocked(*client));
+    HeldSessionStandIn session;
+    ASSERT_TRUE(service->registerVirtualObject(u"/org/freedesktop/login1/session/auto"_s, &session));
+    const auto askedWithin = [this](qint64 *took) {
+        QElapsedTimer asking;
+        asking.start();
+        const bool locked = sessionIsLocked(*client);
+        *took = asking.elapsed();
+        return locked;
+    };
+    const auto announceChange = [this] {
+        QDBusMessage changed = QDBusMessage::createSignal(u"/org/freedesktop/login1/session/c1"_s,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"PropertiesChanged"_s);
+        changed << u"org.freedesktop.login1.Session"_s << QVariantMap{} << QStringList{u"LockedHint"_s};
+        service->send(changed);
+    };
 
-    session.locked = true;
-    service->unregisterService(u"org.freedesktop.login1"_s);
-    roundTrip(*service);
-    EXPECT_FALSE(sessionIsLocked(*client)) << "no logind on the bus";
+    // logind tells of a change and holds the question it gets.
+    announceChange();
+    qint64 took = 0;
+    EXPECT_FALSE(askedWithin(&took)) << "unlocked until logind answers";
+    EXPECT_LT(took, 50) << "ms the question waited on a logind that had not answered";
+    ASSERT_TRUE(test::waitUntil([&] { return !session.held.isEmpty(); }, 5000));
+
+    ASSERT_TRUE(session.answer(true));
+    EXPECT_TRUE(test::waitUntil([&] { return sessionIsLocked(*client); }, 5000)) << "logind's late answer counts";
+
+    announceChange();
+    ASSERT_TRUE(test::waitUntil([&] { return !session.held.isEmpty(); }, 5000));
+    EXPECT_TRUE(askedWithin(&took)) << "what logind said last stands while it holds the next question";
+    EXPECT_LT(took, 50);
+    ASSERT_TRUE(session.answer(false));
+    EXPECT_TRUE(test::waitUntil([&] { return !sessionIsLocked(*client); }, 5000));
     service->unregisterObject(u"/org/freedesktop/login1/session/auto"_s);
-    sessionThread.quit();
-    sessionThread.wait();
 }
 
 #include "LogindOnPrivateBusTest.moc"

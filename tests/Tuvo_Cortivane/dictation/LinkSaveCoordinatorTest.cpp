@@ -28,6 +28,11 @@ using Kind = LinkSaveCoordinator::FailureKind;
 const QByteArray importPath = "/functions/v1/share-import";
 const QString chatText = u"[12/03/2024, 09:15] Ana: lunch?\n[12/03/2024, 09:16] Bo: yes, at one\n"_s;
 
+QCoro::Task<LinkSaveCoordinator::Copied> readyCopied(QString text, QString uriList)
+{
+    co_return LinkSaveCoordinator::Copied{std::move(text), std::move(uriList)};
+}
+
 // The real link saver over an in-memory note store, the real share-import client against the backend
 // double, the clipboard as two scripted texts.
 class LinkSaveCoordinatorTest : public ::testing::Test
@@ -40,8 +45,7 @@ protected:
         store.userId = QUuid::fromString(u"2B5A1C9E-0000-4000-8000-0000000000AB"_s);
         LinkSaveCoordinator::Services services;
         services.isAuthenticated = [this] { return signedIn; };
-        services.clipboardText = [this] { return plainText; };
-        services.clipboardUriList = [this] { return uriList; };
+        services.readClipboard = [this] { return readyCopied(plainText, uriList); };
         services.saveLink = [this](QUrl url) -> QCoro::Task<SharedLinkSaveOutcome> {
             ++saves;
             co_return co_await saver.save(std::move(url), QString());
@@ -149,9 +153,7 @@ TEST_F(LinkSaveCoordinatorTest, TheLinkComesFromThePlainTextThenTheUriList)
         {"no host", u"https:///path"_s, u"mailto:a@b.example"_s, std::nullopt},
     };
     for (const Case &c : cases) {
-        plainText = c.plain;
-        uriList = c.uris;
-        const std::optional<QUrl> link = coordinator.clipboardLink();
+        const std::optional<QUrl> link = LinkSaveCoordinator::clipboardLink({c.plain, c.uris});
         EXPECT_EQ(link ? std::optional<QString>(link->toString()) : std::nullopt, c.link) << c.name;
     }
 }

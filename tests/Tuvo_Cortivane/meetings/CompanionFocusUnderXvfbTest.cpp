@@ -1,6 +1,7 @@
 // The companion window on a real X server (Xvfb): it never takes the keyboard from the program in use when it
 // shows or changes form, a click in the notes does take it and typed keys reach the notes, and a running
 // dictation keeps it away.
+#include "ReadyTask.h"
 #include "BackendServiceFixture.h"
 #include "TestEnvironment.h"
 #include "../capture/StandInCaptureCoordinator.h"
@@ -115,7 +116,7 @@ protected:
         setup.preferences = &preferences;
         setup.clock = &rig.clock;
         setup.arguments = {u"tuvo-cortivane"_s};
-        setup.clipboardText = [] { return QString(); };
+        setup.readClipboardText = [] { return test::readyText({}); };
         controller = std::make_unique<MeetingCompanionPanelController>(std::move(setup));
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadyTask.h"
 #include "SignedInGatewayFixture.h"
 #include "../capture/StandInCaptureCoordinator.h"
 
@@ -46,7 +47,7 @@ protected:
         setup.coordinator = &coordinator;
         setup.session = session.get();
         setup.clock = &clock;
-        setup.clipboardText = [this] { return clipboard; };
+        setup.readClipboardText = [this] { return test::readyText(clipboard); };
         return std::make_unique<MeetingCompanionPanelState>(std::move(setup));
     }
 
@@ -63,7 +64,7 @@ protected:
         setup.displays = [] {
             return CompanionPanelGeometry::Displays{{{QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875)}}, 0};
         };
-        setup.clipboardText = [] { return QString(); };
+        setup.readClipboardText = [] { return test::readyText({}); };
         return setup;
     }
 

@@ -1,3 +1,4 @@
+#include "ReadyTask.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
 #include "../capture/StandInCaptureCoordinator.h"
@@ -44,7 +45,7 @@ protected:
         setup.arguments = std::move(arguments);
         setup.displays = [this] { return displays; };
         setup.primaryButtonHeld = [this] { return buttonHeld; };
-        setup.clipboardText = [] { return QString(); };
+        setup.readClipboardText = [] { return test::readyText({}); };
         made = std::make_unique<MeetingCompanionPanelController>(std::move(setup));
         return *made;
     }

@@ -87,9 +87,14 @@ TEST_F(MeetingCompanionPanelSessionTest, TheLinkRowTakesAWebAddressFromTheClipbo
         {u"ordinary words"_s, u"typed before"_s},
         {QString(), u"typed before"_s},
     };
+    QStringList offered;
+    QObject::connect(state.get(), &MeetingCompanionPanelState::linkFieldOffered,
+                     [&offered](const QString &current, const QString &text) { offered = {current, text}; });
     for (const Case &c : cases) {
         clipboard = c.clipboard;
-        EXPECT_EQ(state->linkFieldText(u"typed before"_s), c.field) << c.clipboard.toStdString();
+        offered.clear();
+        state->offerLinkField(u"typed before"_s);
+        EXPECT_EQ(offered, (QStringList{u"typed before"_s, c.field})) << c.clipboard.toStdString();
     }
 
     state->submitLink(u"   "_s);

@@ -1,3 +1,4 @@
+#include "ReadyTask.h"
 #include "../capture/StandInCaptureCoordinator.h"
 
 #include "CompanionCaptureReading.h"
@@ -28,7 +29,7 @@ protected:
     {
         MeetingCompanionPanelState::Setup setup;
         setup.coordinator = &coordinator;
-        setup.clipboardText = [] { return QString(); };
+        setup.readClipboardText = [] { return test::readyText({}); };
         return std::make_unique<MeetingCompanionPanelState>(std::move(setup));
     }
 

@@ -4,6 +4,7 @@
 #include "meetings/UpcomingMeetingService.h"
 #include "menubar/MenuBarExtra.h"
 #include "menubar/MenuBarWindowState.h"
+#include "menubar/TrayHostAnswer.h"
 #include "preferences/InMemoryPreferences.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QSocketNotifier>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QSystemTrayIcon>
 
 #include <cstdio>
 #include <iostream>
@@ -31,13 +31,21 @@ int main(int argc, char *argv[])
     MenuBarWindowState state(meetings, Clock::system(), {});
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    MenuBarExtra extra(engine, state);
+    TrayHostAnswer &host = TrayHostAnswer::shared();
+    MenuBarExtra extra(engine, state, host);
     QObject::connect(&extra, &MenuBarExtra::popupShown, [] {
         std::printf("popup shown\n");
         std::fflush(stdout);
     });
-    std::printf("tray %s\n", QSystemTrayIcon::isSystemTrayAvailable() ? "available" : "missing");
-    std::fflush(stdout);
+    // Said once the watcher answered (or the bound passed), as the app learns it.
+    const auto sayTray = [&host] {
+        std::printf("tray %s\n", host.trayAvailable() ? "available" : "missing");
+        std::fflush(stdout);
+    };
+    if (host.state() == TrayHostAnswer::State::asking)
+        QObject::connect(&host, &TrayHostAnswer::known, sayTray);
+    else
+        sayTray();
 
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

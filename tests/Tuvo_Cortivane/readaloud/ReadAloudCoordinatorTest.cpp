@@ -1,3 +1,4 @@
+#include "ReadyTask.h"
 #include "FakeSpeech.h"
 #include "ManualClock.h"
 
@@ -111,7 +112,7 @@ public:
         services.capture = desktopCapture ? static_cast<ScreenTextCapture *>(desktopCapture.get()) : &capture;
         services.grabSelectedText = [this]() -> QCoro::Task<std::optional<QString>> { return grab(); };
         services.summarize = [this](QString text) { return summarize(std::move(text)); };
-        services.clipboardText = [this] { return clipboard; };
+        services.readClipboardText = [this] { return test::readyText(clipboard); };
         services.makePanel = [this](ReadAloudCoordinator &) { return std::make_unique<RecordingPanel>(&panelCalls); };
         services.showSettingsWindow = [this] { ++settingsShown; };
         services.openSystemSettings = [this] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadyTask.h"
 #include "FakeSpeech.h"
 #include "ManualClock.h"
 
@@ -54,7 +55,7 @@ struct ReadAloudPanelRig
         services.clock = &clock;
         services.reader = reader;
         services.capture = &capture;
-        services.clipboardText = [] { return QString(); };
+        services.readClipboardText = [] { return test::readyText({}); };
         services.makePanel = [this, engine = std::move(engine)](ReadAloudCoordinator &owner) -> std::unique_ptr<ReadAloudPanelHost> {
             auto panel = std::make_unique<ReadAloudPanelController>(ReadAloudPanelController::Setup{
                 .engine = engine(), .coordinator = &owner, .islandVisible = [] { return false; }});

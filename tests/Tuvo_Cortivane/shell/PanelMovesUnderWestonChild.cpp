@@ -4,6 +4,7 @@
 // meeting cards are) goes there; "companion-drag": the companion dragged by its handle with weston's own pointer
 // (moved on TUVO_SEAT_DISPLAY) ends where the pointer took it and keeps that place. Where each window is, is read
 // from the X server.
+#include "ReadyTask.h"
 #include "ChildSays.h"
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -131,7 +132,7 @@ int companion(bool dragged)
     setup.preferences = &preferences;
     setup.clock = &clock;
     setup.arguments = {QStringLiteral("tuvo-cortivane")};
-    setup.clipboardText = [] { return QString(); };
+    setup.readClipboardText = [] { return quorvel::test::readyText({}); };
     quorvel::MeetingCompanionPanelController controller(std::move(setup));
     controller.show(&session);
     QWindow *panel = controller.panel();

@@ -292,7 +292,9 @@ TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
     EXPECT_EQ(main->minimumSize(),
               WindowFit::fitted(QSize(900, 600), WindowFit::room(main->screen()->availableGeometry(), WindowFit::assumedFrame())));
     ASSERT_NE(app->app.menuBarExtra(), nullptr);
-    EXPECT_EQ(app->app.menuBarExtra()->trayIcon().toolTip(), u"Tuvo Cortivane"_s);
+    // Made once the desktop's tray watcher answered (here at once: none is on the bus).
+    ASSERT_TRUE(test::waitUntil([&] { return app->app.menuBarExtra()->trayIcon() != nullptr; }, 10000));
+    EXPECT_EQ(app->app.menuBarExtra()->trayIcon()->toolTip(), u"Tuvo Cortivane"_s);
 
     app->app.openSettings();
     ASSERT_NE(app->app.settingsWindow(), nullptr);

@@ -41,6 +41,11 @@ FocusScope {
         editor: editor
         singleLine: true
         onEdited: text => root.edited(text)
+        // Read from the clipboard after the key: only into the title that still has the keys.
+        onPasteReady: text => {
+            if (editor.activeFocus)
+                root.paste(text)
+        }
     }
 
     Text {
@@ -75,7 +80,7 @@ FocusScope {
 
         Keys.onPressed: event => {
             if (event.matches(StandardKey.Paste)) {
-                root.paste(sync.pasteText())
+                sync.requestPaste()
                 event.accepted = true
             }
         }

@@ -17,6 +17,11 @@ TextArea {
         editor: editor
         boldMarkdown: true
         onEdited: text => editor.edited(text)
+        // Read from the clipboard after the key: only into the editor that still has the keys.
+        onPasteReady: text => {
+            if (editor.controller && editor.activeFocus)
+                editor.controller.insertPlainText(text)
+        }
     }
 
     Component.onCompleted: if (controller) controller.editor = editor
@@ -41,7 +46,7 @@ TextArea {
         if (!controller)
             return
         if (event.matches(StandardKey.Paste) || (event.key === Qt.Key_Insert && event.modifiers === Qt.ShiftModifier)) {
-            controller.insertPlainText(sync.pasteText())
+            sync.requestPaste()
             event.accepted = true
         } else if (!(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
                    && controller.typeText(event.text)) {

@@ -1,9 +1,9 @@
 #include "TextEditorSync.h"
 
 #include "BoldTextDocument.h"
+#include "TextInsertionService.h"
+#include "support/FireAndForget.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QTextBlockFormat>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -101,10 +101,17 @@ QString TextEditorSync::replacingLineBreaks(const QString &text)
     return result;
 }
 
-QString TextEditorSync::pasteText() const
+void TextEditorSync::requestPaste()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    return m_singleLine ? replacingLineBreaks(text) : text;
+    fireAndForget(pasteWhenRead(QPointer(this)), QStringLiteral("TextEditorSync"));
+}
+
+QCoro::Task<> TextEditorSync::pasteWhenRead(QPointer<TextEditorSync> self)
+{
+    const QString text = co_await TextInsertionService::clipboardText();
+    if (!self || text.isEmpty())
+        co_return;
+    Q_EMIT self->pasteReady(self->m_singleLine ? replacingLineBreaks(text) : text);
 }
 
 bool TextEditorSync::canUndo() const

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtQml/qqml.h>
 #include <QtQuick/QQuickItem>
+#include <qcoro/qcorotask.h>
 
 class QTextDocument;
 
@@ -45,8 +46,9 @@ public:
     static bool isLineBreak(char32_t scalar);
     // Each run of line breaks becomes one space; nothing is trimmed.
     Q_INVOKABLE static QString replacingLineBreaks(const QString &text);
-    // The clipboard's plain text, its line breaks replaced in single-line mode.
-    Q_INVOKABLE QString pasteText() const;
+    // Reads the clipboard's plain text without waiting on the window's thread for the program that copied it,
+    // then hands it to pasteReady, its line breaks replaced in single-line mode; nothing when there is none.
+    Q_INVOKABLE void requestPaste();
     Q_INVOKABLE bool canUndo() const;
 
 Q_SIGNALS:
@@ -57,11 +59,15 @@ Q_SIGNALS:
     void boldMarkdownChanged();
     // The user changed the text: the owner stores it.
     void edited(const QString &text);
+    // What a paste the editor asked for inserts.
+    void pasteReady(const QString &text);
 
 private Q_SLOTS:
     void editorTextChanged();
 
 private:
+    // Parameters by value: the editor may go while the clipboard is read.
+    static QCoro::Task<> pasteWhenRead(QPointer<TextEditorSync> self);
     void replaceFromOutside(const QString &text);
     void removeLineBreaksInPlace();
     void applyLineSpacing();

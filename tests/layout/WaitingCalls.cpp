@@ -1,0 +1,158 @@
+#include "WaitingCalls.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::layout {
+
+namespace {
+
+struct Kind
+{
+    QRegularExpression pattern;
+    // The name shown and listed for a match: `prefix`, then the pattern's first group (else `fixed`), then "()"
+    // for a function.
+    QString fixed;
+    QString prefix;
+    bool function = true;
+    QString remedy;
+    bool onlyWithQtDBus = false;
+    // A wait written in a co_await suspends the caller instead.
+    bool awaitedIsFine = false;
+
+    QString nameOf(const QRegularExpressionMatch &match) const
+    {
+        return prefix + (fixed.isEmpty() ? match.captured(1) : fixed) + (function ? u"()"_s : QString());
+    }
+};
+
+const QList<Kind> &kinds()
+{
+    static const QString dbus = u"call it asynchronously (asyncCall with a QDBusPendingCallWatcher, or co_await)"_s;
+    static const QString child = u"await the process's or socket's signals instead"_s;
+    static const QString clipboard = u"read it through TextInsertionService::clipboardText, bounded and off this thread"_s;
+    static const QList<Kind> all{
+        {QRegularExpression(u"\\b(QDBus::Block(?:WithGui)?)\\b"_s), {}, {}, false, dbus},
+        {QRegularExpression(u"\\b(QDBusReply|QDBusInterface|QDBusConnectionInterface)\\b"_s), {}, {}, false, dbus},
+        {QRegularExpression(u"\\b(isServiceRegistered|registeredServiceNames)\\s*\\("_s), {}, {}, true, dbus},
+        {QRegularExpression(u"(?:\\.|->)\\s*(call|callWithArgumentList)\\s*\\("_s), {}, {}, true, dbus, true, true},
+        {QRegularExpression(u"\\b(waitFor(?:Started|Finished|ReadyRead|BytesWritten|Connected|Disconnected))\\s*\\("_s), {}, {},
+         true, child, false, true},
+        {QRegularExpression(u"\\b(QProcess::execute|g_spawn_sync|popen)\\b"_s), {}, {}, true, child},
+        {QRegularExpression(u"(?<![\\w.>&:])(?:std::|::)?system\\s*\\((?!\\s*\\))"_s), u"system"_s, {}, true, child},
+        {QRegularExpression(u"(?:clipboard\\s*\\(\\s*\\)|\\b\\w*[cC]lipboard)\\s*->\\s*(text|mimeData)\\s*\\("_s), {},
+         u"QClipboard::"_s, true, clipboard},
+    };
+    return all;
+}
+
+// What the line holds of code: a whole-line comment holds none, a trailing one is cut.
+QString codeOf(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s))
+        return {};
+    const qsizetype comment = line.indexOf(u" //"_s);
+    return comment < 0 ? line : line.left(comment);
+}
+
+struct Allowance
+{
+    QString file;
+    QString what;
+    int line = 0;
+    bool used = false;
+};
+
+QList<Allowance> readAllowances(const QString &path, QList<Problem> &problems)
+{
+    QList<Allowance> allowed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        problems.append({path, 0, u"cannot be read"_s});
+        return allowed;
+    }
+    QTextStream text(&file);
+    int lineNumber = 0;
+    while (!text.atEnd()) {
+        const QString line = text.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(u'|');
+        if (parts.size() != 3 || parts.at(2).trimmed().isEmpty()) {
+            problems.append({path, lineNumber, u"is not \"<file> | <what is called> | <why it does not wait here>\""_s});
+            continue;
+        }
+        allowed.append({parts.at(0).trimmed(), parts.at(1).trimmed(), lineNumber});
+    }
+    return allowed;
+}
+
+} // namespace
+
+QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
+{
+    QList<Problem> problems;
+    QList<Allowance> allowed = readAllowances(allowedFile, problems);
+    for (const QString &root : {trees.app, trees.core, trees.platform, trees.import}) {
+        if (root.isEmpty())
+            continue;
+        const QString absolute = QFileInfo(root).absoluteFilePath();
+        const QString label = QFileInfo(absolute).fileName();
+        QStringList paths;
+        QDirIterator files(absolute, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            paths.append(QDir(absolute).relativeFilePath(files.next()));
+        std::sort(paths.begin(), paths.end());
+        for (const QString &path : std::as_const(paths)) {
+            QFile file(absolute + u'/' + path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QString shown = label + u'/' + path;
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            const bool usesQtDBus = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) { return line.contains(u"QDBus"_s); });
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const QString code = codeOf(lines.at(i));
+                if (code.isEmpty())
+                    continue;
+                for (const Kind &kind : kinds()) {
+                    if (kind.onlyWithQtDBus && !usesQtDBus)
+                        continue;
+                    if (kind.awaitedIsFine && code.contains(u"co_await"_s))
+                        continue;
+                    auto matches = kind.pattern.globalMatch(code);
+                    while (matches.hasNext()) {
+                        const QString name = kind.nameOf(matches.next());
+                        const auto allowance = std::find_if(allowed.begin(), allowed.end(), [&](const Allowance &a) {
+                            return a.file == shown && a.what == name;
+                        });
+                        if (allowance != allowed.end()) {
+                            allowance->used = true;
+                            continue;
+                        }
+                        problems.append({shown, int(i + 1),
+                                         u"calls %1, which waits for another program on the thread that calls it: %2"_s.arg(name, kind.remedy)});
+                    }
+                }
+            }
+        }
+    }
+    for (const Allowance &allowance : std::as_const(allowed)) {
+        if (!allowance.used)
+            problems.append({allowedFile, allowance.line,
+                             u"allows %1 to call %2, which it no longer does: take the line out"_s.arg(allowance.file, allowance.what)});
+    }
+    return problems;
+}
+
+} // namespace quorvel::layout
