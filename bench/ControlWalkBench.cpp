@@ -93,8 +93,9 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
                 result.windows, result.clean() ? "clean" : "FAILED");
     if (!result.clean())
         std::fprintf(stderr, "%s\n%s\n", qPrintable(result.faults()), qPrintable(result.tail));
-    std::printf("  rests: %lld, at rest faults: %lld, stalls over the ceiling: %lld\n", static_cast<long long>(result.rests.size()),
-                static_cast<long long>(result.restFaults.size()), static_cast<long long>(result.stalls.size()));
+    std::printf("  rests: %lld, at rest faults: %lld, row faults: %lld, stalls over the ceiling: %lld\n",
+                static_cast<long long>(result.rests.size()), static_cast<long long>(result.restFaults.size()),
+                static_cast<long long>(result.rowFaults.size()), static_cast<long long>(result.stalls.size()));
     std::fflush(stdout);
     return result.clean();
 }

@@ -20,6 +20,8 @@ void expectClean(const ControlWalkResult &result)
     EXPECT_TRUE(result.sanitizerReports.isEmpty()) << result.sanitizerReports.join(u'\n').toStdString();
     EXPECT_TRUE(result.stalls.isEmpty()) << "the user-interface thread stayed away from its event loop:\n"
                                          << result.stalls.join(u'\n').toStdString();
+    EXPECT_TRUE(result.rowFaults.isEmpty()) << "rows that do not say what their records say:\n"
+                                            << result.rowFaults.join(u'\n').toStdString();
     EXPECT_TRUE(result.restFaults.isEmpty()) << "at rest:\n" << result.restFaults.join(u'\n').toStdString() << '\n'
                                              << result.rests.join(u'\n').toStdString();
 }

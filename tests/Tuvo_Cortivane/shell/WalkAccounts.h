@@ -2,13 +2,16 @@
 
 // The accounts the control walk runs over (ControlWalkTest, bench/ControlWalkBench): a brand-new one whose first
 // run is still to come, and one someone has used, with notes and tasks, on a backend that answers at most 1,000
-// rows a request as a hosted one does.
+// rows a request as a hosted one does (also over row tables that take the app's writes and another device's).
 #include "ControlWalkRun.h"
 #include "DodorAccountBackend.h"
+#include "RowTableDouble.h"
 #include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
 
 #include <QtCore/QSettings>
+
+#include <memory>
 
 namespace walk_accounts {
 
@@ -32,48 +35,106 @@ inline bool stageNewAccount(AppLaunch &launch, BackendDouble &backend)
     return launch.problem().isEmpty();
 }
 
-// An account someone has used: `notes` notes with summaries and `tasks` open tasks, the first run behind them.
-inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int notes, int tasks)
+inline std::string noteId(int i)
 {
-    backend.maxRows = 1000;
-    signed_in_app::serveAccount(backend, userId, {"journal_entries", "journal_tasks"});
-    Json noteRows = Json::array();
-    for (int i = 0; i < notes; ++i) {
-        const std::string id = QStringLiteral("%1-0000-4000-8000-00000000e1e1").arg(i, 8, 16, QLatin1Char('0')).toStdString();
+    return QStringLiteral("%1-0000-4000-8000-00000000e1e1").arg(i, 8, 16, QLatin1Char('0')).toStdString();
+}
+
+// `count` notes with summaries, the newest first.
+inline Json usedNoteRows(int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) {
         // Some notes say more: their rows (a search hit's snippet) take two lines.
         const char *text = i % 3 == 0 ? "We met about the launch. Robin drafts the notes; Sam books the room. "
                                         "Then we went through the budget line by line, what the vendors asked, "
                                         "what the venue costs and who signs the contract before the end of May."
                                       : "We met about the launch. Robin drafts the notes; Sam books the room.";
-        noteRows.push_back(Json{{"id", id},
-                                {"user_id", userId},
-                                {"title", QStringLiteral("Planning note %1").arg(i + 1).toStdString()},
-                                {"summary", "What we decided, who does what, and when it is due."},
-                                {"content", text},
-                                {"raw_content", text},
-                                {"timestamp", "2026-12-20T10:00:00+00:00"},
-                                {"created_at", "2026-12-20T10:00:00+00:00"},
-                                {"updated_at", "2026-12-20T10:00:00+00:00"},
-                                {"entry_type", "text"},
-                                {"status", "completed"}});
+        rows.push_back(Json{{"id", noteId(i)},
+                            {"user_id", userId},
+                            {"title", QStringLiteral("Planning note %1").arg(i + 1).toStdString()},
+                            {"summary", "What we decided, who does what, and when it is due."},
+                            {"content", text},
+                            {"raw_content", text},
+                            {"timestamp", "2026-12-20T10:00:00+00:00"},
+                            {"created_at", "2026-12-20T10:00:00+00:00"},
+                            {"updated_at", "2026-12-20T10:00:00+00:00"},
+                            {"entry_type", "text"},
+                            {"status", "completed"}});
     }
-    Json taskRows = Json::array();
-    for (int i = 0; i < tasks; ++i) {
-        taskRows.push_back(Json{{"id", QStringLiteral("%1-0000-4000-8000-00000000c1c1").arg(i, 8, 16, QLatin1Char('0')).toStdString()},
-                                {"user_id", userId},
-                                {"title", QStringLiteral("Follow up on item %1").arg(i + 1).toStdString()},
-                                {"priority", "medium"},
-                                {"order", i},
-                                {"is_completed", false},
-                                {"added_to_todo_list", true},
-                                {"created_at", "2026-12-20T10:00:00+00:00"},
-                                {"journal_entries", nullptr}});
+    return rows;
+}
+
+// `count` open tasks on the Actions list.
+inline Json usedTaskRows(int count)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(Json{{"id", QStringLiteral("%1-0000-4000-8000-00000000c1c1").arg(i, 8, 16, QLatin1Char('0')).toStdString()},
+                            {"user_id", userId},
+                            {"title", QStringLiteral("Follow up on item %1").arg(i + 1).toStdString()},
+                            {"priority", "medium"},
+                            {"order", i},
+                            {"is_completed", false},
+                            {"added_to_todo_list", true},
+                            {"created_at", "2026-12-20T10:00:00+00:00"},
+                            {"journal_entries", nullptr}});
     }
-    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, noteRows));
-    backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, taskRows));
+    return rows;
+}
+
+// An account someone has used: `notes` notes with summaries and `tasks` open tasks, the first run behind them.
+inline bool stageUsedAccount(AppLaunch &launch, BackendDouble &backend, int notes, int tasks)
+{
+    backend.maxRows = 1000;
+    signed_in_app::serveAccount(backend, userId, {"journal_entries", "journal_tasks"});
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, usedNoteRows(notes)));
+    backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, usedTaskRows(tasks)));
     launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
     launch.answerFirstRunPrompts();
     return launch.problem().isEmpty();
+}
+
+// The used account's notes and tasks kept as rows the app reads and writes, and another device changes.
+struct AccountRows
+{
+    explicit AccountRows(BackendDouble &backend)
+        : notes(backend, "journal_entries")
+        , tasks(backend, "journal_tasks")
+    {
+    }
+    quorvel::test::RowTableDouble notes;
+    quorvel::test::RowTableDouble tasks;
+};
+
+inline const char *const typedNoteTitle = "Typed note";
+
+// The used account over row tables, with a typed note of its user's, the newest, with no to-dos yet.
+inline std::unique_ptr<AccountRows> stageAccountWithRows(AppLaunch &launch, BackendDouble &backend, int notes, int tasks)
+{
+    backend.maxRows = 1000;
+    signed_in_app::serveAccount(backend, userId, {"journal_entries", "journal_tasks"});
+    auto rows = std::make_unique<AccountRows>(backend);
+    for (Json note : usedNoteRows(notes))
+        rows->notes.put(std::move(note));
+    rows->notes.put(Json{{"id", noteId(0xfff)},
+                         {"user_id", userId},
+                         {"title", typedNoteTitle},
+                         {"content", "A few words typed on this computer."},
+                         {"raw_content", "A few words typed on this computer."},
+                         {"timestamp", "2026-12-21T09:00:00+00:00"},
+                         {"created_at", "2026-12-21T09:00:00+00:00"},
+                         {"updated_at", "2026-12-21T09:00:00+00:00"},
+                         {"entry_type", "text"},
+                         {"source_type", "text"},
+                         {"status", "completed"},
+                         {"generated_tasks", Json::array()}});
+    for (Json task : usedTaskRows(tasks))
+        rows->tasks.put(std::move(task));
+    rows->tasks.defaults = Json{{"created_at", "2026-12-21T09:30:00+00:00"}, {"journal_entries", nullptr}};
+    launch.useBackend(backend.url(), quorvel::test::storedSession(userId));
+    launch.answerFirstRunPrompts();
+    return launch.problem().isEmpty() ? std::move(rows) : nullptr;
 }
 
 // The used account with lists to walk besides: `projects` projects (the note page's picker, and the map's

@@ -3,6 +3,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QUrlQuery>
 
+#include <algorithm>
+
 namespace quorvel::test {
 
 namespace {
@@ -69,6 +71,41 @@ bool otherFiltersMatch(const Json &row, const std::map<std::string, std::string>
     return true;
 }
 
+// Orders the rows as a read's "order" asks ("timestamp.desc,created_at.desc", "order.asc.nullsfirst"); a column
+// a row lacks counts as null, and nulls come first when descending unless the read says otherwise, as in Postgres.
+void orderRows(Json &rows, const std::map<std::string, std::string> &filters)
+{
+    const auto order = filters.find("order");
+    if (order == filters.end() || !rows.is_array())
+        return;
+    struct Key
+    {
+        std::string column;
+        bool descending = false;
+        bool nullsFirst = false;
+    };
+    QList<Key> keys;
+    for (const QString &part : QString::fromStdString(order->second).split(u',', Qt::SkipEmptyParts)) {
+        const QStringList pieces = part.trimmed().split(u'.');
+        Key key{pieces.value(0).toStdString()};
+        key.descending = pieces.contains(QStringLiteral("desc"));
+        key.nullsFirst = pieces.contains(QStringLiteral("nullsfirst")) || (key.descending && !pieces.contains(QStringLiteral("nullslast")));
+        keys.append(key);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) {
+        for (const Key &key : std::as_const(keys)) {
+            const Json left = a.contains(key.column) ? a[key.column] : Json();
+            const Json right = b.contains(key.column) ? b[key.column] : Json();
+            if (left == right)
+                continue;
+            if (left.is_null() || right.is_null())
+                return left.is_null() == key.nullsFirst;
+            return key.descending ? right < left : left < right;
+        }
+        return false;
+    });
+}
+
 ScriptedReply rowsAnswer(const Json &rows)
 {
     ScriptedReply reply = ScriptedReply::json(200, rows);
@@ -79,11 +116,14 @@ ScriptedReply rowsAnswer(const Json &rows)
 } // namespace
 
 RowTableDouble::RowTableDouble(BackendDouble &backend, QByteArray table)
+    : m_backend(backend)
+    , m_table(table)
 {
     const QByteArray path = "/rest/v1/" + table;
     backend.replace("GET", path, [this](const RecordedRequest &request) { return read(request); });
     backend.replace("POST", path, [this](const RecordedRequest &request) { return insert(request); });
     backend.replace("PATCH", path, [this](const RecordedRequest &request) { return update(request); });
+    backend.replace("DELETE", path, [this](const RecordedRequest &request) { return remove(request); });
 }
 
 const Json *RowTableDouble::row(const QString &id) const
@@ -103,6 +143,60 @@ void RowTableDouble::changeElsewhere(const QString &id, const Json &columns)
     const QDateTime now = (was.isValid() ? was : QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC)).addSecs(1);
     stored["updated_at"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
     changesElsewhere.append(columns);
+    announce("UPDATE", stored, Json{{"id", stored.value("id", Json())}});
+}
+
+void RowTableDouble::insertElsewhere(Json row)
+{
+    const std::string id = lower(row["id"].get<std::string>());
+    row["id"] = id;
+    for (auto column = defaults.begin(); column != defaults.end(); ++column) {
+        if (!row.contains(column.key()))
+            row[column.key()] = column.value();
+    }
+    rows[id] = row;
+    announce("INSERT", row, Json::object());
+}
+
+bool RowTableDouble::deleteElsewhere(const QString &id)
+{
+    const auto found = rows.find(lower(id.toStdString()));
+    if (found == rows.end())
+        return false;
+    const Json removed = found->second;
+    rows.erase(found);
+    announce("DELETE", Json::object(), Json{{"id", removed.value("id", Json())}});
+    return true;
+}
+
+// What the realtime server sends a channel for a row change of a table it listens to.
+void RowTableDouble::announce(const char *type, const Json &record, const Json &oldRecord)
+{
+    if (!announcesChangesElsewhere)
+        return;
+    QList<std::string> topics;
+    for (const Json &join : m_backend.socketMessages(QStringLiteral("phx_join"))) {
+        const std::string topic = join.value("topic", std::string());
+        if (!topic.empty() && !topics.contains(topic))
+            topics.append(topic);
+    }
+    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    for (const std::string &topic : std::as_const(topics)) {
+        m_backend.sendToSockets(Json{{"topic", topic},
+                                     {"event", "postgres_changes"},
+                                     {"payload",
+                                      {{"ids", Json::array()},
+                                       {"data",
+                                        {{"schema", "public"},
+                                         {"table", m_table.toStdString()},
+                                         {"commit_timestamp", now},
+                                         {"type", type},
+                                         {"columns", Json::array()},
+                                         {"record", record},
+                                         {"old_record", oldRecord},
+                                         {"errors", nullptr}}}}},
+                                     {"ref", nullptr}});
+    }
 }
 
 ScriptedReply RowTableDouble::read(const RecordedRequest &request)
@@ -115,12 +209,14 @@ ScriptedReply RowTableDouble::read(const RecordedRequest &request)
 
 ScriptedReply RowTableDouble::readRows(const RecordedRequest &request) const
 {
-    const std::string id = lower(eqValue(filtersOf(request), "id"));
+    const auto filters = filtersOf(request);
+    const std::string id = lower(eqValue(filters, "id"));
     Json found = Json::array();
     for (const auto &[key, row] : rows) {
         if (id.empty() || key == id)
             found.push_back(row);
     }
+    orderRows(found, filters);
     if (request.header("Accept").contains("vnd.pgrst.object")) {
         if (found.size() != 1)
             return ScriptedReply::json(406, Json{{"code", "PGRST116"}, {"message", "JSON object requested, multiple (or no) rows returned"}});
@@ -168,6 +264,26 @@ ScriptedReply RowTableDouble::insert(const RecordedRequest &request)
     if (request.header("Prefer").contains("return=minimal"))
         return ScriptedReply{201, QByteArray()};
     return ScriptedReply::json(201, Json::array({stored}));
+}
+
+ScriptedReply RowTableDouble::remove(const RecordedRequest &request)
+{
+    const auto filters = filtersOf(request);
+    const std::string id = lower(eqValue(filters, "id"));
+    const auto selected = filters.find("select");
+    const bool wholeRows = selected != filters.end() && selected->second != "id";
+    Json removed = Json::array();
+    for (auto at = rows.begin(); at != rows.end();) {
+        if (at->first != id || !otherFiltersMatch(at->second, filters)) {
+            ++at;
+            continue;
+        }
+        removed.push_back(wholeRows || request.header("Prefer").contains("return=representation") ? at->second : Json{{"id", at->first}});
+        at = rows.erase(at);
+    }
+    if (selected == filters.end() && !request.header("Prefer").contains("return=representation"))
+        return ScriptedReply{204, QByteArray()};
+    return rowsAnswer(removed);
 }
 
 ScriptedReply RowTableDouble::update(const RecordedRequest &request)

@@ -15,13 +15,16 @@ namespace quorvel::test {
 using Json = nlohmann::ordered_json;
 
 // One table's rows kept on the backend double as PostgREST keeps them (the table's routes are its own from
-// then on): a read by "id=eq.", an upsert on another key ("on_conflict") that merges the columns sent into the
+// then on): a read by "id=eq.", in the order it asks ("order="), an upsert on another key ("on_conflict") that merges the columns sent into the
 // row holding that key, an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
 // filters match (timestamps compared as instants; "eq." on another column compared as its value or JSON,
 // "is.null" as null), answered with the changed rows or none (or, once asked,
 // not at all after changing them). An update asking for its rows by `select=id` (or for nothing) is answered
-// with their ids; one asking for other columns with the whole changed rows.
+// with their ids; one asking for other columns with the whole changed rows. A delete removes the rows its "id"
+// filter names, answered as an update is (204 when it asks for nothing back).
+// Another device's writes (`insertElsewhere`, `changeElsewhere`, `deleteElsewhere`) are also told over the realtime
+// socket, as the backend tells them, on every channel the app joined (`announcesChangesElsewhere`).
 class RowTableDouble
 {
 public:
@@ -50,6 +53,11 @@ public:
     // `changesElsewhere`, so a test can tell whether each survived the app's own write.
     void changeElsewhere(const QString &id, const Json &columns);
     QList<Json> changesElsewhere;
+    // Another device's new row, and its delete of a row (false when there was none).
+    void insertElsewhere(Json row);
+    bool deleteElsewhere(const QString &id);
+    // Whether the writes elsewhere go out as realtime changes ("postgres_changes" on each joined channel).
+    bool announcesChangesElsewhere = false;
     // Run once right after the next read is answered: another device's write between the app's read and its
     // write.
     std::function<void()> afterNextRead;
@@ -59,6 +67,11 @@ private:
     ScriptedReply readRows(const RecordedRequest &request) const;
     ScriptedReply insert(const RecordedRequest &request);
     ScriptedReply update(const RecordedRequest &request);
+    ScriptedReply remove(const RecordedRequest &request);
+    void announce(const char *type, const Json &record, const Json &oldRecord);
+
+    BackendDouble &m_backend;
+    QByteArray m_table;
 };
 
 } // namespace quorvel::test

@@ -15,7 +15,8 @@
 //   TUVO_WALK_CYCLE    "1": the script's steps are done one after another, round after round (a step whose item
 //                      does not show within a few turns is passed over and reported); besides press and hover a
 //                      step may be "close:<window>", by the window's objectName, or "key:<keys>" ("key:Ctrl+K"),
-//                      pressed in the window that has the keyboard
+//                      pressed in the window that has the keyboard, or "type:<objectName>:<words>", a click in
+//                      that field and the words typed there
 //   TUVO_WALK_LISTS    "1": after each step of the cycle, every list shown in every window that was not walked yet
 //                      is walked by the keys (ListWalk.h); each is reported as "list ok <window> <place>" or
 //                      "list fault <window> <place>: <faults>"
@@ -27,7 +28,9 @@
 //                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
 //                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first,
-//                      and a rest while live input is drawn (a capture's wave bars) is passed over
+//                      and a rest while live input is drawn (a capture's wave bars) is passed over; after each
+//                      rest every row of every list shown is checked against its record, each fault reported as
+//                      "row fault <words>", and the lists checked as "rows checked: <place> (<rows>), …" (WalkRows.h)
 //   An item is named by its objectName, or by its text in double quotes.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -46,6 +49,7 @@
 
 #include "ListWalk.h"
 #include "WalkItems.h"
+#include "WalkRows.h"
 #include "WalkRest.h"
 #include "WalkWatchdog.h"
 #include "WalkXInput.h"
@@ -237,6 +241,7 @@ private:
             write(m_rest->end(&faults));
             for (const QString &fault : std::as_const(faults))
                 write(QStringLiteral("rest fault ") + fault);
+            checkRows(shownWindows());
             m_restPhase = Rest::none;
             m_pressedAtRest = m_pressed;
             return false;
@@ -248,6 +253,18 @@ private:
             return true;
         }
         return false;
+    }
+
+    // At rest every row of every shown list must say what its record says (WalkRows.h).
+    void checkRows(const QList<QQuickWindow *> &windows)
+    {
+        const WalkBusy busy(*m_watchdog);
+        QStringList checked;
+        for (QQuickWindow *window : windows) {
+            for (const QString &fault : walk::rowFaults(window, &checked))
+                write(QStringLiteral("row fault ") + fault);
+        }
+        write(QStringLiteral("rows checked: ") + checked.join(QStringLiteral(", ")));
     }
 
     void turn()
@@ -323,6 +340,19 @@ private:
                 --m_pressesLeft;
                 write(QStringLiteral("%1 %2").arg(m_pressed).arg(step));
                 window->close();
+                done = true;
+            }
+        } else if (action == QStringLiteral("type")) {
+            QString verb;
+            const std::optional<Control> field = scripted(windows, {QStringLiteral("press:") + name}, &verb);
+            if (field && field->item && field->window) {
+                ++m_pressed;
+                --m_pressesLeft;
+                write(QStringLiteral("%1 %2").arg(m_pressed).arg(step));
+                const QPoint at = field->item->mapToScene(QPointF(field->item->width() / 2, field->item->height() / 2)).toPoint();
+                QTest::mouseClick(field->window, Qt::LeftButton, Qt::NoModifier, at);
+                for (const QChar letter : step.section(u':', 2))
+                    QTest::keyClick(field->window, letter.toLatin1());
                 done = true;
             }
         } else {

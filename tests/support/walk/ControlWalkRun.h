@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <functional>
 
 namespace quorvel::test {
 
@@ -39,6 +40,10 @@ struct ControlWalkResult
     // What a rest found drawing or working where nothing changes, and each rest's line.
     QStringList restFaults;
     QStringList rests;
+    // At each rest, a row of a shown list that does not say what its record says, in words (WalkRows.h).
+    QStringList rowFaults;
+    // Each list whose rows a rest checked, by its place ("<window> <place>"), once.
+    QStringList rowsChecked;
     // What AddressSanitizer or UndefinedBehaviorSanitizer wrote (each report's first lines).
     QStringList sanitizerReports;
     // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
@@ -46,12 +51,13 @@ struct ControlWalkResult
 
     bool clean() const
     {
-        return finished && appAlive && warnings.isEmpty() && stalls.isEmpty() && restFaults.isEmpty() && sanitizerReports.isEmpty();
+        return finished && appAlive && warnings.isEmpty() && stalls.isEmpty() && restFaults.isEmpty() && rowFaults.isEmpty()
+            && sanitizerReports.isEmpty();
     }
     // Everything that made the walk not clean, for a failure message.
     QString faults() const
     {
-        return (warnings + stalls + restFaults + sanitizerReports).join(u'\n');
+        return (warnings + stalls + restFaults + rowFaults + sanitizerReports).join(u'\n');
     }
 };
 
@@ -84,6 +90,9 @@ struct ControlWalkPlan
     // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
     bool stallingServices = false;
     std::optional<std::chrono::milliseconds> servicesAnswerAfter;
+    // Called in the test's process with each line the walk reports, as it comes (a step's line: "<n> press …"),
+    // so the test can change the backend between the walk's steps as another device does.
+    std::function<void(const QString &line)> onReportLine;
 };
 
 inline QString lastLines(const QString &text, int count)
@@ -161,8 +170,19 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
 {
     const QString reportPath = launch.homeFile(QStringLiteral("walk.txt"));
     const auto report = [&] { return AppLaunch::contents(reportPath); };
-    waitUntil([&] { return report().contains(QStringLiteral("\nwalk done ")) || launch.app().state() == QProcess::NotRunning; },
-              plan.ceilingMs);
+    qsizetype linesSeen = 0;
+    waitUntil(
+        [&] {
+            const QString text = report();
+            if (plan.onReportLine) {
+                const QStringList lines = text.split(u'\n');
+                // The last line may still be being written.
+                for (; linesSeen < lines.size() - 1; ++linesSeen)
+                    plan.onReportLine(lines.at(linesSeen));
+            }
+            return text.contains(QStringLiteral("\nwalk done ")) || launch.app().state() == QProcess::NotRunning;
+        },
+        plan.ceilingMs);
     ControlWalkResult result;
     result.appAlive = launch.app().state() != QProcess::NotRunning;
     const QStringList lines = report().split(u'\n');
@@ -174,6 +194,15 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
         // The stack under a stall's line.
         if (line.startsWith(QStringLiteral("  at ")) && !result.stalls.isEmpty() && result.stalls.constLast().count(u'\n') < 24)
             result.stalls.last().append(u'\n' + namedFrame(line));
+        if (line.startsWith(QStringLiteral("row fault ")) && !result.rowFaults.contains(line.mid(10)))
+            result.rowFaults.append(line.mid(10));
+        if (line.startsWith(QStringLiteral("rows checked: "))) {
+            for (const QString &list : line.mid(14).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                const QString place = list.section(QStringLiteral(" ("), 0, 0);
+                if (!result.rowsChecked.contains(place))
+                    result.rowsChecked.append(place);
+            }
+        }
         if (line.startsWith(QStringLiteral("rest fault ")))
             result.restFaults.append(line.mid(11));
         else if (line.startsWith(QStringLiteral("rest ")))

@@ -29,19 +29,6 @@ void settle(int ms = 60)
     } while (waited.elapsed() < ms);
 }
 
-qreal shownOpacity(const QQuickItem *item)
-{
-    qreal opacity = 1;
-    for (const QQuickItem *at = item; at; at = at->parentItem())
-        opacity *= at->opacity();
-    return opacity;
-}
-
-bool shown(const QQuickItem *item)
-{
-    return item && item->isVisible() && item->width() > 0 && item->height() > 0 && shownOpacity(item) > 0.01;
-}
-
 bool exempt(const QQuickItem *item)
 {
     for (const QQuickItem *at = item; at; at = at->parentItem()) {
@@ -91,13 +78,6 @@ bool anyTakesAClick(const QQuickItem *item)
         return true;
     const QList<QQuickItem *> children = item->childItems();
     return std::any_of(children.begin(), children.end(), [](const QQuickItem *child) { return anyTakesAClick(child); });
-}
-
-QQuickItem *viewRow(QQuickItem *view, int index)
-{
-    QQuickItem *row = nullptr;
-    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-    return row;
 }
 
 QQuickItem *popupOf(QQuickItem *item)

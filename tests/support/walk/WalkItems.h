@@ -39,6 +39,28 @@ inline bool takesAClick(const QQuickItem *item)
         || isField(item);
 }
 
+inline qreal shownOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        opacity *= at->opacity();
+    return opacity;
+}
+
+// Visible, of some size and not faded out.
+inline bool shown(const QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0 && shownOpacity(item) > 0.01;
+}
+
+// An item view's row at `index`, or null while the view has not made it.
+inline QQuickItem *viewRow(QQuickItem *view, int index)
+{
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
 inline QString windowName(const QWindow *window)
 {
     if (!window->objectName().isEmpty())
