@@ -97,6 +97,46 @@ TEST_F(ManualTasksTest, leavingWithinThePauseStillSaves)
     EXPECT_EQ(updates(), before + 1) << "the cancelled wait sends nothing more";
 }
 
+// A kept row is handed another to-do when a row above it goes: what was typed for the first is written to the
+// first, and the row then shows and writes the second's words, never the first's under the second's id.
+TEST_F(ManualTasksTest, aRowHandedAnotherToDoShowsAndWritesThatOne)
+{
+    const QUuid secondTodo = QUuid::fromString(u"D0000000-0000-4000-8000-000000000002"_s);
+    JournalEntry entry = noteWithTodo();
+    JournalTask second;
+    second.id = secondTodo;
+    second.entryId = fixtureNoteId;
+    second.title = u"Buy glue"_s;
+    entry.generatedTasks.append(second);
+    model = open(entry);
+    row = std::make_unique<ManualTaskRowState>();
+    row->setClock(&clock);
+    row->setTaskStore(nullptr);
+    row->setPage(model.get());
+    row->setTaskIdText(firstTodo.toString());
+    ASSERT_EQ(row->title(), u"Buy nails"_s);
+    const auto storedTitleOf = [&](const QUuid &id) {
+        for (const JournalTask &task : store.entries.value(fixtureNoteId).generatedTasks)
+            if (task.id == id)
+                return task.title;
+        return QString();
+    };
+
+    row->setTitle(u"Buy nails and screws"_s);
+    advance(100ms);
+    row->setTaskIdText(secondTodo.toString());
+    settle();
+    EXPECT_EQ(row->title(), u"Buy glue"_s) << "the row shows the to-do it now stands for";
+    EXPECT_EQ(storedTitleOf(firstTodo), u"Buy nails and screws"_s) << "what was typed went to the first to-do";
+    EXPECT_EQ(storedTitleOf(secondTodo), u"Buy glue"_s);
+
+    row->setTitle(u"Buy glue sticks"_s);
+    advance(1s);
+    settle();
+    EXPECT_EQ(storedTitleOf(secondTodo), u"Buy glue sticks"_s);
+    EXPECT_EQ(storedTitleOf(firstTodo), u"Buy nails and screws"_s) << "the first kept its words";
+}
+
 TEST_F(ManualTasksTest, addKeepsFieldsOnlyOnFailureAndTicksShowAtOnce)
 {
     ManualTasksSectionState section;

@@ -190,7 +190,7 @@ TEST(RowsWalkTest, NotesAndActionsRowsSayWhatTheirRecordsSayWhileAnotherDeviceCh
 }
 
 // A typed note's to-dos: three added, then the first deleted, the rows below it moving up.
-TEST(RowsWalkTest, DISABLED_ATypedNotesToDoRowsSayWhatTheirRecordsSayPendingRowMend)
+TEST(RowsWalkTest, ATypedNotesToDoRowsSayWhatTheirRecordsSay)
 {
     const QStringList script{
         u"press:sidebarRow_chats"_s,       u"press:\"Typed note\""_s,   u"type:newTodoTitle:Alpha task"_s, u"key:Return"_s,

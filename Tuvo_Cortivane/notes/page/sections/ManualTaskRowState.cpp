@@ -77,14 +77,19 @@ void ManualTaskRowState::setTaskIdText(const QString &id)
     const QUuid parsed = QUuid::fromString(id);
     if (parsed == m_taskId)
         return;
+    // A kept row may be handed another to-do when the list above it changes: what was typed for the one it stood
+    // for is written to that one now, and the row then shows its new record's texts.
+    leave();
     m_taskId = parsed;
+    m_loaded = false;
+    m_initial.reset();
     loadTexts();
     Q_EMIT taskChanged();
 }
 
 void ManualTaskRowState::loadTexts()
 {
-    // The fields take the task's texts once; afterwards they are the row's own.
+    // The fields take the task's texts once for each to-do the row stands for; afterwards they are the row's own.
     if (m_loaded || !m_page || m_taskId.isNull())
         return;
     for (const JournalTask &task : m_page->entry().generatedTasks) {
@@ -190,7 +195,8 @@ QCoro::Task<> ManualTaskRowState::runSave(std::shared_ptr<ChatDetailViewModel> p
 {
     QCoro::Task<bool> saving = page->tasks().saveTaskFields(id, title, description);
     const bool saved = co_await std::move(saving);
-    if (!saved || !row || !row->m_initial)
+    // A row handed another to-do meanwhile keeps what it took of that one.
+    if (!saved || !row || !row->m_initial || row->m_taskId != id)
         co_return;
     // What the row wrote is what it has taken from now on.
     if (title)
