@@ -136,11 +136,9 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
     EXPECT_TRUE(dispatchersOf(launch).isEmpty());
 }
 
-// What the app must do once its blocking D-Bus calls are off the UI thread: its main thread never waits on a
-// stalled service (a blocking call waits 25 s for the bus's timeout). Today the tray check at start
-// (QSystemTrayIcon::isSystemTrayAvailable from QuorvelMacApp::refreshTrayAvailable) waits on the tray watcher's
-// Introspect for 25 s before the window shows. Enable it once that mend lands.
-TEST(StallingServicesLaunchTest, DISABLED_TheMainThreadNeverWaitsOnAStalledServicePendingAppMend)
+// The app's main thread never waits on a stalled service (a blocking call waits 25 s for the bus's timeout): the
+// tray check at start, which Qt asks the tray watcher synchronously, waits for an answer asked asynchronously first.
+TEST(StallingServicesLaunchTest, TheMainThreadNeverWaitsOnAStalledService)
 {
     StalledLaunch run;
     AppLaunch &launch = run.launch;
