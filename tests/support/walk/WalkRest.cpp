@@ -62,6 +62,39 @@ QString WalkRest::runningIn(QQuickWindow *window)
     return running.isEmpty() ? QStringLiteral("no animation or timer found") : running.join(QStringLiteral(", "));
 }
 
+QHash<const QQuickItem *, QString> WalkRest::looksOf(QQuickWindow *window)
+{
+    QHash<const QQuickItem *, QString> looks;
+    const QList<QQuickItem *> items = window->contentItem()->findChildren<QQuickItem *>();
+    for (const QQuickItem *item : items) {
+        if (!item->isVisible())
+            continue;
+        looks.insert(item, QStringLiteral("%1,%2 %3x%4 o%5 r%6 %7")
+                               .arg(item->x())
+                               .arg(item->y())
+                               .arg(item->width())
+                               .arg(item->height())
+                               .arg(item->opacity())
+                               .arg(item->rotation())
+                               .arg(itemText(item)));
+    }
+    return looks;
+}
+
+QString WalkRest::changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before)
+{
+    QStringList changed;
+    const QHash<const QQuickItem *, QString> now = looksOf(window);
+    for (auto look = now.cbegin(); look != now.cend(); ++look) {
+        const auto was = before.constFind(look.key());
+        if (was != before.cend() && *was != look.value())
+            changed.append(itemPath(look.key()) + QStringLiteral(" (") + *was + QStringLiteral(" → ") + look.value() + u')');
+        if (changed.size() >= 4)
+            break;
+    }
+    return changed.isEmpty() ? QStringLiteral("no item's place, size, opacity or text") : changed.join(QStringLiteral(", "));
+}
+
 double WalkRest::processorSeconds()
 {
     rusage usage = {};
@@ -73,7 +106,7 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
 {
     m_counted.clear();
     for (QQuickWindow *window : windows) {
-        Counted counted{window, windowName(window), std::make_shared<std::atomic<int>>(0), {}};
+        Counted counted{window, windowName(window), std::make_shared<std::atomic<int>>(0), {}, looksOf(window)};
         // Swapped on the render thread with the threaded loop: counted without a queue.
         counted.connection = connect(window, &QQuickWindow::frameSwapped, this, [frames = counted.frames] { ++*frames; },
                                      Qt::DirectConnection);
@@ -96,7 +129,8 @@ QString WalkRest::end(QStringList *faults)
             faults->append(QStringLiteral("%1 drew %2 frames a second at rest (running there: %3)")
                                .arg(counted.name)
                                .arg(perSecond, 0, 'f', 1)
-                               .arg(runningIn(counted.window)));
+                               .arg(runningIn(counted.window))
+                           + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks));
     }
     if (percent > m_processorCeiling)
         faults->append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));

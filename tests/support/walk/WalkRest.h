@@ -4,6 +4,7 @@
 // and how much of a core the whole process uses over a second. At rest a window draws a few frames a second at
 // most (a spinner's steps, a caret) and the app next to nothing; more is a loop that runs where nothing changes.
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <memory>
 
+class QQuickItem;
 class QQuickWindow;
 
 namespace walk {
@@ -39,10 +41,15 @@ private:
         QString name;
         std::shared_ptr<std::atomic<int>> frames;
         QMetaObject::Connection connection;
+        // Each item's place, size, opacity and text when the count began, by the item.
+        QHash<const QQuickItem *, QString> looks;
     };
 
     static double processorSeconds();
     static QString runningIn(QQuickWindow *window);
+    static QHash<const QQuickItem *, QString> looksOf(QQuickWindow *window);
+    // The items whose look changed since `before`: what a window that drew at rest changed.
+    static QString changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before);
 
     int m_framesCeiling;
     double m_processorCeiling;
