@@ -24,6 +24,19 @@ bool isStalled(const JournalEntry &entry, const QDateTime &now)
     return at && now >= *at;
 }
 
+bool onlyStalledInProgress(const QList<JournalEntry> &entries, const QDateTime &now)
+{
+    bool inProgress = false;
+    for (const JournalEntry &entry : entries) {
+        if (!isInProgress(entry.processingStatus))
+            continue;
+        if (!isStalled(entry, now))
+            return false;
+        inProgress = true;
+    }
+    return inProgress;
+}
+
 std::optional<EntryRetryRoute> retryRoute(const JournalEntry &entry)
 {
     JournalEntry failed = entry;

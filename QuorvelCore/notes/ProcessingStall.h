@@ -21,6 +21,9 @@ constexpr std::chrono::minutes bound{10};
 // When a note in progress counts as stalled; nothing for a note that is not in progress.
 std::optional<QDateTime> stalledAt(const JournalEntry &entry);
 bool isStalled(const JournalEntry &entry, const QDateTime &now);
+// Whether `entries` hold notes in progress and every one of them is stalled: a list re-reads those now and then,
+// not every few seconds for as long as it is open.
+bool onlyStalledInProgress(const QList<JournalEntry> &entries, const QDateTime &now);
 // The route a stalled note is tried again by: the one it would take had its processing failed.
 std::optional<EntryRetryRoute> retryRoute(const JournalEntry &entry);
 

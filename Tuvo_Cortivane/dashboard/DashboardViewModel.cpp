@@ -4,6 +4,7 @@
 #include "meetings/CalendarGateway.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
+#include "notes/ProcessingStall.h"
 #include "planning/ActivityStatsGateway.h"
 #include "support/DateCoding.h"
 #include "support/FireAndForget.h"
@@ -310,7 +311,9 @@ void DashboardViewModel::schedulePollTick()
 {
     const quint64 generation = m_pollGeneration;
     QPointer<DashboardViewModel> self(this);
-    m_pollTimer = m_clock.singleShot(pollInterval, [self, generation] {
+    // Notes long past "usually under a minute" are read again now and then: their rows already say so.
+    const bool onlyStalled = ProcessingStall::onlyStalledInProgress(m_recentEntries, m_clock.now());
+    m_pollTimer = m_clock.singleShot(onlyStalled ? stalledPollInterval : pollInterval, [self, generation] {
         if (self)
             fireAndForget(self->pollTick(generation), dashboardTag);
     });

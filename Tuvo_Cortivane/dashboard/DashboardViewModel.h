@@ -31,8 +31,8 @@ class UuidSource;
 
 // The home dashboard's model. A refresh loads five things at once, each on its own: the year's activity,
 // the capture statistics, the five newest notes, the task list and the meetings of the coming days.
-// While a recent note is processing it is re-read every 3 s, and the capture statistics are reloaded once
-// the last one finishes. Overlapping refreshes never let an older load overwrite a newer one, and replies
+// While a recent note is processing it is re-read every 3 s (once a minute while all are stalled), and the
+// capture statistics are reloaded once the last one finishes. Overlapping refreshes never let an older load overwrite a newer one, and replies
 // for an account that is no longer signed in are dropped. The model may be released while its loads are out:
 // each load re-checks it after every wait. Lives on the user-interface thread.
 class DashboardViewModel : public QObject
@@ -48,6 +48,8 @@ class DashboardViewModel : public QObject
 public:
     static constexpr int recentEntryLimit = 5;
     static constexpr Clock::Duration pollInterval{3000};
+    // While every note in progress is past the stall bound.
+    static constexpr Clock::Duration stalledPollInterval{60000};
 
     // One day of coming meetings, earliest first; the day's start is its identity.
     struct UpcomingDay

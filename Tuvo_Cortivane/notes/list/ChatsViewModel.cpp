@@ -1,5 +1,7 @@
 #include "ChatsViewModel.h"
 
+#include "notes/ProcessingStall.h"
+
 #include "editing/EntryManualEditService.h"
 #include "gateway/LoadFailure.h"
 #include "gateway/SupabaseService.h"
@@ -542,7 +544,10 @@ void ChatsViewModel::schedulePollTick()
 {
     const quint64 generation = m_pollGeneration;
     QPointer<ChatsViewModel> self(this);
-    m_pollTimer = m_clock.singleShot(pollInterval, [self, generation] {
+    // Notes long past "usually under a minute" are read again now and then, not every few seconds for as long as
+    // the list is open: their rows already say so and offer Retry.
+    const bool onlyStalled = ProcessingStall::onlyStalledInProgress(m_entries, m_clock.now());
+    m_pollTimer = m_clock.singleShot(onlyStalled ? stalledPollInterval : pollInterval, [self, generation] {
         if (self)
             fireAndForget(self->pollTick(generation), chatsTag);
     });

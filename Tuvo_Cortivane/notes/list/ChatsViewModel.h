@@ -33,7 +33,7 @@ class UuidSource;
 
 // The model of a list of notes: the main notes list, or one project's notes (optionally one folder of
 // it). Loads newest first in pages of 50, re-reads the notes still processing every 3 s (one "in" query a
-// tick), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
+// tick; once a minute while all of them are stalled), takes in single notes reloaded or changed on a note page, makes blank typed notes and derives
 // the rows to show from the search, the source filter, the own/shared switch and the project filter.
 // While older pages are still unread, a search also asks the backend (the search the palette uses) and
 // lists the matching notes it finds beside the loaded ones. Refreshes itself on "JournalEntriesRefreshed".
@@ -61,6 +61,8 @@ class ChatsViewModel : public ListedEntries
 public:
     static constexpr int pageSize = 50;
     static constexpr Clock::Duration pollInterval{3000};
+    // While every note in progress is past the stall bound.
+    static constexpr Clock::Duration stalledPollInterval{60000};
     // Typing this long without a key asks the backend.
     static constexpr Clock::Duration searchDelay{300};
 

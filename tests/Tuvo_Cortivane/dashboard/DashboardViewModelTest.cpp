@@ -214,7 +214,10 @@ TEST_F(DashboardViewModelTest, theFiveLoadsAskForTheSignedInUsersData)
 TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecentNoteFinishes)
 {
     scriptAll(dashboardEntriesPath);
-    backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0, "processing"), recentRow(1)})));
+    // Sent a minute ago: well within the stall bound, so it is read again every few seconds.
+    Json processing = recentRow(0, "processing");
+    processing["updated_at"] = clock.now().addSecs(-60).toString(Qt::ISODate).toStdString();
+    backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({processing, recentRow(1)})));
     auto model = makeModel();
     runTask(model->refresh());
     ASSERT_TRUE(model->isPolling());
@@ -243,6 +246,22 @@ TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecent
     clock.advance(30s);
     EXPECT_EQ(requestsTo("GET", dashboardEntriesPath), 2);
     EXPECT_EQ(requestsTo("POST", captureStatsPath), 1);
+}
+
+// A recent note long past the stall bound is read again once a minute, not every three seconds.
+TEST_F(DashboardViewModelTest, aStalledRecentNoteIsReadAgainOnceAMinute)
+{
+    scriptAll(dashboardEntriesPath);
+    backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({recentRow(0, "processing"), recentRow(1)})));
+    auto model = makeModel();
+    runTask(model->refresh());
+    ASSERT_TRUE(model->isPolling());
+    backend.clearRequests();
+    clock.advance(DashboardViewModel::pollInterval * 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo("GET", dashboardEntriesPath), 0) << "a stalled note is not read every three seconds";
+    clock.advance(DashboardViewModel::stalledPollInterval - DashboardViewModel::pollInterval * 5);
+    ASSERT_TRUE(test::waitUntil([&] { return requestsTo("GET", dashboardEntriesPath) == 1; }, 10000));
 }
 
 TEST_F(DashboardViewModelTest, anOlderRefreshNeverOverwritesANewerOne)

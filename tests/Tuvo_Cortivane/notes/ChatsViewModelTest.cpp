@@ -242,8 +242,11 @@ TEST_F(ChatsViewModelTest, noOlderPageIsAskedForWhileTheListReloads)
 
 TEST_F(ChatsViewModelTest, processingNotesAreReadAgainEveryThreeSecondsUntilTheyFinish)
 {
+    // Sent a minute ago: well within "usually under a minute"'s stall bound.
+    const std::string minuteAgo = clock.now().addSecs(-60).toString(Qt::ISODate).toStdString();
+    const Json recent{{"updated_at", minuteAgo}};
     for (const char *finalStatus : {"completed", "failed"}) {
-        pool = {listedRow(0, "processing"), listedRow(1), listedRow(2, "pending")};
+        pool = {listedRow(0, "processing", recent), listedRow(1), listedRow(2, "pending", recent)};
         replacements.clear();
         auto model = makeModel();
         runTask(model->refresh());
@@ -252,7 +255,7 @@ TEST_F(ChatsViewModelTest, processingNotesAreReadAgainEveryThreeSecondsUntilThey
 
         clock.advance(std::chrono::milliseconds(2999));
         EXPECT_TRUE(entryReads().isEmpty());
-        replacements.insert(lowerText(listedNoteId(0)), listedRow(0, finalStatus));
+        replacements.insert(lowerText(listedNoteId(0)), listedRow(0, finalStatus, recent));
         clock.advance(std::chrono::milliseconds(1));
         ASSERT_TRUE(test::waitUntil([&] { return entryReads().size() == 1; }, 10000));
         const QString idFilter = listQueryOf(entryReads().first()).queryItemValue(u"id"_s);
@@ -260,7 +263,7 @@ TEST_F(ChatsViewModelTest, processingNotesAreReadAgainEveryThreeSecondsUntilThey
         ASSERT_TRUE(test::waitUntil([&] { return model->entries().first().processingStatus != ProcessingStatus::processing; }, 10000));
         EXPECT_TRUE(model->isPolling()) << "the pending note still runs";
 
-        replacements.insert(lowerText(listedNoteId(2)), listedRow(2, finalStatus));
+        replacements.insert(lowerText(listedNoteId(2)), listedRow(2, finalStatus, recent));
         clock.advance(std::chrono::seconds(3));
         ASSERT_TRUE(test::waitUntil([&] { return entryReads().size() == 2; }, 10000));
         EXPECT_EQ(listQueryOf(entryReads().last()).queryItemValue(u"id"_s), u"in.("_s + lowerText(listedNoteId(2)) + u")"_s);
@@ -274,6 +277,26 @@ TEST_F(ChatsViewModelTest, processingNotesAreReadAgainEveryThreeSecondsUntilThey
         clock.advance(std::chrono::seconds(30));
         EXPECT_EQ(entryReads().size(), 2) << finalStatus;
     }
+}
+
+// A note long past the stall bound is read again once a minute, not every three seconds for as long as the list
+// is open; a note that comes in processing brings the quick beat back.
+TEST_F(ChatsViewModelTest, stalledNotesAreReadAgainOnceAMinute)
+{
+    const std::string hourAgo = clock.now().addSecs(-3600).toString(Qt::ISODate).toStdString();
+    pool = {listedRow(0, "processing", {{"timestamp", hourAgo}, {"updated_at", hourAgo}}), listedRow(1)};
+    replacements.clear();
+    auto model = makeModel();
+    runTask(model->refresh());
+    ASSERT_TRUE(model->isPolling());
+    backend.clearRequests();
+
+    clock.advance(ChatsViewModel::pollInterval * 5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(entryReads().isEmpty()) << "a stalled note is not read every three seconds";
+    clock.advance(ChatsViewModel::stalledPollInterval - ChatsViewModel::pollInterval * 5);
+    ASSERT_TRUE(test::waitUntil([&] { return entryReads().size() == 1; }, 10000));
+    EXPECT_TRUE(model->isPolling()) << "it is still read now and then, and shows once it finishes";
 }
 
 TEST_F(ChatsViewModelTest, aReloadedNoteTakesItsPlaceByTimestamp)
