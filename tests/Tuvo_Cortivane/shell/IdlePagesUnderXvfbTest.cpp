@@ -338,7 +338,8 @@ struct IdleRun
 };
 
 // Shows what `click` leads to, waits for it to hold still and checks the share of a core the app takes at rest.
-void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint click, const std::function<QImage()> &picture)
+void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint click, const std::function<QImage()> &picture,
+                  double ceiling = idleShare)
 {
     const bool settled = run.showAndSettle(app, click, picture);
     const QString shot = app.user.look(u"idle-"_s + QString::fromStdString(what).replace(u' ', u'-'));
@@ -346,7 +347,7 @@ void expectAtRest(IdleRun &run, Session &app, const std::string &what, QPoint cl
     const double share = run.idleShareNow();
     std::printf("%s at rest: %.2f %% of one core\n", what.c_str(), share * 100);
     ASSERT_GE(share, 0) << "the process's time could not be read";
-    EXPECT_LT(share, idleShare) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
+    EXPECT_LT(share, ceiling) << what << " at rest: " << share * 100 << " % of a core; " << shot.toStdString();
 }
 
 // The page `click` leads to shows a note still processing: the share of a core the app takes while only its
@@ -383,7 +384,8 @@ void expectEveryPageAtRest(std::initializer_list<RunKind> kinds)
         // A note in processing: the Dashboard it opened on, then the Notes page; nothing else differs. At this
         // window's size the Dashboard's Recent card lies below the fold: its spinner, scrolled away, costs nothing.
         if (kind.backend == Backend::processing) {
-            expectAtRest(run, app, std::string("dashboard") + kind.suffix, QPoint(), window);
+            // Its spinner lies below the fold; the note is read again every few seconds while it may finish.
+            expectAtRest(run, app, std::string("dashboard") + kind.suffix, QPoint(), window, busyShare());
             expectBusyAtRest(run, app, std::string("notes") + kind.suffix, sidebar::notes, window);
         } else if (kind.backend == Backend::stalled) {
             expectAtRest(run, app, std::string("dashboard") + kind.suffix, QPoint(), window);
