@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 namespace walk {
 
 WalkRest::WalkRest(int framesCeiling, double processorCeilingPercent)
@@ -123,7 +125,8 @@ QString WalkRest::end(QStringList *faults)
     QStringList perWindow;
     for (const Counted &counted : std::as_const(m_counted)) {
         disconnect(counted.connection);
-        const double perSecond = counted.frames->load() / seconds;
+        // Counted over about a second: a count up to the ceiling passes however the timer fell.
+        const double perSecond = counted.frames->load() / std::max(1.0, seconds);
         perWindow.append(QStringLiteral("%1=%2").arg(counted.name).arg(counted.frames->load()));
         if (perSecond > m_framesCeiling && counted.window)
             faults->append(QStringLiteral("%1 drew %2 frames a second at rest (running there: %3)")
