@@ -441,9 +441,13 @@ private:
             title = &*freshTitle;
         if (!title)
             return;
-        const QStringList texts = shownTexts(row);
+        QStringList texts = shownTexts(row);
+        texts.removeIf([](const QString &text) { return text.trimmed().isEmpty(); });
+        // A row that shows no words (a picture, a chip still loading) claims no title.
+        if (texts.isEmpty())
+            return;
         if (!showsTitle(texts, plain(title->value).toString()))
-            fault(texts.isEmpty() ? QStringLiteral("no text") : shortText(texts.constFirst()), QStringLiteral("title"), title->value);
+            fault(shortText(texts.constFirst()), QStringLiteral("title"), title->value);
     }
 
     // Whether the state names a record as the model does (one of the record's id names, not empty).
