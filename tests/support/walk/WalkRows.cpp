@@ -366,6 +366,10 @@ public:
     {
         if (!record.hasId() || !shown(row))
             return false;
+        // A delegate that fills most of its window is a page made for one record (the note page the notes list
+        // makes for its selection), not a row of a list.
+        if (row->window() && row->height() > row->window()->height() * 0.6 && row->width() > row->window()->width() * 0.3)
+            return false;
         checkShown(row, index, record);
         return true;
     }
