@@ -172,7 +172,7 @@ void ReadAloudSettingsPageState::takeSystemVoices()
         ++m_optionsBuild;
         // espeak-ng's 13,000 voices take the UI thread's budget to sort and label: a list that long is built off it.
         if (installed.size() > 200) {
-            fireAndForget(buildSystemVoiceOptions(m_optionsBuild, installed), u"ReadAloudSettingsPage.voices"_s);
+            fireAndForget(buildSystemVoiceOptions(m_optionsBuild, installed), QStringLiteral("ReadAloudSettingsPage.voices"));
         } else {
             SystemVoiceOptions built = systemVoiceOptions(installed);
             m_systemVoiceOptions = std::move(built.options);
