@@ -442,7 +442,10 @@ private:
         ++m_pressed;
         m_seenControls.insert(control.key);
         // About half of what is pressed goes through the X server, the rest as Qt's own events.
-        const bool throughX = m_x && (verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
+        // The X server hands a click to whatever is on top at that point: only a control nothing of the app covers
+        // there gets one, so the walk's hand never lands on Quit or Sign Out in a menu or window over it.
+        const bool throughX = m_x && uncovered(window, item, window->mapToGlobal(at))
+            && (verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
         write(QStringLiteral("%1 %2 %3%4").arg(m_pressed).arg(verb, control.key, throughX ? QStringLiteral(" (X)") : QString()));
         m_report.flush();
         if (throughX) {
@@ -463,6 +466,29 @@ private:
         if (field && control.item && control.window)
             for (const char letter : {'w', 'a', 'l', 'k'})
                 QTest::keyClick(window, letter);
+    }
+
+    // Whether `item` is what the pointer would meet at `global`: no open popup of its window lies over it, and no
+    // other shown window of the app holds that point.
+    static bool uncovered(QQuickWindow *window, QQuickItem *item, QPoint global)
+    {
+        for (QWindow *other : QGuiApplication::topLevelWindows()) {
+            if (other != window && other->isVisible() && other->geometry().contains(global))
+                return false;
+        }
+        const QList<QQuickItem *> layers = window->contentItem()->childItems();
+        for (QQuickItem *layer : layers) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popup : layer->childItems()) {
+                if (!popup->isVisible())
+                    continue;
+                const QPointF inPopup = popup->mapFromGlobal(QPointF(global));
+                if (popup->contains(inPopup) && !popup->isAncestorOf(item))
+                    return false;
+            }
+        }
+        return true;
     }
 
     void actThroughX(const Control &control, const QString &verb, QPoint at)
