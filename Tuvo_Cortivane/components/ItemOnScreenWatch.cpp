@@ -22,7 +22,7 @@ CoverageRegistry &coverageRegistry()
     return registry;
 }
 
-// The part of the item's rectangle (scene coordinates) that its window and the items clipping it leave; empty
+// The share of the item's rectangle (scene coordinates) that its window and the items clipping it leave; empty
 // when an ancestor is transparent.
 QRectF shownPart(const QQuickItem *item, const QQuickWindow *window)
 {

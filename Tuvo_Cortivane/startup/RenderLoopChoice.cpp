@@ -35,21 +35,34 @@ QByteArray RenderLoopChoice::rendererOfTrialContext()
     return renderer;
 }
 
-QByteArray RenderLoopChoice::chooseFor(QByteArrayView renderer)
+QByteArray RenderLoopChoice::loopFor(QByteArrayView renderer, bool userNamedALoop)
 {
-    if (qEnvironmentVariableIsSet("QSG_RENDER_LOOP") || !drawsInSoftware(renderer))
-        return {};
-    qputenv("QSG_RENDER_LOOP", "basic");
+    return !userNamedALoop && drawsInSoftware(renderer) ? QByteArrayLiteral("basic") : QByteArray();
+}
+
+QSurfaceFormat RenderLoopChoice::formatFor(const QSurfaceFormat &format, QByteArrayView loop)
+{
+    if (loop != "basic")
+        return format;
     // That loop draws every window with one context, made for the first window's format: a window with see-through
     // parts (the island, the cards) drawn with a context that has no alpha shows nothing where a compositor
-    // blends it. Every window asks for an alpha channel, so the one context has it.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setAlphaBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
+    // blends it.
+    QSurfaceFormat withAlpha = format;
+    withAlpha.setAlphaBufferSize(8);
+    return withAlpha;
+}
+
+QByteArray RenderLoopChoice::chooseFor(QByteArrayView renderer)
+{
+    const QByteArray loop = loopFor(renderer, qEnvironmentVariableIsSet("QSG_RENDER_LOOP"));
+    if (loop.isEmpty())
+        return loop;
+    qputenv("QSG_RENDER_LOOP", loop);
+    QSurfaceFormat::setDefaultFormat(formatFor(QSurfaceFormat::defaultFormat(), loop));
     Logger(QStringLiteral("App"))
         .info(u"🖥️", QStringLiteral("Drawing every window on the user-interface thread: the renderer (%1) draws in software")
                          .arg(QString::fromLatin1(renderer.toByteArray())));
-    return QByteArrayLiteral("basic");
+    return loop;
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
+#include <QtGui/QSurfaceFormat>
 
 namespace quorvel {
 
@@ -21,8 +22,14 @@ public:
     // worker thread with X11's OpenGL (the trial surface is a pixel buffer, not a window).
     static QByteArray rendererOfTrialContext();
 
-    // Chooses the loop for `renderer`, before the first Qt Quick window is made (Qt reads the choice once, as it
-    // makes the first window). Returns the loop chosen ("basic"), or empty where Qt's choice stands.
+    // The loop for `renderer` ("basic"), or empty where Qt's choice stands: always so when the user named one.
+    static QByteArray loopFor(QByteArrayView renderer, bool userNamedALoop);
+    // The surface format every window asks for with that loop: its one context has the alpha channel the
+    // see-through windows need.
+    static QSurfaceFormat formatFor(const QSurfaceFormat &format, QByteArrayView loop);
+
+    // Applies the loop for `renderer` (from QSG_RENDER_LOOP and the default surface format), before the first Qt
+    // Quick window is made (Qt reads the choice once, as it makes the first window). Returns the loop chosen.
     static QByteArray chooseFor(QByteArrayView renderer);
 };
 

@@ -54,8 +54,8 @@ class ClientListOverASlowXLinkTest : public ::testing::TestWithParam<WalkCase>
 TEST_P(ClientListOverASlowXLinkTest, TakesAFewRoundTripsNotOnePerWindow)
 {
     PrivateXServer server;
-    if (server.display().isEmpty())
-        GTEST_SKIP() << server.problem().toStdString();
+    // scripts/setup installs Xvfb: a machine without it fails here rather than passing a skip.
+    ASSERT_FALSE(server.display().isEmpty()) << server.problem().toStdString();
     // Connected first and to the end: Xvfb resets when its last client leaves. It plays the window manager: sixty
     // named clients of their own processes in the client list.
     xcb_connection_t *manager = xcb_connect(server.display().constData(), nullptr);

@@ -162,8 +162,8 @@ protected:
     void SetUp() override
     {
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (!x11 || !x11->connection())
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        // The suite runs this program on an X server of its own: without one it fails rather than passing a skip.
+        ASSERT_TRUE(x11 && x11->connection()) << "no X display";
     }
 };
 

@@ -35,8 +35,8 @@ class TrayHostUnderXvfbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb"_s)
-            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        // The suite runs this program on an X server of its own: without one it fails rather than passing a skip.
+        ASSERT_EQ(QGuiApplication::platformName(), u"xcb"_s) << "no X display";
         ASSERT_TRUE(hungProgramSessionBus()) << "no private session bus";
         // A host is there, once it answers at all.
         watcher = std::make_unique<HeldBusService>(*hungProgramSessionBus(), u"org.kde.StatusNotifierWatcher"_s,

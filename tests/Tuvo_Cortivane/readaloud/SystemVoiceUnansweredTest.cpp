@@ -388,8 +388,8 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(sound.running()) << sound.problem().toStdString();
-        if (!dispatcher.skipReason.isEmpty())
-            GTEST_SKIP() << dispatcher.skipReason.toStdString();
+        // scripts/setup installs speech-dispatcher: a machine without it fails here rather than passing a skip.
+        ASSERT_TRUE(dispatcher.skipReason.isEmpty()) << dispatcher.skipReason.toStdString();
         ASSERT_TRUE(dispatcher.problem.isEmpty()) << dispatcher.problem.toStdString();
         relay = std::make_unique<SpeechServiceStandIn>(folder.filePath(u"relay.sock"_s), dispatcher.socket);
         ASSERT_TRUE(relay->listening());

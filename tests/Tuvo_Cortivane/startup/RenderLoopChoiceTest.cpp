@@ -1,6 +1,7 @@
 // Which render loop the app draws with, by the renderer's name: Mesa's software renderers get the loop that draws
 // every window on the user-interface thread (with an alpha channel for the one context it shares), a hardware
-// renderer keeps Qt's choice, and a loop the user named is never overridden.
+// renderer keeps Qt's choice, and a loop the user named is never overridden. The launched app's own choice is
+// `GraphicsDriverAheadUnderXvfbTest`'s.
 #include "startup/RenderLoopChoice.h"
 
 #include <QtGui/QSurfaceFormat>
@@ -10,33 +11,7 @@
 namespace quorvel {
 namespace {
 
-// Puts the environment and the default surface format back as the test found them.
-class RenderLoopChoiceTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_hadLoop = qEnvironmentVariableIsSet("QSG_RENDER_LOOP");
-        m_loop = qgetenv("QSG_RENDER_LOOP");
-        qunsetenv("QSG_RENDER_LOOP");
-        m_format = QSurfaceFormat::defaultFormat();
-    }
-    void TearDown() override
-    {
-        if (m_hadLoop)
-            qputenv("QSG_RENDER_LOOP", m_loop);
-        else
-            qunsetenv("QSG_RENDER_LOOP");
-        QSurfaceFormat::setDefaultFormat(m_format);
-    }
-
-private:
-    bool m_hadLoop = false;
-    QByteArray m_loop;
-    QSurfaceFormat m_format;
-};
-
-TEST_F(RenderLoopChoiceTest, SoftwareRenderersDrawOnTheUserInterfaceThreadAndOthersKeepQtsChoice)
+TEST(RenderLoopChoiceTest, SoftwareRenderersDrawOnTheUserInterfaceThreadAndOthersKeepQtsChoice)
 {
     struct Case
     {
@@ -55,24 +30,13 @@ TEST_F(RenderLoopChoiceTest, SoftwareRenderersDrawOnTheUserInterfaceThreadAndOth
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.renderer);
-        qunsetenv("QSG_RENDER_LOOP");
-        QSurfaceFormat::setDefaultFormat(QSurfaceFormat());
         EXPECT_EQ(RenderLoopChoice::drawsInSoftware(each.renderer), each.software);
-        const QByteArray chosen = RenderLoopChoice::chooseFor(each.renderer);
-        EXPECT_EQ(chosen, each.software ? QByteArray("basic") : QByteArray());
-        EXPECT_EQ(qgetenv("QSG_RENDER_LOOP"), chosen);
+        const QByteArray loop = RenderLoopChoice::loopFor(each.renderer, false);
+        EXPECT_EQ(loop, each.software ? QByteArray("basic") : QByteArray());
         // The basic loop's one context has the alpha channel the see-through windows need.
-        EXPECT_EQ(QSurfaceFormat::defaultFormat().alphaBufferSize(), each.software ? 8 : -1);
-    }
-}
-
-TEST_F(RenderLoopChoiceTest, ALoopTheUserNamedStands)
-{
-    for (const char *named : {"threaded", "basic", ""}) {
-        SCOPED_TRACE(named);
-        qputenv("QSG_RENDER_LOOP", named);
-        EXPECT_TRUE(RenderLoopChoice::chooseFor("llvmpipe (LLVM 15.0.6, 256 bits)").isEmpty());
-        EXPECT_EQ(qgetenv("QSG_RENDER_LOOP"), QByteArray(named));
+        EXPECT_EQ(RenderLoopChoice::formatFor(QSurfaceFormat(), loop).alphaBufferSize(), each.software ? 8 : -1);
+        // A loop the user named stands.
+        EXPECT_TRUE(RenderLoopChoice::loopFor(each.renderer, true).isEmpty());
     }
 }
 

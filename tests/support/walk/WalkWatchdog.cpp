@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace walk {
@@ -25,10 +28,14 @@ void *takenStack[stackDepth];
 std::atomic<int> takenDepth{0};
 pthread_t interfaceThread;
 
+// Posted by the handler once the stack is taken (sem_post may be called from a signal handler).
+sem_t stackTaken;
+
 void takeStack(int)
 {
     const int saved = errno;
     takenDepth.store(backtrace(takenStack, stackDepth));
+    sem_post(&stackTaken);
     errno = saved;
 }
 
@@ -53,6 +60,7 @@ WalkWatchdog::WalkWatchdog(const QString &reportPath, int ceilingMs)
 {
     m_report = ::open(reportPath.toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     interfaceThread = pthread_self();
+    sem_init(&stackTaken, 0, 0);
     // The first backtrace loads the unwinder; done here, not inside the handler.
     void *warm[2];
     backtrace(warm, 2);
@@ -67,7 +75,11 @@ WalkWatchdog::WalkWatchdog(const QString &reportPath, int ceilingMs)
 
 WalkWatchdog::~WalkWatchdog()
 {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     // Pings still queued for the context go with it.
@@ -78,52 +90,84 @@ WalkWatchdog::~WalkWatchdog()
 
 void WalkWatchdog::setWalkBusy(bool busy)
 {
-    m_walkBusy = busy;
+    {
+        std::lock_guard lock(m_mutex);
+        m_walkBusy = busy;
+    }
+    m_changed.notify_all();
 }
 
 void WalkWatchdog::answer(quint64 ping)
 {
-    m_answered = ping;
+    {
+        std::lock_guard lock(m_mutex);
+        m_answered = ping;
+    }
+    m_changed.notify_all();
+}
+
+std::string WalkWatchdog::interfaceThreadStack()
+{
+    while (sem_trywait(&stackTaken) == 0) {
+    }
+    pthread_kill(interfaceThread, stackSignal);
+    // The handler posts once it has the stack; a thread that cannot take the signal leaves it empty.
+    timespec deadline = {};
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_nsec += 200 * 1000 * 1000;
+    deadline.tv_sec += deadline.tv_nsec / 1000000000;
+    deadline.tv_nsec %= 1000000000;
+    if (sem_timedwait(&stackTaken, &deadline) != 0)
+        return {};
+    std::string stack;
+    const int depth = takenDepth.load();
+    char **symbols = backtrace_symbols(takenStack, depth);
+    for (int frame = 0; symbols && frame < depth; ++frame)
+        stack += std::string("  at ") + symbols[frame] + '\n';
+    std::free(symbols);
+    return stack;
 }
 
 void WalkWatchdog::watch()
 {
     quint64 ping = 0;
+    std::unique_lock lock(m_mutex);
     while (!m_stop) {
         ++ping;
         Steady::time_point sent = Steady::now();
         QMetaObject::invokeMethod(m_context.get(), [this, ping] { answer(ping); }, Qt::QueuedConnection);
         bool stalled = false;
         std::string stack;
-        while (!m_stop && m_answered.load() < ping) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            // The walk's own reading of the trees restarts the count.
-            if (m_walkBusy.load()) {
+        while (!m_stop && m_answered < ping) {
+            // The walk's own reading of the trees restarts the count once it is done.
+            if (m_walkBusy) {
+                m_changed.wait(lock, [&] { return m_stop || !m_walkBusy || m_answered >= ping; });
                 sent = Steady::now();
                 continue;
             }
-            if (!stalled && millisecondsSince(sent) > m_ceilingMs) {
+            if (stalled) {
+                m_changed.wait(lock, [&] { return m_stop || m_answered >= ping; });
+                continue;
+            }
+            const bool moved = m_changed.wait_until(lock, sent + std::chrono::milliseconds(m_ceilingMs),
+                                                    [&] { return m_stop || m_walkBusy || m_answered >= ping; });
+            if (!moved) {
                 stalled = true;
-                takenDepth = 0;
-                pthread_kill(interfaceThread, stackSignal);
-                for (int waited = 0; waited < 100 && takenDepth.load() == 0; ++waited)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                char **symbols = backtrace_symbols(takenStack, takenDepth.load());
-                for (int frame = 0; symbols && frame < takenDepth.load(); ++frame)
-                    stack += std::string("  at ") + symbols[frame] + '\n';
-                std::free(symbols);
+                lock.unlock();
+                stack = interfaceThreadStack();
+                lock.lock();
             }
         }
         if (stalled) {
             char line[96];
-            if (m_answered.load() < ping)
+            if (m_answered < ping)
                 std::snprintf(line, sizeof line, "stall open %lld ms\n", static_cast<long long>(millisecondsSince(sent)));
             else
                 std::snprintf(line, sizeof line, "stall %lld ms\n", static_cast<long long>(millisecondsSince(sent)));
             writeLine(m_report, (std::string(line) + stack).c_str());
         }
-        for (int slept = 0; slept < 10 && !m_stop; ++slept)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The next ping a beat later, or at once on the way out.
+        m_changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_stop; });
     }
 }
 

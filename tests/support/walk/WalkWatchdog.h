@@ -9,6 +9,9 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -30,12 +33,17 @@ public:
 private:
     void watch();
     void answer(quint64 ping);
+    // The user-interface thread's stack, taken by a signal sent to it.
+    static std::string interfaceThreadStack();
 
     int m_ceilingMs;
     int m_report = -1;
-    std::atomic<bool> m_stop{false};
-    std::atomic<quint64> m_answered{0};
-    std::atomic<bool> m_walkBusy{false};
+    // Under the mutex; the watcher waits on `m_changed` for an answer, the walk's own work or the end.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    quint64 m_answered = 0;
+    bool m_walkBusy = false;
     // Lives on the user-interface thread: the pings are answered there.
     std::unique_ptr<QObject> m_context;
     std::thread m_thread;
