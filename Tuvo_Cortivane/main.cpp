@@ -1,5 +1,6 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/AppFonts.h"
+#include "audio/GStreamerAudioPlayer.h"
 #include "onboarding/island/AppQuickActions.h"
 #include "capture/card/CaptureIslandLaunch.h"
 #include "capture/recording/DesktopCaptureSurfaces.h"
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
     quorvel::openBusConnectionsAhead();
+    quorvel::GStreamerAudioPlayer::startAhead();
     // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.
     quorvel::TrayHostAnswer::askAhead();
     // A terminate or hang-up during the start (a logout just after login) is kept and answered by the quit, with

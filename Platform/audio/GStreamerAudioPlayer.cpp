@@ -6,6 +6,7 @@
 
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QThreadPool>
 #include <qcoro/qcorosignal.h>
 
 #include <atomic>
@@ -173,6 +174,12 @@ std::optional<QString> GStreamerAudioPlayer::unavailableReason()
         gst().gst_object_unref(factory);
     }
     return std::nullopt;
+}
+
+void GStreamerAudioPlayer::startAhead()
+{
+    // The global pool is waited for as the application ends, so the start never outlives it.
+    QThreadPool::globalInstance()->start([] { initialiseGStreamer(nullptr); });
 }
 
 GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)

@@ -44,6 +44,10 @@ public:
 
     // Why no player can be built here (GStreamer, playbin or scaletempo missing); nothing when one can.
     static std::optional<QString> unavailableReason();
+    // Starts GStreamer on a worker (it reads its plugin registry, and scans every plugin on a first run or after
+    // an update: seconds on a slow disk), so the first sound played does not wait for it on the UI thread; a
+    // player made meanwhile waits only for what is left. Called once the application object exists.
+    static void startAhead();
 
     void setDefaultRate(float rate) override;
     void setRate(float rate) override;
