@@ -120,9 +120,59 @@ function(drift_name_only_a_test_declares)
   set(expected "`Platform` is named but no file or declaration of it is left" PARENT_SCOPE)
 endfunction()
 
+function(drift_class_moved_from_its_folder)
+  file(GLOB files "${copy}/QuorvelCore/editing/OwedEdits.*")
+  if(NOT files)
+    message(SEND_ERROR "QuorvelCore/editing/OwedEdits is gone: pick another class the document names")
+    return()
+  endif()
+  foreach(path IN LISTS files)
+    get_filename_component(name "${path}" NAME)
+    file(RENAME "${path}" "${copy}/QuorvelCore/notes/${name}")
+  endforeach()
+  set(expected "`OwedEdits` is named under `editing` in \"Core features\" but lives in QuorvelCore/notes/OwedEdits"
+      PARENT_SCOPE)
+endfunction()
+
+function(drift_wrong_member_in_a_folder_note)
+  file(APPEND "${copy}/fuzz/README.md" "\n`OwedEdits::sendNever` is sent by no one.\n")
+  set(expected "fuzz/README.md: `OwedEdits::sendNever`: [^ ]*OwedEdits.h declares no sendNever" PARENT_SCOPE)
+endfunction()
+
+# The name is put together here, so this file does not spell it for the check to find.
+function(drift_class_gone_from_a_folder_note)
+  string(CONCAT name "Gone" "Note" "Reader")
+  file(APPEND "${copy}/fuzz/README.md" "\n`${name}` reads nothing.\n")
+  set(expected "fuzz/README.md: `${name}` is named but no file or declaration" PARENT_SCOPE)
+endfunction()
+
+function(drift_stale_path_in_readme)
+  file(APPEND "${copy}/README.md" "\nRun `scripts/gone-script` first.\n")
+  set(expected "README.md: `scripts/gone-script` is named but no such path is left" PARENT_SCOPE)
+endfunction()
+
+function(drift_stale_file_name_in_using)
+  file(APPEND "${copy}/docs/USING.md" "\nSee `GoneSettingsPage.qml`.\n")
+  set(expected "docs/USING.md: `GoneSettingsPage.qml` is named but no such path is left" PARENT_SCOPE)
+endfunction()
+
+function(drift_parameter_taken_as_member)
+  file(APPEND "${copy}/QuorvelCore/editing/OwedEdits.h" "void driftOnly(int parameterOnly, int other);\n")
+  edit_file(${doc} "\n## Words the code uses\n" "\n## Words the code uses\n\n`OwedEdits::parameterOnly` sends.\n")
+  set(expected "`OwedEdits::parameterOnly`: [^ ]*OwedEdits.h declares no parameterOnly" PARENT_SCOPE)
+endfunction()
+
+function(drift_long_entry)
+  string(REPEAT "  more words\n" 8 lines)
+  edit_file(${doc} "\n## Words the code uses\n\n" "\n## Words the code uses\n\n- A long entry\n${lines}")
+  set(expected "docs/ARCHITECTURE.md:[0-9]+: an entry of 9 lines, over 8" PARENT_SCOPE)
+endfunction()
+
 set(rows removed_feature_entry renamed_class long_line removed_bench_entry stale_header_path
          member_not_in_header member_only_in_a_comment member_of_missing_class long_paragraph_in_note
-         name_only_a_test_declares)
+         name_only_a_test_declares class_moved_from_its_folder wrong_member_in_a_folder_note
+         class_gone_from_a_folder_note stale_path_in_readme stale_file_name_in_using parameter_taken_as_member
+         long_entry)
 
 make_copy()
 run_check(baseline_failed baseline)

@@ -176,8 +176,9 @@ Q_SIGNALS:
 
 private:
     // Builds and starts the gateway over the configured backend (SupabaseConfig::sharedClient()) with the
-    // standard and app-group preferences, SilentAnalyticsService (until the consent-gated analytics
-    // exist), the system clock and the app's notification centre; the profile loader is a ProfileGateway.
+    // standard and app-group preferences, the consent-gated analytics (first-use markers over
+    // ConsentAnalyticsService), the system clock and the app's notification centre; the profile loader is a
+    // ProfileGateway.
     // Without a usable backend configuration it builds an idle gateway instead: never started, nobody
     // signed in, a client with no address over an in-memory session store (the keyring is not touched),
     // a realtime client that never connects, and every request refused at once as BackendError

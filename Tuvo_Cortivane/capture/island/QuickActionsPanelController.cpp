@@ -40,7 +40,8 @@ using namespace std::chrono_literals;
 // The controller whose panel is shown: key focus is asked of it from anywhere.
 QPointer<QuickActionsPanelController> currentController;
 
-// Docked, the panel is a dock window (it may cover the desktop's top panel); floating, a utility window.
+// Docked, the panel is a dock window (placed under the desktop's top panel, in the work area); floating, a
+// utility window.
 // Both stay above: Qt keeps _NET_WM_STATE_ABOVE for the stays-on-top flag.
 void setWindowType(QWindow *window, bool docked)
 {
