@@ -1524,7 +1524,7 @@ TEST_F(RootViewRenderTest, aProfileThatCannotBeReadIsNotAskedAboutNorWrittenAndT
     show();
     signInToWindow();
     const auto readEnded = [&] { return !root->profileRead()->busy() && !rig.backend.requestsTo("GET", "/rest/v1/profiles").isEmpty(); };
-    ASSERT_TRUE(QTest::qWaitFor(readEnded, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readEnded() || root->showLanguagePrompt(); }, 10000));
     pump();
     const QString serverSentence = u"Couldn't read your profile. The server had a problem. Try again in a moment."_s;
     EXPECT_FALSE(root->showLanguagePrompt()) << "an unread profile is not one without languages";
