@@ -46,6 +46,13 @@ ProfileReadNotice::ProfileReadNotice(SupabaseService &service, ReadProfile read,
 {
     // Another account's failure says nothing of this one's profile.
     connect(&service, &SupabaseService::currentUserIdChanged, this, [this] { setSentence({}); });
+    // Whoever read it (the sign-in's own load, another page's write), a published profile is a read one.
+    connect(&service, &SupabaseService::userProfileChanged, this, [this] {
+        if (!hasProfile())
+            return;
+        setSentence({});
+        Q_EMIT profileRead();
+    });
 }
 
 bool ProfileReadNotice::hasProfile() const
@@ -89,10 +96,7 @@ QCoro::Task<bool> ProfileReadNotice::read()
             setSentence({});
     }
     Q_EMIT changed();
-    const bool published = current && !failure && hasProfile();
-    if (published)
-        Q_EMIT profileRead();
-    co_return published;
+    co_return current && !failure && hasProfile();
 }
 
 void ProfileReadNotice::retry()

@@ -14,8 +14,9 @@ class SupabaseService;
 // Whether the signed-in user's profile has been read, and the sentence when it could not be. What asks a
 // question of the profile or writes over what it holds waits for a read, and after a failed one asks and
 // writes nothing: the sentence ("Couldn't read your profile." and what to do about the cause) says so, with
-// Retry. A read publishes the row into the gateway, so every page that shows the profile follows it. The
-// newest read decides the sentence; a change of account clears it.
+// Retry. A read publishes the row into the gateway, so every page that shows the profile follows it; a profile
+// published by any other read ends the notice too. The newest read decides the sentence; a change of account
+// clears it.
 class ProfileReadNotice : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A read, a retry too, published the signed-in user's profile.
+    // The signed-in user's profile was published, by a read of this notice or any other.
     void profileRead();
 
 private:

@@ -433,6 +433,26 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
     }
 }
 
+TEST_F(RootViewFirstRun, aProfileThatAnotherReadPublishesAfterAFailedOneAnswersTheQuestion)
+{
+    standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
+    trust.trusted = true;
+    signIn();
+    backend.replace("GET", "/rest/v1/profiles", [](const RecordedRequest &) { return ScriptedReply::json(500, {{"message", "boom"}}); });
+    auto root = makeRoot();
+    runTask(root->startUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root->profileRead()->busy(); }, 10000));
+    ASSERT_FALSE(root->profileRead()->sentence().isEmpty());
+    EXPECT_FALSE(root->showLanguagePrompt());
+
+    // The sign-in's own load reads it later.
+    UserProfile profile;
+    profile.id = *parseUuidText(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s);
+    service.setUserProfile(profile);
+    EXPECT_TRUE(root->showLanguagePrompt());
+    EXPECT_TRUE(root->profileRead()->sentence().isEmpty());
+}
+
 TEST_F(RootViewFirstRun, theTrustQueryIsMadeOnlyWhenTheSetUpIsDue)
 {
     standard.setBool(FirstRunPromptKeys::autoInsertSetupDismissed, true);
