@@ -60,6 +60,19 @@ DictionaryViewModel::DictionaryViewModel(Collaborators collaborators, QObject *p
     , m_exitWork(collaborators.exitWork ? *collaborators.exitWork : ExitWork::shared())
 {
     m_exitWork.addStep(this, ExitWork::Kind::dictionary, [this] { return flushForExit(); });
+    // Whoever read the profile (a write of the other list re-reads it too), both lists show what it holds.
+    connect(&m_gateway, &SupabaseService::userProfileChanged, this, &DictionaryViewModel::takePublishedLists);
+}
+
+void DictionaryViewModel::takePublishedLists()
+{
+    if (!profileLoadedForCurrentUser())
+        return;
+    const std::optional<UserProfile> &profile = m_gateway.userProfile();
+    if (!profile || profile->id != *m_loadedFor)
+        return;
+    rebaseWords(profile->customVocabulary.value_or(QStringList()));
+    rebaseReplacements(VocabularyReplacement::sanitized(profile->vocabularyReplacements.value_or(QList<VocabularyReplacement>())));
 }
 
 DictionaryViewModel::~DictionaryViewModel()

@@ -23,16 +23,16 @@ class ExitWork;
 class ProfileGateway;
 class SupabaseService;
 
-// The personal dictionary of the signed-in user (words and replacements in the profile row): loads both
-// lists, checks each addition against fixed limits, keeps the lists sorted and writes a list 0.9 s after
-// its last change. A write sends what the user added and removed since the backend's list was last read,
-// applied to the list the backend holds then, so an entry another device added meanwhile stays and shows
-// here after the write. A list is written only once a profile of the signed-in user has loaded, so a failed
-// load never replaces the backend's lists with empty ones. Lives on the UI thread, as long as its page.
-// Five refusal sentences; the save state is `settingspages/SaveState`. No edit is taken before the first load has
-// finished nor while a load runs (`editable`), a reload keeps a list whose write is still waiting, and a page that
-// goes (or the quit, an `ExitWork` step of kind `dictionary`) writes such a list at once, through a task that needs
-// nothing of the page and that the exit waits for.
+// The personal dictionary of the signed-in user (words and replacements in the profile row): loads both lists,
+// checks each addition against fixed limits, keeps the lists sorted and writes a list 0.9 s after its last change.
+// A write sends what the user added and removed since the backend's list was last read, applied to the list the
+// backend holds then, so an entry another device added meanwhile stays and shows here after the write (both lists:
+// a write of one re-reads the profile, and the other follows what it holds). A list is written only once a profile
+// of the signed-in user has loaded, so a failed load never replaces the backend's lists with empty ones. Lives on
+// the UI thread, as long as its page. Five refusal sentences; the save state is `settingspages/SaveState`. No edit
+// is taken before the first load has finished nor while a load runs (`editable`), a reload keeps a list whose write
+// is still waiting, and a page that goes (or the quit, an `ExitWork` step of kind `dictionary`) writes such a list
+// at once, through a task that needs nothing of the page and that the exit waits for.
 class DictionaryViewModel : public QObject
 {
     Q_OBJECT
@@ -134,6 +134,8 @@ private:
     PendingSave &pending(List list) { return list == List::words ? m_wordsSave : m_replacementsSave; }
     bool profileLoadedForCurrentUser() const;
     void takeLoadedLists(const std::optional<QUuid> &userId, const QString &failure);
+    // The profile published now holds the stored lists: the shown ones follow, with edits not written on top.
+    void takePublishedLists();
     // The page or the app is going: a list still in its wait is written now, by a task that needs nothing of
     // this model, and the process waits for it (bounded) at quit.
     void flushPendingSaves();

@@ -57,6 +57,15 @@ Rectangle {
                 implicitHeight: 1
                 color: Palette.separator
             }
+            // The pages stay usable under it; nothing asks about the profile until a read succeeds.
+            LoadFailureBanner {
+                objectName: "profileReadBanner"
+                Layout.fillWidth: true
+                Layout.margins: 8
+                text: split.rootState.profileRead.sentence
+                busy: split.rootState.profileRead.busy
+                onRetry: split.rootState.profileRead.retry()
+            }
             DetailColumn {
                 rootState: split.rootState
                 toolbarSlot: toolbar.pageSlot

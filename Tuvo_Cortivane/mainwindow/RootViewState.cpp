@@ -132,6 +132,8 @@ RootViewState::RootViewState(RootViewServices services, QObject *parent)
     m_dialogs = new ProjectDialogs(*this, this);
     m_sidebarProjects = new SidebarProjectsModel(m_services.projects, m_services.themes, this);
     m_accountCard = new AccountCard(m_services.account, this);
+    m_profileRead = new ProfileReadNotice(m_services.account, this);
+    connect(m_profileRead, &ProfileReadNotice::profileRead, this, &RootViewState::decideLanguagePrompt);
 
     connect(&m_services.projects, &MainWindowProjects::projectsChanged, this, &RootViewState::detailChanged);
     connect(&m_services.themes, &ThemeStore::themesChanged, this, &RootViewState::detailChanged);
@@ -235,6 +237,7 @@ void RootViewState::forgetPreviousAccount()
     m_dialogs->setFolderErrorOpen(false);
     m_dialogs->setProjectEditorOpen(false);
     m_dialogs->setDeleteConfirmationOpen(false);
+    m_languagePromptDue = false;
     if (m_showAnalyticsConsent || m_showAutoInsertSetup || m_showLanguagePrompt) {
         m_showAnalyticsConsent = m_showAutoInsertSetup = m_showLanguagePrompt = false;
         Q_EMIT firstRunPromptChanged();
@@ -584,8 +587,24 @@ void RootViewState::offerLanguagePrompt()
 {
     if (m_services.defaults.boolValue(FirstRunPromptKeys::recordingLanguageAsked).value_or(false))
         return;
+    m_languagePromptDue = true;
+    if (m_profileRead->hasProfile()) {
+        decideLanguagePrompt();
+        return;
+    }
+    // An unread profile is not one without languages: a failed read asks nothing and says so.
+    m_profileRead->retry();
+}
+
+void RootViewState::decideLanguagePrompt()
+{
+    if (!m_languagePromptDue || !m_profileRead->hasProfile())
+        return;
+    m_languagePromptDue = false;
+    if (m_services.defaults.boolValue(FirstRunPromptKeys::recordingLanguageAsked).value_or(false))
+        return;
     const auto &profile = m_services.account.userProfile();
-    if (profile && profile->primaryRecordingLanguage)
+    if (profile->primaryRecordingLanguage)
         return;
     m_showLanguagePrompt = true;
     Q_EMIT firstRunPromptChanged();

@@ -4,6 +4,7 @@
 #include "AskSurfaceIdentity.h"
 #include "ProjectDetailViewState.h"
 #include "ProjectDialogs.h"
+#include "ProfileReadNotice.h"
 #include "RootViewServices.h"
 #include "SidebarProjectsModel.h"
 #include "SidebarRoute.h"
@@ -72,6 +73,8 @@ class RootViewState : public QObject
     Q_PROPERTY(quorvel::ProjectDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(quorvel::SidebarProjectsModel *sidebarProjects READ sidebarProjects CONSTANT)
     Q_PROPERTY(quorvel::AccountCard *accountCard READ accountCard CONSTANT)
+    // Said over the content while the signed-in profile could not be read: nothing asks about it meanwhile.
+    Q_PROPERTY(quorvel::ProfileReadNotice *profileRead READ profileRead CONSTANT)
     // Said once over the content: an unsaved edit was not written because its record is gone from the
     // server or changed elsewhere; the unsent words are at hand, and what can be done with them.
     Q_PROPERTY(QString editsNotice READ editsNotice NOTIFY editsNoticeChanged)
@@ -132,6 +135,7 @@ public:
     ProjectDialogs *dialogs() const { return m_dialogs; }
     SidebarProjectsModel *sidebarProjects() const { return m_sidebarProjects; }
     AccountCard *accountCard() const { return m_accountCard; }
+    ProfileReadNotice *profileRead() const { return m_profileRead; }
 
     // The view came on screen: the account hook, the launch switches, "--open-project" and the request
     // receivers; disappear() stops the receivers.
@@ -167,6 +171,8 @@ public:
     QCoro::Task<> startUp();
     void offerAnalyticsConsent();
     void offerAutoInsertSetup();
+    // Asks only over a profile read for the signed-in user: it reads one when none is published, and a
+    // failed read leaves the question until a read (the notice's Retry) publishes the profile.
     void offerLanguagePrompt();
 
 Q_SIGNALS:
@@ -184,6 +190,7 @@ Q_SIGNALS:
 
 private:
     void observeRequests();
+    void decideLanguagePrompt();
     void handleRequest(const Notification &notification);
     void selectionDidChange();
     void setAsk(QList<QUuid> pinned, std::optional<QString> seed);
@@ -209,6 +216,8 @@ private:
     bool m_showAnalyticsConsent = false;
     bool m_showAutoInsertSetup = false;
     bool m_showLanguagePrompt = false;
+    // The chain reached the language question and waits for the profile to answer it.
+    bool m_languagePromptDue = false;
 
     bool m_onScreen = false;
     QString m_lastContent;
@@ -223,6 +232,7 @@ private:
     ProjectDialogs *m_dialogs = nullptr;
     SidebarProjectsModel *m_sidebarProjects = nullptr;
     AccountCard *m_accountCard = nullptr;
+    ProfileReadNotice *m_profileRead = nullptr;
 };
 
 } // namespace quorvel

@@ -9,6 +9,7 @@ import TuvoCortivane.Components
 Item {
     id: page
     property AccountSettingsPageState pageState: AccountSettingsPageState {}
+    Component.onCompleted: pageState.appear()
     readonly property color secondary: Palette.secondaryText
     readonly property color danger: Palette.destructive
 
@@ -38,6 +39,13 @@ Item {
             Label { text: "Account"; font.pixelSize: 22; font.weight: Font.DemiBold; Layout.topMargin: 20 }
 
             SectionHeader { text: "Profile" }
+            LoadFailureBanner {
+                objectName: "accountProfileRead"
+                Layout.fillWidth: true
+                text: page.pageState.profileRead.sentence
+                busy: page.pageState.profileRead.busy
+                onRetry: page.pageState.profileRead.retry()
+            }
             Label {
                 objectName: "accountNotSignedIn"
                 visible: !page.pageState.hasProfile

@@ -73,6 +73,7 @@ AccountSettingsPageState::AccountSettingsPageState(SupabaseService &service, Upd
     m_usernameRow = new EditableProfileFieldRowState(
         profile ? profile->username.value_or(QString()) : QString(),
         [profiles = m_profiles](QString text) { return saveNames(profiles, std::nullopt, std::move(text)); }, clock, this);
+    m_profileRead = new ProfileReadNotice(service, this);
     connect(&service, &SupabaseService::userProfileChanged, this, &AccountSettingsPageState::profileChanged);
     connect(&service, &SupabaseService::isAuthenticatedChanged, this, &AccountSettingsPageState::accountChanged);
     if (updater)
@@ -81,6 +82,12 @@ AccountSettingsPageState::AccountSettingsPageState(SupabaseService &service, Upd
 }
 
 AccountSettingsPageState::~AccountSettingsPageState() = default;
+
+void AccountSettingsPageState::appear()
+{
+    if (isAuthenticated())
+        m_profileRead->retry();
+}
 
 void AccountSettingsPageState::profileChanged()
 {

@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "ProfileReadNotice.h"
+
 #include <memory>
 #include <optional>
 
@@ -21,7 +23,9 @@ class SupabaseService;
 class UpdaterService;
 
 // The Account page: the profile's name and username as self-saving rows, support, the version with the
-// update check, sign-out and account deletion with their confirmations and errors.
+// update check, sign-out and account deletion with their confirmations and errors. The profile is read again
+// each time the page appears, so a change made on another device shows; a read that fails keeps what the page
+// shows and says so.
 class AccountSettingsPageState : public QObject
 {
     Q_OBJECT
@@ -41,6 +45,7 @@ class AccountSettingsPageState : public QObject
     // Edits the backend has not taken yet: signing out asks whether to keep them for this account.
     Q_PROPERTY(bool signOutHasUnsavedEdits READ signOutHasUnsavedEdits NOTIFY flagsChanged)
     Q_PROPERTY(QString signOutQuestion READ signOutQuestion NOTIFY flagsChanged)
+    Q_PROPERTY(quorvel::ProfileReadNotice *profileRead READ profileRead CONSTANT)
 
 public:
     static inline const QString supportAddress = QStringLiteral("support@quorvel.com");
@@ -80,6 +85,9 @@ public:
     QString deleteError() const { return m_deleteError.value_or(QString()); }
     QString signOutError() const { return m_signOutError.value_or(QString()); }
 
+    ProfileReadNotice *profileRead() const { return m_profileRead; }
+    // The page came on screen: reads the signed-in profile, which the rows then show.
+    Q_INVOKABLE void appear();
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void contactSupport();
     Q_INVOKABLE void askToSignOut();
@@ -109,6 +117,7 @@ private:
     std::shared_ptr<AccountDeletion> m_deletion;
     EditableProfileFieldRowState *m_nameRow = nullptr;
     EditableProfileFieldRowState *m_usernameRow = nullptr;
+    ProfileReadNotice *m_profileRead = nullptr;
     bool m_showSignOutConfirm = false;
     bool m_signOutHasUnsavedEdits = false;
     OwedEdits *m_owed = nullptr;

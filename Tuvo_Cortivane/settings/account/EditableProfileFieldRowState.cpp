@@ -45,8 +45,9 @@ void EditableProfileFieldRowState::setCommitted(const QString &committed)
         return;
     m_committed = committed;
     Q_EMIT committedChanged();
-    // A save in flight wrote what the user typed; its reloaded (normalised) value must not replace the draft.
-    if (m_saveState.kind == SaveState::Kind::saving)
+    // A save in flight wrote what the user typed; its reloaded (normalised) value must not replace the draft,
+    // nor may a read that arrives while the typing waits for its save.
+    if (m_saveState.kind == SaveState::Kind::saving || (m_pending && m_pending->isActive()))
         return;
     if (m_draft != m_committed)
         setDraft(m_committed);

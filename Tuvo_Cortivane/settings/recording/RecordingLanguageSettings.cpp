@@ -73,6 +73,7 @@ RecordingLanguageSettings::RecordingLanguageSettings(SupabaseService &service, C
                                                         clock);
     m_additionalSave = std::make_unique<QueuedProfileSave>(
         [profiles](QVariant codes) { return saveAdditionalLanguageCodes(profiles, std::move(codes)); }, clock);
+    m_profileRead = new ProfileReadNotice(service, this);
     connect(&m_service, &SupabaseService::userProfileChanged, this, &RecordingLanguageSettings::languagesChanged);
     connect(m_languageSave.get(), &QueuedProfileSave::pendingChanged, this, &RecordingLanguageSettings::languagesChanged);
     connect(m_additionalSave.get(), &QueuedProfileSave::pendingChanged, this, [this] {
@@ -126,6 +127,12 @@ QVariantList RecordingLanguageSettings::additionalItems() const
         items.append(QVariantMap{{u"code"_s, option.code}, {u"label"_s, option.label}, {u"checked"_s, chosen.contains(option.code)}});
     }
     return items;
+}
+
+void RecordingLanguageSettings::refresh()
+{
+    if (m_service.isAuthenticated())
+        m_profileRead->retry();
 }
 
 void RecordingLanguageSettings::savePrimaryLanguage(const QString &code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProfileReadNotice.h"
 #include "QueuedProfileSave.h"
 #include "support/ListEdit.h"
 
@@ -20,7 +21,8 @@ class SupabaseService;
 // speaks. A choice shows at once and is saved in order. The additional list is changed by the languages
 // ticked and unticked here (every toggle since the saves began, so quick toggles each count), applied to
 // the list the backend holds when it is written: a language added on another device stays. When the saves
-// have ended the controls show the profile again, which after a failure is the value from before.
+// have ended the controls show the profile again, which after a failure is the value from before. The page and
+// the "Also speak" menu read the profile as they open, so a change made elsewhere shows there.
 class RecordingLanguageSettings : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ class RecordingLanguageSettings : public QObject
     Q_PROPERTY(QVariantList additionalItems READ additionalItems NOTIFY languagesChanged)
     Q_PROPERTY(quorvel::QueuedProfileSave *languageSaveState READ languageSaveState CONSTANT)
     Q_PROPERTY(quorvel::QueuedProfileSave *additionalSaveState READ additionalSaveState CONSTANT)
+    Q_PROPERTY(quorvel::ProfileReadNotice *profileRead READ profileRead CONSTANT)
 
 public:
     RecordingLanguageSettings(SupabaseService &service, Clock &clock, QObject *parent = nullptr);
@@ -47,6 +50,10 @@ public:
     QVariantList additionalItems() const;
     QueuedProfileSave *languageSaveState() const { return m_languageSave.get(); }
     QueuedProfileSave *additionalSaveState() const { return m_additionalSave.get(); }
+    ProfileReadNotice *profileRead() const { return m_profileRead; }
+
+    // Reads the signed-in profile again (the page or its menu opens); the controls follow what it publishes.
+    Q_INVOKABLE void refresh();
 
     Q_INVOKABLE void savePrimaryLanguage(const QString &code);
     Q_INVOKABLE void toggleAdditionalLanguage(const QString &code);
@@ -59,6 +66,7 @@ private:
     std::shared_ptr<ProfileGateway> m_profiles;
     std::unique_ptr<QueuedProfileSave> m_languageSave;
     std::unique_ptr<QueuedProfileSave> m_additionalSave;
+    ProfileReadNotice *m_profileRead = nullptr;
     // The toggles not yet known to have ended in the profile; dropped once no save is left.
     ListEdit<QString> m_additionalEdit;
 };

@@ -180,6 +180,13 @@ Item {
             }
 
             Header { text: "Recording Language" }
+            LoadFailureBanner {
+                objectName: "recordingLanguagesRead"
+                Layout.fillWidth: true
+                text: page.languages.profileRead.sentence
+                busy: page.languages.profileRead.busy
+                onRetry: page.languages.profileRead.retry()
+            }
             RowLayout {
                 spacing: 12
                 RowLabel { text: "Primary language" }
@@ -232,6 +239,7 @@ Item {
                         Menu {
                             id: alsoSpeakMenu
                             objectName: "alsoSpeakMenu"
+                            onAboutToShow: page.languages.refresh()
                             y: alsoSpeak.height
                             Repeater {
                                 model: page.languages.additionalItems

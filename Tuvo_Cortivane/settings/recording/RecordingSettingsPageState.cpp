@@ -157,6 +157,7 @@ void RecordingSettingsPageState::appear()
     Q_EMIT microphoneChanged();
     Q_EMIT dictationSummaryChanged();
     fireAndForget(readMicrophone(++m_microphoneGeneration), u"RecordingSettings.microphone"_s);
+    m_languages->refresh();
 }
 
 QCoro::Task<> RecordingSettingsPageState::readMicrophone(quint64 generation)

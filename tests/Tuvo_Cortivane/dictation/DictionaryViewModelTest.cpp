@@ -193,6 +193,34 @@ TEST_F(DictionaryViewModelTest, SignedOutTheLoadFailsAndNothingIsSent)
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 
+TEST_F(DictionaryViewModelTest, AWordDeleteShowsTheReplacementsStoredNowNotTheOnesReadBefore)
+{
+    signIn();
+    Json stored = profileRow({{"custom_vocabulary", {"alpha", "beta"}},
+                              {"vocabulary_replacements", Json::array({{{"from", "tah vee"}, {"to", "Tavi"}}})}});
+    backend.on("GET", "/rest/v1/profiles", [&](const RecordedRequest &) { return ScriptedReply::json(200, stored); });
+    backend.on("PATCH", "/rest/v1/profiles", [&](const RecordedRequest &request) {
+        const Json body = request.json();
+        if (body.contains("custom_vocabulary"))
+            stored["custom_vocabulary"] = body["custom_vocabulary"];
+        return ScriptedReply::oneRowChanged();
+    });
+    runTask(model.load());
+    ASSERT_EQ(model.replacements().size(), 1);
+
+    // Another device adds a replacement; then a word is deleted here.
+    stored["vocabulary_replacements"].push_back({{"from", "kube"}, {"to", "Kubernetes"}});
+    model.deleteWord(u"alpha"_s);
+    advance(DictionaryViewModel::saveDelay);
+    ASSERT_TRUE(waitForState(u"saved"_s));
+    EXPECT_EQ(model.words(), QStringList{u"beta"_s});
+    EXPECT_EQ(model.replacements(),
+              (QList<VocabularyReplacement>{{u"kube"_s, u"Kubernetes"_s}, {u"tah vee"_s, u"Tavi"_s}}))
+        << "the words' write read the profile again, replacements and all";
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_FALSE(writes()[0].json().contains("vocabulary_replacements"));
+}
+
 TEST_F(DictionaryViewModelTest, DeletingAWordTakesEverySpellingButAReplacementOnlyItsExactPair)
 {
     signInAndLoad({{"custom_vocabulary", {"Tuvo", "tuvo", "TUVO", "Tuvon"}},

@@ -128,6 +128,12 @@ void RootViewRig::signIn(const QString &userId)
     settle();
 }
 
+nlohmann::ordered_json RootViewRig::profileRow(const QString &userId)
+{
+    return {{"id", userId.toLower().toStdString()}, {"created_at", "2026-01-01T10:00:00+00:00"},
+            {"updated_at", "2026-01-05T09:00:00+00:00"}};
+}
+
 void RootViewRig::settle()
 {
     for (int round = 0; round < 3; ++round)

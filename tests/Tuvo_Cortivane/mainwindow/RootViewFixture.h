@@ -64,6 +64,8 @@ struct RootViewRig : BackendServiceRig
     void signIn(const QString &userId = QStringLiteral("2B5A1C9E-0000-4000-8000-0000000000A1"));
     // Lets queued work (keyed tasks after an account change, the dictionary hop) run.
     static void settle();
+    // The profiles row the backend holds for `userId`, naming no language.
+    static nlohmann::ordered_json profileRow(const QString &userId = QStringLiteral("2B5A1C9E-0000-4000-8000-0000000000A1"));
 
     FakeThemeDataStore themeData;
     BoardService boards;

@@ -1516,3 +1516,49 @@ TEST_F(RootViewRenderTest, everySheetAndDialogFitsTheSmallestWindow)
         << opened.join(u", "_s).toStdString();
     std::cout << "sheets and dialogs opened: " << opened.join(u", "_s).toStdString() << '\n';
 }
+
+TEST_F(RootViewRenderTest, aProfileThatCannotBeReadIsNotAskedAboutNorWrittenAndThePagesStayUsable)
+{
+    rig.standard.remove(FirstRunPromptKeys::recordingLanguageAsked);
+    rig.backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(500, {{"message", "upstream timed out"}}));
+    show();
+    signInToWindow();
+    const auto readEnded = [&] { return !root->profileRead()->busy() && !rig.backend.requestsTo("GET", "/rest/v1/profiles").isEmpty(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readEnded() || root->showLanguagePrompt(); }, 10000));
+    pump();
+    const QString serverSentence = u"Couldn't read your profile. The server had a problem. Try again in a moment."_s;
+    EXPECT_FALSE(root->showLanguagePrompt()) << "an unread profile is not one without languages";
+    QObject *prompt = object(u"recordingLanguagePrompt"_s);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(prompt->property("opened").toBool());
+    EXPECT_TRUE(shows(u"profileReadBanner"_s));
+    EXPECT_EQ(text(u"profileReadBannerText"_s), serverSentence);
+
+    // The pages take clicks: no sheet stands over them.
+    QQuickItem *actionsRow = item(u"sidebarRow_actions"_s);
+    ASSERT_NE(actionsRow, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, actionsRow->mapToScene(QPointF(actionsRow->width() / 2, actionsRow->height() / 2)).toPoint());
+    pump();
+    EXPECT_EQ(root->selection(), SidebarRoute::fixed(SidebarRoute::Kind::actions));
+    EXPECT_TRUE(shows(u"actionsView"_s));
+
+    // A retry the server refuses again says the server's sentence, not the connection's.
+    const qsizetype readsBefore = rig.backend.requestsTo("GET", "/rest/v1/profiles").size();
+    click(u"profileReadBannerRetry"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root->profileRead()->busy() && rig.backend.requestsTo("GET", "/rest/v1/profiles").size() > readsBefore; }, 10000));
+    pump();
+    EXPECT_EQ(text(u"profileReadBannerText"_s), serverSentence);
+    EXPECT_FALSE(text(u"profileReadBannerText"_s).contains(u"Check your connection"_s));
+    EXPECT_FALSE(root->showLanguagePrompt());
+    for (const RecordedRequest &request : rig.backend.requests())
+        EXPECT_EQ(request.method, QByteArray("GET")) << "nothing is written over a profile never read: " << request.path.toStdString();
+    EXPECT_FALSE(rig.standard.boolValue(FirstRunPromptKeys::recordingLanguageAsked).value_or(false));
+
+    // Once the profile reads, the question is asked of it, and the notice goes.
+    rig.backend.replace("GET", "/rest/v1/profiles", [](const RecordedRequest &) { return ScriptedReply::json(200, RootViewRig::profileRow()); });
+    click(u"profileReadBannerRetry"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->showLanguagePrompt(); }, 10000));
+    pump();
+    EXPECT_FALSE(shows(u"profileReadBanner"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 10000));
+}

@@ -8,6 +8,7 @@
 
 #include "support/UuidText.h"
 
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -317,12 +318,13 @@ TEST_F(RootViewAccount, anotherAccountStartsWithoutThePreviousOnesProjectPinsDia
     const QString second = u"2B5A1C9E-0000-4000-8000-0000000000B7"_s;
     standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
     trust.trusted = true;
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(200, profileRow(first)));
     signIn(first);
     auto root = makeRoot();
     root->appear();
     settle();
     projects.publish({rootAtlas});
-    ASSERT_TRUE(root->showLanguagePrompt());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->showLanguagePrompt(); }, 10000));
 
     const auto holdAccountState = [&] {
         notifications.post(R::openAskWithEntries, nullptr, R::withPayload(QStringList{upperText(rootNote)}));
@@ -376,17 +378,20 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
         const char *insertionMode;
         bool asked;
         std::optional<UserProfile> profile;
+        // The backend answers the profile read with a server error.
+        bool readFails;
         QStringList expected; // what shows after start-up, then after each dismissal
     } cases[] = {
-        {"fresh account", false, false, false, nullptr, false, std::nullopt, {u"analytics"_s, u"autoInsert"_s, u"language"_s}},
-        {"trusted", false, true, false, nullptr, false, std::nullopt, {u"analytics"_s, u"language"_s}},
-        {"clipboard only", true, false, false, "clipboardOnly", false, std::nullopt, {u"language"_s}},
-        {"auto paste named", true, false, false, "autoPaste", false, std::nullopt, {u"autoInsert"_s, u"language"_s}},
-        {"set-up waved away", true, false, true, nullptr, false, std::nullopt, {u"language"_s}},
-        {"profile names a language", false, false, false, nullptr, false, languageProfile(u"de"_s),
+        {"fresh account", false, false, false, nullptr, false, std::nullopt, false, {u"analytics"_s, u"autoInsert"_s, u"language"_s}},
+        {"trusted", false, true, false, nullptr, false, std::nullopt, false, {u"analytics"_s, u"language"_s}},
+        {"clipboard only", true, false, false, "clipboardOnly", false, std::nullopt, false, {u"language"_s}},
+        {"auto paste named", true, false, false, "autoPaste", false, std::nullopt, false, {u"autoInsert"_s, u"language"_s}},
+        {"set-up waved away", true, false, true, nullptr, false, std::nullopt, false, {u"language"_s}},
+        {"profile names a language", false, false, false, nullptr, false, languageProfile(u"de"_s), false,
          {u"analytics"_s, u"autoInsert"_s}},
-        {"profile without language", true, true, false, nullptr, false, languageProfile(std::nullopt), {u"language"_s}},
-        {"all answered", true, true, false, nullptr, true, std::nullopt, {}},
+        {"profile without language", true, true, false, nullptr, false, languageProfile(std::nullopt), false, {u"language"_s}},
+        {"profile read refused", true, true, false, nullptr, false, std::nullopt, true, {}},
+        {"all answered", true, true, false, nullptr, true, std::nullopt, false, {}},
     };
     for (const auto &c : cases) {
         InMemoryPreferences fresh;
@@ -400,11 +405,16 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
         if (c.asked)
             standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
         trust.trusted = c.trusted;
+        signIn();
+        // Without a published profile the language question waits for the backend's, which names none.
+        const ScriptedReply read = c.readFails ? ScriptedReply::json(500, {{"message", "boom"}}) : ScriptedReply::json(200, profileRow());
+        backend.replace("GET", "/rest/v1/profiles", [read](const RecordedRequest &) { return read; });
         service.setUserProfile(c.profile);
         auto root = makeRoot();
         runTask(root->startUp());
         QStringList shown;
         for (int step = 0; step < 4; ++step) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !root->profileRead()->busy(); }, 10000)) << c.what;
             const int up = int(root->showAnalyticsConsent()) + int(root->showAutoInsertSetup()) + int(root->showLanguagePrompt());
             ASSERT_LE(up, 1) << c.what << ": one sheet at a time";
             if (root->showAnalyticsConsent()) {
@@ -419,7 +429,28 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
             }
         }
         EXPECT_EQ(shown, c.expected) << c.what;
+        EXPECT_EQ(root->profileRead()->sentence().isEmpty(), !c.readFails) << c.what;
     }
+}
+
+TEST_F(RootViewFirstRun, aProfileThatAnotherReadPublishesAfterAFailedOneAnswersTheQuestion)
+{
+    standard.setBool(FirstRunPromptKeys::analyticsConsentAnswered, true);
+    trust.trusted = true;
+    signIn();
+    backend.replace("GET", "/rest/v1/profiles", [](const RecordedRequest &) { return ScriptedReply::json(500, {{"message", "boom"}}); });
+    auto root = makeRoot();
+    runTask(root->startUp());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !root->profileRead()->busy(); }, 10000));
+    ASSERT_FALSE(root->profileRead()->sentence().isEmpty());
+    EXPECT_FALSE(root->showLanguagePrompt());
+
+    // The sign-in's own load reads it later.
+    UserProfile profile;
+    profile.id = *parseUuidText(u"2B5A1C9E-0000-4000-8000-0000000000A1"_s);
+    service.setUserProfile(profile);
+    EXPECT_TRUE(root->showLanguagePrompt());
+    EXPECT_TRUE(root->profileRead()->sentence().isEmpty());
 }
 
 TEST_F(RootViewFirstRun, theTrustQueryIsMadeOnlyWhenTheSetUpIsDue)

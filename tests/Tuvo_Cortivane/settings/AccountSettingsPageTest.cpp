@@ -175,6 +175,68 @@ TEST_F(AccountSettingsPageTest, VersionFallbacks)
     EXPECT_EQ(AccountSettingsPageState::versionStringOf(QString(), QString(), QString()), u"Tuvo Cortivane — (—)"_s);
 }
 
+// The page as the settings window opens it: a fresh state each time, its QML calling `appear`.
+class AccountPageOpened
+{
+public:
+    AccountPageOpened(SupabaseService &service, Clock &clock)
+        : state(service, nullptr, nullptr, clock)
+    {
+        harness.engine().rootContext()->setContextProperty(u"testPage"_s, &state);
+        window = loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            import TuvoCortivane.Settings
+            Window {
+                width: 620; height: 620; visible: true
+                AccountSettingsPage { anchors.fill: parent; pageState: testPage }
+            })");
+    }
+
+    AccountSettingsPageState state;
+    QmlHarness harness;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(AccountSettingsPageTest, EachOpeningShowsTheNamesStoredNowAndAFailedReadSaysSoAndWritesNothing)
+{
+    signInWithProfile();
+    Json stored = profileRow({{"full_name", "Ada Lovelace"}, {"username", "ada"}});
+    bool readFails = false;
+    backend.replace("GET", "/rest/v1/profiles", [&](const RecordedRequest &) {
+        return readFails ? ScriptedReply::json(500, {{"message", "upstream timed out"}}) : ScriptedReply::json(200, stored);
+    });
+    {
+        AccountPageOpened first(service, clock);
+        ASSERT_NE(first.window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !first.state.profileRead()->busy(); }));
+        EXPECT_EQ(first.state.nameRow()->draft(), u"Ada Lovelace"_s);
+    }
+    // Another device renames the account between the two openings.
+    stored["full_name"] = "Ada King";
+    stored["username"] = "countess";
+    {
+        AccountPageOpened second(service, clock);
+        ASSERT_NE(second.window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return second.state.nameRow()->draft() == u"Ada King"_s; }))
+            << second.state.nameRow()->draft().toStdString();
+        EXPECT_EQ(second.state.usernameRow()->draft(), u"countess"_s);
+        EXPECT_EQ(second.harness.findItem(u"accountProfileRead"_s)->isVisible(), false);
+    }
+
+    // A read the server refuses keeps what the page shows, says so, and sends nothing.
+    readFails = true;
+    backend.clearRequests();
+    AccountPageOpened third(service, clock);
+    ASSERT_NE(third.window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !third.state.profileRead()->sentence().isEmpty(); }));
+    EXPECT_EQ(third.state.profileRead()->sentence(), u"Couldn't read your profile. The server had a problem. Try again in a moment."_s);
+    EXPECT_TRUE(third.harness.findItem(u"accountProfileRead"_s)->isVisible());
+    EXPECT_EQ(third.state.nameRow()->draft(), u"Ada King"_s);
+    clock.advance(2s);
+    EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty());
+}
+
 TEST_F(AccountSettingsPageTest, Pictures)
 {
     signInWithProfile();

@@ -52,6 +52,20 @@ protected:
     }
 };
 
+TEST_F(EditableProfileFieldRowTest, AValueReadWhileTypingWaitsForItsSaveKeepsTheTyping)
+{
+    row.appear();
+    type(u"Ann B"_s);
+    // The page's read on opening publishes another device's value while the typing waits.
+    row.setCommitted(u"Annabel"_s);
+    EXPECT_EQ(row.draft(), u"Ann B"_s);
+    clock.advance(600ms);
+    EXPECT_EQ(saves.texts, QStringList{u"Ann B"_s});
+    // With nothing typed waiting, a read shows the stored value.
+    row.setCommitted(u"Ann Bell"_s);
+    EXPECT_EQ(row.draft(), u"Ann Bell"_s);
+}
+
 TEST_F(EditableProfileFieldRowTest, ABurstOfTypingIsOneSaveSixHundredMillisecondsAfterTheLastKey)
 {
     row.appear();

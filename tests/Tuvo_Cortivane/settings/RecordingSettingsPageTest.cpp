@@ -220,6 +220,36 @@ TEST_F(RecordingSettingsPageTest, APrimaryPickIsSavedAndShowsItsCheckForTwoSecon
     EXPECT_EQ(languages.primaryLanguage(), u"auto"_s);
 }
 
+TEST_F(RecordingSettingsPageTest, ThePageAndItsMenuShowTheLanguagesStoredWhenTheyOpen)
+{
+    stored = {{"primary_recording_language", "de"}, {"additional_recording_languages", {"fr"}}};
+    {
+        RecordingSettingsPageState page(collaborators());
+        QmlHarness harness;
+        ASSERT_NE(show(harness, page), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !page.languages()->profileRead()->busy(); }));
+        EXPECT_EQ(page.languages()->primaryLanguage(), u"de"_s);
+        EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text").toString(), u"French"_s);
+    }
+    // Another device changes both between the two openings of the page.
+    stored = {{"primary_recording_language", "uk"}, {"additional_recording_languages", {"pl", "en"}}};
+    RecordingSettingsPageState page(collaborators());
+    QmlHarness harness;
+    ASSERT_NE(show(harness, page), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page.languages()->primaryLanguage() == u"uk"_s; }));
+    EXPECT_EQ(property(harness, u"primaryLanguagePicker"_s, "chosen").toString(), u"uk"_s);
+    EXPECT_EQ(property(harness, u"alsoSpeak"_s, "text").toString(), u"Polish and English"_s);
+
+    // And again while the page stays open: the menu reads as it opens.
+    stored["additional_recording_languages"] = {"es"};
+    QMetaObject::invokeMethod(harness.find(u"alsoSpeakMenu"_s), "open");
+    ASSERT_TRUE(waitUntil([&] { return property(harness, u"alsoSpeak"_s, "text").toString() == u"Spanish"_s; }));
+    QQuickItem *spanish = menuItem(harness, u"alsoSpeakMenu"_s, u"alsoSpeak_es"_s);
+    ASSERT_NE(spanish, nullptr);
+    EXPECT_TRUE(spanish->property("checked").toBool());
+    EXPECT_TRUE(updates().isEmpty()) << "opening writes nothing";
+}
+
 TEST_F(RecordingSettingsPageTest, ABurstOfTogglesIsSavedInOrderAndTheBackendEndsAsTheScreen)
 {
     echoWrites(true);
