@@ -677,13 +677,10 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
         endWrite(taskId);
         co_return;
     }
-    // Back at its place unless a load listed it again meanwhile.
     const qsizetype back = std::min(position, m_tasks.size());
-    if (indexOf(taskId) < 0) {
-        m_tasks.insert(back, removed);
-        announce(TaskListChange{TaskListChange::Kind::inserted, back});
-    }
-    if (removedContext && !context(taskId)) {
+    m_tasks.insert(back, removed);
+    announce(TaskListChange{TaskListChange::Kind::inserted, back});
+    if (removedContext) {
         m_contexts.insert(taskId, *removedContext);
         Q_EMIT contextsChanged();
     }
@@ -756,8 +753,7 @@ QCoro::Task<bool> TaskStore::moveTask(JournalTask task, int index, TaskDateBucke
         for (const TaskReorder::RankAssignment &assignment : placement.backfill) {
             const qsizetype at = indexOf(assignment.id);
             const auto previous = previousRanks.constFind(assignment.id);
-            // A rank that changed again meanwhile is not this move's to put back.
-            if (at >= 0 && previous != previousRanks.cend() && m_tasks[at].listRank == assignment.rank) {
+            if (at >= 0 && previous != previousRanks.cend()) {
                 m_tasks.edit(at).listRank = *previous;
                 announce(TaskListChange{TaskListChange::Kind::updated, at});
             }

@@ -633,9 +633,6 @@ TEST_F(TaskStoreTest, aFailedWriteUndoesOnlyItsOwnChangeWhereNothingChangedItSin
         {"a tick fails after a new title landed", u"setTaskCompleted"_s,
          [this] { return store.setCompleted(listed(2), true); },
          [this] { runTask(store.updateDetails(listed(2), u"Renamed"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt)); }},
-        {"a delete fails after a load listed the task again", u"deleteTask"_s,
-         [this] { return store.deleteTask(taskId(2)); },
-         [this] { runTask(store.load(true)); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

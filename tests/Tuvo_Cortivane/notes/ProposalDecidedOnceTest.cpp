@@ -102,20 +102,25 @@ TEST_F(ProposalDecidedOnceTest, ADecisionMadeElsewhereIsNotMadeAgain)
         putProposal(c.shownStatus, c.shownTask);
         MacMeetingModel model(collaborators());
         runTask(model.load(QUuid::fromString(noteId)));
-        ASSERT_EQ(model.proposals().size(), 1);
+        if (model.proposals().size() != 1) {
+            ADD_FAILURE() << "the page did not load the proposal";
+            continue;
+        }
 
         c.elsewhere(proposals, tasks);
         (model.*c.click)(proposalId);
-        ASSERT_TRUE(waitUntil([&] { return model.reviewing().isEmpty(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return model.reviewing().isEmpty(); }, 5000));
 
-        ASSERT_EQ(tasks.rows.size(), 1u) << "one task, the other device's";
+        EXPECT_EQ(tasks.rows.size(), 1u) << "one task, the other device's";
         EXPECT_TRUE(tasks.row(*c.task));
         const Row *stored = proposals.row(proposalId);
-        ASSERT_TRUE(stored);
-        EXPECT_EQ((*stored)["status"], c.status);
-        EXPECT_EQ((*stored)["task_id"], c.task->toStdString());
+        EXPECT_TRUE(stored && (*stored)["status"] == c.status && (*stored)["task_id"] == c.task->toStdString())
+            << (stored ? stored->dump() : std::string("no row"));
         // The page shows it as it is decided now, and says why its click did nothing.
-        ASSERT_EQ(model.proposals().size(), 1);
+        if (model.proposals().size() != 1) {
+            ADD_FAILURE() << "the page lost the proposal";
+            continue;
+        }
         EXPECT_EQ(toString(model.proposals()[0].status), QString::fromLatin1(c.status));
         EXPECT_EQ(model.proposals()[0].taskId, QUuid::fromString(*c.task));
         EXPECT_EQ(model.reviewErrorText(), c.prefix + ProposalGateway::decidedElsewhereText());
