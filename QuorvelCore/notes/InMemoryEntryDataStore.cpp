@@ -57,6 +57,14 @@ void InMemoryEntryDataStore::begin(const QString &requirement)
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<> InMemoryEntryDataStore::heldCall(QString requirement)
+{
+    if (const std::function<QCoro::Task<>()> hold = holdNextCallOf.take(requirement)) {
+        QCoro::Task<> held = hold();
+        co_await std::move(held);
+    }
+}
+
 QCoro::Task<JournalEntry> InMemoryEntryDataStore::insertEntry(JournalEntry entry)
 {
     begin(QStringLiteral("insertEntry"));
@@ -150,6 +158,8 @@ QCoro::Task<> InMemoryEntryDataStore::upsertEntryTask(JournalTask task, QUuid ow
 QCoro::Task<> InMemoryEntryDataStore::deleteTask(QUuid taskId)
 {
     begin(QStringLiteral("deleteTask"));
+    QCoro::Task<> held = heldCall(QStringLiteral("deleteTask"));
+    co_await std::move(held);
     tasks.remove(taskId);
     co_return;
 }
@@ -179,6 +189,8 @@ QCoro::Task<EntryReference> InMemoryEntryDataStore::addEntryReference(QUuid sour
 QCoro::Task<> InMemoryEntryDataStore::deleteEntryReference(QUuid referenceId)
 {
     begin(QStringLiteral("deleteEntryReference"));
+    QCoro::Task<> held = heldCall(QStringLiteral("deleteEntryReference"));
+    co_await std::move(held);
     references.removeIf([&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
     co_return;
 }

@@ -72,9 +72,13 @@ public:
     std::function<QCoro::Task<>()> holdNextInsert;
     // Awaited before the next column update is stored (a slow write).
     std::function<QCoro::Task<>()> holdNextUpdate;
+    // Awaited before the next delete of a task or a link changes anything (an answer still on its way while
+    // the caller goes on); it throws to make that call fail.
+    QHash<QString, std::function<QCoro::Task<>()>> holdNextCallOf;
 
 private:
     void begin(const QString &requirement);
+    QCoro::Task<> heldCall(QString requirement);
 
     const Clock &m_clock;
     UuidSource &m_uuids;

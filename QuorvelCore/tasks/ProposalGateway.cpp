@@ -3,6 +3,7 @@
 #include "tasks/TaskWireRecords.h"
 
 #include "analytics/AnalyticsService.h"
+#include "backend/BackendError.h"
 #include "gateway/SupabaseError.h"
 #include "gateway/SupabaseService.h"
 #include "support/Clock.h"
@@ -40,6 +41,31 @@ Json removalUpdate(const QDateTime &now)
     return writer.take();
 }
 
+// A decision is written only over the state the app showed: the proposal's status (and, for an
+// undo, the task it holds) is part of the filter, and zero changed rows is a refusal.
+void onlyWhileShown(PostgrestQuery &query, const ActionItemProposal &shown)
+{
+    query.eq(QStringLiteral("status"), toString(shown.status));
+    if (shown.status != ActionItemProposalStatus::approved)
+        return;
+    if (shown.taskId)
+        query.eq(QStringLiteral("task_id"), upperText(*shown.taskId));
+    else
+        query.is(QStringLiteral("task_id"), IsValue::null);
+}
+
+QCoro::Task<> writeDecision(PostgrestQuery query)
+{
+    try {
+        QCoro::Task<BackendResponse> writing = query.executeChangingRows();
+        co_await std::move(writing);
+    } catch (const BackendError &error) {
+        if (error.kind() != BackendErrorKind::noRowChanged)
+            throw;
+        throw BackendError(BackendErrorKind::noRowChanged, ProposalGateway::decidedElsewhereText());
+    }
+}
+
 QVariantMap taskCreatedProperties(bool ownerIsUser)
 {
     return QVariantMap{{QStringLiteral("source"), QStringLiteral("meeting_action_item")},
@@ -47,6 +73,11 @@ QVariantMap taskCreatedProperties(bool ownerIsUser)
 }
 
 } // namespace
+
+QString ProposalGateway::decidedElsewhereText()
+{
+    return QStringLiteral("It was already reviewed on another device.");
+}
 
 ProposalGateway::ProposalGateway(SupabaseService &service, NotificationCenter &notifications, UuidSource *uuids)
     : m_service(service)
@@ -85,12 +116,14 @@ QCoro::Task<QList<ActionItemProposal>> ProposalGateway::fetchActionItemProposals
     co_return proposals;
 }
 
-QCoro::Task<> ProposalGateway::dismissProposal(QUuid proposalId)
+QCoro::Task<> ProposalGateway::dismissProposal(ActionItemProposal shown)
 {
     const Json body = dismissalUpdate(m_service.clock().now());
     PostgrestQuery query = m_service.client().from(proposalsTable);
-    query.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposalId));
-    co_await query.execute();
+    query.update(body, WriteOptions{Returning::representation}).eq(QStringLiteral("id"), upperText(shown.id));
+    onlyWhileShown(query, shown);
+    QCoro::Task<> deciding = writeDecision(std::move(query));
+    co_await std::move(deciding);
 }
 
 QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
@@ -102,8 +135,10 @@ QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
     }
     const Json body = removalUpdate(m_service.clock().now());
     PostgrestQuery query2 = m_service.client().from(proposalsTable);
-    query2.update(body, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
-    co_await query2.execute();
+    query2.update(body, WriteOptions{Returning::representation}).eq(QStringLiteral("id"), upperText(proposal.id));
+    onlyWhileShown(query2, proposal);
+    QCoro::Task<> deciding = writeDecision(std::move(query2));
+    co_await std::move(deciding);
 }
 
 QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,
@@ -120,8 +155,24 @@ QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal,
 
     const Json update = approvalUpdate(taskId, m_service.clock().now());
     PostgrestQuery query2 = m_service.client().from(proposalsTable);
-    query2.update(update, WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(proposal.id));
-    co_await query2.execute();
+    query2.update(update, WriteOptions{Returning::representation}).eq(QStringLiteral("id"), upperText(proposal.id));
+    onlyWhileShown(query2, proposal);
+    std::optional<BackendError> refused;
+    try {
+        QCoro::Task<> deciding = writeDecision(std::move(query2));
+        co_await std::move(deciding);
+    } catch (const BackendError &error) {
+        if (error.kind() != BackendErrorKind::noRowChanged)
+            throw;
+        refused = error;
+    }
+    if (refused) {
+        // Decided on another device first: the task made for this approval would be a second one.
+        PostgrestQuery takeBack = m_service.client().from(tasksTable);
+        takeBack.remove(WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(taskId));
+        co_await takeBack.execute();
+        throw *refused;
+    }
 
     // A first-time event: the analytics service marks the account's first task.
     m_service.analytics().trackFirstTime(QStringLiteral("task_created"), QStringLiteral("task"),

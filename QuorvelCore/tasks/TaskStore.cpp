@@ -2,6 +2,7 @@
 
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
+#include "support/OwnChangeUndo.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 #include "tasks/NoteWriteQueue.h"
@@ -332,6 +333,23 @@ void TaskStore::resortIfNeeded()
 
 // ---- changing a task -------------------------------------------------------------------------------
 
+namespace {
+
+// What a failed local change gives back: each field it set that still holds what it set.
+void undoOwnChange(JournalTask &current, const JournalTask &before, const JournalTask &changedTo)
+{
+    revertOwnFields(current, before, changedTo, &JournalTask::entryId, &JournalTask::projectId, &JournalTask::title,
+                    &JournalTask::description, &JournalTask::isCompleted, &JournalTask::addedToTodoList,
+                    &JournalTask::completedAt, &JournalTask::priority, &JournalTask::order, &JournalTask::scheduledDate,
+                    &JournalTask::createdAt, &JournalTask::wasAutoAdded, &JournalTask::eisenhowerQuadrant,
+                    &JournalTask::listRank, &JournalTask::remindAt, &JournalTask::remindedAt, &JournalTask::isRecurring,
+                    &JournalTask::recurrenceFrequency, &JournalTask::parentTaskId, &JournalTask::recurrenceEndDate,
+                    &JournalTask::assignedToUserId, &JournalTask::assignedAt, &JournalTask::assignedByUserId,
+                    &JournalTask::assigneeInfo, &JournalTask::ownerUserId, &JournalTask::ownerInfo);
+}
+
+} // namespace
+
 QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, RemoteCall remote)
 {
     const QPointer<TaskStore> self(this);
@@ -340,6 +358,7 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
         co_return CallFailure{};
     const JournalTask snapshot = m_tasks[index];
     change(m_tasks.edit(index));
+    const JournalTask changedTo = m_tasks[index];
     announce(TaskListChange{TaskListChange::Kind::updated, index});
     beginWrite(taskId);
 
@@ -356,7 +375,11 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
     }
     const qsizetype now = indexOf(taskId);
     if (now >= 0) {
-        m_tasks.edit(now) = snapshot;
+        // Only this change goes back, field by field where it still stands: a load, a live row or
+        // another write of the task that landed meanwhile keeps what it brought.
+        JournalTask reverted = m_tasks[now];
+        undoOwnChange(reverted, snapshot, changedTo);
+        m_tasks.edit(now) = std::move(reverted);
         announce(TaskListChange{TaskListChange::Kind::updated, now});
     }
     setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));

@@ -12,6 +12,7 @@
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/OwnChangeUndo.h"
 #include "support/QuorvelError.h"
 #include "support/TextRules.h"
 #include "support/UuidText.h"
@@ -220,7 +221,12 @@ QCoro::Task<> DictationHistoryViewModel::load()
 QCoro::Task<> DictationHistoryViewModel::deleteRecord(DictationRecord record)
 {
     QPointer<DictationHistoryViewModel> self(this);
-    const QList<DictationRecord> remembered = m_records;
+    const auto sameRecord = [](const DictationRecord &a, const DictationRecord &b) { return a.id == b.id; };
+    const qsizetype place = std::find_if(m_records.cbegin(), m_records.cend(),
+                                         [&](const DictationRecord &held) { return sameRecord(held, record); })
+                            - m_records.cbegin();
+    const bool listed = place < m_records.size();
+    const DictationRecord removed = listed ? m_records[place] : record;
     QList<DictationRecord> kept = m_records;
     kept.removeIf([&record](const DictationRecord &held) { return held.id == record.id; });
     setRecords(std::move(kept));
@@ -236,7 +242,10 @@ QCoro::Task<> DictationHistoryViewModel::deleteRecord(DictationRecord record)
     }
     if (!failure || !self)
         co_return;
-    setRecords(remembered);
+    // Only this record returns; records deleted or loaded meanwhile stay as they are now.
+    QList<DictationRecord> records = m_records;
+    if (listed && putBackRemoved(records, removed, place, sameRecord))
+        setRecords(std::move(records));
     setLoadError(reportLoadFailure(Logger(QStringLiteral("DictationHistory")), QStringLiteral("delete"),
                                    QStringLiteral("Couldn't delete the dictation."), failure));
 }

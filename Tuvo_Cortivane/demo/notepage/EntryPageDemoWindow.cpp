@@ -307,7 +307,7 @@ void showPage(std::shared_ptr<ChatDetailViewModel> page, QQuickWindow *window)
     meeting.fetchMetadata = [](QUuid) { return noMeetingDetails(); };
     meeting.fetchProposals = [](QUuid) { return noProposals(); };
     meeting.approve = [](ActionItemProposal, QString, QDateTime) { return refusedProposal(); };
-    meeting.dismiss = [](QUuid) { return refused(); };
+    meeting.dismiss = [](ActionItemProposal) { return refused(); };
     meeting.undo = [](ActionItemProposal) { return refused(); };
     meeting.reloadTasks = [] { return nothingToReload(); };
     collaborators.meeting = std::move(meeting);

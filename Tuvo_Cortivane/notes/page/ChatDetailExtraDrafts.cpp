@@ -323,6 +323,12 @@ void ChatDetailExtraDrafts::setArtifactLocally(ArtifactKind kind, const std::opt
     recordArtifactSaved(kind, text.value_or(QString()));
 }
 
+void ChatDetailExtraDrafts::putBackRemovedArtifact(ArtifactKind kind, const JournalEntry &removedFrom)
+{
+    if (!hasArtifact(m_page.entry(), kind))
+        setArtifactLocally(kind, removedFrom);
+}
+
 void ChatDetailExtraDrafts::adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming)
 {
     bool draftsChanged = false;

@@ -53,6 +53,8 @@ public:
     // A text the backend already holds and no draft stands for: saved, writes under way dropped.
     void markArtifactSaved(ArtifactKind kind, const QString &text);
     void setArtifactLocally(ArtifactKind kind, const std::optional<JournalEntry> &copy);
+    // A removal the backend refused: the kind comes back from `removedFrom` unless the page holds one again.
+    void putBackRemovedArtifact(ArtifactKind kind, const JournalEntry &removedFrom);
     // A fresh server copy: a kind whose copy the page may take drops its draft, the others keep the
     // page's text in `adopted`.
     void adoptServerArtifacts(JournalEntry &adopted, const JournalEntry &incoming);

@@ -177,9 +177,10 @@ QCoro::Task<> ChatDetailExtras::runExtraRemoval(ArtifactKind kind, QUuid entryId
             live->sheets().showPageToast(extraRemovedToast(kind));
         co_return;
     }
-    // Nothing half done: the extra comes back on every open page of the note.
+    // Nothing half done: the extra comes back on every open page of the note that has not made a new one
+    // of its kind meanwhile.
     for (ChatDetailViewModel *page : livePages(entryId))
-        page->extraDrafts().setArtifactLocally(kind, previous);
+        page->extraDrafts().putBackRemovedArtifact(kind, previous);
     m_page.announceEntriesChanged();
     reportExtraFailure(failure, u"remove the "_s + phrase(kind), entryId);
 }

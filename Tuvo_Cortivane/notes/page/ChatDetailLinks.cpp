@@ -6,9 +6,12 @@
 #include "editing/EntryManualEditService.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/OwnChangeUndo.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,11 @@ QString fullDescription(const std::exception_ptr &error)
     } catch (...) {
     }
     return describeError(error);
+}
+
+bool sameReference(const EntryReference &a, const EntryReference &b)
+{
+    return a.id == b.id;
 }
 
 } // namespace
@@ -150,17 +158,25 @@ QCoro::Task<bool> ChatDetailLinks::unlinkReference(QUuid referenceId)
 {
     const std::shared_ptr<ChatDetailViewModel> keep = m_page.shared_from_this();
     setEntryReferenceError(std::nullopt);
-    const QList<EntryReference> kept = m_entryReferences;
-    QList<EntryReference> remaining = kept;
-    remaining.removeIf([&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
-    setEntryReferences(std::move(remaining));
+    const auto found = std::find_if(m_entryReferences.cbegin(), m_entryReferences.cend(),
+                                    [&referenceId](const EntryReference &reference) { return reference.id == referenceId; });
+    std::optional<EntryReference> removed;
+    const qsizetype place = found - m_entryReferences.cbegin();
+    if (found != m_entryReferences.cend()) {
+        removed = *found;
+        QList<EntryReference> remaining = m_entryReferences;
+        remaining.removeAt(place);
+        setEntryReferences(std::move(remaining));
+    }
     try {
         QCoro::Task<> removing = m_page.m_manualEdits.removeLink(referenceId);
         co_await std::move(removing);
     } catch (...) {
         linksLog().warning(u"", u"unlink failed: "_s + describeError(std::current_exception()));
-        // The row returns at its old place.
-        setEntryReferences(kept);
+        // Only this link returns, at its old place: links removed or added meanwhile stay as they are now.
+        QList<EntryReference> references = m_entryReferences;
+        if (removed && putBackRemoved(references, *removed, place, sameReference))
+            setEntryReferences(std::move(references));
         setEntryReferenceError(u"Couldn't remove the link. Check your connection and try again."_s);
         co_return false;
     }

@@ -3,6 +3,7 @@
 #include "ChatDetailViewModel.h"
 
 #include "support/ErrorDescription.h"
+#include "support/OwnChangeUndo.h"
 #include "support/UuidText.h"
 
 using namespace Qt::StringLiterals;
@@ -104,9 +105,10 @@ QCoro::Task<> ChatDetailProjects::moveToFolder(std::optional<QUuid> folderId)
         QCoro::Task<> moving = m_page.m_backend.moveEntryToTheme(lowerText(m_page.entry().id), folderText);
         co_await std::move(moving);
     } catch (...) {
+        // A later move of the note decides its folder now; only this one's own change goes back.
         JournalEntry back = m_page.entry();
-        back.themeId = previous;
-        m_page.setEntry(std::move(back));
+        if (revertIfUnchanged(back.themeId, folderId, previous))
+            m_page.setEntry(std::move(back));
         setProjectError(u"Couldn't move to folder: "_s + failureDescription(std::current_exception()));
         co_return;
     }

@@ -4,6 +4,9 @@
 
 #include "editing/EntryManualEditService.h"
 #include "support/ErrorDescription.h"
+#include "support/OwnChangeUndo.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -129,15 +132,24 @@ QCoro::Task<bool> ChatDetailTasks::deleteTask(QUuid taskId)
     if (!m_page.canEditBody())
         co_return false;
     m_page.autosave().setManualEntryError(std::nullopt);
-    const QList<JournalTask> kept = m_page.m_entry.generatedTasks;
-    QList<JournalTask> remaining = kept;
-    remaining.removeIf([&taskId](const JournalTask &task) { return task.id == taskId; });
-    setGeneratedTasks(std::move(remaining));
+    const QList<JournalTask> &listed = m_page.m_entry.generatedTasks;
+    const auto found = std::find_if(listed.cbegin(), listed.cend(), [&taskId](const JournalTask &task) { return task.id == taskId; });
+    std::optional<JournalTask> removed;
+    const qsizetype place = found - listed.cbegin();
+    if (found != listed.cend()) {
+        removed = *found;
+        QList<JournalTask> remaining = listed;
+        remaining.removeAt(place);
+        setGeneratedTasks(std::move(remaining));
+    }
     try {
         QCoro::Task<> deleting = m_page.m_manualEdits.deleteTask(m_page.m_entry.id, taskId);
         co_await std::move(deleting);
     } catch (...) {
-        setGeneratedTasks(kept);
+        // Only this to-do returns, at its old place; ticks and edits of the others made meanwhile stay.
+        QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
+        if (removed && putBackRemoved(tasks, *removed, place, [](const JournalTask &a, const JournalTask &b) { return a.id == b.id; }))
+            setGeneratedTasks(std::move(tasks));
         m_page.autosave().setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
         co_return false;
     }

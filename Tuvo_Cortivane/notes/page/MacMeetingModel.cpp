@@ -1,5 +1,6 @@
 #include "MacMeetingModel.h"
 
+#include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
 #include "support/Clock.h"
@@ -37,16 +38,28 @@ QCoro::Task<QUuid> approveWithSharedGateway(ActionItemProposal proposal, QString
                                                std::nullopt);
 }
 
-QCoro::Task<> dismissWithSharedGateway(QUuid proposalId)
+QCoro::Task<> dismissWithSharedGateway(ActionItemProposal proposal)
 {
     ProposalGateway gateway(SupabaseService::shared(), NotificationCenter::shared());
-    co_await gateway.dismissProposal(proposalId);
+    co_await gateway.dismissProposal(std::move(proposal));
 }
 
 QCoro::Task<> undoWithSharedGateway(ActionItemProposal proposal)
 {
     ProposalGateway gateway(SupabaseService::shared(), NotificationCenter::shared());
     co_await gateway.removeProposalTask(std::move(proposal));
+}
+
+// The gateway refused the decision: the proposal was no longer as the page showed it.
+bool decidedElsewhere(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendError &error) {
+        return error.kind() == BackendErrorKind::noRowChanged;
+    } catch (...) {
+    }
+    return false;
 }
 
 QCoro::Task<> reloadSharedTasks()
@@ -186,7 +199,7 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
             break;
         }
         case Review::dismiss: {
-            QCoro::Task<> call = m_dismiss(proposalId);
+            QCoro::Task<> call = m_dismiss(proposal);
             co_await std::move(call);
             break;
         }
@@ -216,6 +229,12 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
                 co_return;
         }
     } else if (m_entryId == remembered) {
+        if (decidedElsewhere(failure)) {
+            // Shown as it is decided now, so no button offers the decision again.
+            co_await refreshProposals(remembered);
+            if (!self)
+                co_return;
+        }
         const QString prefix = kind == Review::approve   ? QStringLiteral("Couldn't approve: ")
                                : kind == Review::dismiss ? QStringLiteral("Couldn't dismiss: ")
                                                          : QStringLiteral("Couldn't remove: ");

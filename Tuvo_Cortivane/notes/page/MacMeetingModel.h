@@ -42,7 +42,8 @@ public:
 
     // The level word and the due date the task is made with; returns the new task's id.
     using ApproveProposal = std::function<QCoro::Task<QUuid>(ActionItemProposal, QString, QDateTime)>;
-    using DismissProposal = std::function<QCoro::Task<>(QUuid)>;
+    // Each review is handed the proposal as the page showed it: the write is made only over that state.
+    using DismissProposal = std::function<QCoro::Task<>(ActionItemProposal)>;
     using UndoApproval = std::function<QCoro::Task<>(ActionItemProposal)>;
     using ReloadTasks = std::function<QCoro::Task<>()>;
 

@@ -58,6 +58,7 @@ QCoro::Task<> TuvoActionsSettingsModel::load(int attempts)
             co_return;
         if (answer) {
             m_enabled = *answer;
+            ++m_enabledChanges;
             m_hasLoaded = true;
             m_errorText.reset();
             Q_EMIT changed();
@@ -80,6 +81,7 @@ QCoro::Task<> TuvoActionsSettingsModel::setEnabled(bool wanted)
     QPointer<TuvoActionsSettingsModel> self(this);
     const bool previous = m_enabled;
     m_enabled = wanted;
+    const quint64 change = ++m_enabledChanges;
     m_isSaving = true;
     m_errorText.reset();
     Q_EMIT changed();
@@ -93,7 +95,9 @@ QCoro::Task<> TuvoActionsSettingsModel::setEnabled(bool wanted)
     if (!self)
         co_return;
     if (!saved) {
-        m_enabled = previous;
+        // A load that landed meanwhile holds what the server has; only the switch's own change goes back.
+        if (m_enabledChanges == change)
+            m_enabled = previous;
         m_errorText = QString::fromUtf16(saveFailedText);
     }
     m_isSaving = false;

@@ -56,6 +56,8 @@ private:
     MacTuvoActionsBackend &m_backend;
     Clock &m_clock;
     bool m_enabled = true;
+    // Counts every assignment of m_enabled: a failed save puts the switch back only when nothing set it since.
+    quint64 m_enabledChanges = 0;
     bool m_hasLoaded = false;
     bool m_isSaving = false;
     std::optional<QString> m_errorText;

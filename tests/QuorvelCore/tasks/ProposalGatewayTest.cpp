@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Words, PriorityWordTest,
 class ProposalGatewayTest : public PlanningGatewayTest
 {
 protected:
+    // The proposal's row as a write that changed it answers.
+    static ScriptedReply changedRow() { return ScriptedReply::json(200, Row::array({Row{{"id", "11111111-0000-4000-8000-000000000001"}}})); }
+
     ProposalGateway gateway{service, notifications, &uuids};
 };
 
@@ -64,7 +67,7 @@ TEST_F(ProposalGatewayTest, ApproveInsertsTheTaskThenMarksTheProposal)
     for (const QString &name : QStringList{u"TasksUpdated"_s, u"EntriesUpdated"_s})
         notifications.addObserver(name, &backend, [&posted, name](const auto &...) { posted.append(name); });
     backend.on("POST", "/rest/v1/journal_tasks", ScriptedReply{201, {}});
-    backend.on("PATCH", "/rest/v1/action_item_proposals", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/action_item_proposals", changedRow());
     const QDateTime due(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC);
 
     const QUuid taskId = runTask(gateway.approveProposal(proposal(), u"minimal"_s, due, std::nullopt, std::nullopt));
@@ -83,7 +86,8 @@ TEST_F(ProposalGatewayTest, ApproveInsertsTheTaskThenMarksTheProposal)
                                   {"scheduled_date", "2026-03-05"},
                                   {"eisenhower_quadrant", "eliminate"}}));
     const RecordedRequest update = backend.requests()[1];
-    EXPECT_EQ(query(update), u"id=eq.11111111-0000-4000-8000-000000000001");
+    EXPECT_EQ(query(update), u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.pending");
+    EXPECT_TRUE(update.header("Prefer").contains("return=representation"));
     EXPECT_EQ(update.json(), (Row{{"status", "approved"}, {"task_id", upperText(taskId).toStdString()},
                                   {"reviewed_at", "2026-01-05T09:00:00Z"}}));
     // Reported as the account's first-time event of scope "task", never as a plain event.
@@ -121,13 +125,22 @@ TEST_F(ProposalGatewayTest, ApproveWhileSignedOutWritesNothing)
 TEST_F(ProposalGatewayTest, RemovingTheTaskDeletesItThenClearsTheProposal)
 {
     backend.on("DELETE", "/rest/v1/journal_tasks", ScriptedReply{204, {}});
-    backend.on("PATCH", "/rest/v1/action_item_proposals", ScriptedReply{204, {}});
-    runTask(gateway.removeProposalTask(proposal(QUuid(QStringLiteral("22222222-0000-4000-8000-00000000002a")))));
-    runTask(gateway.removeProposalTask(proposal()));
-    runTask(gateway.dismissProposal(proposal().id));
+    backend.on("PATCH", "/rest/v1/action_item_proposals", changedRow());
+    ActionItemProposal approved = proposal(QUuid(QStringLiteral("22222222-0000-4000-8000-00000000002a")));
+    approved.status = ActionItemProposalStatus::approved;
+    ActionItemProposal approvedWithoutTask = proposal();
+    approvedWithoutTask.status = ActionItemProposalStatus::approved;
+    runTask(gateway.removeProposalTask(approved));
+    runTask(gateway.removeProposalTask(approvedWithoutTask));
+    runTask(gateway.dismissProposal(proposal()));
 
     ASSERT_EQ(backend.requests().size(), 4);
     EXPECT_EQ(query(backend.requests()[0]), u"id=eq.22222222-0000-4000-8000-00000000002A");
+    // Each decision only over the state the page showed.
+    EXPECT_EQ(query(backend.requests()[1]),
+              u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.approved&task_id=eq.22222222-0000-4000-8000-00000000002A");
+    EXPECT_EQ(query(backend.requests()[2]), u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.approved&task_id=is.null");
+    EXPECT_EQ(query(backend.requests()[3]), u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.pending");
     const Row cleared{{"status", "dismissed"}, {"reviewed_at", "2026-01-05T09:00:00Z"}, {"task_id", nullptr}};
     EXPECT_EQ(backend.requests()[1].json(), cleared);
     EXPECT_EQ(backend.requests()[2].method, "PATCH"); // no task: only the proposal
@@ -164,7 +177,7 @@ TEST_F(ProposalGatewayTest, ApprovedTaskDayRoundTripsThroughTheTaskReader)
 {
     QUORVEL_SIGN_IN_OR_SKIP();
     backend.on("POST", "/rest/v1/journal_tasks", ScriptedReply{201, {}});
-    backend.on("PATCH", "/rest/v1/action_item_proposals", ScriptedReply{204, {}});
+    backend.on("PATCH", "/rest/v1/action_item_proposals", changedRow());
     // Local midnight and late evening: where the device's day and the UTC day differ in some zone.
     const QDateTime midnight = QDate(2026, 3, 5).startOfDay(Qt::LocalTime);
     const QDateTime evening(QDate(2026, 3, 5), QTime(22, 30), Qt::LocalTime);

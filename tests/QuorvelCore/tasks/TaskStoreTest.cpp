@@ -256,7 +256,7 @@ TEST_F(TaskStoreTest, tasksCreatedForAnotherAccountAreNotListed)
     EXPECT_EQ(idsInList(), QList<QUuid>{taskId(1)});
 }
 
-TEST_F(TaskStoreTest, twoOverlappingWritesWhereTheFirstFailsRestoreTheFirstSnapshot)
+TEST_F(TaskStoreTest, twoOverlappingWritesWhereTheFirstFailsUndoOnlyTheFirstsOwnChange)
 {
     loadWith({task(1, u"Draft"_s)});
     data.gate({u"updateTask"_s});
@@ -273,14 +273,14 @@ TEST_F(TaskStoreTest, twoOverlappingWritesWhereTheFirstFailsRestoreTheFirstSnaps
     data.fail(u"updateTask"_s, networkError());
     runTask(std::move(first));
     EXPECT_EQ(listed(1).title, u"Draft");
-    EXPECT_EQ(listed(1).priority, TaskPriority::medium); // the later change is taken back too
+    EXPECT_EQ(listed(1).priority, TaskPriority::high); // the later change, still on its way, stays
     EXPECT_EQ(store.errorMessage(), u"Couldn't update task: The network connection was lost.");
     EXPECT_EQ(store.writesInFlight().value(taskId(1)), 1);
     EXPECT_EQ(tasksSpy.count(), 3); // one for the rollback
 
     data.release(u"updateTask"_s);
     runTask(std::move(second));
-    EXPECT_EQ(listed(1).priority, TaskPriority::medium);
+    EXPECT_EQ(listed(1).priority, TaskPriority::high) << "as the backend holds it";
     EXPECT_TRUE(store.writesInFlight().isEmpty());
     EXPECT_EQ(tasksSpy.count(), 3); // the order did not change: no re-sort notice
 }
@@ -617,6 +617,43 @@ TEST_F(TaskStoreTest, aFailedDeletePutsTheTaskBackAtItsPlaceOrAtTheEnd)
     data.calls.clear();
     runTask(store.deleteTask(taskId(9)));
     EXPECT_TRUE(data.calls.isEmpty());
+}
+
+// A write held while another change lands, then failing: the store ends as the backend holds the task.
+TEST_F(TaskStoreTest, aFailedWriteUndoesOnlyItsOwnChangeWhereNothingChangedItSince)
+{
+    struct Case
+    {
+        const char *name;
+        QString held;
+        std::function<QCoro::Task<>()> start;
+        std::function<void()> meanwhile;
+    };
+    const QList<Case> cases{
+        {"a tick fails after a new title landed", u"setTaskCompleted"_s,
+         [this] { return store.setCompleted(listed(2), true); },
+         [this] { runTask(store.updateDetails(listed(2), u"Renamed"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        memory.tasks.clear();
+        loadWith({task(1), task(2), task(3)});
+        data.gate({c.held});
+        QCoro::Task<> held = c.start();
+        c.meanwhile();
+        data.fail(c.held, networkError());
+        runTask(std::move(held));
+        QStringList shown;
+        for (const JournalTask &t : store.tasks())
+            shown.append(t.title + (t.isCompleted ? u" ✓"_s : QString()));
+        QStringList stored;
+        for (const QUuid &id : idsInList()) {
+            const auto found = std::find_if(memory.tasks.cbegin(), memory.tasks.cend(), [&id](const JournalTask &t) { return t.id == id; });
+            stored.append(found == memory.tasks.cend() ? u"(not stored)"_s : found->title + (found->isCompleted ? u" ✓"_s : QString()));
+        }
+        EXPECT_EQ(shown, stored) << "the list shows each task once, as the backend holds it";
+        EXPECT_EQ(idsInList().size(), 3);
+    }
 }
 
 } // namespace

@@ -92,6 +92,7 @@ const QList<BackendWrite> &backendWriteTable()
         {u"QuorvelCore/sharing/CollaborationService.cpp CollaborationService::updateTaskRow update"_s, u"task sharing: assign, unassign"_s, K::changedFields},
         {u"QuorvelCore/sharing/CollaborationShares.cpp CollaborationService::getCollaborators rpc"_s, u"share sheets"_s, K::readsOnly},
         {u"QuorvelCore/sharing/CollaborationShares.cpp CollaborationService::unshare remove"_s, u"share sheets: Remove"_s, K::deleteById},
+        {u"QuorvelCore/tasks/ProposalGateway.cpp ProposalGateway::approveProposal remove"_s, u"meeting proposals: Approve, refused as decided elsewhere"_s, K::deleteById},
         {u"QuorvelCore/tasks/ProposalGateway.cpp ProposalGateway::approveProposal update"_s, u"meeting proposals: Approve"_s, K::changedFields},
         {u"QuorvelCore/tasks/ProposalGateway.cpp ProposalGateway::dismissProposal update"_s, u"meeting proposals: Dismiss"_s, K::changedFields},
         {u"QuorvelCore/tasks/ProposalGateway.cpp ProposalGateway::removeProposalTask remove"_s, u"meeting proposals: Undo"_s, K::deleteById},

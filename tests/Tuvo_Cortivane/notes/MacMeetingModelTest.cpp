@@ -92,9 +92,9 @@ protected:
             co_await scriptedReview(s, p.id, ActionItemProposalStatus::approved);
             co_return QUuid::createUuid();
         };
-        c.dismiss = [s](QUuid id) {
-            s->dismissals.append(id);
-            return scriptedReview(s, id, ActionItemProposalStatus::dismissed);
+        c.dismiss = [s](ActionItemProposal p) {
+            s->dismissals.append(p.id);
+            return scriptedReview(s, p.id, ActionItemProposalStatus::dismissed);
         };
         c.undo = [s](ActionItemProposal p) {
             s->undos.append(p.id);
