@@ -2,6 +2,7 @@
 // each row keeps its delegate and shows its new element; rows come and go at the end; the delegates get
 // `modelData` and `index` as with a plain list, objects and texts alike.
 #include "../notes/NoteViewHost.h"
+#include "KeptRowMenus.h"
 #include "LayoutRepeaters.h"
 
 #include "EventWait.h"
@@ -155,6 +156,25 @@ TEST(KeptRowsTest, EveryRepeaterInALayoutOverAStatesListKeepsItsRows)
     const QList<LayoutRepeaters::Found> found = sweep.overAPlainList();
     EXPECT_TRUE(sweep.problems().isEmpty()) << sweep.problems().join(u'\n').toStdString();
     EXPECT_TRUE(found.isEmpty()) << described(found).join(u'\n').toStdString();
+}
+
+// Every kept row's menu or popup closes when the row comes to stand for another record (or its visibility follows
+// the record): one left open acts on the record the row shows next, as the footer's Remove Link removed a link
+// nobody pointed at.
+TEST(KeptRowsTest, EveryMenuOfAKeptRowClosesWhenTheRowIsHandedAnotherRecord)
+{
+    const QStringList open = keptRowMenusLeftOpen(appQmlFiles());
+    EXPECT_TRUE(open.isEmpty()) << open.join(u'\n').toStdString();
+
+    // A new file holding a kept row whose menu stays open is found.
+    QMap<QString, QString> files = appQmlFiles();
+    files.insert(u":/TuvoCortivane/Notes/AddedLater.qml"_s,
+                 u"import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane.Components\n"
+                 u"Column {\n    Repeater {\n        model: KeptRows { rows: state.links }\n"
+                 u"        delegate: Label {\n            required property var modelData\n"
+                 u"            text: modelData.title\n            Menu { id: linkMenu; MenuItem { text: \"Remove\" } }\n"
+                 u"        }\n    }\n}\n"_s);
+    EXPECT_EQ(keptRowMenusLeftOpen(files).size(), open.size() + 1);
 }
 
 // A new file beside the app's own holding each shape the mistake takes is found; the shapes that keep their rows
