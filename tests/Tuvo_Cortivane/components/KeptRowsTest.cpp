@@ -196,6 +196,8 @@ TEST(KeptRowsTest, TheSweepFindsAPlainListInEveryShapeOfLayout)
          u"Item {\n    component Rows: ColumnLayout {\n        spacing: 4\n        Repeater {\n"
          u"            model: page.state.results\n            delegate: Label {}\n        }\n    }\n    Rows {}\n}"_s,
          true},
+        {"in an app component whose root is a layout",
+         u"Item { ManualTasksSection { Repeater { model: state.rows; Label {} } } }"_s, true},
         {"in an app component whose default property lands in a layout",
          u"ColumnLayout {\n    SettingsSection {\n        title: \"Theme\"\n        Repeater {\n"
          u"            model: page.pageState.options\n            delegate: Label {}\n        }\n    }\n}"_s,
