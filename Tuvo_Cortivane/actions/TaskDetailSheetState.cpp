@@ -82,9 +82,26 @@ void TaskDetailSheetState::setTaskIdText(const QString &id)
     const std::optional<QUuid> parsed = parseUuidText(id);
     if (parsed == m_taskId)
         return;
+    // A sheet handed another task writes what was edited to the one it showed, as Done does, and fills its editors
+    // from the new one: it never shows one task's values under another's id.
+    const bool wasLoaded = m_hasLoaded;
+    if (wasLoaded) {
+        save();
+        m_hasLoaded = false;
+        m_draft = {};
+        m_shown = {};
+        m_filledFrom.reset();
+        m_owedShown = {};
+        m_showsOwed = false;
+        m_projectTouched = false;
+        m_awaitingContext = false;
+    }
+    setShowDeleteConfirm(false);
     m_taskId = parsed;
     Q_EMIT changed();
     load();
+    if (wasLoaded && !m_hasLoaded)
+        Q_EMIT editorsChanged();
 }
 
 std::optional<JournalTask> TaskDetailSheetState::task() const

@@ -23,7 +23,8 @@ struct TaskViewServices;
 // the notice's Use My Change writes refused words; a field the store got another value of since the sheet
 // showed it is written only over what the sheet showed (a refusal offers the words in the notice).
 // Completion, "Add to Actions" and Delete act at once.
-// Everything else follows the store's current copy.
+// Everything else follows the store's current copy. Handed another task, it writes the edits of the one it showed
+// first.
 class TaskDetailSheetState : public QObject
 {
     Q_OBJECT

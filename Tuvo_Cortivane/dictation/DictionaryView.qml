@@ -258,6 +258,9 @@ Item {
         Layout.fillWidth: true
         implicitHeight: 28
         readonly property bool dictionaryRow: true
+        // A kept row handed another entry closes the menu opened for the entry it showed.
+        onFromChanged: entryMenu.close()
+        onToChanged: entryMenu.close()
         // The row's Delete shows under the pointer and while the row or its Delete holds the keyboard; Tab
         // reaches both, and Delete on the row removes it.
         readonly property bool showsDelete: hovered || activeFocus || deleteButton.activeFocus

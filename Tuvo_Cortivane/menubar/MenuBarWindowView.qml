@@ -125,7 +125,7 @@ Rectangle {
             color: root.tertiaryText
         }
         Repeater {
-            model: dayList.rows
+            model: KeptRows { rows: dayList.rows }
             delegate: MeetingRow {}
         }
     }

@@ -42,7 +42,7 @@ Item {
                     }
                 }
                 Repeater {
-                    model: page.pageState.options
+                    model: KeptRows { rows: page.pageState.options }
                     delegate: AppRadioButton {
                         id: choice
                         required property var modelData

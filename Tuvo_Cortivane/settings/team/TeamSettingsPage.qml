@@ -25,7 +25,7 @@ Item {
     component ResultLines: ColumnLayout {
         spacing: 4
         Repeater {
-            model: page.pageState.results
+            model: KeptRows { rows: page.pageState.results }
             delegate: RowLayout {
                 required property var modelData
                 spacing: 6
@@ -40,7 +40,7 @@ Item {
         property bool canRemove
         spacing: 6
         Repeater {
-            model: page.pageState.members
+            model: KeptRows { rows: page.pageState.members }
             delegate: RowLayout {
                 required property var modelData
                 required property int index

@@ -136,6 +136,40 @@ TEST_F(TaskDetailSheetTest, ATaskArrivingLateFillsTheEditorsAndNothingIsWrittenB
     EXPECT_EQ(gated.calls, QStringList()) << "the late task is not overwritten with placeholders";
 }
 
+// A sheet kept open while it is handed another task: what was edited goes to the task it showed, the editors then
+// show the new task, and Done and Delete act on the new one only.
+TEST_F(TaskDetailSheetTest, ASheetHandedAnotherTaskWritesTheFirstAndShowsTheSecond)
+{
+    JournalTask second = stored();
+    second.id = viewTaskId(2);
+    second.title = u"Water the fern"_s;
+    second.description = u"Hall"_s;
+    loadTasks({stored(), second}, {{viewTaskId(1), inGarden}, {viewTaskId(2), inGarden}});
+    const auto titleOf = [this](const QUuid &id) {
+        for (const JournalTask &task : taskData.tasks)
+            if (task.id == id)
+                return task.title;
+        return QString();
+    };
+    TaskDetailSheetState sheet(views);
+    sheet.setTaskIdText(viewTaskText(1));
+    sheet.setTitle(u"Prune roses today"_s);
+    sheet.setShowDeleteConfirm(true);
+
+    sheet.setTaskIdText(viewTaskText(2));
+    EXPECT_EQ(titleOf(viewTaskId(1)), u"Prune roses today"_s) << "the first task's edit is written to it";
+    EXPECT_EQ(sheet.title(), u"Water the fern"_s);
+    EXPECT_EQ(sheet.description(), u"Hall"_s);
+    EXPECT_FALSE(sheet.showDeleteConfirm()) << "a delete asked for the first task does not stand for the second";
+
+    sheet.setDescription(u"Hall, by the door"_s);
+    sheet.done();
+    EXPECT_EQ(titleOf(viewTaskId(2)), u"Water the fern"_s);
+    EXPECT_EQ(titleOf(viewTaskId(1)), u"Prune roses today"_s);
+    for (const JournalTask &task : taskData.tasks)
+        EXPECT_EQ(task.description, task.id == viewTaskId(2) ? u"Hall, by the door"_s : u"Front bed"_s);
+}
+
 TEST_F(TaskDetailSheetTest, FollowsTheStoreForEverythingButTheEditors)
 {
     JournalTask handed = stored();

@@ -2,6 +2,8 @@
 // each row keeps its delegate and shows its new element; rows come and go at the end; the delegates get
 // `modelData` and `index` as with a plain list, objects and texts alike.
 #include "../notes/NoteViewHost.h"
+#include "KeptRowMenus.h"
+#include "LayoutRepeaters.h"
 
 #include "EventWait.h"
 #include "QmlHarness.h"
@@ -111,53 +113,125 @@ TEST(KeptRowsTest, RowsStayWhileTheListIsReadAgainAndComeAndGoAtTheEnd)
     EXPECT_TRUE(waitUntil([&] { return shown(layout, u"word"_s) == QStringList{u"four"_s}; }, 5000));
 }
 
-// Every QML file of the app (read from its resources, so a new one is in the sweep): a Repeater placed straight in a
-// row, column, grid or flow layout takes its rows through KeptRows, a count or a list written in the file; a list read from
-// a state object would have its rows deleted and made again under the layout at each change.
-TEST(KeptRowsTest, EveryRepeaterInALayoutOverAStatesListKeepsItsRows)
+// The app's QML files as its resources hold them, so a file added later is in every sweep over them.
+QMap<QString, QString> appQmlFiles()
 {
-    static const QRegularExpression opening(uR"(^\s*(?:[\w.]+\s*:\s*)?([A-Z][\w.]*)\s*\{)"_s);
-    static const QRegularExpression modelLine(uR"(^\s*model:\s*(.*)$)"_s);
-    static const QRegularExpression kept(uR"(^(KeptRows\b|\d+$|\[|.*\.length$))"_s);
-    QStringList found;
-    int files = 0;
+    QMap<QString, QString> files;
     QDirIterator qml(u":/TuvoCortivane"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (qml.hasNext()) {
-        const QString path = qml.next();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        ++files;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        QStringList open;
-        for (qsizetype at = 0; at < lines.size(); ++at) {
-            const QString &line = lines.at(at);
-            const QRegularExpressionMatch type = opening.match(line);
-            int opens = int(line.count(u'{'));
-            if (type.hasMatch()) {
-                open.append(type.captured(1));
-                --opens;
-                const QString parent = open.size() > 1 ? open.at(open.size() - 2) : QString();
-                if (type.captured(1) == u"Repeater"_s
-                    && (parent == u"ColumnLayout"_s || parent == u"RowLayout"_s || parent == u"GridLayout"_s
-                        || parent == u"FlowLayout"_s)) {
-                    for (qsizetype next = at + 1; next < std::min(at + 6, lines.size()); ++next) {
-                        const QRegularExpressionMatch model = modelLine.match(lines.at(next));
-                        if (!model.hasMatch())
-                            continue;
-                        if (!kept.match(model.captured(1).trimmed()).hasMatch())
-                            found.append(path + u':' + QString::number(next + 1) + u' ' + model.captured(1).trimmed());
-                        break;
-                    }
-                }
-            }
-            for (int i = 0; i < opens; ++i)
-                open.append(QString());
-            for (qsizetype i = line.count(u'}'); i > 0 && !open.isEmpty(); --i)
-                open.removeLast();
-        }
+        QFile file(qml.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), QString::fromUtf8(file.readAll()));
     }
-    EXPECT_GT(files, 100);
-    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    return files;
+}
+
+QStringList described(const QList<LayoutRepeaters::Found> &found)
+{
+    QStringList lines;
+    for (const LayoutRepeaters::Found &each : found)
+        lines.append(each.where + u" in "_s + each.landsIn + u": "_s + each.model);
+    return lines;
+}
+
+// Every QML file of the app: a Repeater whose rows a row, column, grid or flow layout arranges takes them through
+// KeptRows, a count or a list written in the file; a list read from a state object would have its rows deleted
+// and made again under the layout at each change. The layout is found however the file reaches it: the object
+// around the Repeater, an inline component or another file whose root is a layout, a component's default
+// property alias into one, an object a Loader is given.
+TEST(KeptRowsTest, EveryRepeaterInALayoutOverAStatesListKeepsItsRows)
+{
+    QmlHarness harness;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    const QMap<QString, QString> files = appQmlFiles();
+    LayoutRepeaters sweep(files, harness.engine());
+    EXPECT_GT(sweep.fileCount(), 100);
+    // The reader saw every Repeater the files spell out: none was lost in a script it skipped.
+    static const QRegularExpression spelled(uR"((^|[\s:])Repeater\s*\{)"_s, QRegularExpression::MultilineOption);
+    int spelledOut = 0;
+    for (const QString &text : files)
+        for (QRegularExpressionMatchIterator match = spelled.globalMatch(text); match.hasNext(); match.next())
+            ++spelledOut;
+    EXPECT_EQ(sweep.repeaterCount(), spelledOut);
+    const QList<LayoutRepeaters::Found> found = sweep.overAPlainList();
+    EXPECT_TRUE(sweep.problems().isEmpty()) << sweep.problems().join(u'\n').toStdString();
+    EXPECT_TRUE(found.isEmpty()) << described(found).join(u'\n').toStdString();
+}
+
+// Every kept row's menu or popup closes when the row comes to stand for another record (or its visibility follows
+// the record): one left open acts on the record the row shows next, as the footer's Remove Link removed a link
+// nobody pointed at.
+TEST(KeptRowsTest, EveryMenuOfAKeptRowClosesWhenTheRowIsHandedAnotherRecord)
+{
+    const QStringList open = keptRowMenusLeftOpen(appQmlFiles());
+    EXPECT_TRUE(open.isEmpty()) << open.join(u'\n').toStdString();
+
+    // A new file holding a kept row whose menu stays open is found.
+    QMap<QString, QString> files = appQmlFiles();
+    files.insert(u":/TuvoCortivane/Notes/AddedLater.qml"_s,
+                 u"import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane.Components\n"
+                 u"Column {\n    Repeater {\n        model: KeptRows { rows: state.links }\n"
+                 u"        delegate: Label {\n            required property var modelData\n"
+                 u"            text: modelData.title\n            Menu { id: linkMenu; MenuItem { text: \"Remove\" } }\n"
+                 u"        }\n    }\n}\n"_s);
+    EXPECT_EQ(keptRowMenusLeftOpen(files).size(), open.size() + 1);
+}
+
+// A new file beside the app's own holding each shape the mistake takes is found; the shapes that keep their rows
+// are not.
+TEST(KeptRowsTest, TheSweepFindsAPlainListInEveryShapeOfLayout)
+{
+    const QString imports = u"import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
+                            u"import TuvoCortivane.Components\nimport TuvoCortivane.Settings\n"_s;
+    struct Shape
+    {
+        const char *what;
+        QString body;
+        bool found;
+    };
+    const Shape shapes[] = {
+        {"straight in a column layout", u"ColumnLayout { Repeater { model: state.rows; Label {} } }"_s, true},
+        {"in a flow layout", u"Item { FlowLayout { Repeater { model: state.rows; delegate: Label {} } } }"_s, true},
+        {"in an inline component whose root is a layout",
+         u"Item {\n    component Rows: ColumnLayout {\n        spacing: 4\n        Repeater {\n"
+         u"            model: page.state.results\n            delegate: Label {}\n        }\n    }\n    Rows {}\n}"_s,
+         true},
+        {"in an app component whose root is a layout",
+         u"Item { ManualTasksSection { Repeater { model: state.rows; Label {} } } }"_s, true},
+        {"in an app component whose default property lands in a layout",
+         u"ColumnLayout {\n    SettingsSection {\n        title: \"Theme\"\n        Repeater {\n"
+         u"            model: page.pageState.options\n            delegate: Label {}\n        }\n    }\n}"_s,
+         true},
+        {"in an object a Loader is given",
+         u"Item {\n    Loader {\n        sourceComponent: ColumnLayout {\n            Repeater {\n"
+         u"                model: ready ? state.rows\n                             : []\n"
+         u"                Label {}\n            }\n        }\n    }\n}"_s,
+         true},
+        {"in a component a Loader is given",
+         u"Item {\n    Loader { sourceComponent: rows }\n    Component {\n        id: rows\n"
+         u"        RowLayout { Repeater { model: state.rows; Label {} } }\n    }\n}"_s,
+         true},
+        {"through KeptRows", u"ColumnLayout { Repeater { model: KeptRows { rows: state.rows } Label {} } }"_s, false},
+        {"over a count", u"RowLayout { Repeater { model: 5; Label {} } }"_s, false},
+        {"over a list written out", u"RowLayout { Repeater { model: [\"a\", \"b\"]; Label {} } }"_s, false},
+        {"in a column, which no layout arranges", u"Column { Repeater { model: state.rows; Label {} } }"_s, false},
+        {"a Loader's own Repeater", u"ColumnLayout { Loader { sourceComponent: Repeater { model: state.rows } } }"_s,
+         false},
+    };
+    QmlHarness harness;
+    harness.engine().addImportPath(u"qrc:/"_s);
+    for (const Shape &shape : shapes) {
+        QMap<QString, QString> files = appQmlFiles();
+        const QString added = u":/TuvoCortivane/Settings/AddedLater.qml"_s;
+        files.insert(added, imports + shape.body);
+        LayoutRepeaters sweep(files, harness.engine());
+        QStringList inAdded;
+        for (const QString &line : described(sweep.overAPlainList()))
+            if (line.startsWith(added))
+                inAdded.append(line);
+        EXPECT_TRUE(sweep.problems().isEmpty()) << shape.what << ": " << sweep.problems().join(u'\n').toStdString();
+        EXPECT_EQ(inAdded.size(), shape.found ? 1 : 0) << shape.what << ": " << inAdded.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -6,6 +6,12 @@
 #include "EntryOpenRequest.h"
 #include "MainWindowRequests.h"
 
+#include "EventWait.h"
+
+#include <QtTest/QTest>
+
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -111,6 +117,36 @@ TEST_F(MacNoteFooter, onlyTheOwnerRemovesAndAFailedRemovalBringsTheLinkBack)
     footer.removeLink(0);
     settle();
     EXPECT_EQ(footer.linked().size(), 1) << "a reader cannot remove links";
+}
+
+// The menu of the first link is open when another device removes that link: the row now shows the second link and
+// its menu is gone, so "Remove Link" never removes a link the user did not point at.
+TEST_F(MacNoteFooter, aRowHandedAnotherLinkClosesTheMenuOpenedForTheFirst)
+{
+    auto page = linkedPage({});
+    ASSERT_NE(show(page, "MacNoteFooter { objectName: \"footer\"; x: 20; y: 20; width: 420; page: notePage }", 460, 240), nullptr);
+    QQuickItem *first = findVisualItem(window, u"footerLink0"_s);
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(window, Qt::RightButton, {}, first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
+    const auto removeItem = [this] {
+        QQuickItem *item = findVisualItem(window, u"footerRemoveLink0"_s);
+        return item && item->isVisible() && item->width() > 0 ? item : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return removeItem() != nullptr; }, 5000)) << "the menu opens";
+
+    const EntryReference second = store.references.at(1);
+    page->links().setEntryReferences({second});
+    settle();
+    ASSERT_EQ(first->property("modelData").toMap().value(u"referenceId"_s).toString(), second.id.toString(QUuid::WithoutBraces))
+        << "the kept row shows the second link";
+    EXPECT_TRUE(waitUntil([&] { return removeItem() == nullptr; }, 5000)) << "the menu closes with the link it was for";
+    if (QQuickItem *item = removeItem())
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    settle();
+    EXPECT_TRUE(std::any_of(store.references.cbegin(), store.references.cend(),
+                            [&](const EntryReference &reference) { return reference.id == second.id; }))
+        << "the second link is kept";
+    EXPECT_EQ(page->links().linkedNotes().size(), 1);
 }
 
 TEST_F(MacNoteFooter, rendersTagsAndLinks)

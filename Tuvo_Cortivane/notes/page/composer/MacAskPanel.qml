@@ -122,6 +122,9 @@ Rectangle {
                         required property var modelData
                         required property int index
                         objectName: "askMessage" + index
+                        // A kept row handed another message closes the menu opened for the answer it showed.
+                        readonly property string messageId: modelData.id
+                        onMessageIdChanged: copyMenu.close()
                         Layout.fillWidth: true
                         implicitHeight: modelData.isUser ? question.implicitHeight : answer.implicitHeight
 

@@ -36,6 +36,8 @@ Item {
                 required property var modelData
                 objectName: "contextChip_" + modelData.kind
                 readonly property string kind: modelData.kind
+                // A kept chip handed another kind closes the source's menu it may have open.
+                onKindChanged: sourceMenu.close()
                 enabled: modelData.isButton
                 hoverEnabled: true
                 implicitWidth: label.implicitWidth

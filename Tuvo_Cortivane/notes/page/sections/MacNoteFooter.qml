@@ -54,6 +54,9 @@ Column {
                 required property var modelData
                 required property int index
                 objectName: "footerLink" + index
+                // A kept row handed another link closes the menu opened for the link it showed.
+                readonly property string referenceId: modelData.referenceId
+                onReferenceIdChanged: linkMenu.close()
                 hoverEnabled: true
                 width: Math.min(implicitWidth, 320)
                 ToolTip.visible: hovered && !linkMenu.visible

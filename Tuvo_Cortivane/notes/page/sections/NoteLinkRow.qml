@@ -86,6 +86,8 @@ AbstractButton {
         enabled: row.copyText.length > 0
         onTapped: menu.popup()
     }
+    // A kept row handed another link closes the menu opened for the link it showed.
+    onCopyTextChanged: menu.close()
     Menu {
         id: menu
         MenuItem { text: qsTr("Open Link"); onTriggered: row.clicked() }
