@@ -454,4 +454,9 @@ QmlDeclarations QmlDeclarations::read(const QString &text)
     return Reader(text).read();
 }
 
+QString unqualifiedType(const QString &type)
+{
+    return type.section(u'.', -1);
+}
+
 } // namespace quorvel::test

@@ -11,6 +11,9 @@ namespace quorvel::test {
 // the object around it, "model" for `model: KeptRows {}`, "on" for `Behavior on x {}`), its id, the values of
 // its other bindings as written, and the objects declared inside it. The root of a component that names a
 // default property alias (`default property alias rows: card.data`) says whose children its children become.
+// A type's own name without its qualifier ("QQC.Menu" → "Menu").
+QString unqualifiedType(const QString &type);
+
 struct QmlObject
 {
     QString type;
