@@ -9,19 +9,20 @@
 # process and a ctest test of their own, named after the suite, so the longest ones start first and a slow
 # group does not hold up the end of the run.
 #
-# A suite never sees the X display of the desktop ctest runs on (a test that needs one starts its own); the
-# rest of the desktop's session is left behind by the test programs themselves (tests/support/TestEnvironment).
+# A suite never sees the X display of the desktop ctest runs on (a test that needs one starts its own) nor the
+# user's home: it runs through TEST_LAUNCHER, in a home, XDG folders and TMPDIR of its own under TEST_RUNS_DIR
+# (tests/support/run-in-own-folders), and needs the fixture quorvel_test_temp_folder, whose last entry fails when a
+# test left anything in its TMPDIR. The rest of the desktop's session is left behind by the test programs
+# themselves (tests/support/TestEnvironment).
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
-# BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_TEMP_DIR (every suite's TMPDIR, which must be empty after the
-# run: the fixture quorvel_test_temp_folder; every suite also needs quorvel_user_home, the check that the run left
-# the user's home as it was), SUITE_TIMEOUT, LIST_TIMEOUT,
+# BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_LAUNCHER, TEST_RUNS_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
 # GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each: they listen to a
 # sound server or watch a nested compositor, which the rest of the suite must not starve).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
 cmake_policy(VERSION 3.25)
 if(NOT EXISTS "${TEST_PROGRAM}")
-  add_test("${TEST_PREFIX_NAME}_NOT_BUILT" "${TEST_PROGRAM}")
+  add_test("${TEST_PREFIX_NAME}_NOT_BUILT" "${TEST_LAUNCHER}" "${TEST_RUNS_DIR}" "${TEST_PROGRAM}")
   return()
 endif()
 
@@ -89,11 +90,12 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
       set(processors " PROCESSORS 4")
     endif()
     string(APPEND script
-      "add_test([==[${name}]==] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
+      "add_test([==[${name}]==] [==[${TEST_LAUNCHER}]==] [==[${TEST_RUNS_DIR}]==] [==[${TEST_PROGRAM}]==]"
+      " [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
-      " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR};TMPDIR=${TEST_TEMP_DIR}]==]"
+      " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR}]==]"
       " ENVIRONMENT_MODIFICATION [==[DISPLAY=unset:]==]"
-      " FIXTURES_REQUIRED [==[quorvel_test_temp_folder;quorvel_user_home]==] LABELS [==[${labels}]==])\n")
+      " FIXTURES_REQUIRED [==[quorvel_test_temp_folder]==] LABELS [==[${labels}]==])\n")
   endmacro()
   foreach(suite IN LISTS alone)
     quorvel_add_suite_test("${suite}" "${suite}.*" "${suite}")

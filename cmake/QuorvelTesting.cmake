@@ -1,4 +1,17 @@
 # One GoogleTest executable per module, each of its suites registered with ctest.
+
+# Every test runs through the launcher, in folders of its own under this build's folder of runs in the temporary
+# folder: outside the checkout, since tests ask git about plain folders there. Its name is short, so the sockets
+# the test programs make some folders below stay within a socket path's length.
+set(QUORVEL_TEST_LAUNCHER "${PROJECT_SOURCE_DIR}/tests/support/run-in-own-folders")
+if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
+  set(quorvel_temp_base "$ENV{TMPDIR}")
+else()
+  set(quorvel_temp_base "/tmp")
+endif()
+string(MD5 quorvel_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${quorvel_build_hash}" 0 8 quorvel_build_hash)
+set(QUORVEL_TEST_RUNS_DIR "${quorvel_temp_base}/tuvo-${quorvel_build_hash}")
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -49,7 +62,7 @@ function(quorvel_add_test_module name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${QUORVEL_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${QUORVEL_TEST_UNITY_BATCH})
   quorvel_moc_in_unity(${name})
   quorvel_register_test_suites(${name})
-  quorvel_tests_keep_user_home_at_end()
+  quorvel_tests_run_in_own_folders_at_end()
 endfunction()
 
 # quorvel_compile_alone(<files…>)
@@ -74,7 +87,8 @@ set(SOURCE_DIR [==[${CMAKE_CURRENT_SOURCE_DIR}]==])
 set(BUILD_DIR [==[${CMAKE_BINARY_DIR}]==])
 set(SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
 set(TEST_OUTPUT_DIR [==[${CMAKE_BINARY_DIR}/test-output]==])
-set(TEST_TEMP_DIR [==[${QUORVEL_TEST_TEMP_DIR}]==])
+set(TEST_LAUNCHER [==[${QUORVEL_TEST_LAUNCHER}]==])
+set(TEST_RUNS_DIR [==[${QUORVEL_TEST_RUNS_DIR}]==])
 set(SUITE_TIMEOUT 300)
 set(LIST_TIMEOUT 60)
 set(GROUP_SIZE 20)
@@ -106,26 +120,44 @@ function(quorvel_test_suites_compositing name)
   set_property(TARGET ${name} APPEND PROPERTY QUORVEL_LISTENING_SUITES ${ARGN})
 endfunction()
 
-# quorvel_tests_keep_user_home_at_end()
-# Every test this folder registers needs the fixture quorvel_user_home, whose check fails when the run left
-# anything in the user's home (cmake/UserHomeCheck.cmake): marked once the folder's CMakeLists.txt has run. The
-# suites listed when ctest starts need it through cmake/QuorvelTestSuites.cmake.
-function(quorvel_tests_keep_user_home_at_end)
-  get_property(deferred DIRECTORY PROPERTY QUORVEL_KEEPS_USER_HOME)
+# quorvel_add_test(NAME <name> COMMAND <program or target> [<arguments>…])
+# add_test for every entry of the suite: ctest starts it through tests/support/run-in-own-folders, so it and
+# everything it starts have a home, XDG folders and a TMPDIR of their own, and needs the fixture
+# quorvel_test_temp_folder (quorvel_tests_run_in_own_folders_at_end). The entry tests_run_in_own_folders fails
+# on one registered otherwise.
+function(quorvel_add_test)
+  cmake_parse_arguments(T "" "NAME" "COMMAND" ${ARGN})
+  if(NOT T_NAME OR NOT T_COMMAND OR T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quorvel_add_test(NAME <name> COMMAND <program> [<arguments>…])")
+  endif()
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET "${program}")
+    set(program "$<TARGET_FILE:${program}>")
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${QUORVEL_TEST_LAUNCHER} ${QUORVEL_TEST_RUNS_DIR} ${program} ${T_COMMAND})
+endfunction()
+
+# quorvel_tests_run_in_own_folders_at_end()
+# Every test this folder registers needs the fixture quorvel_test_temp_folder, whose first entry clears what ended
+# runs left and whose last fails when a test of the run left anything in its TMPDIR (cmake/TestTempFolder.cmake):
+# marked once the folder's CMakeLists.txt has run. The suites listed when ctest starts need it through
+# cmake/QuorvelTestSuites.cmake.
+function(quorvel_tests_run_in_own_folders_at_end)
+  get_property(deferred DIRECTORY PROPERTY QUORVEL_RUNS_IN_OWN_FOLDERS)
   if(NOT deferred)
-    set_property(DIRECTORY PROPERTY QUORVEL_KEEPS_USER_HOME ON)
-    cmake_language(DEFER CALL quorvel_tests_keep_user_home)
+    set_property(DIRECTORY PROPERTY QUORVEL_RUNS_IN_OWN_FOLDERS ON)
+    cmake_language(DEFER CALL quorvel_tests_need_own_folders)
   endif()
 endfunction()
 
-function(quorvel_tests_keep_user_home)
+function(quorvel_tests_need_own_folders)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
     get_test_property(${test} FIXTURES_SETUP setup)
     get_test_property(${test} FIXTURES_CLEANUP cleanup)
-    if("quorvel_user_home" IN_LIST setup OR "quorvel_user_home" IN_LIST cleanup)
+    if("quorvel_test_temp_folder" IN_LIST setup OR "quorvel_test_temp_folder" IN_LIST cleanup)
       continue()
     endif()
-    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED quorvel_user_home)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED quorvel_test_temp_folder)
   endforeach()
 endfunction()

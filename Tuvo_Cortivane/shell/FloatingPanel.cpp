@@ -6,6 +6,7 @@
 #include "X11Stacking.h"
 #include "X11Withdrawal.h"
 #include "session/DesktopSession.h"
+#include "support/Clock.h"
 
 #include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
@@ -17,7 +18,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,9 @@ namespace {
 constexpr quint32 allDesktops = 0xFFFFFFFF;
 // How long a panel that moves only as it maps waits for the moves asked of it to stop before it maps again.
 constexpr auto remapSettleTime = std::chrono::milliseconds(150);
+// How long a show keeps mapping a panel the manager left elsewhere again where it was put: weston on a busy machine
+// takes a window in late, but within seconds.
+constexpr Clock::Duration placementPatience = std::chrono::seconds(15);
 
 xcb_atom_t desktopAtom(xcb_connection_t *connection)
 {
@@ -124,8 +130,12 @@ public:
     // the moves end.
     QTimer remapSettle;
     QRect remapTo;
-    // Maps again because the manager left the panel elsewhere, since it last landed where it was put.
-    int misplacedMaps = 0;
+    // Until when (on the monotonic clock) a panel the manager left elsewhere is mapped again where it was put:
+    // set by each show the app asks for, kept by the nudge's own.
+    Clock::Duration placeUntil{};
+    // How long the next nudge waits between its looks: longer after each map the manager did not place.
+    Clock::Duration nudgeWait{100};
+    bool nudging = false;
 };
 
 void showAgain(QWindow *window, ShownWith &shown, const QRect &frame);
@@ -149,76 +159,96 @@ std::optional<QPoint> serverTopLeft(QWindow *window)
 }
 
 // On a busy machine weston at times takes a mapped X window in after its first frame was committed, and leaves
-// it at its own corner. Once shown, a panel the server does not have where it was put is drawn again and, if that
-// does not move it, mapped again there: twice at most before it lands.
+// it at its own corner, or takes it in only seconds later. Once shown, a panel the manager does not have where it
+// was put is drawn again and, if that does not move it, mapped again there, each time waiting longer for the
+// manager to take it in, until it lands or the time its show allows is over.
 class PlacementNudge final : public QObject
 {
 public:
     static inline const QString name = QStringLiteral("placementNudge");
-    static constexpr int remaps = 2;
+    static constexpr Clock::Duration firstLook{100};
+    static constexpr Clock::Duration longestLook{1600};
 
-    PlacementNudge(QWindow *window, QPoint at)
+    PlacementNudge(QWindow *window, QPoint at, Clock::Duration wait)
         : QObject(window)
         , m_window(window)
         , m_at(at)
+        , m_wait(wait)
     {
         setObjectName(name);
-        m_look.setSingleShot(true);
-        m_look.setInterval(std::chrono::milliseconds(100));
-        connect(&m_look, &QTimer::timeout, this, &PlacementNudge::look);
         window->installEventFilter(this);
+        // Looked at even when no frame is ever shown: a window the manager has not taken in has none.
+        lookIn(m_wait);
     }
 
     // Gives way to the nudge of a newer show.
     void retire()
     {
         setObjectName(QString());
-        m_look.stop();
+        m_look.reset();
         m_window->removeEventFilter(this);
         deleteLater();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && !m_look.isActive()
-            && m_drawn == 0)
-            m_look.start();
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && !m_drawn)
+            lookIn(firstLook);
         return false;
     }
 
 private:
+    void lookIn(Clock::Duration delay)
+    {
+        m_look = Clock::system().singleShot(delay, [this] { look(); });
+    }
+
     void look()
     {
         ShownWith *shown = ShownWith::of(m_window);
         if (!shown || !m_window->isVisible() || shown->remapSettle.isActive() || shown->at != m_at) {
-            deleteLater();
+            retire();
             return;
         }
-        if (serverTopLeft(m_window) == m_at) {
-            shown->misplacedMaps = 0;
-            deleteLater();
+        if (isPlaced()) {
+            shown->nudgeWait = firstLook;
+            retire();
             return;
         }
-        if (m_drawn == 0) {
-            ++m_drawn;
+        // Left where the manager has it: it is still shown, and a later show places it anew.
+        if (Clock::system().monotonic() >= shown->placeUntil) {
+            retire();
+            return;
+        }
+        if (!m_window->isExposed()) {
+            lookIn(m_wait);
+            return;
+        }
+        if (!m_drawn) {
+            m_drawn = true;
             if (auto *quick = qobject_cast<QQuickWindow *>(m_window))
                 quick->update();
             else
                 m_window->requestUpdate();
-            m_look.start();
+            lookIn(m_wait);
             return;
         }
         retire();
-        if (shown->misplacedMaps >= remaps)
-            return;
-        ++shown->misplacedMaps;
+        shown->nudgeWait = std::min(m_wait * 2, longestLook);
+        shown->nudging = true;
         showAgain(m_window, *shown, QRect(m_at, m_window->size()));
+        shown->nudging = false;
     }
+
+    // Where it was put, in the frame the manager keeps it in: before the manager takes it in, the server has it
+    // where it was asked to be, which says nothing of where the manager will put it.
+    bool isPlaced() const;
 
     QWindow *m_window;
     QPoint m_at;
-    QTimer m_look;
-    int m_drawn = 0;
+    Clock::Duration m_wait;
+    std::unique_ptr<ClockTimer> m_look;
+    bool m_drawn = false;
 };
 
 // Passes each move of the frame a window manager keeps the window in on to Qt, where the manager's own moves tell
@@ -278,6 +308,14 @@ xcb_window_t frameOf(xcb_connection_t *connection, xcb_window_t id)
     const xcb_window_t parent = tree && tree->parent != tree->root ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
     std::free(tree);
     return parent;
+}
+
+bool PlacementNudge::isPlaced() const
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !m_window->handle())
+        return true;
+    return frameOf(connection, xcb_window_t(m_window->winId())) != XCB_WINDOW_NONE && serverTopLeft(m_window) == m_at;
 }
 
 // Shows the panel again as it was last shown, at `frame`.
@@ -383,7 +421,11 @@ void show(QWindow *window, QPoint position, Layer layer, const std::function<voi
         // Found by name: the nudge has no meta-object of its own to be told apart by.
         if (auto *earlier = static_cast<PlacementNudge *>(window->findChild<QObject *>(PlacementNudge::name, Qt::FindDirectChildrenOnly)))
             earlier->retire();
-        new PlacementNudge(window, position);
+        if (!shown->nudging) {
+            shown->placeUntil = Clock::system().monotonic() + placementPatience;
+            shown->nudgeWait = PlacementNudge::firstLook;
+        }
+        new PlacementNudge(window, position, shown->nudgeWait);
     }
     window->show();
     window->raise();
