@@ -1,5 +1,6 @@
 #include "BackendWriteSites.h"
 #include "BackendWriteTable.h"
+#include "ChangedFieldsRuns.h"
 #include "EventWait.h"
 #include "RowTableDouble.h"
 #include "SignedInGatewayFixture.h"
@@ -18,9 +19,12 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -65,13 +69,122 @@ TEST(BackendWriteTable, EveryWriteTheSourcesSendHasARowAndEveryRowAWrite)
         EXPECT_TRUE(rows.contains(site.key())) << "no row for the write at line " << site.value() << ": " << site.key().toStdString();
     for (const QString &row : rows)
         EXPECT_TRUE(sites.contains(row)) << "a row whose write is gone: " << row.toStdString();
+    // Every row that says it keeps a newer change has a run where another device makes one in between.
+    const QStringList changedFieldsRuns = changedFieldsRunSites();
     for (const BackendWrite &row : backendWriteTable()) {
-        const bool needsARun = row.keeps == Keeps::versionFilter || row.keeps == Keeps::addsAndRemoves;
+        const bool needsARun = row.keeps == Keeps::versionFilter || row.keeps == Keeps::addsAndRemoves || row.keeps == Keeps::changedFields;
         if (needsARun)
-            EXPECT_FALSE(runsBySite().value(row.site).isEmpty()) << "no run over the row table for " << row.site.toStdString();
+            EXPECT_TRUE(!runsBySite().value(row.site).isEmpty() || changedFieldsRuns.contains(row.site))
+                << "no run over the row table for " << row.site.toStdString();
     }
     for (auto run = runsBySite().cbegin(); run != runsBySite().cend(); ++run)
         EXPECT_TRUE(rows.contains(run.key())) << run.key().toStdString();
+    for (const QString &run : changedFieldsRuns)
+        EXPECT_TRUE(rows.contains(run)) << "a run for no row: " << run.toStdString();
+}
+
+// The sweep itself, over small sources in a scratch folder: each shape a write can take is found, under its
+// function, and what only reads or changes a local value is not.
+TEST(BackendWriteTable, TheSweepFindsAWriteInEveryShapeTheCodeCanSendIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *source;
+        QStringList sites;
+    };
+    const QList<Case> cases{
+        {"a query from a helper, chained", "QuorvelCore/x/Tasks.cpp",
+         R"src(PostgrestQuery Tasks::tasks() const { return m_service.client().from(u"journal_tasks"_s); }
+QCoro::Task<> Tasks::rename(QUuid id, QString title)
+{
+    co_await tasks().update(Json{{"title", title.toStdString()}}).eq(u"id"_s, lowerText(id)).executeChangingRows();
+})src",
+         {u"QuorvelCore/x/Tasks.cpp Tasks::rename update"_s}},
+        {"an upload on a bucket made in the call", "QuorvelCore/x/Uploads.cpp",
+         R"src(QCoro::Task<> Uploads::send(QString path, QByteArray data)
+{
+    co_await m_service.client().storage(u"recordings"_s).upload(path, data);
+})src",
+         {u"QuorvelCore/x/Uploads.cpp Uploads::send upload"_s}},
+        {"an upload on a bucket held in an auto", "QuorvelCore/x/Uploads.cpp",
+         R"src(QCoro::Task<> Uploads::send(QString path, QByteArray data)
+{
+    auto bucket = m_service.client().storage(u"recordings"_s);
+    const QString key = co_await bucket.upload(path, data);
+})src",
+         {u"QuorvelCore/x/Uploads.cpp Uploads::send upload"_s}},
+        {"a server function invoked", "QuorvelCore/x/Invites.cpp",
+         R"src(QCoro::Task<> Invites::send(Json body)
+{
+    const BackendResponse response = co_await m_service.client().functions().invoke(u"send-app-invite"_s, FunctionInvocation{body});
+})src",
+         {u"QuorvelCore/x/Invites.cpp Invites::send function"_s}},
+        {"a write in a header", "QuorvelCore/x/Inline.h",
+         R"src(class Inline
+{
+public:
+    QCoro::Task<> forget(QUuid id)
+    {
+        PostgrestQuery query = m_client.from(u"todos"_s);
+        query.remove().eq(u"id"_s, upperText(id));
+        co_await query.execute();
+    }
+};)src",
+         {u"QuorvelCore/x/Inline.h Inline::forget remove"_s}},
+        {"a helper whose function is its caller's", "QuorvelCore/x/Helper.cpp",
+         R"src(namespace {
+QCoro::Task<Json> call(BackendClient &client, QString name, Json body)
+{
+    const FunctionsClient functions = client.functions();
+    co_return (co_await functions.invoke(name, FunctionInvocation{body})).json();
+}
+} // namespace
+QCoro::Task<> Helper::bridge() { co_await call(m_client, u"cc-bridge"_s, Json::object()); }
+QCoro::Task<> Helper::extras() { co_await call(m_client, u"entry-extras"_s, Json::object()); })src",
+         {u"QuorvelCore/x/Helper.cpp Helper::bridge function"_s, u"QuorvelCore/x/Helper.cpp Helper::extras function"_s}},
+        // The query's table is its caller's choice: the caller is the site.
+        {"a query handed in, and a procedure", "QuorvelCore/x/Rows.cpp",
+         R"src(QCoro::Task<> Rows::send(PostgrestQuery query, Json row) { co_await query.upsert(row).execute(); }
+QCoro::Task<> Rows::save(Json row) { co_await send(m_service.client().from(u"profiles"_s), row); }
+QCoro::Task<> Rows::mark() { co_await m_service.client().rpc(u"mark_all_read"_s).execute(); })src",
+         {u"QuorvelCore/x/Rows.cpp Rows::mark rpc"_s, u"QuorvelCore/x/Rows.cpp Rows::save upsert"_s}},
+        {"a request built by hand", "QuorvelCore/x/Stream.cpp",
+         R"src(QCoro::Task<> Stream::open(QByteArray body)
+{
+    const QUrl url(m_supabase.config().projectURL.toString() + u"/functions/v1/dodor-agent"_s);
+    reply = co_await m_supabase.client().streamAsSession(m_network.get(), &m_clock, url, "POST", headers, body, limit);
+}
+void Stream::ping(QNetworkRequest request, QByteArray body) { QNetworkReply *reply = m_network->post(request, body); })src",
+         {u"QuorvelCore/x/Stream.cpp Stream::open post"_s, u"QuorvelCore/x/Stream.cpp Stream::ping post"_s}},
+        {"reads and local values", "QuorvelCore/x/Reads.cpp",
+         R"src(QCoro::Task<> Reads::load()
+{
+    // client().from(u"todos"_s).update(x) in a comment
+    const QString text = u"from(journal).remove()"_s;
+    Json row = Json::object();
+    row.update(Json{{"a", 1}});
+    QList<int> values;
+    values.remove(0);
+    co_await m_service.client().from(u"todos"_s).select().execute();
+    co_await m_service.client().sendPlainAsSession(m_network.get(), &m_clock, url, QByteArrayLiteral("GET"), {}, {}, limit);
+})src",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString path = scratch.filePath(QString::fromUtf8(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.source);
+        file.close();
+        const QMap<QString, int> found = backendWriteSites(scratch.path(), {QString::fromUtf8(c.file)});
+        EXPECT_EQ(QStringList(found.keys()), c.sites);
+    }
 }
 
 // A write the table calls unsent has no caller anywhere in the sources but its own file.

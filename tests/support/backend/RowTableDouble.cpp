@@ -296,9 +296,14 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
     const Json columns = request.json();
     const auto selected = filters.find("select");
     const bool wholeRows = selected != filters.end() && selected->second != "id";
+    // Without an id, the rows its other filters name ("user_id=eq.", "token_hash=eq.", "revoked_at=is.null").
+    const bool byOtherColumns = id.empty() && std::any_of(filters.cbegin(), filters.cend(), [](const auto &filter) {
+        return filter.first != "select" && filter.first != "updated_at"
+            && (filter.second.rfind("eq.", 0) == 0 || filter.second == "is.null");
+    });
     Json changed = Json::array();
     for (auto &[key, row] : rows) {
-        if (key != id)
+        if (id.empty() ? !byOtherColumns : key != id)
             continue;
         if (!version.empty() && !sameInstant(row.value("updated_at", Json()), version))
             continue;
