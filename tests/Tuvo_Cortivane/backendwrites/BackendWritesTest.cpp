@@ -6,6 +6,13 @@
 #include "SignedInGatewayFixture.h"
 
 #include "account/ProfileGateway.h"
+#include "editing/EntryManualEditService.h"
+#include "planning/MacFocusBriefViewModel.h"
+#include "support/UuidSource.h"
+#include "tasks/NoteWriteQueue.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskJSONBMirror.h"
+#include "tasks/TaskWireRecords.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
 #include "inbox/NotificationsService.h"
@@ -46,7 +53,12 @@ const QMap<QString, QStringList> &runsBySite()
          {u"dictionary words"_s, u"dictionary replacements"_s, u"recording languages page"_s, u"recording language prompt"_s}},
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
-        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, {u"note save over an old version"_s}},
+        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s,
+         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s}},
+        {u"QuorvelCore/tasks/TaskGateway.cpp TaskGateway::updateEntryTask update"_s,
+         {u"a task ticked on the note page keeps the title it got on another computer"_s}},
+        {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus update"_s,
+         {u"a draft confirmed after another computer confirmed its focus"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::dismissFocusPriority update"_s,
          {u"a priority dismissed on two computers"_s}},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::savePreferences upsert"_s,
@@ -255,6 +267,8 @@ protected:
     RowTableDouble notesTable{backend, "journal_entries"};
     RowTableDouble briefsTable{backend, "focus_briefs"};
     RowTableDouble notificationSwitches{backend, "notification_preferences"};
+    RowTableDouble tasksTable{backend, "journal_tasks"};
+    RowTableDouble focusTable{backend, "user_focus"};
     ProfileGateway profiles{service};
 };
 
@@ -441,6 +455,99 @@ TEST_F(BackendWritesTest, ANotificationSwitchKeepsTheOneFlippedOnAnotherComputer
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/rest/v1/notification_preferences").isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return (*notificationSwitches.row(row))["email_enabled"] == false; }));
     EXPECT_EQ((*notificationSwitches.row(row))["notify_shares"], false) << "the other computer's switch stays";
+}
+
+JournalTask noteTask(const char *id, const char *title, qint64 order, const QString &entry)
+{
+    JournalTask task;
+    task.id = QUuid::fromString(QString::fromLatin1(id));
+    task.entryId = QUuid::fromString(entry);
+    task.title = QString::fromLatin1(title);
+    task.priority = TaskPriority::medium;
+    task.order = order;
+    task.addedToTodoList = true;
+    task.scheduledDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
+    return task;
+}
+
+Json noteRow(const QString &id, const QList<JournalTask> &tasks, const char *version)
+{
+    return Json{{"id", id.toStdString()}, {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"}, {"title", "Garden"},
+                {"timestamp", "2026-01-05T09:00:00+00:00"}, {"raw_content", "Beds"}, {"all_raw_content", {"Beds"}},
+                {"processing_status", "completed"}, {"source_type", "text"}, {"created_at", "2026-01-05T09:00:00+00:00"},
+                {"updated_at", version}, {"generated_tasks", TaskJSONBMirror::generatedTasksJSON(tasks)}};
+}
+
+// The note page's task edits write the task's row by the columns they change and the note's task list over
+// the version they read: what another computer changed in either stays. Rows kept to the millisecond (as the
+// app writes them) and to the microsecond (as the server does) both take the write.
+TEST_F(BackendWritesTest, ANoteTaskEditKeepsWhatAnotherComputerChangedInTheTaskAndInTheNotesList)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a1"_s;
+    const JournalTask water = noteTask("6f1c2d3e-0000-4000-8000-0000000000a1", "Water the beds", 0, note);
+    const JournalTask seeds = noteTask("6f1c2d3e-0000-4000-8000-0000000000a2", "Order seeds", 1, note);
+    const QString waterId = lowerText(water.id);
+    SupabaseEntryDataStore store(service);
+    SequentialUuidSource uuids;
+    EntryManualEditService edits({store, clock, uuids, QTimeZone(QByteArrayLiteral("UTC")), NoteWriteQueue::create()});
+    for (const char *version : {"2026-01-05T09:00:00.000+00:00", "2026-01-05T09:00:00.000001+00:00"}) {
+        SCOPED_TRACE(version);
+        notesTable.rows.clear();
+        tasksTable.rows.clear();
+        notesTable.put(noteRow(note, {water, seeds}, version));
+        Json row = JournalTaskPayload::make(water, QUuid::fromString(QString::fromLatin1(upperId))).toJson();
+        row["updated_at"] = version;
+        tasksTable.put(row);
+        {
+            SCOPED_TRACE("a task ticked on the note page keeps the title it got on another computer");
+            tasksTable.changeElsewhere(waterId, {{"title", "Water the raised beds"}});
+            runTask(edits.setTaskCompleted(QUuid::fromString(note), water.id, true));
+            EXPECT_EQ((*tasksTable.row(waterId))["title"], "Water the raised beds");
+            EXPECT_EQ((*tasksTable.row(waterId))["is_completed"], true);
+        }
+        {
+            SCOPED_TRACE("a note's task list changed on another computer between the read and the write");
+            // Right after the note page reads the note, another computer ticks "Order seeds" in its list.
+            Json elsewhere = (*notesTable.row(note))["generated_tasks"];
+            elsewhere[1]["is_completed"] = true;
+            notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"generated_tasks", elsewhere}}); };
+            runTask(edits.editTaskFields(QUuid::fromString(note), water.id, u"Water the beds at six"_s, {}));
+            const Json list = (*notesTable.row(note))["generated_tasks"];
+            ASSERT_EQ(list.size(), 2u) << list.dump();
+            EXPECT_EQ(list[0]["title"], "Water the beds at six");
+            EXPECT_EQ(list[1]["title"], "Order seeds");
+            EXPECT_EQ(list[1]["is_completed"], true) << "the other computer's tick is lost: " << list.dump();
+        }
+    }
+}
+
+// Confirming the focus draft writes over the confirmation the card read: a focus confirmed on another
+// computer meanwhile stays, and the card shows it.
+TEST_F(BackendWritesTest, AFocusDraftConfirmedAfterAnotherComputerConfirmedKeepsTheirs)
+{
+    signIn();
+    const QString user = QString::fromLatin1(lowerId);
+    focusTable.put(Json{{"id", user.toStdString()}, {"user_id", user.toStdString()}, {"ventures", Json::array()},
+                        {"goals", Json::array()},
+                        {"auto_draft", {{"ventures", {{{"name", "Studio"}}}}, {"goals", {{{"text", "Ship the book"}}}}}},
+                        {"confirmed_at", nullptr}});
+    MacFocusBriefViewModel card(service, QTimeZone(QByteArrayLiteral("UTC")));
+    runTask(card.load());
+    ASSERT_TRUE(card.userFocus() && card.userFocus()->autoDraft);
+    focusTable.changeElsewhere(user, {{"ventures", {{{"name", "Bakery"}}}}, {"goals", {{{"text", "Open in May"}}}},
+                                      {"auto_draft", nullptr}, {"confirmed_at", "2026-01-06T08:00:00Z"}});
+    runTask(card.confirmDraft());
+    EXPECT_EQ((*focusTable.row(user))["ventures"], (Json{{{"name", "Bakery"}}})) << "the other computer's focus is written over";
+    ASSERT_TRUE(card.userFocus());
+    ASSERT_EQ(card.userFocus()->ventures.size(), 1);
+    EXPECT_EQ(card.userFocus()->ventures.first().name, u"Bakery"_s);
+
+    // Confirmed nowhere else, the draft becomes the focus.
+    focusTable.changeElsewhere(user, {{"auto_draft", {{"ventures", {{{"name", "Studio"}}}}, {"goals", Json::array()}}}});
+    runTask(card.load());
+    runTask(card.confirmDraft());
+    EXPECT_EQ((*focusTable.row(user))["ventures"], (Json{{{"name", "Studio"}}}));
 }
 
 } // namespace
