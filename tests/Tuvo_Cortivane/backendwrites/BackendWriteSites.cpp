@@ -473,6 +473,10 @@ private:
             } else if (member && (name == u"sendPlainAsSession" || name == u"streamAsSession")) {
                 handBuilt(source, function, arguments(code, source.text, open), nameAt);
                 continue;
+            } else if (member && name == u"perform" && code.mid(std::max<qsizetype>(0, nameAt - 40), 40).contains(u"client"_s, Qt::CaseInsensitive)) {
+                // A request built by hand and sent through the client: its method and path are the request's.
+                record(source, function, u"send"_s, arguments(code, source.text, open).value(0), nameAt, 0);
+                continue;
             } else if (!member && name == u"sendPlainRequest" && source.addressesTheProject) {
                 handBuilt(source, function, arguments(code, source.text, open), nameAt);
                 continue;

@@ -168,8 +168,10 @@ QCoro::Task<> Rows::mark() { co_await m_service.client().rpc(u"mark_all_read"_s)
     const QUrl url(m_supabase.config().projectURL.toString() + u"/functions/v1/dodor-agent"_s);
     reply = co_await m_supabase.client().streamAsSession(m_network.get(), &m_clock, url, "POST", headers, body, limit);
 }
-void Stream::ping(QNetworkRequest request, QByteArray body) { QNetworkReply *reply = m_network->post(request, body); })src",
-         {u"QuorvelCore/x/Stream.cpp Stream::open post"_s, u"QuorvelCore/x/Stream.cpp Stream::ping post"_s}},
+void Stream::ping(QNetworkRequest request, QByteArray body) { QNetworkReply *reply = m_network->post(request, body); }
+QCoro::Task<> Stream::raw(BackendRequest request) { co_await m_supabase.client().perform(std::move(request)); })src",
+         {u"QuorvelCore/x/Stream.cpp Stream::open post"_s, u"QuorvelCore/x/Stream.cpp Stream::ping post"_s,
+          u"QuorvelCore/x/Stream.cpp Stream::raw send"_s}},
         {"reads and local values", "QuorvelCore/x/Reads.cpp",
          R"src(QCoro::Task<> Reads::load()
 {
