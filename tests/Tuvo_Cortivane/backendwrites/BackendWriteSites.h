@@ -11,8 +11,9 @@ namespace quorvel::test {
 // held in a name, `auto` included), every procedure call (`rpc(…)`), every upload or removal on a storage bucket
 // (`storage(…)`, a helper or a name), every server function invoked (`functions().invoke(…)`) and every request
 // built by hand (the client's `perform`, `sendPlainAsSession`, `streamAsSession`, and a network manager's post,
-// put or custom request in a file that addresses the project). A call whose table, bucket, function or address is a parameter of its
-// function is a helper: the sites are its callers, traced the same way. Read from the .cpp and .h files of
+// put or custom request in a file that addresses the project). A call whose table, bucket, function or address
+// is a parameter of its function is a helper: the sites are its callers, traced the same way. Read from the .cpp
+// and .h files of
 // QuorvelCore, QuorvelImport, Platform (but the client itself) and Tuvo_Cortivane under `sourceRoot`, keyed
 // "<file> <enclosing function> <verb>", with the line of the first one.
 QMap<QString, int> backendWriteSites(const QString &sourceRoot);
