@@ -13,9 +13,8 @@ namespace quorvel::test {
 // built by hand (the client's `perform`, `sendPlainAsSession`, `streamAsSession`, and a network manager's post,
 // put or custom request in a file that addresses the project). A call whose table, bucket, function or address
 // is a parameter of its function is a helper: the sites are its callers, traced the same way. Read from the .cpp
-// and .h files of
-// QuorvelCore, QuorvelImport, Platform (but the client itself) and Tuvo_Cortivane under `sourceRoot`, keyed
-// "<file> <enclosing function> <verb>", with the line of the first one.
+// and .h files of QuorvelCore, QuorvelImport, Platform (but the client itself) and Tuvo_Cortivane under
+// `sourceRoot`, keyed "<file> <enclosing function> <verb>", with the line of the first one.
 QMap<QString, int> backendWriteSites(const QString &sourceRoot);
 
 // The same over the files named (paths relative to `sourceRoot`): what a test of the sweep itself reads.
