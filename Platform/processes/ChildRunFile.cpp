@@ -118,6 +118,20 @@ void ChildRunFile::remove(const QString &marker)
     }
 }
 
+void ChildRunFile::removeUnheldLocks() const
+{
+    const QList<Entry> all = entries();
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    for (const QString &name : folder.entryList({u"child-runs-*.lock"_s}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(11, name.size() - 16).toLongLong(&isNumber);
+        if (!isNumber || pid == ::getpid()
+            || std::any_of(all.cbegin(), all.cend(), [pid](const Entry &entry) { return entry.appPid == pid; }))
+            continue;
+        OwnerLock::removeIfUnheld(folder.filePath(name));
+    }
+}
+
 void ChildRunFile::write(const QList<Entry> &entries) const
 {
     if (entries.isEmpty()) {

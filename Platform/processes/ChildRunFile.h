@@ -39,6 +39,9 @@ public:
     // benchmark sharing this file): that process holds its lock, so the row is no leftover.
     bool heldByRunningCopy(const Entry &entry) const;
     void remove(const QString &marker);
+    // Removes the lock files beside this file that no live process holds and no row names (a process that ended
+    // with its rows gone leaves one).
+    void removeUnheldLocks() const;
     const QString &path() const { return m_path; }
     // The lock file, beside this file, that the process `appPid` holds while it may have rows here.
     QString lockPathOf(qint64 appPid) const;

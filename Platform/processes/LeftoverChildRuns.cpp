@@ -61,6 +61,7 @@ QCoro::Task<> LeftoverChildRuns::endAll(QPointer<LeftoverChildRuns> self, QList<
         co_return;
     for (const ChildRunFile::Entry &row : std::as_const(ended))
         self->m_file.remove(row.run.marker);
+    self->m_file.removeUnheldLocks();
     self->m_ended = ended;
     Q_EMIT self->done();
 }

@@ -221,6 +221,15 @@ TEST(ChildRunFileTest, ARowIsALiveProcesssOnlyWhileThatProcessHoldsItsLock)
               gonePid});
     file.remove(u"22222222222222222222222222222222"_s);
     EXPECT_FALSE(QFile::exists(file.lockPathOf(gonePid)));
+
+    // A start sweeps the lock files of processes that ended with no row left; a live one's and its own stay.
+    QFile ended(file.lockPathOf(4194002));
+    ASSERT_TRUE(ended.open(QIODevice::WriteOnly));
+    ended.close();
+    file.removeUnheldLocks();
+    EXPECT_FALSE(QFile::exists(ended.fileName()));
+    EXPECT_TRUE(QFile::exists(file.lockPathOf(holder.processId())));
+    EXPECT_TRUE(QFile::exists(file.lockPathOf(QCoreApplication::applicationPid())));
     holder.kill();
     holder.waitForFinished(5000);
     other.kill();
