@@ -40,8 +40,8 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
     , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
     , m_rows(std::make_shared<NoteRowGateway>(collaborators.service, collaborators.uuids))
     , m_deleteConfirmation(new EntryDeleteConfirmation(std::move(collaborators.deleteEntry), this))
-    , m_projectId(std::move(projectId))
     , m_keptLists(collaborators.keptLists)
+    , m_projectId(std::move(projectId))
     , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
     , m_noteSearch(collaborators.noteSearch)
 {
