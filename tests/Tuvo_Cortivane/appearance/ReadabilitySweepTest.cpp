@@ -1,5 +1,6 @@
 // Every window and page of the table below, rendered in Light and in Dark and at a large and a small size: each
-// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, none
+// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, as do
+// the words of each highlighted row of every menu and combo list the windows hold; none
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
@@ -9,6 +10,7 @@
 #include "../readaloud/ReadAloudPanelRig.h"
 #include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
+#include "HighlightedRows.h"
 #include "IdleFrames.h"
 #include "OnScreenTicker.h"
 #include "ManualClock.h"
@@ -1301,6 +1303,8 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
             continue;
         measureWindow(window, what);
         shown.looked(window);
+        // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
+        EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
         const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
             QList<QObject *> popups;
             heldPopups(under, popups);
