@@ -78,7 +78,8 @@ ColumnLayout {
                     ScrollIntoView.reveal(optionScroll.contentItem, row)
                 }
                 Repeater {
-                    model: questionState.options
+                    // Kept rows: the option that holds the keyboard keeps it when a choice redraws the ticks.
+                    model: KeptRows { rows: questionState.options }
                     delegate: AbstractButton {
                         id: option
                         required property var modelData

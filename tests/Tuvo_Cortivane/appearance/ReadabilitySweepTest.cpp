@@ -1260,7 +1260,7 @@ void measureWindow(QQuickWindow *window, const QString &what)
     QQuickItem *root = window->contentItem();
     const QStringList faint = WindowReadability::belowTextContrast(root, picture);
     EXPECT_EQ(faint, QStringList()) << where.toStdString();
-    const QStringList symbols = WindowReadability::faintSymbols(root, picture);
+    const QStringList symbols = WindowReadability::faintSymbols(root, picture) + WindowReadability::faintMarks(root, picture);
     EXPECT_EQ(symbols, QStringList()) << where.toStdString();
     const QStringList cut = WindowReadability::cutTexts(root);
     EXPECT_EQ(cut, QStringList()) << where.toStdString();
