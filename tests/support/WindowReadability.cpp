@@ -627,7 +627,9 @@ QStringList WindowReadability::faintMarks(QQuickItem *root, const QImage &grab, 
             fills.append({at, seenRect(order[at])});
     }
     walk(root, [&](QQuickItem *item) {
-        if (!item->inherits("QQuickRectangle") || !item->isEnabled() || opacityOf(item) < 0.05)
+        // A track under a mark (`decorativeMark: true`) shows no state of its own.
+        if (!item->inherits("QQuickRectangle") || !item->isEnabled() || opacityOf(item) < 0.05
+            || item->property("decorativeMark").toBool())
             return;
         const qsizetype at = paintedAt.value(item, -1);
         if (std::any_of(fills.cbegin(), fills.cend(), [&](const auto &fill) {

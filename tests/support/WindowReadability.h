@@ -48,7 +48,8 @@ struct WindowReadability
     static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
     // State marks drawn as shapes under `root` (a step's dot, the ring around the current one, a beat's dot: shown
     // round rectangles between 5 and 16 points a side that fill or outline themselves) whose clearest pixel stands out
-    // from the ground just outside them (`grab` of root's window) by less than `minimumRatio`.
+    // from the ground just outside them (`grab` of root's window) by less than `minimumRatio`; a track under a
+    // mark declares `decorativeMark: true`.
     static QStringList faintMarks(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
     // Symbols under `root` (the symbol font's glyphs, and texts of signs with no word: a button's ×, a "⚠")
     // that stand out from the picture behind them by less than `minimumRatio`.

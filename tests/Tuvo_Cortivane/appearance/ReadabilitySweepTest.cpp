@@ -1043,7 +1043,8 @@ protected:
         scene.harness.engine().addImportPath(u"qrc:/"_s);
         scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\n"
                                                 "import QtQuick\n"
-                                                "Window { id: window; width: 1440; height: 900; visible: true; color: Palette.window\n"
+                                                // The main window's kind of window, as the map page is shown in it.
+                                                "AppWindow { id: window; width: 1440; height: 900; visible: true\n"
                                                 " Component { id: screen; DodorMapView { anchors.fill: parent } }\n"
                                                 " function showScreen(screenState) { screen.createObject(window.contentItem, { state: screenState }) } }");
         // Types from the resources load asynchronously into an inline window.
