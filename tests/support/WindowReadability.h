@@ -46,6 +46,11 @@ struct WindowReadability
     // Unchosen switches and radio buttons under `root` whose drawn mark (track, knob, ring) stands out from
     // the ground around it by less than `minimumRatio` (`grab` of root's window): a control a user cannot find.
     static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
+    // State marks drawn as shapes under `root` (a step's dot, the ring around the current one, a beat's dot: shown
+    // round rectangles between 5 and 16 points a side that fill or outline themselves) whose clearest pixel stands out
+    // from the ground just outside them (`grab` of root's window) by less than `minimumRatio`; a track under a
+    // mark declares `decorativeMark: true`.
+    static QStringList faintMarks(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
     // Symbols under `root` (the symbol font's glyphs, and texts of signs with no word: a button's ×, a "⚠")
     // that stand out from the picture behind them by less than `minimumRatio`.
     static QStringList faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);

@@ -228,7 +228,7 @@ bool FirstRunWizardState::secondaryShown() const
 
 QString FirstRunWizardState::skipNoticeMessage() const
 {
-    return FirstRunWizard::skipNoticeMessage(m_services.shortcuts);
+    return FirstRunWizard::skipNoticeMessage(m_services.shortcuts, !m_services.setupStatus.missing().isEmpty());
 }
 
 QVariantList FirstRunWizardState::missingRows() const

@@ -1,5 +1,6 @@
 // Every window and page of the table below, rendered in Light and in Dark and at a large and a small size: each
-// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, none
+// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, as do
+// the words of each highlighted row of every menu and combo list the windows hold; none
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
@@ -9,6 +10,7 @@
 #include "../readaloud/ReadAloudPanelRig.h"
 #include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
+#include "HighlightedRows.h"
 #include "IdleFrames.h"
 #include "OnScreenTicker.h"
 #include "ManualClock.h"
@@ -1041,7 +1043,8 @@ protected:
         scene.harness.engine().addImportPath(u"qrc:/"_s);
         scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\n"
                                                 "import QtQuick\n"
-                                                "Window { id: window; width: 1440; height: 900; visible: true; color: Palette.window\n"
+                                                // The main window's kind of window, as the map page is shown in it.
+                                                "AppWindow { id: window; width: 1440; height: 900; visible: true\n"
                                                 " Component { id: screen; DodorMapView { anchors.fill: parent } }\n"
                                                 " function showScreen(screenState) { screen.createObject(window.contentItem, { state: screenState }) } }");
         // Types from the resources load asynchronously into an inline window.
@@ -1258,7 +1261,7 @@ void measureWindow(QQuickWindow *window, const QString &what)
     QQuickItem *root = window->contentItem();
     const QStringList faint = WindowReadability::belowTextContrast(root, picture);
     EXPECT_EQ(faint, QStringList()) << where.toStdString();
-    const QStringList symbols = WindowReadability::faintSymbols(root, picture);
+    const QStringList symbols = WindowReadability::faintSymbols(root, picture) + WindowReadability::faintMarks(root, picture);
     EXPECT_EQ(symbols, QStringList()) << where.toStdString();
     const QStringList cut = WindowReadability::cutTexts(root);
     EXPECT_EQ(cut, QStringList()) << where.toStdString();
@@ -1301,6 +1304,8 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
             continue;
         measureWindow(window, what);
         shown.looked(window);
+        // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
+        EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
         const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
             QList<QObject *> popups;
             heldPopups(under, popups);

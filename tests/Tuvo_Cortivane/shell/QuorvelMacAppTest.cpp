@@ -29,6 +29,9 @@
 #include "support/QuorvelError.h"
 #include "AppAppearance.h"
 #include "EventWait.h"
+#include "HighlightedRows.h"
+#include "WindowReadability.h"
+#include "appearance/Palette.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -585,6 +588,53 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
 
     engine.reset();
     app.reset();
+}
+
+// Built as main builds it in each appearance: every row of the application menu and every other menu and combo
+// list of the window, highlighted in turn, and the menu bar's open title read on the highlight, measured from
+// the pixels; the About window's Close button takes the appearance's colours.
+TEST(QuorvelMacAppScenesTest, TheApplicationMenuAndTheAboutWindowReadInBothAppearances)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        const std::string name = look == ColorAppearance::dark ? "dark" : "light";
+        appearance.setForced(look);
+        AppConfiguration configuration{BackendSettings{}};
+        UpcomingMeetingsFixture meetings;
+        auto app = std::make_unique<MacAppFixture>();
+        MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+        ASSERT_NE(main, nullptr);
+        main->resize(1000, 640);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+
+        QSet<QString> measured;
+        EXPECT_EQ(test::HighlightedRows::unreadable(main, &measured), QStringList()) << name;
+        EXPECT_TRUE(std::any_of(measured.cbegin(), measured.cend(), [](const QString &key) { return key.contains(u"/appMenu/"_s); }))
+            << name << ": the application menu was opened: " << QStringList(measured.cbegin(), measured.cend()).join(u", "_s).toStdString();
+
+        app->app.showAbout();
+        QQuickWindow *about = app->app.aboutWindow();
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        QQuickItem *close = findItemIn(about, u"aboutClose"_s);
+        ASSERT_NE(close, nullptr);
+        const QImage picture = about->grabWindow();
+        const QPoint inside = close->mapToScene(QPointF(4, close->height() / 2)).toPoint() * picture.devicePixelRatio();
+        const QColor fill = picture.pixelColor(inside);
+        const QColor ground = Palette::toQColor(Palette::colors(look).window);
+        EXPECT_LT(std::abs(fill.lightness() - ground.lightness()), 60)
+            << name << ": the Close button's fill " << fill.name().toStdString() << " follows the window's "
+            << ground.name().toStdString();
+        EXPECT_EQ(test::WindowReadability::belowTextContrast(about->contentItem(), picture), QStringList()) << name;
+        savePicture(about, QString::fromStdString("about-window-" + name));
+        about->close();
+        engine.reset();
+        app.reset();
+    }
+    appearance.setForced(forcedBefore);
 }
 
 // Ctrl+Q in the Settings and About windows quits after the clean-up, as in the main window: the keys land in

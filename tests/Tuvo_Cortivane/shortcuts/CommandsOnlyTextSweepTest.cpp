@@ -265,7 +265,7 @@ QStringList dashboardLiveCapture(Desktop &desktop)
 
 QStringList skipNotice(Desktop &desktop)
 {
-    return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts)};
+    return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts), FirstRunWizard::skipNoticeMessage(desktop.shortcuts, false)};
 }
 
 QStringList welcomeNote(Desktop &desktop)

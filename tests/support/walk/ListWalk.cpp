@@ -6,6 +6,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -314,18 +315,77 @@ public:
         settle();
     }
 
+    // What the window shows of the row at `index` now; null when it is not made.
+    QImage rowPicture(int index) const
+    {
+        QQuickItem *at = row(index);
+        if (!at || !shown(at))
+            return {};
+        const QImage full = m_window->grabWindow();
+        const double scale = m_window->width() > 0 ? double(full.width()) / m_window->width() : 1;
+        const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        return full.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & full.rect());
+    }
+
+    // The row the keys moved to from `plain` (its picture while it was not current) is drawn as current: enough
+    // of its pixels changed for a ring around it or a fill under it.
+    void expectDrawnCurrent(int index, const QImage &plain, const QString &how)
+    {
+        const QImage now = rowPicture(index);
+        if (plain.isNull() || now.isNull() || plain.size() != now.size())
+            return;
+        int changed = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = now.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 24)
+                    ++changed;
+            }
+        if (changed < now.width() + now.height())
+            fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels change)").arg(how).arg(index).arg(changed));
+    }
+
+    // In a grid, Right and Left move one cell along its row and Down one row in the same column.
+    void walkGridKeys(int first)
+    {
+        QQuickItem *start = row(first);
+        QQuickItem *beside = row(first + 1);
+        if (!start || !beside || std::abs(beside->y() - start->y()) > 0.5)
+            return;
+        if (const int right = press(Qt::Key_Right); right != first + 1)
+            fault(QStringLiteral("Right does not move to the next cell from %1 (%2)").arg(first).arg(right));
+        if (const int left = press(Qt::Key_Left); left != first)
+            fault(QStringLiteral("Left does not move back to cell %1 (%2)").arg(first).arg(left));
+        int columns = 1;
+        while (row(first + columns) && std::abs(row(first + columns)->y() - start->y()) < 0.5)
+            ++columns;
+        if (first + columns >= count())
+            return;
+        const int down = press(Qt::Key_Down);
+        QQuickItem *below = row(down);
+        if (down != first + columns || !below || std::abs(below->x() - start->x()) > 0.5)
+            fault(QStringLiteral("Down from cell %1 goes to %2, not to cell %3 below it").arg(first).arg(down).arg(first + columns));
+        press(Qt::Key_Home);
+    }
+
     void walkKeys()
     {
         const int last = lastShown();
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
+        if (m_found.rows.isEmpty() && m_found.list->inherits("QQuickGridView"))
+            walkGridKeys(first);
         const QString before = seen();
+        const QImage plain = rowPicture(first + 1);
         const int next = press(Qt::Key_Down);
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
         m_opensAsItMoves = seen() != before;
         if (next <= first)
             fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
+        else if (next == first + 1)
+            expectDrawnCurrent(next, plain, QStringLiteral("Down"));
         if (const int back = press(Qt::Key_Up); back != first)
             fault(QStringLiteral("Up does not move back to row %1 (%2)").arg(first).arg(back));
         if (const int paged = press(Qt::Key_PageDown); paged <= first)
@@ -403,9 +463,12 @@ public:
         field->forceActiveFocus(Qt::TabFocusReason);
         settle();
         const int from = current();
+        const QImage plain = rowPicture(from + 1);
         const int down = press(Qt::Key_Down);
         if (down < 0 || down == from)
             fault(QStringLiteral("Down in the search field does not move the row (%1 to %2)").arg(from).arg(down));
+        else if (down == from + 1)
+            expectDrawnCurrent(down, plain, QStringLiteral("Down in the search field"));
         if (!field->hasActiveFocus())
             fault(QStringLiteral("Down in the search field takes the keyboard out of it"));
         field->forceActiveFocus(Qt::TabFocusReason);
@@ -445,6 +508,15 @@ public:
             return;
         walkClick();
         walkReturn(QStringLiteral("on the current row"));
+    }
+
+    // The keys alone: Tab reaches the list, the list keys move its current row, and a picker's field moves it.
+    void walkKeysOnly()
+    {
+        reachByTab();
+        if (!present())
+            return;
+        walkKeys();
     }
 
     QStringList faults;
@@ -559,6 +631,15 @@ QStringList walkList(QQuickWindow *window, FoundList &found)
     if (!list.present())
         return {};
     list.walk();
+    return list.faults;
+}
+
+QStringList walkListKeys(QQuickWindow *window, FoundList &found)
+{
+    ListUnderWalk list(window, found);
+    if (!list.present())
+        return {};
+    list.walkKeysOnly();
     return list.faults;
 }
 

@@ -26,10 +26,14 @@ struct FoundList
 QList<FoundList> listsIn(QQuickWindow *window);
 
 // Walks one list, its keys first (a click or Return may close it): Tab reaches it and leaves it; Home, Down,
-// Up, Page Down and End move its current row, which shows whole; each control of the current row shows and
+// Up, Page Down and End move its current row, which shows whole and is drawn as current the moment the keys
+// move it; in a grid Right and Left move one cell and Down one row in the same column; each control of the current row shows and
 // Tab reaches it; in a popup with a search field, Down and Up in the field move the row and Return picks it;
 // elsewhere a click on a row leaves the keyboard in the list and Return activates the row. The faults found, in
 // words; empty when the list keeps all of it.
 QStringList walkList(QQuickWindow *window, FoundList &found);
+// The keys of that walk alone: Tab reaches the list, and the list keys move its current row, drawn as current,
+// and a grid's cells.
+QStringList walkListKeys(QQuickWindow *window, FoundList &found);
 
 } // namespace walk

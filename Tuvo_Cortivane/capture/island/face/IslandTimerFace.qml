@@ -26,8 +26,10 @@ Row {
             radius: width / 2
             color: face.fill
         }
-        // The track, only on the small ring.
+        // The track, only on the small ring: the circle the arc fills, faint so that the arc over it, the mark of
+        // the time gone, stands out from it.
         Rectangle {
+            readonly property bool decorativeMark: true
             visible: face.ringOnly
             anchors.fill: parent
             radius: width / 2
