@@ -84,7 +84,7 @@ protected:
     {
         coordinator.setPhase(Phase::idle);
         coordinator.toggle();
-        QTest::qWait(5);
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000)) << int(coordinator.phase());
         if (until == Phase::listening)
             return;
         coordinator.toggle();

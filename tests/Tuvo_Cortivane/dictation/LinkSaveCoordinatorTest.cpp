@@ -12,7 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -252,8 +251,9 @@ TEST_F(LinkSaveCoordinatorTest, OnlyTheNewestRunsResultReachesTheCard)
     press();
     ASSERT_EQ(coordinator.phase(), Phase::saved);
     backend.releaseHeldReplies();
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    // The stale run's answer, and whatever it would send next, have come back to it.
+    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 0 && test::networkIdle(network); }, 10000));
+    ASSERT_TRUE(test::settleEvents());
     EXPECT_EQ(coordinator.phase(), Phase::saved);
     EXPECT_EQ(coordinator.host(), u"news.example"_s);
 }
