@@ -250,10 +250,12 @@ TEST_F(LinkSaveCoordinatorTest, OnlyTheNewestRunsResultReachesTheCard)
     plainText = u"https://news.example/a"_s;
     press();
     ASSERT_EQ(coordinator.phase(), Phase::saved);
+    const qsizetype sent = backend.requests().size();
     backend.releaseHeldReplies();
-    // The stale run's answer, and whatever it would send next, have come back to it.
-    ASSERT_TRUE(test::waitUntil([&] { return backend.heldReplyCount() == 0 && test::networkIdle(network); }, 10000));
+    // The stale run's answer has come back to it, and what it sent next has been answered or is held.
+    ASSERT_TRUE(test::waitUntil([&] { return test::networkIdle(network) || backend.heldReplyCount() > 0; }, 10000));
     ASSERT_TRUE(test::settleEvents());
+    EXPECT_EQ(backend.requests().size(), sent) << "the stale run sent nothing more";
     EXPECT_EQ(coordinator.phase(), Phase::saved);
     EXPECT_EQ(coordinator.host(), u"news.example"_s);
 }
