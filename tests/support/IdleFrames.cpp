@@ -1,11 +1,10 @@
 #include "IdleFrames.h"
 
 #include "EventWait.h"
+#include "SceneAtRest.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QSet>
-#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
 #include <cstdio>
@@ -14,26 +13,11 @@
 namespace quorvel::test {
 namespace {
 
-// Running animations and ticking busy signs; a view's delegates are children of its visual tree only.
-void collectRunning(const QObject *object, QStringList &running, QSet<const QObject *> &seen)
+// Running animations and ticking busy signs.
+bool keepsDrawing(const QObject *object)
 {
-    if (seen.contains(object))
-        return;
-    seen.insert(object);
-    const bool animating = object->inherits("QQuickAbstractAnimation") && object->property("running").toBool();
-    const bool ticking = object->inherits("quorvel::OnScreenTicker") && object->property("ticking").toBool();
-    if (animating || ticking) {
-        const QObject *owner = object->parent();
-        while (owner && owner->objectName().isEmpty() && owner->parent())
-            owner = owner->parent();
-        running.append(QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName()
-                       + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
-    }
-    for (const QObject *child : object->children())
-        collectRunning(child, running, seen);
-    if (const auto *item = qobject_cast<const QQuickItem *>(object))
-        for (const QQuickItem *child : item->childItems())
-            collectRunning(child, running, seen);
+    return (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool())
+        || (object->inherits("quorvel::OnScreenTicker") && object->property("ticking").toBool());
 }
 
 qint64 processorNanoseconds()
@@ -71,9 +55,7 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
         result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
     QObject::disconnect(counting);
     std::printf("idle for %d ms: %d frames, %.2f %% of one core\n", observeMs, result.drawn, result.processorShare * 100);
-    QSet<const QObject *> seen;
-    collectRunning(window->contentItem(), result.running, seen);
-    collectRunning(window, result.running, seen);
+    result.running = objectsInScene(window, keepsDrawing);
     return result;
 }
 
