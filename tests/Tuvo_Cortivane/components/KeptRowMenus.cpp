@@ -11,7 +11,7 @@ namespace quorvel::test {
 
 namespace {
 
-QString lastPart(const QString &type)
+QString unqualifiedType(const QString &type)
 {
     return type.section(u'.', -1);
 }
@@ -19,7 +19,7 @@ QString lastPart(const QString &type)
 bool isMenuOrPopup(const QString &type)
 {
     static const QStringList kinds{u"Menu"_s, u"Popup"_s, u"Dialog"_s, u"Drawer"_s};
-    return kinds.contains(lastPart(type));
+    return kinds.contains(unqualifiedType(type));
 }
 
 struct Row
@@ -53,7 +53,7 @@ public:
 private:
     void walk(const QmlObject &object, const QString &file)
     {
-        if (lastPart(object.type) == u"Repeater"_s && overKeptRows(object)) {
+        if (unqualifiedType(object.type) == u"Repeater"_s && overKeptRows(object)) {
             for (const QmlObject &inside : object.objects) {
                 if (inside.binding.isEmpty() || inside.binding == u"delegate"_s)
                     check(rowOf(inside, file), file + u':' + QString::number(object.line));
@@ -67,7 +67,7 @@ private:
     {
         for (const QmlObject &inside : repeater.objects)
             if (inside.binding == u"model"_s)
-                return lastPart(inside.type) == u"KeptRows"_s;
+                return unqualifiedType(inside.type) == u"KeptRows"_s;
         return false;
     }
 
@@ -85,7 +85,7 @@ private:
                 type = inlineComponent->type;
                 continue;
             }
-            const QString other = pathOfType.value(lastPart(type));
+            const QString other = pathOfType.value(unqualifiedType(type));
             if (other.isEmpty() || other == in)
                 break;
             in = other;
@@ -111,7 +111,7 @@ private:
     {
         for (const QmlObject &inside : object.objects) {
             // Another list's rows are rows of their own.
-            if (lastPart(inside.type) == u"Repeater"_s || inside.binding == u"delegate"_s)
+            if (unqualifiedType(inside.type) == u"Repeater"_s || inside.binding == u"delegate"_s)
                 continue;
             if (isMenuOrPopup(inside.type) && !inside.values.contains(u"visible"_s)
                 && (inside.id.isEmpty() || !closesOnChange(row, inside.id)))
