@@ -9,6 +9,7 @@
 #include "EventWait.h"
 #include "HeadlessDesktop.h"
 #include "StoredSession.h"
+#include "WalkAccounts.h"
 #include "XScreenReader.h"
 #include "XTestPointer.h"
 
@@ -87,11 +88,17 @@ xcb_window_t windowUnderPointer(xcb_connection_t *connection, xcb_window_t root)
 class DesktopSessionsLaunchTest : public ::testing::Test
 {
 protected:
-    void launchOn(HeadlessDesktop::Kind kind)
+    enum class Account { used, new_ };
+    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used)
     {
-        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", desktopUserId}, {"email", "desktop@example.test"}}));
         launch = std::make_unique<AppLaunch>(AppLaunch::Display::Offscreen);
-        launch->useBackend(backend.url(), storedSession(desktopUserId));
+        if (account == Account::new_) {
+            ASSERT_TRUE(walk_accounts::stageNewAccount(*launch, backend)) << launch->problem().toStdString();
+        } else {
+            backend.on("GET", "/auth/v1/user",
+                       ScriptedReply::json(200, {{"id", desktopUserId}, {"email", "desktop@example.test"}}));
+            launch->useBackend(backend.url(), storedSession(desktopUserId));
+        }
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
         desktop = std::make_unique<HeadlessDesktop>(kind, launch->busAddress());
         ASSERT_TRUE(desktop->problem().isEmpty()) << desktop->problem().toStdString();
@@ -108,9 +115,10 @@ protected:
         const bool shown = waitUntil([&] {
             island = reader->windowTitled("Capture island");
             mainWindow = reader->windowTitled("Dashboard");
-            return (island && mainWindow) || launch->app().state() == QProcess::NotRunning;
+            // A new account's first run shows its wizard, not the dashboard, in the main window.
+            return (island && (mainWindow || account == Account::new_)) || launch->app().state() == QProcess::NotRunning;
         }, 120000);
-        ASSERT_TRUE(shown && island && mainWindow) << "island " << island << ", main window " << mainWindow << "\n"
+        ASSERT_TRUE(shown && island && (mainWindow || account == Account::new_)) << "island " << island << ", main window " << mainWindow << "\n"
                                                    << launch->output().toStdString() << "\ndesktop:\n"
                                                    << desktop->log().toStdString();
     }
@@ -171,8 +179,26 @@ protected:
             .toStdString();
     }
 
+    // The pill at rest: its place held for half a second (the island grows in as it first shows).
+    std::optional<QRect> restingPill() const
+    {
+        std::optional<QRect> drawn;
+        std::optional<QRect> seen;
+        QElapsedTimer held;
+        const bool still = waitUntil([&] {
+            drawn = pill();
+            if (drawn != seen) {
+                seen = drawn;
+                held.start();
+            }
+            return drawn && held.elapsed() >= 500;
+        }, 60000);
+        return still ? drawn : std::nullopt;
+    }
+
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
     void onlyTheMainWindowIsInTheTaskList();
+    void firstBeatIsDoneByHovering();
 
     BackendDouble backend;
     std::unique_ptr<AppLaunch> launch;
@@ -190,18 +216,8 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
     waitUntil([&] { return !(area = workArea()).isEmpty(); }, 5000);
     if (area.isEmpty())
         area = QRect(QPoint(), desktop->screen());
-    // The pill at rest: its place held for half a second (the island grows in as it first shows).
-    std::optional<QRect> drawn;
-    std::optional<QRect> seen;
-    QElapsedTimer held;
-    ASSERT_TRUE(waitUntil([&] {
-        drawn = pill();
-        if (drawn != seen) {
-            seen = drawn;
-            held.start();
-        }
-        return drawn && held.elapsed() >= 500;
-    }, 60000)) << launch->output().toStdString();
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
     EXPECT_TRUE(area.contains(*drawn)) << "pill " << drawn->x() << "," << drawn->y() << " " << drawn->width() << "x"
                                        << drawn->height() << " outside the work area " << area.x() << "," << area.y() << " "
                                        << area.width() << "x" << area.height();
@@ -262,6 +278,53 @@ void DesktopSessionsLaunchTest::onlyTheMainWindowIsInTheTaskList()
         return listed == QStringList{u"Dashboard"_s};
     };
     EXPECT_TRUE(waitUntil(inTaskList, 20000)) << "in the task list: " << listed.join(u", "_s).toStdString();
+}
+
+void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
+{
+    ASSERT_TRUE(waitUntil([&] {
+        return launch->output().contains(u"[IslandOnboarding] begin island"_s) || launch->app().state() == QProcess::NotRunning;
+    }, 120000)) << "the first run's island beat did not begin:\n" << launch->output().toStdString();
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
+    // The coach card hangs under the island, clear of its pill.
+    QStringList others;
+    const auto cardUnderIsland = [&] {
+        others.clear();
+        for (const quint32 window : cardinals(reader->property(reader->root(), reader->atom("_NET_CLIENT_LIST")))) {
+            const QList<quint32> pid = cardinals(reader->property(window, reader->atom("_NET_WM_PID")));
+            if (window == island || pid.isEmpty() || qint64(pid.constFirst()) != launch->pid())
+                continue;
+            const QRect frame = reader->frameOf(window);
+            others << QString::fromStdString(describe(window));
+            if (frame.top() >= drawn->bottom() && std::abs(frame.center().x() - drawn->center().x()) <= 3)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(cardUnderIsland, 20000)) << "no card under the pill; the app's other windows: "
+                                                   << others.join(u"; "_s).toStdString();
+    // "Move your mouse to the top of your screen.": the hand goes there, onto the pill, with the card showing.
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    pointer.moveTo(QPoint(desktop->screen().width() / 2, desktop->screen().height() - 100));
+    pointer.moveTo(drawn->center());
+    xcb_window_t under = XCB_WINDOW_NONE;
+    EXPECT_TRUE(waitUntil([&] { return (under = windowUnderPointer(reader->connection(), reader->root())) == island; }, 10000))
+        << "over the pill the pointer is over " << describe(under) << " (" << under << "), not the island " << describe(island);
+    EXPECT_TRUE(waitUntil([&] { return launch->output().contains(u"island beat delivered"_s); }, 20000))
+        << "the first beat was not done by hovering:\n" << launch->output().toStdString();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheFirstBeatIsDoneByHoveringThePill)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell, Account::new_));
+    firstBeatIsDoneByHovering();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnKWinTheFirstBeatIsDoneByHoveringThePill)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin, Account::new_));
+    firstBeatIsDoneByHovering();
 }
 
 TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheIslandDocksUnderTheTopBarAndStaysAboveAClickedMaximisedProgram)
