@@ -9,6 +9,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusUnixFileDescriptor>
 #include <QtDBus/QDBusVariant>
@@ -86,6 +87,13 @@ HeadlessDesktop::HeadlessDesktop(Kind kind, const QString &sessionBus)
 
 HeadlessDesktop::~HeadlessDesktop()
 {
+    if (m_notifications.state() != QProcess::NotRunning) {
+        m_notifications.terminate();
+        if (!m_notifications.waitForFinished(5000)) {
+            m_notifications.kill();
+            m_notifications.waitForFinished(5000);
+        }
+    }
     if (m_compositor.state() != QProcess::NotRunning) {
         m_compositor.terminate();
         if (!m_compositor.waitForFinished(15000)) {
@@ -175,6 +183,31 @@ bool HeadlessDesktop::startGnomeShell(QProcessEnvironment environment)
             return false;
         }
     }
+    // GNOME Shell's notification server (org.freedesktop.Notifications, shown by the shell) is a service of its own.
+    const QString service = u"/usr/share/gnome-shell/org.gnome.Shell.Notifications"_s;
+    const QString gjs = QStandardPaths::findExecutable(u"gjs"_s);
+    if (gjs.isEmpty() || !QFileInfo::exists(service)) {
+        m_problem = u"GNOME Shell's notification service cannot run (scripts/setup installs gjs)"_s;
+        return false;
+    }
+    m_notifications.setProcessEnvironment(environment);
+    m_notifications.setProcessChannelMode(QProcess::MergedChannels);
+    m_notifications.setStandardOutputFile(m_runtime.filePath(u"notifications.log"_s));
+    m_notifications.start(gjs, {service});
+    {
+        const QString connectionName = u"headless-desktop-notifications"_s;
+        QDBusConnection bus = QDBusConnection::connectToBus(m_sessionBus, connectionName);
+        const bool serving = waitUntil([&] {
+            return (bus.interface() && bus.interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s).value())
+                || m_notifications.state() == QProcess::NotRunning;
+        }, startCeilingMs) && m_notifications.state() == QProcess::Running;
+        QDBusConnection::disconnectFromBus(connectionName);
+        if (!serving) {
+            m_problem = u"GNOME Shell's notification service did not start: "_s
+                + fileText(m_runtime.filePath(u"notifications.log"_s));
+            return false;
+        }
+    }
     // Mutter hands XWayland's clients an authority file of its own in the runtime folder.
     const QStringList authorities = QDir(m_runtime.path()).entryList({u".mutter-Xwaylandauth.*"_s}, QDir::Files | QDir::Hidden);
     if (!authorities.isEmpty())
@@ -251,6 +284,14 @@ void HeadlessDesktop::giveSessionTo(QProcessEnvironment &environment) const
         environment.insert(u"KDE_FULL_SESSION"_s, u"true"_s);
         environment.insert(u"KDE_SESSION_VERSION"_s, u"5"_s);
     }
+}
+
+QList<qint64> HeadlessDesktop::processIds() const
+{
+    QList<qint64> ids{m_compositor.processId()};
+    if (m_notifications.state() == QProcess::Running)
+        ids << m_notifications.processId();
+    return ids;
 }
 
 QString HeadlessDesktop::log() const

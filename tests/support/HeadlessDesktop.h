@@ -43,6 +43,9 @@ public:
     QString display() const { return m_display; }
     QString xauthority() const { return m_xauthority; }
     QString log() const;
+    // The desktop's own processes: the compositor, and GNOME Shell's notification service (the session bus starts it
+    // when asked for on a desktop; here the bus is the app's, which starts nothing, so it is started with the shell).
+    QList<qint64> processIds() const;
 
 private:
     bool startGnomeShell(QProcessEnvironment environment);
@@ -57,6 +60,7 @@ private:
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
     QProcess m_compositor;
+    QProcess m_notifications;
     QString m_display;
     QString m_xauthority;
     QString m_problem;

@@ -3,7 +3,9 @@
 // XDG_CURRENT_DESKTOP, no Qt platform chosen) and on the desktop's own session bus. What a user meets there is read
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
-// answers the pointer on its pill; the main window is the only window of the app in the task list.
+// answers the pointer on its pill; a new account's first beat is done by hovering it; the main window is the only
+// window of the app in the task list; a reminder reaches GNOME Shell's own notification server (KWin alone has none:
+// Plasma's shell serves notifications there).
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
@@ -13,8 +15,10 @@
 #include "XScreenReader.h"
 #include "XTestPointer.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 
 #include <xcb/shape.h>
 
@@ -88,16 +92,41 @@ xcb_window_t windowUnderPointer(xcb_connection_t *connection, xcb_window_t root)
 class DesktopSessionsLaunchTest : public ::testing::Test
 {
 protected:
-    enum class Account { used, new_ };
+    // used: signed in, the first run done on an earlier day; new_: a new account's first run; reminding: used, with
+    // a task whose reminder is due seconds after the start.
+    enum class Account { used, new_, reminding };
     void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used)
     {
         launch = std::make_unique<AppLaunch>(AppLaunch::Display::Offscreen);
         if (account == Account::new_) {
             ASSERT_TRUE(walk_accounts::stageNewAccount(*launch, backend)) << launch->problem().toStdString();
+        } else if (account == Account::reminding) {
+            signed_in_app::serveAccount(backend, desktopUserId, {"journal_tasks"});
+            const std::string due =
+                QDateTime::currentDateTimeUtc().addSecs(10).toString(Qt::ISODate).toStdString();
+            const nlohmann::ordered_json task{{"id", "4f1c2d3e-0000-4000-8000-0000000d35c1"},
+                                              {"user_id", desktopUserId},
+                                              {"title", "Call the printer about the proofs"},
+                                              {"priority", "medium"},
+                                              {"order", 0},
+                                              {"is_completed", false},
+                                              {"added_to_todo_list", true},
+                                              {"remind_at", due},
+                                              {"created_at", "2026-12-01T10:00:00+00:00"},
+                                              {"journal_entries", nullptr}};
+            backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, nlohmann::ordered_json::array({task})));
+            launch->useBackend(backend.url(), storedSession(desktopUserId));
         } else {
             backend.on("GET", "/auth/v1/user",
                        ScriptedReply::json(200, {{"id", desktopUserId}, {"email", "desktop@example.test"}}));
             launch->useBackend(backend.url(), storedSession(desktopUserId));
+        }
+        if (account == Account::reminding) {
+            // What passes on the session bus to and from the notification server, from before the app starts.
+            monitor.start(u"dbus-monitor"_s, {u"--address"_s, launch->busAddress(),
+                                               u"interface='org.freedesktop.Notifications'"_s, u"type='method_return'"_s,
+                                               u"type='error'"_s});
+            ASSERT_TRUE(monitor.waitForStarted(10000)) << "no dbus-monitor";
         }
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
         desktop = std::make_unique<HeadlessDesktop>(kind, launch->busAddress());
@@ -124,6 +153,10 @@ protected:
     }
     void TearDown() override
     {
+        if (monitor.state() != QProcess::NotRunning) {
+            monitor.terminate();
+            monitor.waitForFinished(5000);
+        }
         if (launch)
             launch->stop();
         reader.reset();
@@ -205,6 +238,8 @@ protected:
     std::unique_ptr<HeadlessDesktop> desktop;
     std::unique_ptr<XWaylandForTheTest> x;
     std::unique_ptr<XScreenReader> reader;
+    QProcess monitor;
+    QString monitored;
     xcb_window_t island = XCB_WINDOW_NONE;
     xcb_window_t mainWindow = XCB_WINDOW_NONE;
 };
@@ -313,6 +348,39 @@ void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
         << "over the pill the pointer is over " << describe(under) << " (" << under << "), not the island " << describe(island);
     EXPECT_TRUE(waitUntil([&] { return launch->output().contains(u"island beat delivered"_s); }, 20000))
         << "the first beat was not done by hovering:\n" << launch->output().toStdString();
+}
+
+// GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAReminderReachesTheShellsNotificationServer)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell, Account::reminding));
+    // "method call … serial=N … member=Notify", answered by "method return … reply_serial=N".
+    const QRegularExpression notify(u"method call .* serial=(\\d+) .*member=Notify"_s);
+    bool answered = false;
+    QString asked;
+    const bool shown = waitUntil([&] {
+        monitored += QString::fromUtf8(monitor.readAllStandardOutput());
+        QRegularExpressionMatchIterator calls = notify.globalMatch(monitored);
+        while (calls.hasNext()) {
+            const QString serial = calls.next().captured(1);
+            asked = serial;
+            if (monitored.contains(u"method return"_s) && monitored.contains(u"reply_serial="_s + serial + u"\n"_s)) {
+                answered = true;
+                return true;
+            }
+        }
+        return launch->app().state() == QProcess::NotRunning;
+    }, 90000);
+    EXPECT_TRUE(shown && answered) << (asked.isEmpty() ? "the app never called Notify" : "Notify was not answered")
+                                   << "\non the bus:\n" << monitored.toStdString() << "\napp:\n" << launch->output().toStdString();
+    // The server that answered is GNOME Shell's own.
+    QProcess owner;
+    owner.start(u"dbus-send"_s, {u"--bus="_s + launch->busAddress(), u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
+                                 u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus.GetConnectionUnixProcessID"_s,
+                                 u"string:org.freedesktop.Notifications"_s});
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    const qint64 pid = QString::fromUtf8(owner.readAllStandardOutput()).section(u"uint32 "_s, 1).trimmed().toLongLong();
+    EXPECT_TRUE(desktop->processIds().contains(pid)) << "org.freedesktop.Notifications is served by process " << pid;
 }
 
 TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheFirstBeatIsDoneByHoveringThePill)
