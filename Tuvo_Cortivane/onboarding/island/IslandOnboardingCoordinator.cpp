@@ -130,8 +130,10 @@ void IslandOnboardingCoordinator::coachStageChanged()
     if (m_lastStage == stage)
         return;
     m_lastStage = stage;
-    if (m_activeBeat == OnboardingBeat::island && stage.kind() == KeyCoachStage::Kind::delivered)
+    if (m_activeBeat == OnboardingBeat::island && stage.kind() == KeyCoachStage::Kind::delivered) {
+        trace(u"island beat delivered"_s);
         setPins(true, m_highlightedControl);
+    }
 }
 
 void IslandOnboardingCoordinator::setPins(bool pins, std::optional<IslandControl> control)
