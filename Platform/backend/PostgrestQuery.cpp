@@ -396,13 +396,21 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) c
     co_return std::move(all.rows);
 }
 
+QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak, qint64 pageSize, PageProgress onPage) const
+{
+    RowRange all = co_await readPages(*this, 0, std::nullopt, std::move(tieBreak), std::max<qint64>(1, pageSize),
+                                      std::move(onPage));
+    co_return std::move(all.rows);
+}
+
 QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::executeRange(qint64 offset, qint64 limit, QString tieBreak) const
 {
     return readPages(*this, std::max<qint64>(0, offset), std::max<qint64>(0, limit), std::move(tieBreak));
 }
 
 QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery ordered, qint64 offset,
-                                                                std::optional<qint64> limit, QString tieBreak)
+                                                                std::optional<qint64> limit, QString tieBreak,
+                                                                qint64 pageSize, PageProgress onPage)
 {
     const bool tieBreakOrdered = std::any_of(ordered.m_orders.cbegin(), ordered.m_orders.cend(), [&](const QString &term) {
         return term.section(QLatin1Char('.'), 0, 0) == tieBreak;
@@ -439,7 +447,7 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
         return false;
     };
     for (;;) {
-        const qint64 wanted = limit ? std::min(pageRows, *limit - kept) : pageRows;
+        const qint64 wanted = limit ? std::min(pageSize, *limit - kept) : pageSize;
         if (wanted <= 0) {
             // Every row asked for came: the list goes on where the count says so, or (without one) may.
             range.more = total ? next < *total : true;
@@ -453,7 +461,7 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
         // moved meanwhile (deletes elsewhere move the rest up, inserts move them down).
         const bool anchored = kept > 0;
         const qint64 from = anchored ? std::max<qint64>(0, next - 1) : next;
-        const qint64 asked = anchored ? std::min(pageRows, wanted + 1) : wanted;
+        const qint64 asked = anchored ? std::min(pageSize, wanted + 1) : wanted;
         PostgrestQuery page = ordered;
         // A procedure that answers one array whatever it is asked gets no offset: read from the start, it
         // is read once.
@@ -512,6 +520,8 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
         const qint64 before = kept;
         const bool full = keep(response.body, items, lastHeld + 1);
         next = from + answered;
+        if (onPage && !onPage(kept))
+            break;
         if (full) {
             range.more = true;
             break;

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -130,6 +131,10 @@ public:
     // `maxRowsRead` rows the read fails with "The server's answer was too large to read.". The answer is
     // every row as one JSON array, its `count` the rows kept; a failed page throws as execute() does.
     QCoro::Task<BackendResponse> executeAllPages(QString tieBreak = QStringLiteral("id")) const;
+    // The same in pages of `pageSize` rows, telling `onPage` the rows kept after each page; the read stops
+    // (with the rows kept) when it answers false.
+    using PageProgress = std::function<bool(qint64 rowsKept)>;
+    QCoro::Task<BackendResponse> executeAllPages(QString tieBreak, qint64 pageSize, PageProgress onPage) const;
     // Up to `limit` rows from `offset` on, read as executeAllPages() reads (no page asks for more than what
     // is still wanted, and the row kept last), whether the list goes on past them, and the last row's JSON
     // (where a list read on by its order's key goes on from).
@@ -159,7 +164,7 @@ private:
     static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle,
                                             std::optional<quint64> session);
     static QCoro::Task<RowRange> readPages(PostgrestQuery query, qint64 offset, std::optional<qint64> limit,
-                                           QString tieBreak);
+                                           QString tieBreak, qint64 pageSize = pageRows, PageProgress onPage = {});
 
     QPointer<BackendClient> m_client;
     // The session the query was made under: it is sent for that account only (every page of it too).

@@ -222,7 +222,9 @@ TEST_F(BackendPagingTest, AProcedureAnsweringOneArrayIsReadOnceAndNoReadRunsPast
         Json rows = Json::array();
         for (int i = 0; i < 1000; ++i)
             rows.push_back({{"id", made++}});
-        return ScriptedReply::json(200, rows);
+        ScriptedReply reply = ScriptedReply::json(200, rows);
+        reply.bareRows = true;
+        return reply;
     });
     auto endless = client->from(QStringLiteral("endless"));
     endless.select();

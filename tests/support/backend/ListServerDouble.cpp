@@ -195,6 +195,7 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
     for (qint64 i = from; i < from + count; ++i)
         page.push_back(matching[size_t(i)]);
     ScriptedReply reply = ScriptedReply::json(status, page);
+    reply.bareRows = true;
     if (range) {
         const QByteArray sent = count > 0 ? QByteArray::number(from) + '-' + QByteArray::number(from + count - 1) : "*";
         reply.headers.append({"Content-Range", sent + "/*"});
