@@ -526,10 +526,10 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
             range.more = true;
             break;
         }
-        // Rows read already where new ones should be: the server answered rows it had sent.
-        if (kept == before && answered > 0 && lastHeld < answered - 1)
-            break;
-        if (kept == before && answered < asked)
+        // No new row: the list ends here, or the server answered rows it had sent. Only a full page that
+        // ends in the last row kept (rows added above it moved it down a page) is read on.
+        const bool movedDown = lastHeld == answered - 1 && answered == asked && lastHeldPlace == kept - 1;
+        if (kept == before && !movedDown)
             break;
         if (total && next >= *total) {
             if (limit && kept >= *limit)
@@ -538,8 +538,6 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
         }
         // A short page without a count may be the server's cap: the next page tells (empty, or the rows
         // already kept).
-        if (kept == before && (!anchored || answered <= 1))
-            break;
     }
     rows.append(']');
     range.rows.body = std::move(rows);
