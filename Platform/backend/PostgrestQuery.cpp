@@ -431,9 +431,9 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
     std::optional<qint64> total;
     qint64 pages = 0;
     bool first = true;
-    const auto keep = [&](const QByteArray &body, const PageRows &page, qsizetype from) {
+    const auto keep = [&](const QByteArray &body, const PageRows &page, qsizetype from, bool bounded = true) {
         for (qsizetype i = from; i < page.spans.size(); ++i) {
-            if (limit && kept >= *limit)
+            if (bounded && limit && kept >= *limit)
                 return true;
             if (held.contains(page.keys[i]))
                 continue;
@@ -484,12 +484,11 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
             first = false;
         }
         // More rows than asked, or a range that starts elsewhere: the server did not take the range. What
-        // it sent is kept once and the read ends there.
+        // it sent is kept once (all of it: a server that ignores the limit sent the whole list) and the
+        // read ends there.
         if (answered > asked || (sentFrom && answered > 0 && *sentFrom != from)) {
-            if (keep(response.body, items, 0))
-                range.more = true;
-            else if (limit && answered > asked)
-                range.more = false;
+            keep(response.body, items, 0, false);
+            range.more = false;
             break;
         }
         if (answered == 0) {

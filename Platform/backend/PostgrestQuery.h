@@ -135,7 +135,8 @@ public:
     // (with the rows kept) when it answers false.
     using PageProgress = std::function<bool(qint64 rowsKept)>;
     QCoro::Task<BackendResponse> executeAllPages(QString tieBreak, qint64 pageSize, PageProgress onPage) const;
-    // Up to `limit` rows from `offset` on, read as executeAllPages() reads (no page asks for more than what
+    // Up to `limit` rows from `offset` on (every row sent by a server that did not take the range), read as
+    // executeAllPages() reads (no page asks for more than what
     // is still wanted, and the row kept last), whether the list goes on past them, and the last row's JSON
     // (where a list read on by its order's key goes on from).
     struct RowRange

@@ -289,7 +289,9 @@ TEST_F(PagedReadersSweepTest, EveryReaderEndsWithEveryRowOnceWhateverTheServerDo
                 ADD_FAILURE() << "the read failed: " << error.what();
             }
             QStringList expected;
-            for (int i = 0; i < count && (reader.limit == 0 || i < reader.limit); ++i)
+            // A reader of at most `limit` rows holds them, or all a server sent that ignored the limit.
+            const bool bounded = reader.limit > 0 && way != ListServerWay::ignoresRange;
+            for (int i = 0; i < count && (!bounded || i < reader.limit); ++i)
                 expected.append(reader.key(rows[size_t(i)]));
             QStringList sortedRead = read;
             sortedRead.sort();

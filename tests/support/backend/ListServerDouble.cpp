@@ -129,26 +129,13 @@ bool holdsForConditions(const Json &row, const QString &conditions, bool every)
     return every || any;
 }
 
-ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
+Json rowsAfterKey(const Json &rows, const RecordedRequest &request)
 {
-    if (answered >= maxAnswers)
-        return ScriptedReply::json(503, Json{{"message", "too many requests for one list"}});
     const QUrlQuery query(QString::fromUtf8(request.rawQuery));
-    std::optional<qint64> offset;
-    std::optional<qint64> limit;
     Json matching = Json::array();
-    QList<QPair<QString, QString>> filters;
-    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (name == u"offset"_s)
-            offset = value.toLongLong();
-        else if (name == u"limit"_s)
-            limit = value.toLongLong();
-        else if (name != u"select"_s && name != u"order"_s)
-            filters.append({name, value});
-    }
     for (const Json &row : rows) {
         bool kept = true;
-        for (const auto &[name, value] : std::as_const(filters)) {
+        for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
             std::optional<bool> held;
             if (name == u"or"_s || name == u"and"_s)
                 held = holdsForConditions(row, value.mid(1, value.size() - 2), name == u"and"_s);
@@ -159,6 +146,21 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
         if (kept)
             matching.push_back(row);
     }
+    return matching;
+}
+
+ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
+{
+    if (answered >= maxAnswers)
+        return ScriptedReply::json(503, Json{{"message", "too many requests for one list"}});
+    const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+    std::optional<qint64> offset;
+    std::optional<qint64> limit;
+    if (query.hasQueryItem(u"offset"_s))
+        offset = query.queryItemValue(u"offset"_s).toLongLong();
+    if (query.hasQueryItem(u"limit"_s))
+        limit = query.queryItemValue(u"limit"_s).toLongLong();
+    const Json matching = rowsAfterKey(rows, request);
     const qint64 total = qint64(matching.size());
     qint64 from = offset.value_or(0);
     qint64 count = limit.value_or(total);

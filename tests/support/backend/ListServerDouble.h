@@ -45,6 +45,9 @@ public:
     ScriptedReply answer(const RecordedRequest &request);
 };
 
+// The rows a request's filters of a read on by key keep (those ListServerDouble applies), in their order.
+nlohmann::ordered_json rowsAfterKey(const nlohmann::ordered_json &rows, const RecordedRequest &request);
+
 // Whether a row holds for a PostgREST condition list (`or` and `and` groups of `col.op.value`).
 bool holdsForConditions(const nlohmann::ordered_json &row, const QString &conditions, bool every);
 
