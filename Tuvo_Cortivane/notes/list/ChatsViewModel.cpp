@@ -269,6 +269,9 @@ QCoro::Task<> ChatsViewModel::fetch(std::optional<EntriesPageKey> after, int lim
             if (!listed.contains(note.id))
                 grown.append(std::move(note));
         }
+        // A page read on that brings no new note ends the list: asking again would bring the same.
+        if (grown.size() == m_entries.size())
+            page.more = false;
         setEntries(std::move(grown));
     }
     // The next page goes on after the last row read, whatever was deleted or added elsewhere meanwhile.

@@ -298,6 +298,9 @@ TEST_F(PagedReadersSweepTest, EveryReaderEndsWithEveryRowOnceWhateverTheServerDo
             expected.sort();
             EXPECT_EQ(sortedRead, expected) << "every row once";
             EXPECT_LT(server.answered, server.maxAnswers) << "the read ended";
+            // The map's links from a procedure answering its whole array at any offset: one request.
+            if (way == ListServerWay::ignoresRange)
+                EXPECT_EQ(server.answered, 1) << "one read";
         }
     }
 }
