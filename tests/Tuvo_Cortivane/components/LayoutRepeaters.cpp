@@ -15,7 +15,7 @@ namespace {
 
 constexpr int deepestComponentChain = 12;
 
-QString lastPart(const QString &type)
+QString unqualifiedType(const QString &type)
 {
     return type.section(u'.', -1);
 }
@@ -49,7 +49,7 @@ LayoutRepeaters::Landing LayoutRepeaters::landing(const QString &type, const QSt
         const auto inlineComponent = file.components.constFind(type);
         if (inlineComponent != file.components.cend())
             return rootLanding(*inlineComponent, filePath, depth + 1);
-        const QString other = m_pathOfType.value(lastPart(type));
+        const QString other = m_pathOfType.value(unqualifiedType(type));
         if (!other.isEmpty() && other != filePath)
             return rootLanding(m_files.constFind(other)->root, other, depth + 1);
     }
@@ -95,7 +95,7 @@ void LayoutRepeaters::walk(const QmlObject &object, const QmlObject *parent, con
 {
     // A Repeater given to a property (a Loader's sourceComponent, a view's delegate) is placed by what it is
     // given to, not by the object around it; its own rows land in the object its Loader or view is.
-    if (lastPart(object.type) == u"Repeater"_s && object.binding.isEmpty() && parent && !parent->type.isEmpty()) {
+    if (unqualifiedType(object.type) == u"Repeater"_s && object.binding.isEmpty() && parent && !parent->type.isEmpty()) {
         const Landing where = landing(parent->type, filePath, 0);
         if (isLayout(where)) {
             QString model = object.values.value(u"model"_s);
@@ -103,7 +103,7 @@ void LayoutRepeaters::walk(const QmlObject &object, const QmlObject *parent, con
             for (const QmlObject &bound : object.objects) {
                 if (bound.binding == u"model"_s) {
                     model = bound.type + u" {…}"_s;
-                    kept = lastPart(bound.type) == u"KeptRows"_s;
+                    kept = unqualifiedType(bound.type) == u"KeptRows"_s;
                 }
             }
             if (!kept) {
@@ -122,7 +122,7 @@ namespace {
 
 int repeatersIn(const QmlObject &object)
 {
-    int count = lastPart(object.type) == u"Repeater"_s ? 1 : 0;
+    int count = unqualifiedType(object.type) == u"Repeater"_s ? 1 : 0;
     for (const QmlObject &inside : object.objects)
         count += repeatersIn(inside);
     return count;
