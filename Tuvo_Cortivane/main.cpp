@@ -76,7 +76,8 @@ int main(int argc, char *argv[])
         return *handedOver;
 
     // On a Wayland session with XWayland the floating panels need X11 (keep-above, shapes, placement).
-    if (const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform())
+    const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform();
+    if (platform)
         qputenv("QT_QPA_PLATFORM", *platform);
     // Before any font is listed, on a worker while the application object is made.
     quorvel::AppFonts::skipWebFontCopiesAhead();
@@ -86,6 +87,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    if (platform && QGuiApplication::platformName() != u"xcb")
+        quorvel::Logger(QStringLiteral("App"))
+            .warning(u"⚠️", u"this Wayland session's X server refused the app or is gone: started as a native Wayland "
+                            "client, where the capture island cannot show (the recording panel and cards stand in)");
     quorvel::openBusConnectionsAhead();
     quorvel::GStreamerAudioPlayer::startAhead();
     // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.
