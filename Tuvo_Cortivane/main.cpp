@@ -21,6 +21,7 @@
 #include "meetings/AppCallDetection.h"
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
+#include "processes/ChildSubreaper.h"
 #include "processes/SignalPipe.h"
 #include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     // Before any thread starts, so that every one of them shares the few arenas.
     quorvel::FreedMemoryRelease::shareFewArenas();
+    // What the app starts for the user may outlive it; a helper's descendant that came back without the mark is
+    // ended at the quit. Before any thread reads the environment.
+    quorvel::ChildSubreaper::markOwnEnvironment();
     quorvel::installRedactingMessageHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
