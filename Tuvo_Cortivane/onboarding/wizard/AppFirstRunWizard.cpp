@@ -135,7 +135,8 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
                 OnboardingContentService &content = OnboardingContentService::shared();
                 content.onContentCreated = std::move(announce);
                 return content.createWelcomeContentIfNeeded(
-                    welcomePlatform(GlobalShortcutRegistry::shared(), std::move(dictationKey), std::move(quickNoteKey)));
+                    welcomePlatform(GlobalShortcutRegistry::shared(), std::move(dictationKey), std::move(quickNoteKey),
+                                    TextInsertionService::shared().typesIntoOtherPrograms()));
             },
         .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },
         .islandPlacement = [] { return IslandOnboardingCoordinator::shared().placement(); },

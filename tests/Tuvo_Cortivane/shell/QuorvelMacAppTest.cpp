@@ -18,6 +18,7 @@
 #include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"
 #include "shell/AppConfiguration.h"
+#include "shell/DesktopWorkArea.h"
 #include "app/MainWindowLoader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
@@ -849,6 +850,61 @@ TEST(QuorvelMacAppScenesTest, ClosingTheMainWindowWithoutATrayQuits)
     main->close();
     app->stopping.release();
     EXPECT_EQ(app->calls, quitCalls);
+    engine.reset();
+    app.reset();
+}
+
+// Opened from an icon in a panel along the bottom and along the top, the tray popup lies inside the work area,
+// and stays there while its content grows or shrinks after it was placed.
+TEST(QuorvelMacAppScenesTest, TheTrayPopupStaysInsideTheWorkAreaWhileItsContentChanges)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    ASSERT_NE(app->app.buildScenes(*engine, menuBarWindow), nullptr);
+    MenuBarExtra *extra = app->app.menuBarExtra();
+    ASSERT_NE(extra, nullptr);
+    const QRect area = DesktopWorkArea::of(*QGuiApplication::primaryScreen());
+    const struct
+    {
+        const char *panel;
+        QPoint pointer;
+    } clicks[] = {
+        {"a panel along the bottom", QPoint(area.right() - 30, area.bottom() + 12)},
+        {"a panel along the top", QPoint(area.left() + 30, area.top() - 12)},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.panel);
+        extra->showPopup(click.pointer);
+        QQuickWindow *popup = extra->popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const int placed = popup->height();
+        EXPECT_TRUE(area.contains(popup->geometry())) << "placed at " << popup->x() << "," << popup->y() << " "
+                                                      << popup->width() << "x" << placed;
+        // Rows that load once it has appeared, then fewer of them.
+        for (const int height : {placed + 60, placed - 40}) {
+            popup->setHeight(height);
+            // The platform tells the window its new size through its event queue.
+            const bool bottom = click.pointer.y() > area.bottom();
+            test::waitUntil([&] {
+                return popup->height() == height && area.contains(popup->geometry())
+                    && (bottom ? popup->y() + height == area.bottom() + 1 : popup->y() == area.top());
+            }, 5000);
+            EXPECT_TRUE(area.contains(popup->geometry()))
+                << "at " << height << " px high: " << popup->y() << " to " << popup->y() + height << " in "
+                << area.top() << " to " << area.bottom() + 1;
+            if (click.pointer.y() > area.bottom())
+                EXPECT_EQ(popup->y() + height, area.bottom() + 1) << "it keeps its bottom edge above the bottom panel";
+            else
+                EXPECT_EQ(popup->y(), area.top()) << "it keeps hanging under the top panel";
+        }
+        EXPECT_FALSE(savePicture(popup, u"tray-popup-from-"_s + (click.pointer.y() > area.bottom() ? u"bottom"_s : u"top"_s))
+                         .isEmpty());
+        extra->closePopup();
+    }
     engine.reset();
     app.reset();
 }
