@@ -59,4 +59,26 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
     return result;
 }
 
+int framesForOneChange(QQuickWindow *window, const std::function<void()> &change, int quietMs, int ceilingMs)
+{
+    if (!window)
+        return -1;
+    int frames = 0;
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        sinceFrame.restart();
+    });
+    window->requestUpdate();
+    const bool still = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    frames = 0;
+    change();
+    // The change's first frame may come on a later turn: the quiet span counts from the change on.
+    sinceFrame.restart();
+    waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    QObject::disconnect(counting);
+    return still ? frames : -1;
+}
+
 } // namespace quorvel::test
