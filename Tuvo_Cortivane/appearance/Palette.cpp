@@ -46,7 +46,7 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .onHighlight = paletteHex(u"ffffff"),
         .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
         .destructive = paletteHex(u"c4261b"),
-        .success = paletteHex(u"15803d"),
+        .success = paletteHex(u"11703a"),
         .warning = paletteHex(u"8e5000"),
         .info = paletteHex(u"3e7bfa"),
         .recording = paletteHex(u"ff3b30"),

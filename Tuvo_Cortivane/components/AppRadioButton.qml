@@ -48,10 +48,14 @@ RadioButton {
         const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
         if (event.modifiers !== Qt.NoModifier || !(forward || event.key === Qt.Key_Up || event.key === Qt.Key_Left) || !control.parent)
             return
+        // A list property is no iterable in this Qt: walk it by index.
         const group = []
-        for (const item of control.parent.children)
+        const siblings = control.parent.children
+        for (let i = 0; i < siblings.length; ++i) {
+            const item = siblings[i]
             if (item.appRadioButton === true && item.visible && item.enabled)
                 group.push(item)
+        }
         const at = group.indexOf(control) + (forward ? 1 : -1)
         if (at >= 0 && at < group.length) {
             group[at].forceActiveFocus(Qt.TabFocusReason)
