@@ -531,6 +531,31 @@ QStringList WindowReadability::belowTextContrast(QQuickItem *root, const QImage 
            + faintPaintedTexts(root);
 }
 
+namespace {
+
+// The pixels of a line that are neither its ground nor its ink, nor a blend of the two (its antialiased
+// edges): what else is drawn across the line.
+int foreignPixels(const QImage &pixels, const QColor &ground, const QColor &ink)
+{
+    const double gr = ground.red(), gg = ground.green(), gb = ground.blue();
+    const double dr = ink.red() - gr, dg = ink.green() - gg, db = ink.blue() - gb;
+    const double span = dr * dr + dg * dg + db * db;
+    int foreign = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb pixel = pixels.pixel(x, y);
+            const double pr = qRed(pixel) - gr, pg = qGreen(pixel) - gg, pb = qBlue(pixel) - gb;
+            const double t = span > 0 ? std::clamp((pr * dr + pg * dg + pb * db) / span, 0.0, 1.0) : 0.0;
+            const double er = pr - t * dr, eg = pg - t * dg, eb = pb - t * db;
+            // Farther than a tenth of the way across the colour cube.
+            if (er * er + eg * eg + eb * eb > 24.0 * 24.0)
+                ++foreign;
+        }
+    return foreign;
+}
+
+} // namespace
+
 QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
 {
     QStringList found;
@@ -550,15 +575,25 @@ QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
             QColor colour = line.value(QStringLiteral("colour")).value<QColor>();
             const QColor ground = line.value(QStringLiteral("ground")).value<QColor>();
             double ratio = contrastRatio(colour, ground);
-            // Its pixels as painted, where it tells them: a small line reads lighter than its pen.
-            if (const QImage pixels = line.value(QStringLiteral("pixels")).value<QImage>(); !pixels.isNull())
-                if (const SeenInk ink = seenInk(pixels, pixels.rect(), colour); ink.found && ink.ratio < ratio) {
+            // Its pixels as painted, where it tells them: a small line reads lighter than its pen, and what is
+            // drawn across it shows.
+            QString crossed;
+            if (const QImage pixels = line.value(QStringLiteral("pixels")).value<QImage>(); !pixels.isNull()) {
+                const SeenInk ink = seenInk(pixels, pixels.rect(), colour);
+                if (ink.found && ink.ratio < ratio) {
                     ratio = ink.ratio;
                     colour = ink.ink;
                 }
-            if (ratio < textRatio)
+                if (const int foreign = foreignPixels(pixels, ink.ground, ink.found ? ink.ink : colour); foreign >= 4)
+                    crossed = QStringLiteral(", crossed by %1 pixels of something else").arg(foreign);
+                // Fewer pixels than the line is wide: the picture that holds it ends before the line does.
+                const double pixelRatio = item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+                if (pixels.width() + 2 < rect.width() * pixelRatio)
+                    crossed += QStringLiteral(", cut at %1 of its %2 points").arg(pixels.width() / pixelRatio).arg(rect.width());
+            }
+            if (ratio < textRatio || !crossed.isEmpty())
                 found << describe(item) + QStringLiteral(" paints \"") + line.value(QStringLiteral("text")).toString()
-                             + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2);
+                             + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2) + crossed;
         }
     });
     return found;

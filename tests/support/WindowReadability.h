@@ -27,7 +27,9 @@ struct WindowReadability
     static QStringList belowTextContrast(QQuickItem *root, const QImage &grab);
     // Lines of text an item paints itself (a canvas, a picture it draws), below 4.5:1 against their ground: each
     // such item tells what it painted through `QVariantList paintedTexts()`, maps of "text", "colour" and
-    // "ground" as seen and "rect" in the item's points.
+    // "ground" as seen and "rect" in the item's points, and "pixels" as shown where it can tell them. A line
+    // whose pixels show something else drawn across it (neither its ground, its ink nor a blend of the two: an
+    // edge, a dot), or end before the line does (cut by the picture that holds it), is named too.
     static QStringList faintPaintedTexts(QQuickItem *root);
     static double contrastRatio(const QColor &first, const QColor &second);
     // Texts under `root` whose line is cut at the side, by their own box or a clipping view around them, with

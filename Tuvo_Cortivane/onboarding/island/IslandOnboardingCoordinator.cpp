@@ -184,6 +184,28 @@ std::optional<QPointF> IslandOnboardingCoordinator::cardAnchor() const
     return controller ? controller->anchorBelowIsland() : std::nullopt;
 }
 
+std::optional<QRectF> IslandOnboardingCoordinator::cardFrame() const
+{
+    QQuickWindow *window = m_panel ? m_panel->panel() : nullptr;
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    return QRectF(window->geometry());
+}
+
+void IslandOnboardingCoordinator::watchCardFrame()
+{
+    QQuickWindow *window = m_panel ? m_panel->panel() : nullptr;
+    if (!window || window == m_watchedCard)
+        return;
+    m_watchedCard = window;
+    connect(window, &QWindow::xChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::yChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::widthChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::heightChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::visibleChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    Q_EMIT cardFrameChanged();
+}
+
 void IslandOnboardingCoordinator::ensureCard()
 {
     if (m_card || !m_services.engine)
@@ -250,6 +272,7 @@ void IslandOnboardingCoordinator::present()
         islandController(), [self] { return self ? self->cardAnchor() : std::nullopt; },
         qobject_cast<QQmlComponent *>(m_cardComponent.get()));
     m_panel->reanchor();
+    watchCardFrame();
 }
 
 void IslandOnboardingCoordinator::end()

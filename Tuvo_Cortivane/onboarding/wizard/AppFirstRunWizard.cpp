@@ -140,6 +140,12 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
             },
         .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },
         .islandPlacement = [] { return IslandOnboardingCoordinator::shared().placement(); },
+        .islandCardFrame = [] { return IslandOnboardingCoordinator::shared().cardFrame(); },
+        .observeIslandCardFrame =
+            [](QObject *context, std::function<void()> changed) {
+                QObject::connect(&IslandOnboardingCoordinator::shared(), &IslandOnboardingCoordinator::cardFrameChanged, context,
+                                 std::move(changed));
+            },
     };
 }
 

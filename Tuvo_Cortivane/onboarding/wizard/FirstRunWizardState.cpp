@@ -324,7 +324,12 @@ QObject *FirstRunWizardState::makeIslandBeatStep(QObject *view, const QString &)
         return nullptr;
     m_islandBeatStep = new IslandBeatStepState(
         IslandBeatStepState::Services{
-            .state = *state(), .beat = *beat, .labels = m_services.islandLabels, .placement = m_services.islandPlacement},
+            .state = *state(),
+            .beat = *beat,
+            .labels = m_services.islandLabels,
+            .placement = m_services.islandPlacement,
+            .cardFrame = m_services.islandCardFrame,
+            .observeCardFrame = m_services.observeIslandCardFrame},
         view);
     return m_islandBeatStep;
 }

@@ -769,7 +769,13 @@ struct MapPage
     void show(const QString &view)
     {
         DodorMapViewState &state = *screen.state;
-        state.setMotionEnabled(view != u"paused");
+        // The nodes a crowded view moved go back where the network put them.
+        if (window && !movedFrom.isEmpty())
+            for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>())
+                for (auto it = movedFrom.cbegin(); it != movedFrom.cend(); ++it)
+                    canvas->engine()->positions.insert(it.key(), it.value());
+        movedFrom.clear();
+        state.setMotionEnabled(view != u"paused" && view != u"crowded");
         state.setFocusedProjectId(view == u"project" ? std::optional<QString>(screen.f.ids.p1) : std::nullopt);
         screen.finishFlight();
         // The network fades in and settles over its first seconds, a tick of the page's own loop at a time.
@@ -786,6 +792,33 @@ struct MapPage
         // The canvas draws at its window's polish; here once by hand, the network as it now stands.
         if (!window)
             return;
+        // A crowded map lays nodes and their edges under the captions of others: a node of another record put
+        // right under the first caption with a count and under the centre's.
+        if (view == u"crowded")
+            for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>()) {
+                canvas->drawFrame();
+                const DodorNetworkFrame &frame = canvas->lastFrame();
+                QList<std::pair<QString, QPointF>> captions;
+                for (const DodorFramePlate &plate : frame.plates)
+                    if (plate.secondLine) {
+                        captions.append({plate.nodeId, plate.rect.center()});
+                        break;
+                    }
+                if (frame.centre)
+                    captions.append({QString(), frame.centre->centre + QPointF(0, frame.centre->captionOffset)});
+                DodorMapCanvasEngine &engine = *canvas->engine();
+                auto next = engine.positions.begin();
+                for (const auto &[owner, at] : std::as_const(captions)) {
+                    while (next != engine.positions.end() && next.key() == owner)
+                        ++next;
+                    if (next == engine.positions.end())
+                        break;
+                    movedFrom.insert(next.key(), next.value());
+                    next.value() = engine.camera.worldPoint(at, canvas->size());
+                    ++next;
+                }
+                state.renderFrame();
+            }
         for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>()) {
             canvas->drawFrame();
             // Its picture is drawn on a worker and shown a frame later.
@@ -798,6 +831,7 @@ struct MapPage
 
     QPointer<QQuickWindow> window;
     DodorMapScreenFixture screen;
+    QHash<QString, QPointF> movedFrom;
 };
 
 // Parameters by value: the engine outlives the primer.
@@ -1040,6 +1074,8 @@ protected:
     {
         auto map = std::make_shared<MapPage>();
         DodorMapViewState &state = map->screen.make();
+        // The map takes the window's appearance, as the app's follows the desktop's.
+        state.setDark(AppAppearance::shared().isDark());
         scene.harness.engine().addImportPath(u"qrc:/"_s);
         scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\n"
                                                 "import QtQuick\n"
@@ -1057,7 +1093,7 @@ protected:
         map->screen.load();
         if (!waitUntil([&] { return state.surfaceFrames().contains(u"dashboard"_s); }, 10000))
             ADD_FAILURE() << "the map page did not lay out its surfaces";
-        scene.views = {u"whole"_s, u"paused"_s, u"project"_s};
+        scene.views = {u"whole"_s, u"paused"_s, u"project"_s, u"crowded"_s};
         // Moving, the map draws as its network settles.
         scene.working = {u"whole"_s, u"project"_s};
         scene.show = [map = map.get()](const QString &view) { map->show(view); };
