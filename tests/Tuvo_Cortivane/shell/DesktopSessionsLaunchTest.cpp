@@ -4,8 +4,9 @@
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
 // answers the pointer on its pill; a new account's first beat is done by hovering it; the main window is the only
-// window of the app in the task list; a reminder reaches GNOME Shell's own notification server (KWin alone has none:
-// Plasma's shell serves notifications there).
+// window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
+// of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
+// notification server (KWin alone has none: Plasma's shell serves notifications there).
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
@@ -19,6 +20,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 
 #include <xcb/shape.h>
 
@@ -26,6 +29,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -229,7 +233,39 @@ protected:
         return still ? drawn : std::nullopt;
     }
 
+    // Every shown window of the app's process, straight under the root (XWayland's managers frame none of them
+    // here, and a frame would hold the client's _NET_WM_PID only on the client).
+    QList<xcb_window_t> shownWindowsOfTheApp() const
+    {
+        QList<xcb_window_t> shown;
+        const xcb_atom_t pidAtom = reader->atom("_NET_WM_PID");
+        const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int depth) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), parent), nullptr);
+            if (!tree)
+                return;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    reader->connection(), xcb_get_window_attributes(reader->connection(), children[i]), nullptr);
+                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                if (!viewable)
+                    continue;
+                const QList<quint32> pid = cardinals(reader->property(children[i], pidAtom));
+                if (!pid.isEmpty() && qint64(pid.constFirst()) == launch->pid())
+                    shown << children[i];
+                else if (depth < 2)
+                    walk(children[i], depth + 1);
+            }
+            std::free(tree);
+        };
+        walk(reader->root(), 0);
+        return shown;
+    }
+
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
+    // The lock is not ended: both desktops end it only at their greeters, once the user is known.
+    void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
     void firstBeatIsDoneByHovering();
 
@@ -348,6 +384,77 @@ void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
         << "over the pill the pointer is over " << describe(under) << " (" << under << "), not the island " << describe(island);
     EXPECT_TRUE(waitUntil([&] { return launch->output().contains(u"island beat delivered"_s); }, 20000))
         << "the first beat was not done by hovering:\n" << launch->output().toStdString();
+}
+
+// The desktop's own locker, asked to lock as a user's shortcut asks it; the app's windows were all shown and took the
+// pointer before.
+void DesktopSessionsLaunchTest::theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path,
+                                                                           const QString &interface)
+{
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
+    const QList<xcb_window_t> before = shownWindowsOfTheApp();
+    ASSERT_TRUE(before.contains(island) && before.contains(mainWindow));
+    // A connection of its own, let go however the test ends (a name still held would hand the next test this bus).
+    const QString connectionName = u"desktop-sessions-locker"_s;
+    const std::unique_ptr<const QString, void (*)(const QString *)> release(
+        &connectionName, [](const QString *name) { QDBusConnection::disconnectFromBus(*name); });
+    QDBusConnection bus = QDBusConnection::connectToBus(launch->busAddress(), connectionName);
+    const auto locker = [&](const QString &member, const QVariantList &arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
+        call.setArguments(arguments);
+        return bus.call(call, QDBus::Block, 10000);
+    };
+    const QDBusMessage locked = locker(u"Lock"_s);
+    ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString() << "\n" << desktop->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QDBusMessage active = locker(u"GetActive"_s);
+        return active.type() == QDBusMessage::ReplyMessage && active.arguments().value(0).toBool();
+    }, 30000)) << "the desktop's locker did not lock:\n" << desktop->log().toStdString();
+
+    // Only the main window, which the compositor keeps under its lock, may stay mapped: nothing the app keeps above
+    // others is left on the screen.
+    QStringList left;
+    const bool curtained = waitUntil([&] {
+        left.clear();
+        for (const xcb_window_t window : shownWindowsOfTheApp()) {
+            if (window != mainWindow)
+                left << QString::fromStdString(describe(window));
+        }
+        return left.isEmpty();
+    }, 20000);
+    EXPECT_TRUE(curtained) << "shown while locked: " << left.join(u"; "_s).toStdString();
+
+    // The hand on the pill, pressing: no window of the app is under it, and the island hears nothing. (XWayland
+    // routes XTEST's pointer among its own windows without the compositor, whose lock is a surface of its own: the
+    // main window, under the lock, is still XWayland's window under that pointer, while a user's pointer, the
+    // compositor's, reaches only the lock. What the app must do itself is take its windows kept above others off
+    // the screen.)
+    const qsizetype heard = launch->output().size();
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    pointer.moveTo(drawn->center() + QPoint(0, 1));
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    pointer.release();
+    xcb_window_t under = XCB_WINDOW_NONE;
+    // A round trip to the server: the pointer has reached its place when it answers.
+    waitUntil([&] { return (under = windowUnderPointer(reader->connection(), reader->root())) != XCB_WINDOW_NONE; }, 5000);
+    EXPECT_FALSE(shownWindowsOfTheApp().contains(under)) << "while locked the pill's place is " << describe(under);
+    EXPECT_FALSE(launch->output().mid(heard).contains(u"mouseEntered"_s))
+        << "the island took the pointer while locked:\n" << launch->output().mid(heard).toStdString();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheScreenShieldCoversEveryWindowAndTakesEveryClick)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    theLockCoversEveryWindowAndTakesEveryClick(u"org.gnome.ScreenSaver"_s, u"/org/gnome/ScreenSaver"_s, u"org.gnome.ScreenSaver"_s);
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnKWinTheLockerCoversEveryWindowAndTakesEveryClick)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    theLockCoversEveryWindowAndTakesEveryClick(u"org.freedesktop.ScreenSaver"_s, u"/ScreenSaver"_s,
+                                               u"org.freedesktop.ScreenSaver"_s);
 }
 
 // GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.
