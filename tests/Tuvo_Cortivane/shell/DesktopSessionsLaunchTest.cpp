@@ -3,7 +3,8 @@
 // XDG_CURRENT_DESKTOP, no Qt platform chosen) and on the desktop's own session bus. What a user meets there is read
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
-// answers the pointer on its pill; a new account's first beat is done by hovering it; the main window is the only
+// answers the pointer on its pill, a click there bringing the main window to the front and a drag moving it to a
+// place that is saved; a new account's first beat is done by hovering it; the main window is the only
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
 // notification server (KWin alone has none: Plasma's shell serves notifications there).
@@ -20,6 +21,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 
@@ -157,6 +159,10 @@ protected:
     }
     void TearDown() override
     {
+        if (terminal.state() != QProcess::NotRunning) {
+            terminal.terminate();
+            terminal.waitForFinished(5000);
+        }
         if (monitor.state() != QProcess::NotRunning) {
             monitor.terminate();
             monitor.waitForFinished(5000);
@@ -263,7 +269,55 @@ protected:
         return shown;
     }
 
+    // A maximised terminal, clicked into as a user does.
+    void clickIntoAMaximisedTerminal(XTestPointer &pointer)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        desktop->giveSessionTo(environment);
+        terminal.setProcessEnvironment(environment);
+        terminal.start(u"xterm"_s, {u"-maximized"_s, u"-T"_s, u"Maximised terminal"_s});
+        ASSERT_TRUE(waitUntil([&] {
+            terminalWindow = reader->windowTitled("Maximised terminal");
+            return terminalWindow && reader->frameOf(terminalWindow).height() > desktop->screen().height() / 2;
+        }, 30000)) << "the terminal did not show maximised";
+        pointer.moveTo(reader->frameOf(terminalWindow).center());
+        pointer.press();
+        pointer.release();
+        // GNOME Shell activates a window on a click its own pointer made: XTEST's, inside XWayland, is not one, so
+        // the terminal is activated as a dock's icon activates it.
+        if (!waitUntil([&] { return activeWindow() == terminalWindow; }, 3000)) {
+            xcb_client_message_event_t activate;
+            std::memset(&activate, 0, sizeof(activate));
+            activate.response_type = XCB_CLIENT_MESSAGE;
+            activate.format = 32;
+            activate.window = terminalWindow;
+            activate.type = reader->atom("_NET_ACTIVE_WINDOW");
+            activate.data.data32[0] = 2;
+            xcb_send_event(reader->connection(), 0, reader->root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&activate));
+            xcb_flush(reader->connection());
+        }
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == terminalWindow; }, 10000))
+            << "the clicked terminal is not the active window: " << describe(activeWindow());
+    }
+    xcb_window_t activeWindow() const
+    {
+        const QList<quint32> active = cardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
+        return active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active.constFirst());
+    }
+    // The island's place as the app saved it, once it has: the top centre it reads back at its next start.
+    std::optional<QPointF> savedIslandPlace() const
+    {
+        QSettings preferences(launch->homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
+        const QVariantMap saved = preferences.value(u"quickActionsWidget.topCenter"_s).toMap();
+        if (!saved.contains(u"x"_s) || !saved.contains(u"y"_s))
+            return std::nullopt;
+        return QPointF(saved.value(u"x"_s).toDouble(), saved.value(u"y"_s).toDouble());
+    }
+
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
+    void pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
     // The lock is not ended: both desktops end it only at their greeters, once the user is known.
     void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
@@ -276,6 +330,8 @@ protected:
     std::unique_ptr<XScreenReader> reader;
     QProcess monitor;
     QString monitored;
+    QProcess terminal;
+    xcb_window_t terminalWindow = XCB_WINDOW_NONE;
     xcb_window_t island = XCB_WINDOW_NONE;
     xcb_window_t mainWindow = XCB_WINDOW_NONE;
 };
@@ -297,23 +353,8 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
         << " in the island's window " << describe(island);
     EXPECT_LE(drawn->top() - area.top(), 40) << "not docked at the top of the work area";
 
-    // A maximised terminal, clicked into as a user does.
-    QProcess terminal;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    desktop->giveSessionTo(environment);
-    terminal.setProcessEnvironment(environment);
-    terminal.start(u"xterm"_s, {u"-maximized"_s, u"-T"_s, u"Maximised terminal"_s});
-    xcb_window_t other = XCB_WINDOW_NONE;
-    ASSERT_TRUE(waitUntil([&] {
-        other = reader->windowTitled("Maximised terminal");
-        return other && reader->frameOf(other).height() > desktop->screen().height() / 2;
-    }, 30000)) << "the terminal did not show maximised";
     XTestPointer pointer(desktop->display().toLocal8Bit());
-    const QRect terminalFrame = reader->frameOf(other);
-    pointer.moveTo(terminalFrame.center());
-    pointer.press();
-    pointer.release();
-    ASSERT_TRUE(waitUntil([&] { return windowUnderPointer(reader->connection(), reader->root()) != XCB_WINDOW_NONE; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickIntoAMaximisedTerminal(pointer));
 
     // The hand on the pill: the island's window takes it, and the island answers.
     const qsizetype before = launch->output().size();
@@ -326,8 +367,6 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
         << "), not the island " << describe(island);
     EXPECT_TRUE(waitUntil([&] { return launch->output().mid(before).contains(u"mouseEntered"_s); }, 10000))
         << "the island took no hover:\n" << launch->output().mid(before).toStdString();
-    terminal.terminate();
-    terminal.waitForFinished(5000);
 }
 
 void DesktopSessionsLaunchTest::onlyTheMainWindowIsInTheTaskList()
@@ -386,6 +425,60 @@ void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
         << "the first beat was not done by hovering:\n" << launch->output().toStdString();
 }
 
+// Over a maximised program the user clicked, a click on the pill brings the main window to the front (what a click
+// opens while nothing is recording); a drag moves the island with the pointer, and the place it is let go is saved.
+void DesktopSessionsLaunchTest::pillOpensTheMainWindowAndDragsToAPlaceItKeeps()
+{
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    ASSERT_NO_FATAL_FAILURE(clickIntoAMaximisedTerminal(pointer));
+    const xcb_atom_t stackingAtom = reader->atom("_NET_CLIENT_LIST_STACKING");
+    const auto aboveTheTerminal = [&] {
+        const QList<quint32> stacking = cardinals(reader->property(reader->root(), stackingAtom));
+        return stacking.indexOf(quint32(mainWindow)) > stacking.indexOf(quint32(terminalWindow));
+    };
+    ASSERT_FALSE(aboveTheTerminal()) << "the main window is above the maximised terminal before the click";
+
+    pointer.moveTo(drawn->center() + QPoint(0, 1));
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    pointer.release();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == mainWindow && aboveTheTerminal(); }, 20000))
+        << "after a click on the pill the active window is " << describe(activeWindow()) << " and the main window is "
+        << (aboveTheTerminal() ? "above" : "under") << " the terminal:\n" << launch->output().toStdString();
+
+    // A hand's drag: pressed on the pill, moved down and right in steps, each followed before the next.
+    const QRect before = reader->frameOf(island);
+    const QPoint step(8, 12);
+    constexpr int steps = 15;
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    QPoint at = drawn->center();
+    bool followed = true;
+    for (int i = 0; i < steps && followed; ++i) {
+        at += step;
+        pointer.moveTo(at);
+        followed = waitUntil([&] { return reader->frameOf(island).topLeft() - before.topLeft() == at - drawn->center(); }, 10000);
+    }
+    pointer.release();
+    const QRect after = reader->frameOf(island);
+    EXPECT_TRUE(followed) << "the island did not follow the pointer: moved by " << (after.x() - before.x()) << ","
+                          << (after.y() - before.y()) << " with the pointer moved by " << (at - drawn->center()).x() << ","
+                          << (at - drawn->center()).y() << "\n" << launch->output().toStdString();
+    // Let go, it stays where it was dropped, and that place is saved as its top centre.
+    const QPointF dropped = QPointF(drawn->center().x() + steps * step.x(), drawn->top() + steps * step.y());
+    std::optional<QPointF> saved;
+    EXPECT_TRUE(waitUntil([&] {
+        saved = savedIslandPlace();
+        return saved && std::abs(saved->x() - dropped.x()) <= 2 && std::abs(saved->y() - dropped.y()) <= 2;
+    }, 20000)) << "dropped with the pill's top centre at " << dropped.x() << "," << dropped.y() << ", saved "
+               << (saved ? u"%1,%2"_s.arg(saved->x()).arg(saved->y()).toStdString() : std::string("nothing"));
+    // (The pill itself takes its floating form once off the dock: the window's place is what stays.)
+    EXPECT_TRUE(waitUntil([&] { return reader->frameOf(island).topLeft() == before.topLeft() + (at - drawn->center()); }, 5000))
+        << "the island did not stay where it was dropped: " << describe(island);
+}
+
 // The desktop's own locker, asked to lock as a user's shortcut asks it; the app's windows were all shown and took the
 // pointer before.
 void DesktopSessionsLaunchTest::theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path,
@@ -442,6 +535,18 @@ void DesktopSessionsLaunchTest::theLockCoversEveryWindowAndTakesEveryClick(const
     EXPECT_FALSE(shownWindowsOfTheApp().contains(under)) << "while locked the pill's place is " << describe(under);
     EXPECT_FALSE(launch->output().mid(heard).contains(u"mouseEntered"_s))
         << "the island took the pointer while locked:\n" << launch->output().mid(heard).toStdString();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnKWinAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
 }
 
 TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheScreenShieldCoversEveryWindowAndTakesEveryClick)
