@@ -7,7 +7,8 @@
 // place that is saved; a new account's first beat is done by hovering it; the main window is the only
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
-// notification server (KWin alone has none: Plasma's shell serves notifications there).
+// notification server (KWin alone has none: Plasma's shell serves notifications there); with no shortcuts portal on
+// either, the app binds no keys and points to its commands.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "EventWait.h"
@@ -23,6 +24,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 
 #include <xcb/shape.h>
@@ -318,6 +320,7 @@ protected:
 
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
     void pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
+    void shortcutsGoThroughThePortalOrNameTheCommands();
     // The lock is not ended: both desktops end it only at their greeters, once the user is known.
     void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
@@ -560,6 +563,34 @@ TEST_F(DesktopSessionsLaunchTest, OnKWinTheLockerCoversEveryWindowAndTakesEveryC
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
     theLockCoversEveryWindowAndTakesEveryClick(u"org.freedesktop.ScreenSaver"_s, u"/ScreenSaver"_s,
                                                u"org.freedesktop.ScreenSaver"_s);
+}
+
+// Keys pressed in other programs reach an XWayland client only while one of its windows has the keyboard, so the app
+// asks the desktop's shortcuts portal, and where the session has none (GNOME Shell 43 offers no GlobalShortcuts
+// portal; KDE's needs Plasma's key daemon) it binds nothing and names the "--action" commands to bind in the
+// desktop's keyboard settings.
+void DesktopSessionsLaunchTest::shortcutsGoThroughThePortalOrNameTheCommands()
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(launch->busAddress(), u"desktop-sessions-portal"_s);
+    const bool portal = bus.interface() && bus.interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s).value();
+    QDBusConnection::disconnectFromBus(u"desktop-sessions-portal"_s);
+    ASSERT_FALSE(portal) << "a portal runs here: the test would see it bind";
+    EXPECT_TRUE(waitUntil([&] {
+        return launch->output().contains(u"The desktop portal offers no global shortcuts"_s)
+            && launch->output().contains(u"bind the \"--action\" commands in the desktop's keyboard settings"_s);
+    }, 30000)) << "the app did not ask the portal and fall back to the commands:\n" << launch->output().toStdString();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    shortcutsGoThroughThePortalOrNameTheCommands();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    shortcutsGoThroughThePortalOrNameTheCommands();
 }
 
 // GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.
