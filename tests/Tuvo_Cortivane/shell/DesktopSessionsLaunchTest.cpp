@@ -4,13 +4,15 @@
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
 // answers the pointer on its pill, a click there bringing the main window to the front and a drag moving it to a
-// place that is saved; a new account's first beat is done by hovering it; the main window is the only
+// place that is saved; a new account's first beat is done by hovering it, and its first run by the coach card's
+// buttons; the main window is the only
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
 // notification server (KWin alone has none: Plasma's shell serves notifications there); with no shortcuts portal on
 // either, the app binds no keys and points to its commands.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
+#include "ControlWalkRun.h"
 #include "EventWait.h"
 #include "HeadlessDesktop.h"
 #include "StoredSession.h"
@@ -103,7 +105,8 @@ protected:
     // used: signed in, the first run done on an earlier day; new_: a new account's first run; reminding: used, with
     // a task whose reminder is due seconds after the start.
     enum class Account { used, new_, reminding };
-    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used)
+    // `walk`: the control walk loaded into the app, to press what a plan's script names.
+    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used, const ControlWalkPlan *walk = nullptr)
     {
         launch = std::make_unique<AppLaunch>(AppLaunch::Display::Offscreen);
         if (account == Account::new_) {
@@ -145,6 +148,8 @@ protected:
             launch->setEnvironment(name, session.value(name));
         // As the desktop starts it: no platform chosen, so the app makes its own choice.
         launch->setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+        if (walk)
+            ASSERT_TRUE(prepareControlWalk(*launch, *walk)) << launch->problem().toStdString();
         ASSERT_TRUE(launch->start({u"--debug-island-trace"_s})) << launch->problem().toStdString();
         x = std::make_unique<XWaylandForTheTest>(*desktop);
         reader = std::make_unique<XScreenReader>(desktop->display().toLocal8Bit());
@@ -321,6 +326,7 @@ protected:
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
     void pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
     void shortcutsGoThroughThePortalOrNameTheCommands();
+    void firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind kind);
     // The lock is not ended: both desktops end it only at their greeters, once the user is known.
     void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
@@ -591,6 +597,48 @@ TEST_F(DesktopSessionsLaunchTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeys
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
     shortcutsGoThroughThePortalOrNameTheCommands();
+}
+
+// A new account's first run gone through by the coach card's buttons with the desktop's pointer (XTEST through
+// XWayland, never Qt's own events): the island hovered, which delivers its beat, then each beat's Next or Continue
+// where it shows, else its Skip (the dictation and quick-note beats show Next only once their try-out is done, and
+// these sessions have no microphone).
+void DesktopSessionsLaunchTest::firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind kind)
+{
+    const ControlWalkPlan plan{.seed = 1,
+                               .presses = 10,
+                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary"_s, u"press:cardSkip"_s},
+                               .onlyScript = true,
+                               .ceilingMs = 240000,
+                               .cycle = true,
+                               .xOnly = true};
+    ASSERT_NO_FATAL_FAILURE(launchOn(kind, Account::new_, &plan));
+    const QStringList beats{u"dictate"_s, u"quickNote"_s, u"meeting"_s};
+    EXPECT_TRUE(waitUntil([&] {
+        return launch->output().contains(u"[IslandOnboarding] begin meeting"_s) || launch->app().state() == QProcess::NotRunning;
+    }, 240000));
+    const ControlWalkResult result = finishControlWalk(*launch, plan);
+    EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    for (const QString &beat : beats)
+        EXPECT_TRUE(launch->output().contains(u"[IslandOnboarding] begin "_s + beat)) << beat.toStdString() << " did not begin\n"
+                                                                                         << result.tail.toStdString();
+    EXPECT_TRUE(launch->output().contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering";
+    // Every button of the card was pressed by the desktop's pointer: the island's Next and the meeting's Continue.
+    const QStringList pressed = AppLaunch::contents(launch->homeFile(u"walk.txt"_s)).split(u'\n').filter(u" press onboarding-card "_s).filter(u"cardPrimary"_s);
+    EXPECT_GE(pressed.filter(u"(X)"_s).size(), 2) << "the card's Next and Continue were not pressed through the desktop:\n"
+                                                 << pressed.join(u'\n').toStdString();
+    EXPECT_EQ(pressed.filter(u"(X)"_s), pressed) << "a press went past the desktop";
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheFirstRunIsDoneByTheCoachCardsButtons)
+{
+    firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::gnomeShell);
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
+{
+    firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::kwin);
 }
 
 // GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.
