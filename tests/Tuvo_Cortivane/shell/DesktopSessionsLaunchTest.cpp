@@ -345,6 +345,12 @@ protected:
     xcb_window_t mainWindow = XCB_WINDOW_NONE;
 };
 
+// The same sessions, for what the desktop's pointer and lock do to the app: a suite of its own, so each suite ends
+// within the ceiling one run of a suite has.
+class DesktopSessionsInputTest : public DesktopSessionsLaunchTest
+{
+};
+
 void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram()
 {
     // KWin without Plasma's panel keeps no _NET_WORKAREA: there the work area is the whole screen.
@@ -546,25 +552,25 @@ void DesktopSessionsLaunchTest::theLockCoversEveryWindowAndTakesEveryClick(const
         << "the island took the pointer while locked:\n" << launch->output().mid(heard).toStdString();
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+TEST_F(DesktopSessionsInputTest, OnGnomeShellAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
     pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnKWinAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+TEST_F(DesktopSessionsInputTest, OnKWinAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
     pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheScreenShieldCoversEveryWindowAndTakesEveryClick)
+TEST_F(DesktopSessionsInputTest, OnGnomeShellTheScreenShieldCoversEveryWindowAndTakesEveryClick)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
     theLockCoversEveryWindowAndTakesEveryClick(u"org.gnome.ScreenSaver"_s, u"/org/gnome/ScreenSaver"_s, u"org.gnome.ScreenSaver"_s);
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnKWinTheLockerCoversEveryWindowAndTakesEveryClick)
+TEST_F(DesktopSessionsInputTest, OnKWinTheLockerCoversEveryWindowAndTakesEveryClick)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
     theLockCoversEveryWindowAndTakesEveryClick(u"org.freedesktop.ScreenSaver"_s, u"/ScreenSaver"_s,
@@ -587,13 +593,13 @@ void DesktopSessionsLaunchTest::shortcutsGoThroughThePortalOrNameTheCommands()
     }, 30000)) << "the app did not ask the portal and fall back to the commands:\n" << launch->output().toStdString();
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnGnomeShellWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+TEST_F(DesktopSessionsInputTest, OnGnomeShellWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
     shortcutsGoThroughThePortalOrNameTheCommands();
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+TEST_F(DesktopSessionsInputTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
     shortcutsGoThroughThePortalOrNameTheCommands();
@@ -631,12 +637,12 @@ void DesktopSessionsLaunchTest::firstRunIsDoneByTheCardsButtons(HeadlessDesktop:
     EXPECT_EQ(pressed.filter(u"(X)"_s), pressed) << "a press went past the desktop";
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheFirstRunIsDoneByTheCoachCardsButtons)
+TEST_F(DesktopSessionsInputTest, OnGnomeShellTheFirstRunIsDoneByTheCoachCardsButtons)
 {
     firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::gnomeShell);
 }
 
-TEST_F(DesktopSessionsLaunchTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
+TEST_F(DesktopSessionsInputTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
 {
     firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::kwin);
 }
