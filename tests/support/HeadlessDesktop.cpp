@@ -58,6 +58,31 @@ public:
     }
 };
 
+// GDM as GNOME Shell asks after it: its version (the shell builds its screen shield, and serves
+// org.gnome.ScreenSaver, only where a display manager that can unlock is there) and the session's registration.
+class DisplayManagerStandIn final : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override
+    {
+        return u"<interface name=\"org.gnome.DisplayManager.Manager\">"
+               "<method name=\"RegisterSession\"><arg type=\"a{sv}\" direction=\"in\"/></method>"
+               "<property name=\"Version\" type=\"s\" access=\"read\"/></interface>"_s;
+    }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.type() != QDBusMessage::MethodCallMessage)
+            return false;
+        if (message.member() == u"Get"_s && message.arguments().value(1).toString() == u"Version"_s)
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(u"43.0"_s))));
+        else if (message.member() == u"RegisterSession"_s)
+            connection.send(message.createReply());
+        else
+            connection.send(message.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s, message.member()));
+        return true;
+    }
+};
+
 QString fileText(const QString &path)
 {
     QFile file(path);
@@ -87,11 +112,13 @@ HeadlessDesktop::HeadlessDesktop(Kind kind, const QString &sessionBus)
 
 HeadlessDesktop::~HeadlessDesktop()
 {
-    if (m_notifications.state() != QProcess::NotRunning) {
-        m_notifications.terminate();
-        if (!m_notifications.waitForFinished(5000)) {
-            m_notifications.kill();
-            m_notifications.waitForFinished(5000);
+    for (const std::unique_ptr<QProcess> &service : m_services) {
+        if (service->state() == QProcess::NotRunning)
+            continue;
+        service->terminate();
+        if (!service->waitForFinished(5000)) {
+            service->kill();
+            service->waitForFinished(5000);
         }
     }
     if (m_compositor.state() != QProcess::NotRunning) {
@@ -103,6 +130,8 @@ HeadlessDesktop::~HeadlessDesktop()
     }
     if (m_logindConnection) {
         m_logindConnection->unregisterObject(u"/org/freedesktop/login1"_s);
+        m_logindConnection->unregisterObject(u"/org/gnome/DisplayManager/Manager"_s);
+        m_logindConnection->unregisterService(u"org.gnome.DisplayManager"_s);
         m_logindConnection->unregisterService(u"org.freedesktop.login1"_s);
     }
 }
@@ -121,10 +150,13 @@ bool HeadlessDesktop::startGnomeShell(QProcessEnvironment environment)
     }
     m_logindConnection = m_systemBus->connect(u"headless-desktop-logind"_s);
     m_logind = std::make_unique<LogindStandIn>();
+    m_displayManager = std::make_unique<DisplayManagerStandIn>();
     if (!m_logindConnection->registerService(u"org.freedesktop.login1"_s)
         || !m_logindConnection->registerVirtualObject(u"/org/freedesktop/login1"_s, m_logind.get(),
-                                                      QDBusConnection::SubPath)) {
-        m_problem = u"the logind stand-in could not take its name"_s;
+                                                      QDBusConnection::SubPath)
+        || !m_logindConnection->registerService(u"org.gnome.DisplayManager"_s)
+        || !m_logindConnection->registerVirtualObject(u"/org/gnome/DisplayManager/Manager"_s, m_displayManager.get())) {
+        m_problem = u"the logind and GDM stand-ins could not take their names"_s;
         return false;
     }
     environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, m_systemBus->address());
@@ -183,28 +215,32 @@ bool HeadlessDesktop::startGnomeShell(QProcessEnvironment environment)
             return false;
         }
     }
-    // GNOME Shell's notification server (org.freedesktop.Notifications, shown by the shell) is a service of its own.
-    const QString service = u"/usr/share/gnome-shell/org.gnome.Shell.Notifications"_s;
+    // GNOME Shell's notification server (org.freedesktop.Notifications, shown by the shell) and its screen saver
+    // (org.gnome.ScreenSaver, which locks with the shell's shield) are services of their own, as the session bus
+    // starts them.
     const QString gjs = QStandardPaths::findExecutable(u"gjs"_s);
-    if (gjs.isEmpty() || !QFileInfo::exists(service)) {
-        m_problem = u"GNOME Shell's notification service cannot run (scripts/setup installs gjs)"_s;
-        return false;
-    }
-    m_notifications.setProcessEnvironment(environment);
-    m_notifications.setProcessChannelMode(QProcess::MergedChannels);
-    m_notifications.setStandardOutputFile(m_runtime.filePath(u"notifications.log"_s));
-    m_notifications.start(gjs, {service});
-    {
-        const QString connectionName = u"headless-desktop-notifications"_s;
+    for (const QString &name : {u"org.freedesktop.Notifications"_s, u"org.gnome.ScreenSaver"_s}) {
+        const QString service = u"/usr/share/gnome-shell/"_s
+            + (name == u"org.freedesktop.Notifications"_s ? u"org.gnome.Shell.Notifications"_s : name);
+        if (gjs.isEmpty() || !QFileInfo::exists(service)) {
+            m_problem = u"GNOME Shell's %1 cannot run (scripts/setup installs gjs)"_s.arg(name);
+            return false;
+        }
+        QProcess &process = *m_services.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString logged = m_runtime.filePath(name + u".log"_s);
+        process.setStandardOutputFile(logged);
+        process.start(gjs, {service});
+        const QString connectionName = u"headless-desktop-service"_s;
         QDBusConnection bus = QDBusConnection::connectToBus(m_sessionBus, connectionName);
         const bool serving = waitUntil([&] {
-            return (bus.interface() && bus.interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s).value())
-                || m_notifications.state() == QProcess::NotRunning;
-        }, startCeilingMs) && m_notifications.state() == QProcess::Running;
+            return (bus.interface() && bus.interface()->isServiceRegistered(name).value())
+                || process.state() == QProcess::NotRunning;
+        }, startCeilingMs) && process.state() == QProcess::Running;
         QDBusConnection::disconnectFromBus(connectionName);
         if (!serving) {
-            m_problem = u"GNOME Shell's notification service did not start: "_s
-                + fileText(m_runtime.filePath(u"notifications.log"_s));
+            m_problem = u"GNOME Shell's %1 did not start: "_s.arg(name) + fileText(logged);
             return false;
         }
     }
@@ -289,8 +325,10 @@ void HeadlessDesktop::giveSessionTo(QProcessEnvironment &environment) const
 QList<qint64> HeadlessDesktop::processIds() const
 {
     QList<qint64> ids{m_compositor.processId()};
-    if (m_notifications.state() == QProcess::Running)
-        ids << m_notifications.processId();
+    for (const std::unique_ptr<QProcess> &service : m_services) {
+        if (service->state() == QProcess::Running)
+            ids << service->processId();
+    }
     return ids;
 }
 

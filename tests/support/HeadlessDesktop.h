@@ -9,6 +9,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 class QDBusConnection;
 class QDBusVirtualObject;
@@ -16,9 +17,10 @@ class QDBusVirtualObject;
 namespace quorvel::test {
 
 // A desktop most users run, headless with its XWayland, on buses of its own: GNOME Shell (with a logind stand-in
-// on a private system bus, without which it stops at start) or KDE Plasma's KWin. It draws a virtual screen of
-// 1440x900 in software and runs in a home and XDG folders of its own; its session bus is the one given (the app's,
-// so the desktop's own services, GNOME Shell's notification server among them, are where the app looks for them).
+// on a private system bus, without which it stops at start, and a GDM stand-in, without which it has no screen
+// shield) or KDE Plasma's KWin. It draws a virtual screen of 1440x900 in software and runs in a home and XDG
+// folders of its own; its session bus is the one given (the app's, so the desktop's own services, GNOME Shell's
+// notification server and screen shield among them, are where the app looks for them).
 // Stopped, by the process id it started, with the object.
 class HeadlessDesktop
 {
@@ -43,8 +45,9 @@ public:
     QString display() const { return m_display; }
     QString xauthority() const { return m_xauthority; }
     QString log() const;
-    // The desktop's own processes: the compositor, and GNOME Shell's notification service (the session bus starts it
-    // when asked for on a desktop; here the bus is the app's, which starts nothing, so it is started with the shell).
+    // The desktop's own processes: the compositor, and GNOME Shell's notification and screen saver services (the
+    // session bus starts them when asked for on a desktop; here the bus is the app's, which starts nothing, so they
+    // are started with the shell).
     QList<qint64> processIds() const;
 
 private:
@@ -53,14 +56,16 @@ private:
 
     Kind m_kind;
     QString m_sessionBus;
-    // GNOME Shell's system bus and the logind stand-in that answers on it.
+    // GNOME Shell's system bus and the logind and GDM stand-ins that answer on it.
     std::unique_ptr<PrivateSessionBus> m_systemBus;
     std::unique_ptr<QDBusConnection> m_logindConnection;
     std::unique_ptr<QDBusVirtualObject> m_logind;
+    std::unique_ptr<QDBusVirtualObject> m_displayManager;
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
     QProcess m_compositor;
-    QProcess m_notifications;
+    // GNOME Shell's services of their own.
+    std::vector<std::unique_ptr<QProcess>> m_services;
     QString m_display;
     QString m_xauthority;
     QString m_problem;

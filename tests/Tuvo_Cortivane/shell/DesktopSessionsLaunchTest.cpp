@@ -3,11 +3,16 @@
 // XDG_CURRENT_DESKTOP, no Qt platform chosen) and on the desktop's own session bus. What a user meets there is read
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
-// answers the pointer on its pill; a new account's first beat is done by hovering it; the main window is the only
-// window of the app in the task list; a reminder reaches GNOME Shell's own notification server (KWin alone has none:
-// Plasma's shell serves notifications there).
+// answers the pointer on its pill, a click there bringing the main window to the front and a drag moving it to a
+// place that is saved; a new account's first beat is done by hovering it, and its first run by the coach card's
+// buttons; the main window is the only
+// window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
+// of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
+// notification server (KWin alone has none: Plasma's shell serves notifications there); with no shortcuts portal on
+// either, the app binds no keys and points to its commands.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
+#include "ControlWalkRun.h"
 #include "EventWait.h"
 #include "HeadlessDesktop.h"
 #include "StoredSession.h"
@@ -19,6 +24,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
 
 #include <xcb/shape.h>
 
@@ -26,6 +35,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,7 +105,8 @@ protected:
     // used: signed in, the first run done on an earlier day; new_: a new account's first run; reminding: used, with
     // a task whose reminder is due seconds after the start.
     enum class Account { used, new_, reminding };
-    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used)
+    // `walk`: the control walk loaded into the app, to press what a plan's script names.
+    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used, const ControlWalkPlan *walk = nullptr)
     {
         launch = std::make_unique<AppLaunch>(AppLaunch::Display::Offscreen);
         if (account == Account::new_) {
@@ -137,6 +148,8 @@ protected:
             launch->setEnvironment(name, session.value(name));
         // As the desktop starts it: no platform chosen, so the app makes its own choice.
         launch->setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+        if (walk)
+            ASSERT_TRUE(prepareControlWalk(*launch, *walk)) << launch->problem().toStdString();
         ASSERT_TRUE(launch->start({u"--debug-island-trace"_s})) << launch->problem().toStdString();
         x = std::make_unique<XWaylandForTheTest>(*desktop);
         reader = std::make_unique<XScreenReader>(desktop->display().toLocal8Bit());
@@ -153,6 +166,10 @@ protected:
     }
     void TearDown() override
     {
+        if (terminal.state() != QProcess::NotRunning) {
+            terminal.terminate();
+            terminal.waitForFinished(5000);
+        }
         if (monitor.state() != QProcess::NotRunning) {
             monitor.terminate();
             monitor.waitForFinished(5000);
@@ -229,7 +246,89 @@ protected:
         return still ? drawn : std::nullopt;
     }
 
+    // Every shown window of the app's process, straight under the root (XWayland's managers frame none of them
+    // here, and a frame would hold the client's _NET_WM_PID only on the client).
+    QList<xcb_window_t> shownWindowsOfTheApp() const
+    {
+        QList<xcb_window_t> shown;
+        const xcb_atom_t pidAtom = reader->atom("_NET_WM_PID");
+        const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int depth) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), parent), nullptr);
+            if (!tree)
+                return;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    reader->connection(), xcb_get_window_attributes(reader->connection(), children[i]), nullptr);
+                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                if (!viewable)
+                    continue;
+                const QList<quint32> pid = cardinals(reader->property(children[i], pidAtom));
+                if (!pid.isEmpty() && qint64(pid.constFirst()) == launch->pid())
+                    shown << children[i];
+                else if (depth < 2)
+                    walk(children[i], depth + 1);
+            }
+            std::free(tree);
+        };
+        walk(reader->root(), 0);
+        return shown;
+    }
+
+    // A maximised terminal, clicked into as a user does.
+    void clickIntoAMaximisedTerminal(XTestPointer &pointer)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        desktop->giveSessionTo(environment);
+        terminal.setProcessEnvironment(environment);
+        terminal.start(u"xterm"_s, {u"-maximized"_s, u"-T"_s, u"Maximised terminal"_s});
+        ASSERT_TRUE(waitUntil([&] {
+            terminalWindow = reader->windowTitled("Maximised terminal");
+            return terminalWindow && reader->frameOf(terminalWindow).height() > desktop->screen().height() / 2;
+        }, 30000)) << "the terminal did not show maximised";
+        pointer.moveTo(reader->frameOf(terminalWindow).center());
+        pointer.press();
+        pointer.release();
+        // GNOME Shell activates a window on a click its own pointer made: XTEST's, inside XWayland, is not one, so
+        // the terminal is activated as a dock's icon activates it.
+        if (!waitUntil([&] { return activeWindow() == terminalWindow; }, 3000)) {
+            xcb_client_message_event_t activate;
+            std::memset(&activate, 0, sizeof(activate));
+            activate.response_type = XCB_CLIENT_MESSAGE;
+            activate.format = 32;
+            activate.window = terminalWindow;
+            activate.type = reader->atom("_NET_ACTIVE_WINDOW");
+            activate.data.data32[0] = 2;
+            xcb_send_event(reader->connection(), 0, reader->root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&activate));
+            xcb_flush(reader->connection());
+        }
+        ASSERT_TRUE(waitUntil([&] { return activeWindow() == terminalWindow; }, 10000))
+            << "the clicked terminal is not the active window: " << describe(activeWindow());
+    }
+    xcb_window_t activeWindow() const
+    {
+        const QList<quint32> active = cardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
+        return active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active.constFirst());
+    }
+    // The island's place as the app saved it, once it has: the top centre it reads back at its next start.
+    std::optional<QPointF> savedIslandPlace() const
+    {
+        QSettings preferences(launch->homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
+        const QVariantMap saved = preferences.value(u"quickActionsWidget.topCenter"_s).toMap();
+        if (!saved.contains(u"x"_s) || !saved.contains(u"y"_s))
+            return std::nullopt;
+        return QPointF(saved.value(u"x"_s).toDouble(), saved.value(u"y"_s).toDouble());
+    }
+
     void islandDocksAndStaysAboveAClickedMaximisedProgram();
+    void pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
+    void shortcutsGoThroughThePortalOrNameTheCommands();
+    void firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind kind);
+    // The lock is not ended: both desktops end it only at their greeters, once the user is known.
+    void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
     void firstBeatIsDoneByHovering();
 
@@ -240,8 +339,16 @@ protected:
     std::unique_ptr<XScreenReader> reader;
     QProcess monitor;
     QString monitored;
+    QProcess terminal;
+    xcb_window_t terminalWindow = XCB_WINDOW_NONE;
     xcb_window_t island = XCB_WINDOW_NONE;
     xcb_window_t mainWindow = XCB_WINDOW_NONE;
+};
+
+// The same sessions, for what the desktop's pointer and lock do to the app: a suite of its own, so each suite ends
+// within the ceiling one run of a suite has.
+class DesktopSessionsInputTest : public DesktopSessionsLaunchTest
+{
 };
 
 void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram()
@@ -261,23 +368,8 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
         << " in the island's window " << describe(island);
     EXPECT_LE(drawn->top() - area.top(), 40) << "not docked at the top of the work area";
 
-    // A maximised terminal, clicked into as a user does.
-    QProcess terminal;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    desktop->giveSessionTo(environment);
-    terminal.setProcessEnvironment(environment);
-    terminal.start(u"xterm"_s, {u"-maximized"_s, u"-T"_s, u"Maximised terminal"_s});
-    xcb_window_t other = XCB_WINDOW_NONE;
-    ASSERT_TRUE(waitUntil([&] {
-        other = reader->windowTitled("Maximised terminal");
-        return other && reader->frameOf(other).height() > desktop->screen().height() / 2;
-    }, 30000)) << "the terminal did not show maximised";
     XTestPointer pointer(desktop->display().toLocal8Bit());
-    const QRect terminalFrame = reader->frameOf(other);
-    pointer.moveTo(terminalFrame.center());
-    pointer.press();
-    pointer.release();
-    ASSERT_TRUE(waitUntil([&] { return windowUnderPointer(reader->connection(), reader->root()) != XCB_WINDOW_NONE; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickIntoAMaximisedTerminal(pointer));
 
     // The hand on the pill: the island's window takes it, and the island answers.
     const qsizetype before = launch->output().size();
@@ -290,8 +382,6 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
         << "), not the island " << describe(island);
     EXPECT_TRUE(waitUntil([&] { return launch->output().mid(before).contains(u"mouseEntered"_s); }, 10000))
         << "the island took no hover:\n" << launch->output().mid(before).toStdString();
-    terminal.terminate();
-    terminal.waitForFinished(5000);
 }
 
 void DesktopSessionsLaunchTest::onlyTheMainWindowIsInTheTaskList()
@@ -348,6 +438,213 @@ void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
         << "over the pill the pointer is over " << describe(under) << " (" << under << "), not the island " << describe(island);
     EXPECT_TRUE(waitUntil([&] { return launch->output().contains(u"island beat delivered"_s); }, 20000))
         << "the first beat was not done by hovering:\n" << launch->output().toStdString();
+}
+
+// Over a maximised program the user clicked, a click on the pill brings the main window to the front (what a click
+// opens while nothing is recording); a drag moves the island with the pointer, and the place it is let go is saved.
+void DesktopSessionsLaunchTest::pillOpensTheMainWindowAndDragsToAPlaceItKeeps()
+{
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    ASSERT_NO_FATAL_FAILURE(clickIntoAMaximisedTerminal(pointer));
+    const xcb_atom_t stackingAtom = reader->atom("_NET_CLIENT_LIST_STACKING");
+    const auto aboveTheTerminal = [&] {
+        const QList<quint32> stacking = cardinals(reader->property(reader->root(), stackingAtom));
+        return stacking.indexOf(quint32(mainWindow)) > stacking.indexOf(quint32(terminalWindow));
+    };
+    ASSERT_FALSE(aboveTheTerminal()) << "the main window is above the maximised terminal before the click";
+
+    pointer.moveTo(drawn->center() + QPoint(0, 1));
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    pointer.release();
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == mainWindow && aboveTheTerminal(); }, 20000))
+        << "after a click on the pill the active window is " << describe(activeWindow()) << " and the main window is "
+        << (aboveTheTerminal() ? "above" : "under") << " the terminal:\n" << launch->output().toStdString();
+
+    // A hand's drag: pressed on the pill, moved down and right in steps, each followed before the next.
+    const QRect before = reader->frameOf(island);
+    const QPoint step(8, 12);
+    constexpr int steps = 15;
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    QPoint at = drawn->center();
+    bool followed = true;
+    for (int i = 0; i < steps && followed; ++i) {
+        at += step;
+        pointer.moveTo(at);
+        followed = waitUntil([&] { return reader->frameOf(island).topLeft() - before.topLeft() == at - drawn->center(); }, 10000);
+    }
+    pointer.release();
+    const QRect after = reader->frameOf(island);
+    EXPECT_TRUE(followed) << "the island did not follow the pointer: moved by " << (after.x() - before.x()) << ","
+                          << (after.y() - before.y()) << " with the pointer moved by " << (at - drawn->center()).x() << ","
+                          << (at - drawn->center()).y() << "\n" << launch->output().toStdString();
+    // Let go, it stays where it was dropped, and that place is saved as its top centre.
+    const QPointF dropped = QPointF(drawn->center().x() + steps * step.x(), drawn->top() + steps * step.y());
+    std::optional<QPointF> saved;
+    EXPECT_TRUE(waitUntil([&] {
+        saved = savedIslandPlace();
+        return saved && std::abs(saved->x() - dropped.x()) <= 2 && std::abs(saved->y() - dropped.y()) <= 2;
+    }, 20000)) << "dropped with the pill's top centre at " << dropped.x() << "," << dropped.y() << ", saved "
+               << (saved ? u"%1,%2"_s.arg(saved->x()).arg(saved->y()).toStdString() : std::string("nothing"));
+    // (The pill itself takes its floating form once off the dock: the window's place is what stays.)
+    EXPECT_TRUE(waitUntil([&] { return reader->frameOf(island).topLeft() == before.topLeft() + (at - drawn->center()); }, 5000))
+        << "the island did not stay where it was dropped: " << describe(island);
+}
+
+// The desktop's own locker, asked to lock as a user's shortcut asks it; the app's windows were all shown and took the
+// pointer before.
+void DesktopSessionsLaunchTest::theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path,
+                                                                           const QString &interface)
+{
+    const std::optional<QRect> drawn = restingPill();
+    ASSERT_TRUE(drawn) << launch->output().toStdString();
+    const QList<xcb_window_t> before = shownWindowsOfTheApp();
+    ASSERT_TRUE(before.contains(island) && before.contains(mainWindow));
+    // A connection of its own, let go however the test ends (a name still held would hand the next test this bus).
+    const QString connectionName = u"desktop-sessions-locker"_s;
+    const std::unique_ptr<const QString, void (*)(const QString *)> release(
+        &connectionName, [](const QString *name) { QDBusConnection::disconnectFromBus(*name); });
+    QDBusConnection bus = QDBusConnection::connectToBus(launch->busAddress(), connectionName);
+    const auto locker = [&](const QString &member, const QVariantList &arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
+        call.setArguments(arguments);
+        return bus.call(call, QDBus::Block, 10000);
+    };
+    const QDBusMessage locked = locker(u"Lock"_s);
+    ASSERT_EQ(locked.type(), QDBusMessage::ReplyMessage) << locked.errorMessage().toStdString() << "\n" << desktop->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QDBusMessage active = locker(u"GetActive"_s);
+        return active.type() == QDBusMessage::ReplyMessage && active.arguments().value(0).toBool();
+    }, 30000)) << "the desktop's locker did not lock:\n" << desktop->log().toStdString();
+
+    // Only the main window, which the compositor keeps under its lock, may stay mapped: nothing the app keeps above
+    // others is left on the screen.
+    QStringList left;
+    const bool curtained = waitUntil([&] {
+        left.clear();
+        for (const xcb_window_t window : shownWindowsOfTheApp()) {
+            if (window != mainWindow)
+                left << QString::fromStdString(describe(window));
+        }
+        return left.isEmpty();
+    }, 20000);
+    EXPECT_TRUE(curtained) << "shown while locked: " << left.join(u"; "_s).toStdString();
+
+    // The hand on the pill, pressing: no window of the app is under it, and the island hears nothing. (XWayland
+    // routes XTEST's pointer among its own windows without the compositor, whose lock is a surface of its own: the
+    // main window, under the lock, is still XWayland's window under that pointer, while a user's pointer, the
+    // compositor's, reaches only the lock. What the app must do itself is take its windows kept above others off
+    // the screen.)
+    const qsizetype heard = launch->output().size();
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    pointer.moveTo(drawn->center() + QPoint(0, 1));
+    pointer.moveTo(drawn->center());
+    pointer.press();
+    pointer.release();
+    xcb_window_t under = XCB_WINDOW_NONE;
+    // A round trip to the server: the pointer has reached its place when it answers.
+    waitUntil([&] { return (under = windowUnderPointer(reader->connection(), reader->root())) != XCB_WINDOW_NONE; }, 5000);
+    EXPECT_FALSE(shownWindowsOfTheApp().contains(under)) << "while locked the pill's place is " << describe(under);
+    EXPECT_FALSE(launch->output().mid(heard).contains(u"mouseEntered"_s))
+        << "the island took the pointer while locked:\n" << launch->output().mid(heard).toStdString();
+}
+
+TEST_F(DesktopSessionsInputTest, OnGnomeShellAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
+}
+
+TEST_F(DesktopSessionsInputTest, OnKWinAClickOnThePillOpensTheMainWindowAndADragMovesTheIslandToAPlaceItKeeps)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    pillOpensTheMainWindowAndDragsToAPlaceItKeeps();
+}
+
+TEST_F(DesktopSessionsInputTest, OnGnomeShellTheScreenShieldCoversEveryWindowAndTakesEveryClick)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    theLockCoversEveryWindowAndTakesEveryClick(u"org.gnome.ScreenSaver"_s, u"/org/gnome/ScreenSaver"_s, u"org.gnome.ScreenSaver"_s);
+}
+
+TEST_F(DesktopSessionsInputTest, OnKWinTheLockerCoversEveryWindowAndTakesEveryClick)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    theLockCoversEveryWindowAndTakesEveryClick(u"org.freedesktop.ScreenSaver"_s, u"/ScreenSaver"_s,
+                                               u"org.freedesktop.ScreenSaver"_s);
+}
+
+// Keys pressed in other programs reach an XWayland client only while one of its windows has the keyboard, so the app
+// asks the desktop's shortcuts portal, and where the session has none (GNOME Shell 43 offers no GlobalShortcuts
+// portal; KDE's needs Plasma's key daemon) it binds nothing and names the "--action" commands to bind in the
+// desktop's keyboard settings.
+void DesktopSessionsLaunchTest::shortcutsGoThroughThePortalOrNameTheCommands()
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(launch->busAddress(), u"desktop-sessions-portal"_s);
+    const bool portal = bus.interface() && bus.interface()->isServiceRegistered(u"org.freedesktop.portal.Desktop"_s).value();
+    QDBusConnection::disconnectFromBus(u"desktop-sessions-portal"_s);
+    ASSERT_FALSE(portal) << "a portal runs here: the test would see it bind";
+    EXPECT_TRUE(waitUntil([&] {
+        return launch->output().contains(u"The desktop portal offers no global shortcuts"_s)
+            && launch->output().contains(u"bind the \"--action\" commands in the desktop's keyboard settings"_s);
+    }, 30000)) << "the app did not ask the portal and fall back to the commands:\n" << launch->output().toStdString();
+}
+
+TEST_F(DesktopSessionsInputTest, OnGnomeShellWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell));
+    shortcutsGoThroughThePortalOrNameTheCommands();
+}
+
+TEST_F(DesktopSessionsInputTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeysAndPointsToTheCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    shortcutsGoThroughThePortalOrNameTheCommands();
+}
+
+// A new account's first run gone through by the coach card's buttons with the desktop's pointer (XTEST through
+// XWayland, never Qt's own events): the island hovered, which delivers its beat, then each beat's Next or Continue
+// where it shows, else its Skip (the dictation and quick-note beats show Next only once their try-out is done, and
+// these sessions have no microphone).
+void DesktopSessionsLaunchTest::firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind kind)
+{
+    const ControlWalkPlan plan{.seed = 1,
+                               .presses = 10,
+                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary"_s, u"press:cardSkip"_s},
+                               .onlyScript = true,
+                               .ceilingMs = 240000,
+                               .cycle = true,
+                               .xOnly = true};
+    ASSERT_NO_FATAL_FAILURE(launchOn(kind, Account::new_, &plan));
+    const QStringList beats{u"dictate"_s, u"quickNote"_s, u"meeting"_s};
+    EXPECT_TRUE(waitUntil([&] {
+        return launch->output().contains(u"[IslandOnboarding] begin meeting"_s) || launch->app().state() == QProcess::NotRunning;
+    }, 240000));
+    const ControlWalkResult result = finishControlWalk(*launch, plan);
+    EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    for (const QString &beat : beats)
+        EXPECT_TRUE(launch->output().contains(u"[IslandOnboarding] begin "_s + beat)) << beat.toStdString() << " did not begin\n"
+                                                                                         << result.tail.toStdString();
+    EXPECT_TRUE(launch->output().contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering";
+    // Every button of the card was pressed by the desktop's pointer: the island's Next and the meeting's Continue.
+    const QStringList pressed = AppLaunch::contents(launch->homeFile(u"walk.txt"_s)).split(u'\n').filter(u" press onboarding-card "_s).filter(u"cardPrimary"_s);
+    EXPECT_GE(pressed.filter(u"(X)"_s).size(), 2) << "the card's Next and Continue were not pressed through the desktop:\n"
+                                                 << pressed.join(u'\n').toStdString();
+    EXPECT_EQ(pressed.filter(u"(X)"_s), pressed) << "a press went past the desktop";
+}
+
+TEST_F(DesktopSessionsInputTest, OnGnomeShellTheFirstRunIsDoneByTheCoachCardsButtons)
+{
+    firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::gnomeShell);
+}
+
+TEST_F(DesktopSessionsInputTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
+{
+    firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::kwin);
 }
 
 // GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.

@@ -24,6 +24,8 @@
 //                      longer stay is reported as "stall <ms> ms" with the stack of the call it was in (WalkWatchdog)
 //   TUVO_WALK_X_INPUT  "1": about half the presses, and the drags, the wheel and the keys between them, go through
 //                      the X server (XTEST) as a user's do, beside Qt's own synthesised events (WalkXInput)
+//   TUVO_WALK_X_ONLY   "1" (with TUVO_WALK_X_INPUT): every press of a control nothing of the app covers goes through
+//                      the X server, none as Qt's events (a desktop's pointer is the only hand a user has there)
 //   TUVO_WALK_REST_EVERY  after this many presses the walk rests (default 40, 0: never): with no input for two
 //                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
@@ -444,8 +446,12 @@ private:
         // About half of what is pressed goes through the X server, the rest as Qt's own events.
         // The X server hands a click to whatever is on top at that point: only a control nothing of the app covers
         // there gets one, so the walk's hand never lands on Quit or Sign Out in a menu or window over it.
-        const bool throughX = m_x && uncovered(window, item, window->mapToGlobal(at))
-            && (verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
+        // Pressing only through the server, what the server shows there counts, whatever Qt's windows hold the point.
+        const QPoint global = window->mapToGlobal(at);
+        const bool shownThere = m_xOnly && m_x && m_x->topWindowAt(global)
+            && m_x->topWindowAt(global) == m_x->topWindowOf(quint32(window->winId())) && uncoveredByPopups(window, item, global);
+        const bool throughX = m_x && (shownThere || uncovered(window, item, global))
+            && (m_xOnly || verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
         write(QStringLiteral("%1 %2 %3%4").arg(m_pressed).arg(verb, control.key, throughX ? QStringLiteral(" (X)") : QString()));
         m_report.flush();
         if (throughX) {
@@ -476,6 +482,11 @@ private:
             if (other != window && other->isVisible() && other->geometry().contains(global))
                 return false;
         }
+        return uncoveredByPopups(window, item, global);
+    }
+    // No popup of the window's own lies over the item at `global`.
+    static bool uncoveredByPopups(QQuickWindow *window, QQuickItem *item, QPoint global)
+    {
         const QList<QQuickItem *> layers = window->contentItem()->childItems();
         for (QQuickItem *layer : layers) {
             if (!layer->inherits("QQuickOverlay"))
@@ -514,6 +525,7 @@ private:
 
     std::unique_ptr<walk::WalkWatchdog> m_watchdog;
     std::unique_ptr<walk::WalkXInput> m_x;
+    const bool m_xOnly = qEnvironmentVariable("TUVO_WALK_X_ONLY") == QStringLiteral("1");
     std::unique_ptr<walk::WalkRest> m_rest;
     int m_restEvery = 0;
     int m_pressedAtRest = 0;

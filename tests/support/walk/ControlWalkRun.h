@@ -82,6 +82,8 @@ struct ControlWalkPlan
     int stallCeilingMs = 1000;
     // Presses, drags, the wheel and keys also through the X server (XTEST), beside Qt's synthesised events.
     bool xInput = true;
+    // Every press of an uncovered control through the X server, none as Qt's events.
+    bool xOnly = false;
     // A rest after every so many presses (0: none): frames a second each window may draw, and percent of a core.
     int restEvery = 40;
     int restFrames = 4;
@@ -131,6 +133,7 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_LISTS"), plan.lists ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_STALL_MS"), QString::number(plan.stallCeilingMs));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_X_INPUT"), plan.xInput ? QStringLiteral("1") : QStringLiteral("0"));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_X_ONLY"), plan.xOnly ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_EVERY"), QString::number(plan.restEvery));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_FRAMES"), QString::number(plan.restFrames));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));

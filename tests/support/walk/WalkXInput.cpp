@@ -44,6 +44,28 @@ WalkXInput::~WalkXInput()
     xcb_disconnect(m_connection);
 }
 
+quint32 WalkXInput::topWindowAt(QPoint at) const
+{
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, m_root, m_root, qint16(at.x()), qint16(at.y())), nullptr);
+    const quint32 child = reply ? reply->child : 0;
+    std::free(reply);
+    return child;
+}
+
+quint32 WalkXInput::topWindowOf(quint32 window) const
+{
+    for (int depth = 0; depth < 8 && window; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        const quint32 parent = tree ? tree->parent : 0;
+        std::free(tree);
+        if (!parent || parent == m_root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
 void WalkXInput::move(QPoint at)
 {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);

@@ -33,6 +33,10 @@ public:
     // `notches` up (< 0) or down (> 0).
     void wheel(QPoint at, int notches);
     void type(const QString &letters);
+    // The window straight under the root that the server shows at `at` (its stacking, not Qt's list), or 0.
+    quint32 topWindowAt(QPoint at) const;
+    // The window straight under the root that holds `window` (a manager's frame, or the window itself).
+    quint32 topWindowOf(quint32 window) const;
     void key(quint32 keysym);
 
 private:
