@@ -6,12 +6,14 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace walk {
@@ -314,20 +316,77 @@ public:
         settle();
     }
 
+    // What the row shows now, in the window's pixels, once a highlight that follows the current row has come.
+    QImage rowPicture(QQuickItem *at) const
+    {
+        settle(300);
+        if (!at || !m_window->isVisible())
+            return {};
+        const QImage picture = m_window->grabWindow();
+        const double scale = double(picture.width()) / std::max(1, m_window->width());
+        const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height())) & QRectF(QPointF(), m_window->size());
+        if (rect.width() < 2 || rect.height() < 2)
+            return {};
+        return picture.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect());
+    }
+
+    // The row the keys made current is drawn otherwise than when `away` moves the current row off it (a highlight
+    // over it, or its own look): the user sees where the keys are. What `away` returns, the row it moved to.
+    int drawnAsCurrent(int index, const std::function<int()> &away, const QString &keys)
+    {
+        const QPointer<QQuickItem> at = row(index);
+        const QImage asCurrent = index >= 0 && at && shown(at) && wholeInWindow(at) ? rowPicture(at) : QImage();
+        const int moved = away();
+        if (asCurrent.isNull() || !at || moved == index || moved < 0 || !present())
+            return moved;
+        if (rowPicture(at) == asCurrent) {
+            fault(QStringLiteral("%1 makes row %2 current, but it is drawn as when it is not: the user cannot see it").arg(keys).arg(index));
+            m_undrawn = index;
+        }
+        return moved;
+    }
+
+    // How many elements of the view stand side by side in its first line (1 in a column).
+    int elementsInALine() const
+    {
+        QQuickItem *start = row(0);
+        if (!start || !m_found.rows.isEmpty())
+            return 1;
+        const qreal top = start->y();
+        int beside = 1;
+        for (int index = 1; index < count(); ++index) {
+            QQuickItem *at = row(index);
+            if (!at || std::abs(at->y() - top) > 0.5)
+                break;
+            ++beside;
+        }
+        return beside;
+    }
+
     void walkKeys()
     {
         const int last = lastShown();
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
+        const int beside = elementsInALine();
         const QString before = seen();
         const int next = press(Qt::Key_Down);
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
         m_opensAsItMoves = seen() != before;
         if (next <= first)
             fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
-        if (const int back = press(Qt::Key_Up); back != first)
+        else if (beside > 1 && count() > first + beside && next != first + beside)
+            fault(QStringLiteral("Down moves from element %1 to %2, not one line down to %3").arg(first).arg(next).arg(first + beside));
+        if (const int back = drawnAsCurrent(next, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down")); back != first)
             fault(QStringLiteral("Up does not move back to row %1 (%2)").arg(first).arg(back));
+        // In a grid Right and Left move one element.
+        if (beside > 1 && present()) {
+            if (const int right = press(Qt::Key_Right); right != first + 1)
+                fault(QStringLiteral("Right moves from element %1 to %2, not to the next element").arg(first).arg(right));
+            else if (const int left = press(Qt::Key_Left); left != first)
+                fault(QStringLiteral("Left moves from element %1 to %2, not back to %3").arg(right).arg(left).arg(first));
+        }
         if (const int paged = press(Qt::Key_PageDown); paged <= first)
             fault(QStringLiteral("Page Down does not move on (%1)").arg(paged));
         if (const int end = press(Qt::Key_End); end != last)
@@ -409,7 +468,8 @@ public:
         if (!field->hasActiveFocus())
             fault(QStringLiteral("Down in the search field takes the keyboard out of it"));
         field->forceActiveFocus(Qt::TabFocusReason);
-        if (const int up = press(Qt::Key_Up); down > 0 && up != down - 1)
+        const int up = drawnAsCurrent(down, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down in the search field"));
+        if (down > 0 && up != down - 1)
             fault(QStringLiteral("Up in the search field does not move the row back (%1 to %2)").arg(down).arg(up));
         field->forceActiveFocus(Qt::TabFocusReason);
         settle();
@@ -423,17 +483,45 @@ public:
     {
         if (!present() || m_opensAsItMoves || !m_clickActs)
             return;
+        // The row Return acts on is the one the user sees current.
+        const int acting = current();
+        const bool undrawn = m_undrawn >= 0;
         const QString before = seen();
         QTest::keyClick(m_window, Qt::Key_Return);
         settle(400);
-        if (seen() == before)
+        const bool acted = seen() != before;
+        if (!acted)
             fault(QStringLiteral("Return %1 does nothing").arg(where));
+        else if (undrawn)
+            fault(QStringLiteral("Return %1 acts on row %2, which the list does not draw as current").arg(where).arg(acting));
+    }
+
+    // An open combo box's list: the keyboard stays in the combo box, which moves the list's row.
+    bool comboList() const
+    {
+        const QQuickItem *popup = popupOf(m_found.list);
+        return popup && popup->parent() && popup->parent()->parent() && popup->parent()->parent()->inherits("QQuickComboBox");
+    }
+
+    // Down and Up move the open combo list's row, which is drawn the moment they do, and Return takes it.
+    void walkComboKeys()
+    {
+        const int from = current();
+        const int down = press(Qt::Key_Down);
+        if (down < 0 || (down <= from && count() > from + 1))
+            return fault(QStringLiteral("Down in the open list does not move its row (%1 to %2)").arg(from).arg(down));
+        const int up = drawnAsCurrent(down, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down in the open list"));
+        if (down > 0 && up != -2 && up != down - 1)
+            fault(QStringLiteral("Up in the open list does not move its row back (%1 to %2)").arg(down).arg(up));
+        walkReturn(QStringLiteral("in the open list"));
     }
 
     // The keys first: a click or Return on a row may open it and close its list (a picker's choice), and a
     // picker's click is its choice, so its field's keys are walked instead.
     void walk()
     {
+        if (comboList())
+            return walkComboKeys();
         reachByTab();
         if (!present())
             return;
@@ -459,6 +547,8 @@ private:
     QQuickWindow *m_window;
     FoundList &m_found;
     bool m_opensAsItMoves = false;
+    // A row the keys made current that is drawn as the others (-1: none found).
+    int m_undrawn = -1;
     // Whether a click on a row changed what the windows show; true until a click says otherwise.
     bool m_clickActs = true;
 };
