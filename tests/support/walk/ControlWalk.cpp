@@ -456,7 +456,7 @@ private:
                 const int rows = list.rows.isEmpty() && list.list ? list.list->property("count").toInt() : int(list.rows.size());
                 write(QStringLiteral("list walk %1 rows %2").arg(list.place).arg(rows));
                 m_report.flush();
-                const QStringList faults = walk::walkList(window, list);
+                const QStringList faults = walk::walkList(window, list, m_checks != nullptr);
                 write(faults.isEmpty() ? QStringLiteral("list ok %1").arg(list.place)
                                        : QStringLiteral("list fault %1: %2").arg(list.place, faults.join(QStringLiteral("; "))));
             }

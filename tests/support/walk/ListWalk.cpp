@@ -125,9 +125,10 @@ QString seen()
 class ListUnderWalk
 {
 public:
-    ListUnderWalk(QQuickWindow *window, FoundList &found)
+    ListUnderWalk(QQuickWindow *window, FoundList &found, bool seenToo)
         : m_window(window)
         , m_found(found)
+        , m_seenToo(seenToo)
     {
     }
 
@@ -335,6 +336,8 @@ public:
     int drawnAsCurrent(int index, const std::function<int()> &away, const QString &keys)
     {
         const QPointer<QQuickItem> at = row(index);
+        if (!m_seenToo)
+            return away();
         const QImage asCurrent = index >= 0 && at && shown(at) && wholeInWindow(at) ? rowPicture(at) : QImage();
         const int moved = away();
         if (asCurrent.isNull() || !at || moved == index || moved < 0 || !present())
@@ -369,7 +372,7 @@ public:
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
-        const int beside = elementsInALine();
+        const int beside = m_seenToo ? elementsInALine() : 1;
         const QString before = seen();
         const int next = press(Qt::Key_Down);
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
@@ -546,6 +549,8 @@ private:
 
     QQuickWindow *m_window;
     FoundList &m_found;
+    // Also what the user sees of the keys: the current row drawn, a grid's lines and elements.
+    bool m_seenToo;
     bool m_opensAsItMoves = false;
     // A row the keys made current that is drawn as the others (-1: none found).
     int m_undrawn = -1;
@@ -643,9 +648,9 @@ QList<FoundList> listsIn(QQuickWindow *window)
     return found;
 }
 
-QStringList walkList(QQuickWindow *window, FoundList &found)
+QStringList walkList(QQuickWindow *window, FoundList &found, bool seenToo)
 {
-    ListUnderWalk list(window, found);
+    ListUnderWalk list(window, found, seenToo);
     if (!list.present())
         return {};
     list.walk();

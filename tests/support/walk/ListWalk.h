@@ -26,12 +26,13 @@ struct FoundList
 QList<FoundList> listsIn(QQuickWindow *window);
 
 // Walks one list, its keys first (a click or Return may close it): Tab reaches it and leaves it; Home, Down,
-// Up, Page Down and End move its current row, which shows whole; in a grid Down moves one line, Right and Left
-// one element; the row the keys make current is drawn otherwise than when it is not (from the pixels); each
-// control of the current row shows and Tab reaches it; in a popup with a search field, Down and Up in the field
-// move the row and Return picks it; elsewhere a click on a row leaves the keyboard in the list and Return
-// activates the row, and never a row the list does not draw as current. The faults found, in words; empty when
-// the list keeps all of it.
-QStringList walkList(QQuickWindow *window, FoundList &found);
+// Up, Page Down and End move its current row, which shows whole; each control of the current row shows and Tab
+// reaches it; in a popup with a search field, Down and Up in the field move the row and Return picks it; in an
+// open combo box's list, Down and Up move its row and Return takes it; elsewhere a click on a row leaves the
+// keyboard in the list and Return activates the row. With `seenToo`, also what the user sees the keys do: in a
+// grid Down moves one line and Right and Left one element, the row the keys make current is drawn otherwise than
+// when it is not (from the pixels), and Return never acts on a row the list does not draw as current. The faults
+// found, in words; empty when the list keeps all of it.
+QStringList walkList(QQuickWindow *window, FoundList &found, bool seenToo = false);
 
 } // namespace walk
