@@ -294,7 +294,7 @@ private:
         if (resting())
             return;
         std::optional<WalkBusy> busy(std::in_place, *m_watchdog);
-        const QList<QQuickWindow *> windows = shownWindows();
+        QList<QQuickWindow *> windows = shownWindows();
         for (QQuickWindow *window : windows)
             m_seenWindows.insert(windowName(window));
         if (m_checks) {
@@ -309,6 +309,8 @@ private:
                 }
                 busy.emplace(*m_watchdog);
             }
+            // The app went on while its looks settled: a window may have gone.
+            windows = shownWindows();
         }
         if (m_cycle) {
             busy.reset();
