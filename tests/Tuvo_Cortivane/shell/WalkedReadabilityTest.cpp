@@ -105,7 +105,11 @@ TEST(WalkedReadabilityTest, ThePlacesAUserOpensReadAndMoveByTheKeys)
         u"press:\"Tuvo Cortivane\""_s, u"key:Escape"_s,                 u"press:sidebarRow_chats"_s,
         u"press:\"Planning note 1\""_s, u"press:projectChip"_s,        u"press:changeProjectItem"_s,
         u"key:Escape"_s,               u"press:moreMenuButton"_s,       u"press:moreItem_linkNote"_s,
-        u"key:Escape"_s,               u"press:sidebarRow_dodorGraph"_s, u"press:sidebarRow_dictation"_s,
+        u"key:Escape"_s,
+        // Each picker again: the first time its choice closed it, and what else it shows is walked now.
+        u"press:projectChip"_s,        u"press:changeProjectItem"_s,    u"key:Escape"_s,
+        u"press:moreMenuButton"_s,     u"press:moreItem_linkNote"_s,    u"key:Escape"_s,
+        u"press:sidebarRow_dodorGraph"_s, u"press:sidebarRow_dictation"_s,
         u"press:dictationTabDictionary"_s, u"key:Ctrl+K"_s,            u"key:Escape"_s,
         u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s,   u"close:settingsWindow"_s,
     };

@@ -439,7 +439,8 @@ private:
             QList<QQuickItem *> popups = walk::WalkReadability::openPopups(window);
             popups.removeIf([](const QQuickItem *popup) { return popup->parent() && popup->parent()->inherits("QQuickToolTip"); });
             for (walk::FoundList &list : lists) {
-                if (m_walkedLists.contains(list.place) || !window || !window->isVisible() || !list.list)
+                // A list another list's Return closed (a picker's choice) is walked when it shows again.
+                if (m_walkedLists.contains(list.place) || !window || !window->isVisible() || !list.list || !walk::shown(list.list))
                     continue;
                 const QQuickItem *inside = list.list;
                 if (!popups.isEmpty() && std::none_of(popups.begin(), popups.end(), [inside](const QQuickItem *popup) {
