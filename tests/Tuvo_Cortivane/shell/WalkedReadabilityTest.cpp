@@ -93,7 +93,7 @@ TEST(WalkedReadabilityTest, WhereverTheWalkGoesTextsReadAndListsMoveByTheKeys)
 }
 
 // The places a user goes through on purpose, by a script: the application menu, a note's project and link
-// pickers, the map, the dictionary, the search palette, Settings; each step's windows and popups measured and
+// pickers, the Media grid, the map, the dictionary, the search palette, Settings; each step's windows and popups measured and
 // their lists walked as they are shown.
 TEST(WalkedReadabilityTest, ThePlacesAUserOpensReadAndMoveByTheKeys)
 {
@@ -101,6 +101,9 @@ TEST(WalkedReadabilityTest, ThePlacesAUserOpensReadAndMoveByTheKeys)
     AppLaunch launch(AppLaunch::Display::WindowManaged);
     ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
     ASSERT_TRUE(walk_accounts::stageAccountWithLists(launch, backend, 14)) << launch.problem().toStdString();
+    // Its notes are its media too: the Media page shows them as a grid of cards.
+    backend.on("POST", "/rest/v1/rpc/media_library_page",
+               ScriptedReply::json(200, walk_accounts::Json{{"entries", walk_accounts::usedNoteRows(12)}, {"has_more", false}}));
     const QStringList script{
         u"press:\"Tuvo Cortivane\""_s, u"key:Escape"_s,                 u"press:sidebarRow_chats"_s,
         u"press:\"Planning note 1\""_s, u"press:projectChip"_s,        u"press:changeProjectItem"_s,
@@ -109,7 +112,7 @@ TEST(WalkedReadabilityTest, ThePlacesAUserOpensReadAndMoveByTheKeys)
         // Each picker again: the first time its choice closed it, and what else it shows is walked now.
         u"press:projectChip"_s,        u"press:changeProjectItem"_s,    u"key:Escape"_s,
         u"press:moreMenuButton"_s,     u"press:moreItem_linkNote"_s,    u"key:Escape"_s,
-        u"press:sidebarRow_dodorGraph"_s, u"press:sidebarRow_dictation"_s,
+        u"press:sidebarRow_media"_s,   u"press:sidebarRow_dodorGraph"_s, u"press:sidebarRow_dictation"_s,
         u"press:dictationTabDictionary"_s, u"key:Ctrl+K"_s,            u"key:Escape"_s,
         u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s,   u"close:settingsWindow"_s,
     };

@@ -285,6 +285,7 @@ private:
             if (m_checks) {
                 write(QStringLiteral("read measured: ") + m_checks->measured().join(QStringLiteral(", ")));
                 write(QStringLiteral("read cost: %1 pictures in %2 ms").arg(m_checks->pictures()).arg(m_checks->milliseconds()));
+                write(QStringLiteral("read unsettled at the end: ") + m_checks->unsettled().join(QStringLiteral(", ")));
             }
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();

@@ -1,6 +1,7 @@
 #include "ListWalk.h"
 
 #include "WalkItems.h"
+#include "WindowReadability.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -342,11 +343,33 @@ public:
         const int moved = away();
         if (asCurrent.isNull() || !at || moved == index || moved < 0 || !present())
             return moved;
-        if (rowPicture(at) == asCurrent) {
+        const QImage otherwise = rowPicture(at);
+        if (otherwise.size() != asCurrent.size())
+            return moved;
+        const double apart = markContrast(asCurrent, otherwise);
+        if (apart <= 1.0) {
             fault(QStringLiteral("%1 makes row %2 current, but it is drawn as when it is not: the user cannot see it").arg(keys).arg(index));
             m_undrawn = index;
+        } else if (apart < quorvel::test::WindowReadability::segmentRatio) {
+            fault(QStringLiteral("%1 makes row %2 current, drawn only %3:1 apart from how it is otherwise").arg(keys).arg(index).arg(apart, 0, 'f', 2));
         }
         return moved;
+    }
+
+    // How far the mark of a state stands out: of the pixels that differ between the two pictures, the contrast
+    // of each with what it is otherwise, read at the share the text measure reads ink at (a mark's soft edge does
+    // not count against it, nor one stray pixel for it). 1 when nothing differs.
+    static double markContrast(const QImage &marked, const QImage &otherwise)
+    {
+        QList<double> apart;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (const QRgb a = marked.pixel(x, y), b = otherwise.pixel(x, y); a != b)
+                    apart.append(quorvel::test::WindowReadability::contrastRatio(QColor::fromRgb(a), QColor::fromRgb(b)));
+        if (apart.isEmpty())
+            return 1.0;
+        std::sort(apart.begin(), apart.end(), std::greater<>());
+        return apart.at(qsizetype(double(apart.size() - 1) * (1 - quorvel::test::WindowReadability::inkShare)));
     }
 
     // How many elements of the view stand side by side in its first line (1 in a column).

@@ -31,7 +31,8 @@ QList<FoundList> listsIn(QQuickWindow *window);
 // open combo box's list, Down and Up move its row and Return takes it; elsewhere a click on a row leaves the
 // keyboard in the list and Return activates the row. With `seenToo`, also what the user sees the keys do: in a
 // grid Down moves one line and Right and Left one element, the row the keys make current is drawn otherwise than
-// when it is not (from the pixels), and Return never acts on a row the list does not draw as current. The faults
+// when it is not, its mark 3:1 apart (from the pixels), and Return never acts on a row the list does not draw as
+// current. The faults
 // found, in words; empty when the list keeps all of it.
 QStringList walkList(QQuickWindow *window, FoundList &found, bool seenToo = false);
 

@@ -35,9 +35,6 @@ bool isText(const QQuickItem *item)
     return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
-// Turns before a look that keeps changing (a progress that moves) is measured as it is.
-constexpr int unsettledTurns = 12;
-
 } // namespace
 
 QString WalkReadability::popupName(const QQuickItem *popupItem)
@@ -181,21 +178,28 @@ QStringList WalkReadability::look(const QList<QQuickWindow *> &windows)
         size_t before = lookOf(window);
         if (m_looksMeasured.value(name).contains(before))
             continue;
-        // What opened or moved is let come to rest (a popup's fade, a list laid out) before its picture.
-        bool settled = false;
-        for (int wait = 0; wait < 6 && !settled; ++wait) {
+        // One that did not rest last time (a clock that ticks) is waited for only every few turns.
+        if (m_unsettled.contains(name) && ++m_unsettled[name] % 4 != 0)
+            continue;
+        // What opened or moved is let come to rest (a popup's fade, a list laid out, a canvas's captions fading
+        // in) before its picture: the same look three times running. One that never rests is tried again at the
+        // next turn; the app at rest draws nothing, so it comes to rest.
+        int same = 0;
+        for (int wait = 0; wait < 10 && same < 2; ++wait) {
             settle(60);
             if (!window || !window->isVisible())
                 break;
             highlightMenus(window);
             const size_t after = lookOf(window);
-            settled = after == before;
+            same = after == before ? same + 1 : 0;
             before = after;
         }
         if (!window || !window->isVisible())
             continue;
-        if (!settled && ++m_unsettled[name] < unsettledTurns)
+        if (same < 2) {
+            m_unsettled.insert(name, m_unsettled.value(name));
             continue;
+        }
         m_unsettled.remove(name);
         m_looksMeasured[name].insert(before);
         faults += measure(window);

@@ -23,6 +23,8 @@ public:
     QStringList look(const QList<QQuickWindow *> &windows);
     // Each window and popup measured, once: "<window>" or "<window>/<popup>".
     QStringList measured() const { return m_measuredPlaces; }
+    // Windows whose last look changed and never came to rest: not measured as they are now.
+    QStringList unsettled() const { return m_unsettled.keys(); }
     int pictures() const { return m_pictures; }
     qint64 milliseconds() const { return m_milliseconds; }
 
@@ -39,7 +41,7 @@ private:
     QStringList measure(QQuickWindow *window);
 
     QHash<QString, QSet<size_t>> m_looksMeasured;
-    // Looks that never settled, by window: measured as they are after a few turns.
+    // Windows whose last look never came to rest, so it was not measured, and the turns since.
     QHash<QString, int> m_unsettled;
     QSet<QString> m_reported;
     QStringList m_measuredPlaces;
