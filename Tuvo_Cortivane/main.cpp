@@ -21,6 +21,7 @@
 #include "meetings/AppCallDetection.h"
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
+#include "processes/ChildSubreaper.h"
 #include "processes/SignalPipe.h"
 #include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
     // Before any thread starts, so that every one of them shares the few arenas.
     quorvel::FreedMemoryRelease::shareFewArenas();
+    // What the app starts for the user may outlive it; a helper's descendant that came back without the mark is
+    // ended at the quit. Before any thread reads the environment.
+    quorvel::ChildSubreaper::markOwnEnvironment();
     quorvel::installRedactingMessageHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -76,7 +80,8 @@ int main(int argc, char *argv[])
         return *handedOver;
 
     // On a Wayland session with XWayland the floating panels need X11 (keep-above, shapes, placement).
-    if (const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform())
+    const std::optional<QByteArray> platform = quorvel::DesktopSession::preferredQtPlatform();
+    if (platform)
         qputenv("QT_QPA_PLATFORM", *platform);
     // Before any font is listed, on a worker while the application object is made.
     quorvel::AppFonts::skipWebFontCopiesAhead();
@@ -86,6 +91,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    if (platform && QGuiApplication::platformName() != u"xcb")
+        quorvel::Logger(QStringLiteral("App"))
+            .warning(u"⚠️", u"this Wayland session's X server refused the app or is gone: started as a native Wayland "
+                            "client, where the capture island cannot show (the recording panel and cards stand in)");
     quorvel::openBusConnectionsAhead();
     quorvel::GStreamerAudioPlayer::startAhead();
     // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.

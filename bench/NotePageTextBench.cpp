@@ -71,7 +71,10 @@ void firstFrameOfALongPage(benchmark::State &state)
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(pageQml, QUrl::fromLocalFile(QStringLiteral("/NotePageTextBench/Page.qml")));
-    QTest::qWaitFor([&] { return !component.isLoading(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !component.isLoading(); }, 30000)) {
+        state.SkipWithError("the page was still loading after 30 s");
+        return;
+    }
     if (!component.isReady()) {
         state.SkipWithError(component.errorString().toUtf8().constData());
         return;

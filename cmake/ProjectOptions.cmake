@@ -26,8 +26,20 @@ add_library(quorvel_options INTERFACE)
 # Carried by the target, so a consumer of the public headers (a tool, another build tree) compiles them
 # as C++20 without setting the standard itself.
 target_compile_features(quorvel_options INTERFACE cxx_std_20)
-target_compile_options(quorvel_options INTERFACE
-  -Wall -Wextra -Werror=switch -Wno-missing-field-initializers -Winvalid-pch)
+set(QUORVEL_WARNINGS -Wall -Wextra -Werror=switch -Wno-missing-field-initializers)
+target_compile_options(quorvel_options INTERFACE ${QUORVEL_WARNINGS} -Winvalid-pch)
+# The same warnings for the few programs of ours that take none of the other options (helpers the tests start,
+# the walk's module, a code generator).
+add_library(quorvel_warnings INTERFACE)
+target_compile_options(quorvel_warnings INTERFACE ${QUORVEL_WARNINGS})
+# The ci and app presets build without a warning and keep it so: a new one fails the build. Only our own targets
+# carry these options (the Qt-generated units inside them print none today); a build with another compiler
+# than the presets' may warn about other things, so it is off by default.
+option(TUVO_WARNINGS_AS_ERRORS "Fail the build on a compiler warning in the project's own code" OFF)
+if(TUVO_WARNINGS_AS_ERRORS)
+  target_compile_options(quorvel_options INTERFACE -Werror)
+  target_compile_options(quorvel_warnings INTERFACE -Werror)
+endif()
 # clang records the time of the header a precompiled header was made from and refuses it once that header is
 # written again; ccache hands the cached one to a new build folder at the same path, so no time is recorded.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

@@ -287,38 +287,42 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeChangingRows() const
 
 namespace {
 
-// The items of a reply that holds a JSON array (already checked to be JSON): how many, and the text
-// between the brackets. An empty body is an empty list.
-struct ArrayItems
-{
-    qint64 count = 0;
-    QByteArrayView inner;
-};
-
 bool isJsonSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-ArrayItems arrayItems(QByteArrayView body)
+// The rows of one page: where each lies in the reply's bytes, and what tells it from every other row (its
+// "id" where it has one, else its whole text), so a page that answers rows read already is seen.
+struct PageRows
 {
-    qsizetype begin = 0;
-    qsizetype end = body.size();
-    while (begin < end && isJsonSpace(body[begin]))
-        ++begin;
-    while (end > begin && isJsonSpace(body[end - 1]))
-        --end;
-    if (begin == end)
-        return {};
-    if (body[begin] != '[' || body[end - 1] != ']')
+    QList<QPair<qsizetype, qsizetype>> spans; // start and length in the body
+    QList<QByteArray> keys;
+};
+
+PageRows pageRowsOf(const QByteArray &body)
+{
+    PageRows rows;
+    if (body.trimmed().isEmpty())
+        return rows;
+    const Json parsed = parseBackendJson(body);
+    if (!parsed.is_array())
         throw BackendError(BackendErrorKind::decoding, u"Expected a list of rows"_s);
-    ArrayItems items;
-    items.inner = body.sliced(begin + 1, end - begin - 2);
+    qsizetype begin = body.indexOf('[') + 1;
     int depth = 0;
     bool inString = false;
-    bool any = false;
-    for (qsizetype i = 0; i < items.inner.size(); ++i) {
-        const char c = items.inner[i];
+    qsizetype itemStart = -1;
+    const auto close = [&](qsizetype end) {
+        if (itemStart < 0)
+            return;
+        qsizetype last = end;
+        while (last > itemStart && isJsonSpace(body[last - 1]))
+            --last;
+        rows.spans.append({itemStart, last - itemStart});
+        itemStart = -1;
+    };
+    for (qsizetype i = begin; i < body.size(); ++i) {
+        const char c = body[i];
         if (inString) {
             if (c == '\\')
                 ++i;
@@ -328,19 +332,59 @@ ArrayItems arrayItems(QByteArrayView body)
         }
         if (isJsonSpace(c))
             continue;
-        any = true;
+        if (depth == 0 && (c == ',' || c == ']')) {
+            close(i);
+            if (c == ']')
+                break;
+            continue;
+        }
+        if (itemStart < 0)
+            itemStart = i;
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
             ++depth;
         else if (c == ']' || c == '}')
             --depth;
-        else if (c == ',' && depth == 0)
-            ++items.count;
     }
-    if (any)
-        ++items.count;
-    return items;
+    rows.keys.reserve(rows.spans.size());
+    for (qsizetype i = 0; i < rows.spans.size(); ++i) {
+        const Json &row = parsed[size_t(i)];
+        const auto id = row.is_object() ? row.find("id") : row.end();
+        if (row.is_object() && id != row.end() && !id->is_null())
+            rows.keys.append(QByteArrayLiteral("id:") + dumpBackendJson(*id));
+        else
+            rows.keys.append(body.mid(rows.spans[i].first, rows.spans[i].second));
+    }
+    if (qsizetype(parsed.size()) != rows.spans.size())
+        throw BackendError(BackendErrorKind::decoding, u"Expected a list of rows"_s);
+    return rows;
+}
+
+// Replies at least this long are read off the calling thread.
+constexpr qsizetype offThreadPageBytes = 64 * 1024;
+
+QCoro::Task<PageRows> readPageRows(QByteArray body)
+{
+    if (body.size() < offThreadPageBytes)
+        co_return pageRowsOf(body);
+    // Named: GCC destroys a capturing lambda inside a co_await expression twice.
+    QFuture<std::optional<PageRows>> reading = QtConcurrent::run([body]() -> std::optional<PageRows> {
+        try {
+            return pageRowsOf(body);
+        } catch (const BackendError &) {
+            return std::nullopt;
+        }
+    });
+    std::optional<PageRows> rows = co_await reading;
+    if (!rows)
+        co_return pageRowsOf(body); // throws the same error here, on the caller's thread
+    co_return std::move(*rows);
+}
+
+BackendError tooLongARead()
+{
+    return BackendError(BackendErrorKind::decoding, u"The server's answer was too large to read."_s);
 }
 
 } // namespace
@@ -352,13 +396,21 @@ QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak) c
     co_return std::move(all.rows);
 }
 
+QCoro::Task<BackendResponse> PostgrestQuery::executeAllPages(QString tieBreak, qint64 pageSize, PageProgress onPage) const
+{
+    RowRange all = co_await readPages(*this, 0, std::nullopt, std::move(tieBreak), std::max<qint64>(1, pageSize),
+                                      std::move(onPage));
+    co_return std::move(all.rows);
+}
+
 QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::executeRange(qint64 offset, qint64 limit, QString tieBreak) const
 {
     return readPages(*this, std::max<qint64>(0, offset), std::max<qint64>(0, limit), std::move(tieBreak));
 }
 
 QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery ordered, qint64 offset,
-                                                                std::optional<qint64> limit, QString tieBreak)
+                                                                std::optional<qint64> limit, QString tieBreak,
+                                                                qint64 pageSize, PageProgress onPage)
 {
     const bool tieBreakOrdered = std::any_of(ordered.m_orders.cbegin(), ordered.m_orders.cend(), [&](const QString &term) {
         return term.section(QLatin1Char('.'), 0, 0) == tieBreak;
@@ -366,31 +418,64 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
     if (!tieBreak.isEmpty() && !tieBreakOrdered)
         ordered.order(tieBreak);
     const bool counts = QString::fromUtf8(ordered.m_request.header("Prefer").value_or(QByteArray())).contains(u"count="_s);
+    const bool procedure = ordered.m_request.path.startsWith(u"/rest/v1/rpc/"_s);
 
     RowRange range;
     QByteArray rows = QByteArrayLiteral("[");
-    qint64 read = 0;
+    // Every row kept, by its key, with the place it was kept at: a page that answers them again shows a
+    // server that did not take the range, or rows that moved while the pages were read.
+    QHash<QByteArray, qint64> held;
+    qint64 kept = 0;
+    // Where the next unread row stands on the server.
+    qint64 next = offset;
     std::optional<qint64> total;
+    qint64 pages = 0;
     bool first = true;
+    const auto keep = [&](const QByteArray &body, const PageRows &page, qsizetype from, bool bounded = true) {
+        for (qsizetype i = from; i < page.spans.size(); ++i) {
+            if (bounded && limit && kept >= *limit)
+                return true;
+            if (held.contains(page.keys[i]))
+                continue;
+            held.insert(page.keys[i], kept);
+            if (kept > 0)
+                rows.append(',');
+            rows.append(body.constData() + page.spans[i].first, page.spans[i].second);
+            range.lastRow = body.mid(page.spans[i].first, page.spans[i].second);
+            ++kept;
+        }
+        return false;
+    };
     for (;;) {
-        const qint64 wanted = limit ? std::min(pageRows, *limit - read) : pageRows;
+        const qint64 wanted = limit ? std::min(pageSize, *limit - kept) : pageSize;
         if (wanted <= 0) {
             // Every row asked for came: the list goes on where the count says so, or (without one) may.
-            range.more = total ? offset + read < *total : true;
+            range.more = total ? next < *total : true;
             break;
         }
+        // Whatever the server answers, a read ends: past this many pages or rows it fails instead.
+        if (pages >= maxPagesRead || kept >= maxRowsRead)
+            throw tooLongARead();
+        ++pages;
+        // After the first page the last row kept is asked for again: where it stands shows whether rows
+        // moved meanwhile (deletes elsewhere move the rest up, inserts move them down).
+        const bool anchored = kept > 0;
+        const qint64 from = anchored ? std::max<qint64>(0, next - 1) : next;
+        const qint64 asked = anchored ? std::min(pageSize, wanted + 1) : wanted;
         PostgrestQuery page = ordered;
-        page.range(offset + read, offset + read + wanted - 1);
+        // A procedure that answers one array whatever it is asked gets no offset: read from the start, it
+        // is read once.
+        if (procedure && from == 0)
+            page.limit(asked);
+        else
+            page.range(from, from + asked - 1);
         if (first && !counts)
             page.setPrefer(u"count"_s, toString(CountOption::exact));
         BackendResponse response = co_await run(page.m_client, page.m_request, false, page.m_session);
-        const ArrayItems items = arrayItems(response.body);
+        const PageRows items = co_await readPageRows(response.body);
+        const qsizetype answered = items.spans.size();
         const std::optional<QByteArray> sentRange = response.header("Content-Range");
         const std::optional<qint64> sentFrom = sentRange ? firstRowFromContentRange(*sentRange) : std::nullopt;
-        // A page read on past a short one whose range starts elsewhere comes from a server that ignores the
-        // offset: its rows were read already.
-        if (read > 0 && sentFrom && *sentFrom != offset + read)
-            break;
         if (first) {
             total = response.count;
             range.rows.status = response.status;
@@ -398,22 +483,64 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
             range.rows.headers.removeIf([](const auto &h) { return h.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
             first = false;
         }
-        if (items.count > 0) {
-            if (read > 0)
-                rows.append(',');
-            rows.append(items.inner);
-        }
-        read += items.count;
-        // An empty page is the end; so is the count reached. A short page without a count may be the
-        // server's cap, so it is read on from where it stopped, where the answer's range shows the server
-        // took the offset (one that ignores it would answer the same rows forever).
-        const bool rangeTaken = sentFrom == offset + read - items.count;
-        if (items.count == 0 || (total && offset + read >= *total) || (!total && items.count < wanted && !rangeTaken))
+        // More rows than asked, or a range that starts elsewhere: the server did not take the range. What
+        // it sent is kept once (all of it: a server that ignores the limit sent the whole list) and the
+        // read ends there.
+        if (answered > asked || (sentFrom && answered > 0 && *sentFrom != from)) {
+            keep(response.body, items, 0, false);
+            range.more = false;
             break;
+        }
+        if (answered == 0) {
+            // Rows deleted elsewhere can leave the list shorter than where the read stood: read the rows
+            // before it again to find where the rows kept end.
+            if (anchored && from > 0) {
+                next = std::max<qint64>(1, from - asked + 1);
+                continue;
+            }
+            break;
+        }
+        // The last of the rows kept that this page holds; the rows after it are the new ones.
+        qsizetype lastHeld = -1;
+        qint64 lastHeldPlace = -1;
+        for (qsizetype i = 0; i < answered; ++i) {
+            const auto found = held.constFind(items.keys[i]);
+            if (found != held.constEnd() && *found > lastHeldPlace) {
+                lastHeld = i;
+                lastHeldPlace = *found;
+            }
+        }
+        if (anchored && lastHeld < 0 && from > 0) {
+            // None of the rows kept: rows before the page were deleted, and the rows that moved up into
+            // the gap are read from an earlier place.
+            next = std::max<qint64>(1, from - asked + 1);
+            continue;
+        }
+        const qint64 before = kept;
+        const bool full = keep(response.body, items, lastHeld + 1);
+        next = from + answered;
+        if (onPage && !onPage(kept))
+            break;
+        if (full) {
+            range.more = true;
+            break;
+        }
+        // No new row: the list ends here, or the server answered rows it had sent. Only a full page that
+        // ends in the last row kept (rows added above it moved it down a page) is read on.
+        const bool movedDown = lastHeld == answered - 1 && answered == asked && lastHeldPlace == kept - 1;
+        if (kept == before && !movedDown)
+            break;
+        if (total && next >= *total) {
+            if (limit && kept >= *limit)
+                range.more = false;
+            break;
+        }
+        // A short page without a count may be the server's cap: the next page tells (empty, or the rows
+        // already kept).
     }
     rows.append(']');
     range.rows.body = std::move(rows);
-    range.rows.count = read;
+    range.rows.count = kept;
     co_return range;
 }
 
@@ -432,7 +559,7 @@ qint64 PostgrestQuery::changedRowCount(const BackendResponse &response)
 namespace {
 
 // Replies at least this long are checked off the calling thread.
-constexpr qsizetype offThreadCheckBytes = 64 * 1024;
+constexpr qsizetype offThreadCheckBytes = offThreadPageBytes;
 
 } // namespace
 

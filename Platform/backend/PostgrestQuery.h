@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -120,20 +121,34 @@ public:
     QCoro::Task<BackendResponse> execute() const;
     // A list read whole although the server caps every answer at its row limit: page after page of at most
     // `pageRows` (offset and limit; the first page counts the rows), ordered as the query asks and then by
-    // `tieBreak` (unless already in the order) so that pages neither lose nor repeat rows, until the count
-    // is read or a page comes back empty. A short page ends the read only where the count says it is the
-    // last: without a count it may be the server's cap, so the next page is asked for. The answer is every
-    // row as one JSON array, its `count` the rows read; a failed page throws as execute() does.
+    // `tieBreak` (unless already in the order). Each page after the first starts at the last row kept, so
+    // rows that moved meanwhile are seen: a delete elsewhere that moved rows up is filled by reading the
+    // rows before again, an insert's repeated rows are kept once. The read ends on what the server did:
+    // the count reached, an empty page, a page of rows kept already, or a page with more rows than asked or
+    // a range that starts elsewhere (a server that did not take the range: its rows are kept once). Status
+    // and a missing Content-Range decide nothing. A procedure read from the start gets no offset, so one
+    // answering its whole array whatever it is asked is read once. Past `maxPagesRead` pages or
+    // `maxRowsRead` rows the read fails with "The server's answer was too large to read.". The answer is
+    // every row as one JSON array, its `count` the rows kept; a failed page throws as execute() does.
     QCoro::Task<BackendResponse> executeAllPages(QString tieBreak = QStringLiteral("id")) const;
-    // Up to `limit` rows from `offset` on, read as executeAllPages() reads (no page asks for more than what
-    // is still wanted), and whether the list goes on past them.
+    // The same in pages of `pageSize` rows, telling `onPage` the rows kept after each page; the read stops
+    // (with the rows kept) when it answers false.
+    using PageProgress = std::function<bool(qint64 rowsKept)>;
+    QCoro::Task<BackendResponse> executeAllPages(QString tieBreak, qint64 pageSize, PageProgress onPage) const;
+    // Up to `limit` rows from `offset` on (every row sent by a server that did not take the range), read as
+    // executeAllPages() reads (no page asks for more than what
+    // is still wanted, and the row kept last), whether the list goes on past them, and the last row's JSON
+    // (where a list read on by its order's key goes on from).
     struct RowRange
     {
         BackendResponse rows;
         bool more = false;
+        QByteArray lastRow;
     };
     QCoro::Task<RowRange> executeRange(qint64 offset, qint64 limit, QString tieBreak = QStringLiteral("id")) const;
     static constexpr qint64 pageRows = 1000;
+    static constexpr qint64 maxPagesRead = 5000;
+    static constexpr qint64 maxRowsRead = 250000;
     // A write that is done only when the server says which rows it changed: an update or delete asks for
     // them (return=representation, or count=exact when it returns minimal), and none fails with
     // BackendErrorKind::noRowChanged: the row is gone, or its row policy refused this user.
@@ -150,7 +165,7 @@ private:
     static QCoro::Task<BackendResponse> run(QPointer<BackendClient> client, BackendRequest request, bool maybeSingle,
                                             std::optional<quint64> session);
     static QCoro::Task<RowRange> readPages(PostgrestQuery query, qint64 offset, std::optional<qint64> limit,
-                                           QString tieBreak);
+                                           QString tieBreak, qint64 pageSize = pageRows, PageProgress onPage = {});
 
     QPointer<BackendClient> m_client;
     // The session the query was made under: it is sent for that account only (every page of it too).

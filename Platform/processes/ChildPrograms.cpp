@@ -2,6 +2,7 @@
 
 #include "processes/ChildRunStop.h"
 #include "processes/ChildRunWatch.h"
+#include "processes/ChildSubreaper.h"
 #include "support/Clock.h"
 #include "support/ExitWork.h"
 #include "support/SignalWake.h"
@@ -84,12 +85,39 @@ QCoro::Task<> ChildPrograms::endAll()
 {
     const QPointer<ChildPrograms> self(this);
     close();
+    for (const qint64 stray : ChildSubreaper::strays())
+        ::kill(pid_t(stray), SIGTERM);
     const QList<Entry> entries = m_runs.values();
     for (const Entry &entry : entries)
         if (self && !entry.stop)
             end(entry.run);
     while (self && !m_runs.isEmpty())
         co_await SignalWake(this, &ChildPrograms::runEnded);
+    if (self)
+        co_await endStrays();
+}
+
+QCoro::Task<> ChildPrograms::endStrays()
+{
+    // The runs' ends reparented more of them here: each is terminated, killed at the helpers' limit, and waited
+    // for (bounded: a process the kernel cannot end keeps no quit waiting).
+    const QPointer<ChildPrograms> self(this);
+    Clock &clock = m_clock;
+    const Clock::Duration lookEvery = ChildRunStop::lookEvery;
+    const int looksBeforeKill = int(ChildRunStop::helperKillAfter / lookEvery);
+    const int looksAfterKill = looksBeforeKill;
+    for (int look = 0; look <= looksBeforeKill + looksAfterKill; ++look) {
+        const QList<qint64> strays = ChildSubreaper::strays();
+        if (strays.isEmpty())
+            co_return;
+        const int signal = look < looksBeforeKill ? SIGTERM : SIGKILL;
+        for (const qint64 stray : strays)
+            ::kill(pid_t(stray), signal);
+        co_await clock.sleep(lookEvery);
+        if (!self)
+            co_return;
+        ChildSubreaper::reapOrphans();
+    }
 }
 
 void ChildPrograms::deleteWhenReaped(QProcess *process)

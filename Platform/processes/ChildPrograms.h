@@ -35,7 +35,8 @@ public:
     // Ends what is left of the run in the background and forgets it once nothing of it lives. `orphan`, the
     // program's QProcess its owner let go, is deleted once its program is reaped.
     void end(const ChildRun &run, QProcess *orphan = nullptr);
-    // Closes the registry, ends every run followed now and returns once nothing of them lives.
+    // Closes the registry, ends every run followed now and returns once nothing of them lives; then ends the
+    // strays that came back to the app from them (ChildSubreaper::strays) and waits for them, bounded.
     QCoro::Task<> endAll();
     // No new program may start: the quit has begun.
     bool isClosed() const { return m_closed; }
@@ -54,6 +55,7 @@ private:
         QPointer<ChildRunStop> stop;
     };
     void over(const QString &marker);
+    QCoro::Task<> endStrays();
     static void deleteWhenReaped(QProcess *process);
 
     Clock &m_clock;

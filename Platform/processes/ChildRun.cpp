@@ -1,11 +1,13 @@
 #include "processes/ChildRun.h"
 
 #include "processes/AwaitedChildren.h"
+#include "processes/ChildSubreaper.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QUuid>
 
 #include <csignal>
@@ -40,10 +42,11 @@ void becomeChildRun(pid_t parent)
 struct ProcStat
 {
     char state = 0;
+    qint64 parent = 0;
     qint64 group = 0;
 };
 
-// From /proc/<pid>/stat: the state letter and the process group (the name may hold spaces and brackets).
+// From /proc/<pid>/stat: the state letter, the parent and the process group (the name may hold spaces and brackets).
 std::optional<ProcStat> readStat(qint64 pid)
 {
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -56,7 +59,7 @@ std::optional<ProcStat> readStat(qint64 pid)
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
     if (fields.size() < 3 || fields[0].isEmpty())
         return std::nullopt;
-    return ProcStat{fields[0][0], fields[2].toLongLong()};
+    return ProcStat{fields[0][0], fields[1].toLongLong(), fields[2].toLongLong()};
 }
 
 bool carriesMarker(qint64 pid, const QByteArray &entry)
@@ -81,6 +84,8 @@ ChildRun ChildRun::prepare(QProcess &process)
     if (environment.isEmpty())
         environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(markerVariable), run.marker);
+    // A helper's run is ended with the app, whatever the app's own environment lets live on.
+    environment.remove(QString::fromLatin1(ChildSubreaper::mayOutliveVariable));
     process.setProcessEnvironment(environment);
     const pid_t parent = ::getpid();
     process.setChildProcessModifier([parent] { becomeChildRun(parent); });
@@ -93,6 +98,8 @@ QList<qint64> ChildRun::livePids() const
     QList<qint64> carriers;
     QList<qint64> group;
     bool groupIsOurs = false;
+    // Every live process of this user and its parent, for the descendants that left the run's marks.
+    QList<std::pair<qint64, qint64>> parents;
     if (marker.isEmpty())
         return carriers;
     const QByteArray entry = QByteArray(markerVariable) + '=' + marker.toLatin1();
@@ -109,6 +116,7 @@ QList<qint64> ChildRun::livePids() const
         const std::optional<ProcStat> stat = readStat(candidate);
         if (!stat || stat->state == 'Z' || stat->state == 'X')
             continue;
+        parents.append({candidate, stat->parent});
         const bool carries = carriesMarker(candidate, entry);
         const bool inGroup = pid > 0 && stat->group == pid;
         if (inGroup) {
@@ -122,6 +130,18 @@ QList<qint64> ChildRun::livePids() const
     // back as another program's.
     if (groupIsOurs)
         carriers += group;
+    // A descendant that started a session of its own and cleared its environment is still the child of one of
+    // them while that one lives.
+    QSet<qint64> found(carriers.cbegin(), carriers.cend());
+    for (bool grew = !found.isEmpty(); grew;) {
+        grew = false;
+        for (const auto &[child, parent] : std::as_const(parents))
+            if (found.contains(parent) && !found.contains(child)) {
+                found.insert(child);
+                carriers.append(child);
+                grew = true;
+            }
+    }
     return carriers;
 }
 

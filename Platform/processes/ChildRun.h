@@ -26,7 +26,8 @@ struct ChildRun
     static ChildRun prepare(QProcess &process);
 
     // Processes of this run still alive, zombies excluded: every process of this user carrying the marker,
-    // and the members of the group while one of them carries it.
+    // the members of the group while one of them carries it, and the descendants of all those by parentage
+    // (one in a session of its own with a cleared environment).
     QList<qint64> livePids() const;
     bool isAlive() const { return !livePids().isEmpty(); }
     // Sends `signal` to every process of livePids().

@@ -6,7 +6,13 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+
+#include "support/OwnerLock.h"
+
+#include <algorithm>
+#include <map>
 
 #include <unistd.h>
 
@@ -56,30 +62,74 @@ QList<ChildRunFile::Entry> ChildRunFile::entries() const
     return entries;
 }
 
+QString ChildRunFile::lockPathOf(qint64 appPid) const
+{
+    return QFileInfo(m_path).absolutePath() + u"/child-runs-%1.lock"_s.arg(appPid);
+}
+
+void ChildRunFile::holdForThisProcess() const
+{
+    // Held until the process ends: the kernel lets go of it then, however the process ends.
+    static QMutex mutex;
+    static auto *held = new std::map<QString, OwnerLock>;
+    const QString path = lockPathOf(::getpid());
+    const QMutexLocker guard(&mutex);
+    if (held->count(path) == 0 || !held->at(path).isHeld()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        (*held)[path] = OwnerLock(path);
+    }
+}
+
 void ChildRunFile::add(Entry entry)
 {
     if (entry.appPid == 0)
         entry.appPid = ::getpid();
+    if (entry.appPid == ::getpid())
+        holdForThisProcess();
     QList<Entry> all = entries();
     all.removeIf([&entry](const Entry &other) { return other.run.marker == entry.run.marker; });
     all.append(std::move(entry));
     write(all);
 }
 
-bool ChildRunFile::heldByRunningCopy(const Entry &entry)
+bool ChildRunFile::heldByRunningCopy(const Entry &entry) const
 {
     if (entry.appPid <= 0 || entry.appPid == ::getpid())
         return false;
-    // The pid may be another program's by now: only a process of this same executable counts.
-    const QString theirs = QFileInfo(u"/proc/%1/exe"_s.arg(entry.appPid)).symLinkTarget();
-    return !theirs.isEmpty() && theirs == QFileInfo(u"/proc/self/exe"_s).symLinkTarget();
+    // A pid is another program's once its process ended; the lock went with that process.
+    return OwnerLock::isHeldAt(lockPathOf(entry.appPid));
 }
 
 void ChildRunFile::remove(const QString &marker)
 {
     QList<Entry> all = entries();
-    if (all.removeIf([&marker](const Entry &entry) { return entry.run.marker == marker; }) > 0)
-        write(all);
+    QList<qint64> owners;
+    for (const Entry &entry : std::as_const(all))
+        if (entry.run.marker == marker)
+            owners.append(entry.appPid);
+    if (all.removeIf([&marker](const Entry &entry) { return entry.run.marker == marker; }) == 0)
+        return;
+    write(all);
+    // A dead process's lock file goes with its last row.
+    for (const qint64 owner : std::as_const(owners)) {
+        const bool hasRows = std::any_of(all.cbegin(), all.cend(), [owner](const Entry &entry) { return entry.appPid == owner; });
+        if (!hasRows && owner != ::getpid())
+            OwnerLock::removeIfUnheld(lockPathOf(owner));
+    }
+}
+
+void ChildRunFile::removeUnheldLocks() const
+{
+    const QList<Entry> all = entries();
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    for (const QString &name : folder.entryList({u"child-runs-*.lock"_s}, QDir::Files | QDir::Hidden)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(11, name.size() - 16).toLongLong(&isNumber);
+        if (!isNumber || pid == ::getpid()
+            || std::any_of(all.cbegin(), all.cend(), [pid](const Entry &entry) { return entry.appPid == pid; }))
+            continue;
+        OwnerLock::removeIfUnheld(folder.filePath(name));
+    }
 }
 
 void ChildRunFile::write(const QList<Entry> &entries) const

@@ -9,7 +9,8 @@
 namespace quorvel {
 
 // The runs under way, on disk, so that a start after a crash or a kill can end what the last process
-// left running. One JSON file (0600) in the app's state folder, rewritten whole at every change.
+// left running. One JSON file (0600) in the app's state folder, rewritten whole at every change; each process
+// with rows in it holds an `OwnerLock` beside it, which tells its rows from a dead process's.
 class ChildRunFile
 {
 public:
@@ -20,7 +21,7 @@ public:
         QString kind;
         QString owner;
         QDateTime startedAt;
-        // The app process that started it (0 in rows of older files): a row of a copy still running is its own.
+        // The process that started it (0 in rows of older files): a row of a process still running is its own.
         qint64 appPid = 0;
         friend bool operator==(const Entry &, const Entry &) = default;
     };
@@ -31,15 +32,23 @@ public:
     static ChildRunFile &shared();
 
     QList<Entry> entries() const;
-    // Adds the row, with this process as its app unless it names one.
+    // Adds the row, with this process as its app unless it names one. From the first row on, this process holds
+    // the lock `lockPathOf(its pid)` until it ends.
     void add(Entry entry);
-    // Whether the row belongs to another copy of the app that is still running (so it is no leftover).
-    static bool heldByRunningCopy(const Entry &entry);
+    // Whether the row belongs to another process that still runs (a copy of the app, a probe, a test or a
+    // benchmark sharing this file): that process holds its lock, so the row is no leftover.
+    bool heldByRunningCopy(const Entry &entry) const;
     void remove(const QString &marker);
+    // Removes the lock files beside this file that no live process holds and no row names (a process that ended
+    // with its rows gone leaves one).
+    void removeUnheldLocks() const;
     const QString &path() const { return m_path; }
+    // The lock file, beside this file, that the process `appPid` holds while it may have rows here.
+    QString lockPathOf(qint64 appPid) const;
 
 private:
     void write(const QList<Entry> &entries) const;
+    void holdForThisProcess() const;
 
     QString m_path;
 };

@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/prctl.h>
@@ -31,6 +32,11 @@ QList<qint64> currentChildren()
     return children;
 }
 } // namespace
+
+void ChildSubreaper::markOwnEnvironment()
+{
+    qputenv(mayOutliveVariable, "1");
+}
 
 bool ChildSubreaper::become()
 {
@@ -61,6 +67,32 @@ QList<qint64> ChildSubreaper::reapOrphans()
             reaped.append(pid);
     }
     return reaped;
+}
+
+QList<qint64> ChildSubreaper::strays()
+{
+    QList<qint64> found;
+    if (!qEnvironmentVariableIsSet(mayOutliveVariable))
+        return found;
+    const QByteArray mark = QByteArray(mayOutliveVariable) + '=';
+    for (const qint64 pid : currentChildren()) {
+        if (AwaitedChildren::contains(pid))
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || line.size() < close + 3 || line.at(close + 2) == 'Z' || line.at(close + 2) == 'X')
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> variables = environment.readAll().split('\0');
+        if (std::none_of(variables.cbegin(), variables.cend(), [&](const QByteArray &v) { return v.startsWith(mark); }))
+            found.append(pid);
+    }
+    return found;
 }
 
 } // namespace quorvel

@@ -41,7 +41,7 @@ QCoro::Task<> LeftoverChildRuns::endAll(QPointer<LeftoverChildRuns> self, QList<
     std::vector<std::unique_ptr<ChildRunStop>> stops;
     for (const ChildRunFile::Entry &row : rows) {
         // A probe launch beside a running copy leaves that copy's jobs alone.
-        if (ChildRunFile::heldByRunningCopy(row))
+        if (self->m_file.heldByRunningCopy(row))
             continue;
         const qsizetype alive = row.run.livePids().size();
         if (alive == 0) {
@@ -61,6 +61,7 @@ QCoro::Task<> LeftoverChildRuns::endAll(QPointer<LeftoverChildRuns> self, QList<
         co_return;
     for (const ChildRunFile::Entry &row : std::as_const(ended))
         self->m_file.remove(row.run.marker);
+    self->m_file.removeUnheldLocks();
     self->m_ended = ended;
     Q_EMIT self->done();
 }

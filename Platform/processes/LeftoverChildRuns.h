@@ -15,7 +15,7 @@ class Clock;
 
 // What the last process of the app left running when it was killed: at start, every run of the run file
 // still alive is ended as a stop ends it (interrupt, terminate, kill), then its row goes. Rows of another copy
-// that still runs (a probe launched beside it) are left to it.
+// that still runs (a probe launched beside it, a test or a benchmark: it holds its lock) are left to it.
 class LeftoverChildRuns : public QObject
 {
     Q_OBJECT

@@ -19,7 +19,8 @@ std::optional<QByteArray> preferredQtPlatform()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !hasXWayland())
         return std::nullopt;
-    return QByteArrayLiteral("xcb");
+    // Qt tries each in turn: an X server that refuses the app, or is gone, leaves it the native platform.
+    return QByteArrayLiteral("xcb;wayland");
 }
 
 } // namespace quorvel::DesktopSession

@@ -10,8 +10,9 @@ namespace quorvel::DesktopSession {
 bool isWayland();
 // A Wayland session that also runs XWayland, so X11 windows (keep-above, shapes, placement) are possible.
 bool hasXWayland();
-// The Qt platform to start on when the user chose none: xcb on a Wayland session with XWayland, so the
-// floating panels keep their place and shape; none otherwise (Qt's own choice).
+// The Qt platform list to start on when the user chose none: xcb first on a Wayland session with XWayland, so the
+// floating panels keep their place and shape, then Wayland itself where the X server refuses the app or is gone;
+// none otherwise (Qt's own choice).
 std::optional<QByteArray> preferredQtPlatform();
 
 } // namespace quorvel::DesktopSession

@@ -4,10 +4,12 @@
 
 #include "ai/OpenAIError.h"
 #include "ai/ProxyWire.h"
+#include "ai/TranscriptionChunkFolders.h"
 
 #include "backend/BackendRequest.h"
 #include "backend/PlainHttpRequest.h"
 #include "support/OffThread.h"
+#include "support/OwnerLock.h"
 #include "support/TextRules.h"
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
@@ -191,9 +193,13 @@ QCoro::Task<TranscriptionResult> OpenAIService::transcribeInChunks(QString path,
                           .arg(plan.sizeBound)
                           .arg(plan.durationBound));
 
-    // Chunks live in a private folder (0700) that goes away with this frame, on every way out.
-    QTemporaryDir folder(QDir::tempPath() + u"/quorvel-transcribe-XXXXXX"_s);
+    // Chunks live in a private folder (0700) that goes away with this frame, on every way out. Its lock tells
+    // another process's start-up clean-up that this transcription still runs.
+    QTemporaryDir folder(QDir::tempPath() + u'/' + TranscriptionChunkFolders::namePrefix + u"XXXXXX"_s);
     if (!folder.isValid())
+        throw OpenAIError::invalidAudioFile();
+    const OwnerLock held = OwnerLock::forFolder(folder.path());
+    if (!held.isHeld())
         throw OpenAIError::invalidAudioFile();
 
     QStringList texts;

@@ -74,6 +74,8 @@ struct DodorFrameCentre
     Color symbolColour;
     Color captionColour;
     double captionOffset = 40;
+    // What the caption is drawn on, over the edges that reach the centre.
+    Color captionBacking;
 };
 
 struct DodorFrameMarquee

@@ -326,7 +326,7 @@ void DodorNetworkRenderer::drawCentreNode(QPointF c, DodorNetworkFrame &frame) c
     frame.centreDiscs.append(DodorFrameRadial::flat(c, coreRadius, palette_.backgroundCenter.withOpacity(0.95), false));
     frame.centreRings.append({c, coreRadius, 1, u.withOpacity(0.65), false});
     frame.centreRings.append({c, coreRadius + 5, 0.75, u.withOpacity(0.12), false});
-    frame.centre = DodorFrameCentre{c, u, palette_.label, input_.compact ? 30.0 : 40.0};
+    frame.centre = DodorFrameCentre{c, u, palette_.label, input_.compact ? 30.0 : 40.0, palette_.backgroundCenter};
 }
 
 } // namespace quorvel

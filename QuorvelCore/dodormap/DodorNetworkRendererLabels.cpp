@@ -162,7 +162,12 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
         plate.nodeId = node->id;
         plate.title = labelTitle(*node, strong);
         plate.titleFont = node->isProject() ? DodorLabelFont::project : DodorLabelFont::other;
-        const double measured = measure_ ? measure_(plate.title, plate.titleFont) : 0;
+        if (!node->isDocument())
+            plate.secondLine = QString::number(node->entryCount) + (node->entryCount == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+        // As wide as its wider line: a short title over a longer count would cut the count.
+        double measured = measure_ ? measure_(plate.title, plate.titleFont) : 0;
+        if (plate.secondLine && measure_)
+            measured = std::max(measured, measure_(*plate.secondLine, DodorLabelFont::secondLine));
         const double w = std::min(std::min(measured, dodorLabelMaxWidth) + 12, dodorLabelMaxWidth);
         const double h = node->isDocument() ? 23 : 38;
         const QList<QRectF> candidates{
@@ -181,12 +186,11 @@ void DodorNetworkRenderer::drawLabels(const FrameTables &tables, QSizeF size, Do
         const double e = at.emphasis;
         plate.rect = *placed;
         plate.opacity = e;
-        plate.fill = palette_.backgroundCenter.withOpacity(strong ? 0.97 : 0.8);
+        // Opaque in the map's own colour: no edge, signal or node shows through the words.
+        plate.fill = palette_.backgroundCenter;
         plate.titleColour = palette_.label;
-        if (!node->isDocument()) {
-            plate.secondLine = QString::number(node->entryCount) + (node->entryCount == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+        if (plate.secondLine)
             plate.secondColour = palette_.labelSecondary;
-        }
         frame.plates.append(plate);
         engine_.labelHitRegions.append({node->id, worldRect(*placed, size)});
     }

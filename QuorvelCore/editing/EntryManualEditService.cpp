@@ -56,6 +56,29 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
     return trimmed;
 }
 
+// How often a task list changed elsewhere is read again and written before the edit gives up.
+constexpr int maxTaskListWrites = 4;
+
+bool changedNoRow(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return backend.kind() == BackendErrorKind::noRowChanged;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Where the task is in a list another device may have changed; -1 when it is gone from it.
+qsizetype findTask(const QList<JournalTask> &tasks, const QUuid &taskId)
+{
+    for (qsizetype i = 0; i < tasks.size(); ++i)
+        if (tasks[i].id == taskId)
+            return i;
+    return -1;
+}
+
 qsizetype indexOfTask(const QList<JournalTask> &tasks, const QUuid &taskId)
 {
     for (qsizetype i = 0; i < tasks.size(); ++i) {
@@ -121,18 +144,40 @@ QCoro::Task<JournalEntry> EntryManualEditService::loadEntry(QUuid entryId)
 QCoro::Task<EntryManualEditService::FoundTask> EntryManualEditService::loadTask(QUuid entryId, QUuid taskId)
 {
     const JournalEntry entry = co_await loadEntry(entryId);
-    FoundTask found{entry.generatedTasks, 0};
+    FoundTask found{entry.generatedTasks, 0, {entry.generatedTasks, entry.updatedAt}};
     found.index = indexOfTask(found.tasks, taskId);
     co_return found;
 }
 
-QCoro::Task<> EntryManualEditService::writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks)
+QCoro::Task<> EntryManualEditService::writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks, TaskListRead read,
+                                                          TaskListEdit edit, bool asIs)
 {
-    // A coding failure of the list passes unchanged; only the write becomes network.
-    Json columns = Json::object();
-    columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
-    columns["updated_at"] = now().toStdString();
-    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+    for (int attempt = 1;; ++attempt) {
+        // A coding failure of the list passes unchanged; only the write becomes network.
+        Json columns = Json::object();
+        columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
+        columns["updated_at"] = now().toStdString();
+        QCoro::Task<> write = read.updatedAt.isValid()
+            ? m_data.updateEntryIf(entryId, DateCoding::formatInternetDateTimeWithFraction(read.updatedAt), std::move(columns))
+            : m_data.updateEntry(entryId, std::move(columns));
+        const CallFailure outcome = co_await failureOf(std::move(write));
+        if (!outcome.error)
+            co_return;
+        if (!changedNoRow(outcome.error) || attempt == maxTaskListWrites) {
+            if (asIs)
+                std::rethrow_exception(outcome.error);
+            rethrowAsManualEditError(outcome.error);
+        }
+        // Changed elsewhere, gone, or only the version's precision differs: the note as it is now tells which.
+        const JournalEntry current = co_await loadEntry(entryId);
+        if (TaskJSONBMirror::generatedTasksJSON(current.generatedTasks) == TaskJSONBMirror::generatedTasksJSON(read.tasks)) {
+            read.updatedAt = QDateTime();
+            continue;
+        }
+        read = {current.generatedTasks, current.updatedAt};
+        tasks = current.generatedTasks;
+        edit(tasks);
+    }
 }
 
 // ---- the note --------------------------------------------------------------------------------------
@@ -317,11 +362,18 @@ QCoro::Task<JournalTask> EntryManualEditService::addTaskInTurn(QUuid entryId, QU
     // The task's day is the user's local day, kept as its UTC midnight like every other task writer.
     task.scheduledDate = TaskReorder::dayKey(m_clock.now(), zone());
     const QList<JournalTask> tasks = entry.generatedTasks + QList<JournalTask>{task};
+    const TaskListEdit edit = [task](QList<JournalTask> &list) {
+        if (findTask(list, task.id) >= 0)
+            return;
+        JournalTask added = task;
+        added.order = list.size();
+        list.append(added);
+    };
 
     std::exception_ptr failure;
     try {
         co_await orManualEditError(m_data.insertEntryTask(task, userId));
-        co_await writeGeneratedTasks(entryId, tasks);
+        co_await writeGeneratedTasks(entryId, tasks, {entry.generatedTasks, entry.updatedAt}, edit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -365,12 +417,18 @@ QCoro::Task<JournalTask> EntryManualEditService::editTaskInTurn(QUuid entryId, Q
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
     const JournalTask original = tasks[index];
-    if (title)
-        tasks[index].title = *title;
-    if (description)
-        tasks[index].description = trimmedOrNone(*description);
+    const TaskListEdit edit = [taskId, title, description](QList<JournalTask> &list) {
+        const qsizetype at = findTask(list, taskId);
+        if (at < 0)
+            return;
+        if (title)
+            list[at].title = *title;
+        if (description)
+            list[at].description = trimmedOrNone(*description);
+    };
+    edit(tasks);
     const JournalTask changed = tasks[index];
-    co_await writeRowThenList(entryId, userId, changed, original, tasks);
+    co_await writeRowThenList(entryId, userId, changed, original, tasks, found.read, edit);
     co_return changed;
 }
 
@@ -392,10 +450,16 @@ QCoro::Task<JournalTask> EntryManualEditService::setTaskPriorityInTurn(QUuid ent
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
     const JournalTask original = tasks[index];
-    tasks[index].priority = priority;
-    clearBoardFields(tasks[index]);
+    const TaskListEdit edit = [taskId, priority](QList<JournalTask> &list) {
+        const qsizetype at = findTask(list, taskId);
+        if (at < 0)
+            return;
+        list[at].priority = priority;
+        clearBoardFields(list[at]);
+    };
+    edit(tasks);
     const JournalTask changed = tasks[index];
-    co_await writeRowThenList(entryId, userId, changed, original, tasks);
+    co_await writeRowThenList(entryId, userId, changed, original, tasks, found.read, edit);
     co_return changed;
 }
 
@@ -416,13 +480,19 @@ QCoro::Task<JournalTask> EntryManualEditService::setTaskOnTodoListInTurn(QUuid e
     FoundTask found = co_await loadTask(entryId, taskId);
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
-    tasks[index].addedToTodoList = onList;
-    tasks[index].entryId = tasks[index].entryId.value_or(entryId);
-    clearBoardFields(tasks[index]);
+    const TaskListEdit edit = [taskId, onList, entryId](QList<JournalTask> &list) {
+        const qsizetype at = findTask(list, taskId);
+        if (at < 0)
+            return;
+        list[at].addedToTodoList = onList;
+        list[at].entryId = list[at].entryId.value_or(entryId);
+        clearBoardFields(list[at]);
+    };
+    edit(tasks);
     const JournalTask changed = tasks[index];
     // The upsert makes the row when there was none; it stays even when the list write fails.
     co_await orManualEditError(m_data.upsertEntryTask(changed, userId));
-    co_await writeGeneratedTasks(entryId, tasks);
+    co_await writeGeneratedTasks(entryId, tasks, found.read, edit);
     co_return changed;
 }
 
@@ -442,17 +512,21 @@ QCoro::Task<> EntryManualEditService::setTaskCompletedInTurn(QUuid entryId, QUui
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
     const JournalTask original = tasks[index];
-    tasks[index].isCompleted = completed;
-    tasks[index].completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    const std::optional<QDateTime> completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    const TaskListEdit edit = [taskId, completed, completedAt](QList<JournalTask> &list) {
+        const qsizetype at = findTask(list, taskId);
+        if (at < 0)
+            return;
+        list[at].isCompleted = completed;
+        list[at].completedAt = completedAt;
+    };
+    edit(tasks);
     if (original.addedToTodoList) {
-        co_await writeRowThenList(entryId, userId, tasks[index], original, tasks);
+        co_await writeRowThenList(entryId, userId, tasks[index], original, tasks, found.read, edit);
         co_return;
     }
     // No row: only the list is written, and its failure passes unchanged.
-    Json columns = Json::object();
-    columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
-    columns["updated_at"] = now().toStdString();
-    co_await m_data.updateEntry(entryId, std::move(columns));
+    co_await writeGeneratedTasks(entryId, tasks, found.read, edit, true);
 }
 
 QCoro::Task<> EntryManualEditService::deleteTask(QUuid entryId, QUuid taskId)
@@ -470,14 +544,21 @@ QCoro::Task<> EntryManualEditService::deleteTaskInTurn(QUuid entryId, QUuid task
     FoundTask found = co_await loadTask(entryId, taskId);
     QList<JournalTask> &tasks = found.tasks;
     const qsizetype index = found.index;
-    const JournalTask removed = tasks.takeAt(index);
-    for (qsizetype i = 0; i < tasks.size(); ++i)
-        tasks[i].order = i;
+    const JournalTask removed = tasks[index];
+    const TaskListEdit edit = [taskId](QList<JournalTask> &list) {
+        const qsizetype at = findTask(list, taskId);
+        if (at < 0)
+            return;
+        list.removeAt(at);
+        for (qsizetype i = 0; i < list.size(); ++i)
+            list[i].order = i;
+    };
+    edit(tasks);
 
     std::exception_ptr failure;
     try {
         co_await orManualEditError(m_data.deleteTask(taskId));
-        co_await writeGeneratedTasks(entryId, tasks);
+        co_await writeGeneratedTasks(entryId, tasks, found.read, edit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -492,18 +573,20 @@ QCoro::Task<> EntryManualEditService::deleteTaskInTurn(QUuid entryId, QUuid task
 }
 
 QCoro::Task<> EntryManualEditService::writeRowThenList(QUuid entryId, QUuid userId, JournalTask changed,
-                                                       JournalTask original, QList<JournalTask> tasks)
+                                                       JournalTask original, QList<JournalTask> tasks, TaskListRead read,
+                                                       TaskListEdit edit)
 {
     std::exception_ptr failure;
     try {
-        co_await orManualEditError(m_data.updateEntryTask(changed, userId));
-        co_await writeGeneratedTasks(entryId, std::move(tasks));
+        co_await orManualEditError(m_data.updateEntryTask(changed, original, userId));
+        co_await writeGeneratedTasks(entryId, std::move(tasks), std::move(read), std::move(edit));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
-    co_await failureOf(m_data.updateEntryTask(original, userId));
+    // Back only in the columns this edit changed.
+    co_await failureOf(m_data.updateEntryTask(original, changed, userId));
     std::rethrow_exception(failure);
 }
 

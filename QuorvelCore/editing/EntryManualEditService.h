@@ -6,6 +6,7 @@
 #include "notes/JournalTask.h"
 #include "tasks/FieldChange.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -28,8 +29,9 @@ class UuidSource;
 
 // The user's own edits of a note: a new note, its title, text, dictated additions, tasks and links.
 // A task lives in the note's "generated_tasks" list and, while it is on the to-do list, in a
-// journal_tasks row: the row is written first, then the whole list; a failed step puts the row back
-// where the operation says so. Every change of the list or of the text blocks runs on the note's write
+// journal_tasks row: the row's changed columns are written first, then the list over the version read (a
+// list changed on another device meanwhile is read again and the one change made to it); a failed step puts
+// the row's changed columns back where the operation says so. Every change of the list or of the text blocks runs on the note's write
 // queue, so two edits of one note never put back each other's list or text. Failures are EntryManualEditError (a failure of the
 // task list's own coding passes unchanged). Only the sign-in is checked: who may edit is the caller's
 // business. UI-thread only.
@@ -91,14 +93,27 @@ private:
     QString now() const;
     QTimeZone zone() const;
     QCoro::Task<JournalEntry> loadEntry(QUuid entryId);
+    // The note's task list as read, and the row's version then.
+    struct TaskListRead
+    {
+        QList<JournalTask> tasks;
+        QDateTime updatedAt;
+    };
     // The note's task list and where the task is in it; notFound when it is not there.
     struct FoundTask
     {
         QList<JournalTask> tasks;
         qsizetype index = 0;
+        TaskListRead read;
     };
+    // One operation's change of the list, applied again to the list as another device left it.
+    using TaskListEdit = std::function<void(QList<JournalTask> &)>;
     QCoro::Task<FoundTask> loadTask(QUuid entryId, QUuid taskId);
-    QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks);
+    // Writes `tasks` (the list read, changed by `edit`) only over the version read; changed elsewhere
+    // meanwhile, the list is read again and `edit` applied to it, so another device's tasks and ticks stay.
+    // `asIs`: a failure passes unchanged instead of as this service's error.
+    QCoro::Task<> writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks, TaskListRead read, TaskListEdit edit,
+                                      bool asIs = false);
 
     // The text blocks' read-modify-write, run in the note's turn on the write queue.
     QCoro::Task<> updateTextInTurn(QUuid entryId, QString text, std::optional<MadeOver> over);
@@ -118,7 +133,7 @@ private:
     QCoro::Task<> deleteTaskInTurn(QUuid entryId, QUuid taskId);
     // Writes the changed task's row, then the list; on a failure puts the row back as read and throws.
     QCoro::Task<> writeRowThenList(QUuid entryId, QUuid userId, JournalTask changed, JournalTask original,
-                                   QList<JournalTask> tasks);
+                                   QList<JournalTask> tasks, TaskListRead read, TaskListEdit edit);
 
     EntryDataStore &m_data;
     const Clock &m_clock;

@@ -68,40 +68,35 @@ QCoro::Task<std::optional<ProfileRow>> fetchProfile(QPointer<BackendClient> clie
 }
 
 // A whole table page by page, one page after another. Ordered by the column and then by id, so rows that
-// share the column's value are neither lost nor repeated between pages.
+// share the column's value are neither lost nor repeated between pages; one read, so rows another device
+// deletes or adds meanwhile move none out of it.
 template<typename Row>
 QCoro::Task<QList<Row>> fetchAllRows(QPointer<BackendClient> client, QString table, QString columns,
                                      QString orderColumn, std::shared_ptr<ExportRun> run,
                                      qint64 DataExportProgress::*counter)
 {
     QList<Row> rows;
+    if (run->cancelled)
+        co_return rows; // nobody reads it any more
+    if (!client)
+        throw BackendError(BackendErrorKind::cancelled, u"The backend client is gone."_s);
+    PostgrestQuery query = client->from(table);
+    query.select(columns).order(orderColumn, OrderOptions{.ascending = true, .nullsFirst = false}).order(u"id"_s);
     // Every page is read for the account the export began under, none after it signed out.
-    const std::optional<quint64> session = client ? std::optional<quint64>(client->sessionGeneration()) : std::nullopt;
-    for (qint64 offset = 0;;) {
+    query.forSession(client->sessionGeneration());
+    const BackendResponse all = co_await query.executeAllPages(u"id"_s, pageSize, [run, counter](qint64 read) {
         if (run->cancelled)
-            co_return rows; // nobody reads it any more
-        if (!client)
-            throw BackendError(BackendErrorKind::cancelled, u"The backend client is gone."_s);
-        PostgrestQuery query = client->from(table);
-        query.select(columns)
-            .order(orderColumn, OrderOptions{.ascending = true, .nullsFirst = false})
-            .order(u"id"_s);
-        if (session)
-            query.forSession(*session);
-        const PostgrestQuery::RowRange range = co_await query.executeRange(offset, pageSize);
-        const QList<Json> page = rowsOf(range.rows);
-        offset += page.size();
-        for (const Json &row : page)
-            rows.append(Row::fromJson(row));
-        if (!run->cancelled) {
-            run->progress.*counter = rows.size();
-            if (run->onProgress)
-                run->onProgress(run->progress);
-        }
-        // The server's word ends the table, never a page shorter than asked: it caps each answer.
-        if (!range.more)
-            co_return rows;
-    }
+            return false;
+        run->progress.*counter = read;
+        if (run->onProgress)
+            run->onProgress(run->progress);
+        return true;
+    });
+    if (run->cancelled)
+        co_return rows;
+    for (const Json &row : rowsOf(all))
+        rows.append(Row::fromJson(row));
+    co_return rows;
 }
 
 template<typename Value>

@@ -47,7 +47,9 @@ public:
     virtual QCoro::Task<> deleteEntry(QUuid entryId) = 0;
 
     virtual QCoro::Task<> insertEntryTask(JournalTask task, QUuid userId) = 0;
-    virtual QCoro::Task<> updateEntryTask(JournalTask task, QUuid userId) = 0;
+    // The task's row changed from `before` (the task as the note held it) to `task`: a store that keeps
+    // rows writes only what differs.
+    virtual QCoro::Task<> updateEntryTask(JournalTask task, JournalTask before, QUuid userId) = 0;
     virtual QCoro::Task<> upsertEntryTask(JournalTask task, QUuid userId) = 0;
     virtual QCoro::Task<> deleteTask(QUuid taskId) = 0;
     virtual QCoro::Task<> setTaskCompleted(QUuid taskId, bool completed) = 0;

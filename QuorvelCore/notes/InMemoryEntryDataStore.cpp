@@ -137,7 +137,7 @@ QCoro::Task<> InMemoryEntryDataStore::insertEntryTask(JournalTask task, QUuid ow
     co_return;
 }
 
-QCoro::Task<> InMemoryEntryDataStore::updateEntryTask(JournalTask task, QUuid owner)
+QCoro::Task<> InMemoryEntryDataStore::updateEntryTask(JournalTask task, JournalTask, QUuid owner)
 {
     begin(QStringLiteral("updateEntryTask"));
     if (tasks.contains(task.id)) {

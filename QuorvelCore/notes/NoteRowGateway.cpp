@@ -12,6 +12,7 @@
 #include "support/UuidSource.h"
 #include "support/UuidText.h"
 
+#include "backend/BackendJson.h"
 #include "backend/PostgrestQuery.h"
 
 #include <QtCore/QHash>
@@ -183,7 +184,8 @@ QCoro::Task<QList<JournalEntry>> NoteRowGateway::fetchProjectEntries(QUuid proje
 }
 
 QCoro::Task<NoteRowGateway::EntriesPage> NoteRowGateway::fetchEntriesPage(std::optional<QUuid> projectId,
-                                                                  std::optional<QUuid> themeId, int offset, int limit)
+                                                                          std::optional<QUuid> themeId,
+                                                                          std::optional<EntriesPageKey> after, int limit)
 {
     PostgrestQuery query = entries();
     query.select();
@@ -191,10 +193,31 @@ QCoro::Task<NoteRowGateway::EntriesPage> NoteRowGateway::fetchEntriesPage(std::o
         query.eq(u"project_id"_s, upperText(*projectId));
     if (themeId)
         query.eq(u"theme_id"_s, upperText(*themeId));
+    if (after) {
+        // After the key in "timestamp desc, id asc" (undated notes first, as a descending order puts nulls).
+        const QString sameTime = after->timestamp ? postgrest::condition(u"timestamp"_s, u"eq"_s, *after->timestamp)
+                                                  : u"timestamp.is.null"_s;
+        const QString later = postgrest::condition(u"id"_s, u"gt"_s, after->id);
+        const QString earlier = after->timestamp ? postgrest::condition(u"timestamp"_s, u"lt"_s, *after->timestamp)
+                                                 : u"timestamp.not.is.null"_s;
+        query.orFilter(earlier + u",and("_s + sameTime + u',' + later + u')');
+    }
     query.order(u"timestamp"_s, OrderOptions{.ascending = false});
-    PostgrestQuery::RowRange range = co_await query.executeRange(offset, limit);
+    PostgrestQuery::RowRange range = co_await query.executeRange(0, limit);
+    EntriesPage page;
+    page.more = range.more;
+    if (!range.lastRow.isEmpty()) {
+        const Json last = parseBackendJson(range.lastRow);
+        const auto id = last.find("id");
+        const auto timestamp = last.find("timestamp");
+        if (id != last.end() && id->is_string())
+            page.next = EntriesPageKey{timestamp != last.end() && timestamp->is_string()
+                                           ? std::optional<QString>(QString::fromStdString(timestamp->get<std::string>()))
+                                           : std::nullopt,
+                                       QString::fromStdString(id->get<std::string>())};
+    }
     QCoro::Task<QList<JournalEntry>> decoding = notesFrom(std::move(range.rows));
-    EntriesPage page{co_await std::move(decoding), range.more};
+    page.entries = co_await std::move(decoding);
     co_return page;
 }
 

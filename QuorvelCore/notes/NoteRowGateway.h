@@ -3,6 +3,7 @@
 #include "gateway/RecordingsBucket.h"
 #include "meetings/MeetingMetadata.h"
 #include "notes/ArtifactKind.h"
+#include "notes/EntriesPageKey.h"
 #include "notes/JournalEntry.h"
 #include "support/Json.h"
 
@@ -48,16 +49,19 @@ public:
     // None without a request when nobody is signed in.
     QCoro::Task<std::optional<JournalEntry>> fetchLatestCompletedVoiceNote();
     QCoro::Task<QList<JournalEntry>> fetchProjectEntries(QUuid projectId, int limit);
-    // Rows `offset`..`offset + limit - 1` of the notes the user can read (shared ones included), newest
-    // first, narrowed to a project and within it to a folder when given, and whether more follow. Read in
-    // as many requests as the server's row cap needs (every list read here is: a reply may be cut).
+    // Up to `limit` of the notes the user can read (shared ones included), newest first, narrowed to a
+    // project and within it to a folder when given: the newest, or those after the row `after` names in
+    // that order (read on by the order's key, so notes deleted or added elsewhere meanwhile move nothing),
+    // whether more follow, and the key of the last one. Read in as many requests as the server's row cap
+    // needs (every list read here is: a reply may be cut).
     struct EntriesPage
     {
         QList<JournalEntry> entries;
         bool more = false;
+        std::optional<EntriesPageKey> next;
     };
     QCoro::Task<EntriesPage> fetchEntriesPage(std::optional<QUuid> projectId, std::optional<QUuid> themeId,
-                                                      int offset, int limit);
+                                              std::optional<EntriesPageKey> after, int limit);
     // The newest `limit` notes the user can read, newest first.
     QCoro::Task<QList<JournalEntry>> fetchRecentEntries(int limit);
     // The newest `limit` notes owned by `userId` (list columns), newest first with undated ones last.

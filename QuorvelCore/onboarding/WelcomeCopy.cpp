@@ -20,8 +20,14 @@ struct Ways
     QString dictateSummary;
 };
 
-Ways waysFor(const QString &dictationKey, const QString &noteShortcut, bool commands)
+Ways waysFor(const QString &dictationKey, const QString &noteShortcut, bool commands, bool typesIntoOtherPrograms)
 {
+    if (!commands && !typesIntoOtherPrograms)
+        return Ways{QStringLiteral("Hold ") + dictationKey,
+                    QStringLiteral("Press ") + noteShortcut,
+                    QStringLiteral(" and speak: your words land in Tuvo's windows, or wait in the Dictation history with another app in front, punctuated and spelled your way, and nothing is saved to your notes."),
+                    QStringLiteral("Hold the key, talk, let go. The words land in Tuvo's windows, or wait in the Dictation history."),
+                    QStringLiteral(" to dictate (not saved). ")};
     if (commands)
         return Ways{QStringLiteral("Run ") + dictationKey,
                     QStringLiteral("Run ") + noteShortcut,
@@ -35,9 +41,10 @@ Ways waysFor(const QString &dictationKey, const QString &noteShortcut, bool comm
                 QStringLiteral(" to dictate into any app (typed at your cursor, not saved). ")};
 }
 
-WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut, bool commands)
+WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut, bool commands, bool typesIntoOtherPrograms)
 {
-    const Ways ways = waysFor(dictationKey, noteShortcut, commands);
+    const Ways ways = waysFor(dictationKey, noteShortcut, commands, typesIntoOtherPrograms);
+    const bool anyApp = !commands && typesIntoOtherPrograms;
     WelcomeCopy copy;
     copy.message = QStringLiteral("Welcome to Tuvo Cortivane on this computer. This is where you offload your head, so nothing important gets lost.\n\nThere are three ways to talk to me. ")
             + ways.dictate + ways.dictateHow + u' '
@@ -54,7 +61,7 @@ WelcomeCopy desktopCopy(const QString &dictationKey, const QString &noteShortcut
                         : QStringLiteral(" and say what's on your mind. Find every shortcut again under Settings, Help."));
     copy.tasks = {
         task(QStringLiteral("Install Tuvo Cortivane"), QStringLiteral("Done. The four steps below take about two minutes and cover everything."), true),
-        task(ways.dictate + (commands ? QStringLiteral(" and dictate") : QStringLiteral(" and dictate into any app")), ways.dictateTask),
+        task(ways.dictate + (anyApp ? QStringLiteral(" and dictate into any app") : QStringLiteral(" and dictate")), ways.dictateTask),
         task(ways.note + QStringLiteral(" and capture a thought"),
              QStringLiteral("Say what you're working on. Tuvo writes the title and summary and pulls out the tasks.")),
         task(QStringLiteral("Record your next call"), QStringLiteral("A card appears when a call starts in Zoom, Meet or Teams. Click Record. Nothing joins the call.")),
@@ -84,7 +91,8 @@ WelcomeCopy phoneCopy()
 WelcomeCopy WelcomeCopy::make(const WelcomePlatform &platform)
 {
     switch (platform.kind) {
-    case WelcomePlatform::Kind::mac: return desktopCopy(platform.dictationKey, platform.noteShortcut, platform.commands);
+    case WelcomePlatform::Kind::mac:
+        return desktopCopy(platform.dictationKey, platform.noteShortcut, platform.commands, platform.typesIntoOtherPrograms);
     case WelcomePlatform::Kind::iPhone: return phoneCopy();
     }
     return phoneCopy();

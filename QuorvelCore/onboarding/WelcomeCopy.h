@@ -19,6 +19,8 @@ struct WelcomePlatform
     QString noteShortcut;
     // The labels are commands to run, not keys to hold or press.
     bool commands = false;
+    // Dictated words reach other programs here; where not, the note says where they go.
+    bool typesIntoOtherPrograms = true;
 
     static WelcomePlatform mac(QString dictationKey, QString noteShortcut)
     {

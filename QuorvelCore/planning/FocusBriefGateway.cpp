@@ -117,15 +117,26 @@ QCoro::Task<std::optional<UserFocus>> FocusBriefGateway::fetchUserFocus()
     co_return rows.first();
 }
 
-QCoro::Task<> FocusBriefGateway::saveUserFocus(QList<Venture> ventures, QList<Goal> goals)
+QCoro::Task<> FocusBriefGateway::saveUserFocus(QList<Venture> ventures, QList<Goal> goals, std::optional<UserFocus> read)
 {
     const std::optional<QUuid> userId = m_service.currentUserId();
     if (!userId)
         co_return;
-    const Json body = userFocusUpsert(*userId, ventures, goals, m_service.clock().now());
+    Json body = userFocusUpsert(*userId, ventures, goals, m_service.clock().now());
     PostgrestQuery query = m_service.client().from(userFocusTable);
-    query.upsert(body, UpsertOptions{.onConflict = QStringLiteral("user_id"), .returning = Returning::minimal});
-    co_await query.execute();
+    if (!read) {
+        query.insert(std::move(body), WriteOptions{.returning = Returning::minimal});
+        co_await query.execute();
+        co_return;
+    }
+    body.erase("user_id");
+    query.update(std::move(body)).eq(QStringLiteral("user_id"), lowerText(*userId));
+    if (read->confirmedAt)
+        query.eq(QStringLiteral("confirmed_at"), *read->confirmedAt);
+    else
+        query.is(QStringLiteral("confirmed_at"), IsValue::null);
+    query.select(QStringLiteral("user_id"));
+    co_await query.executeChangingRows();
 }
 
 } // namespace quorvel

@@ -29,8 +29,11 @@ public:
     // state itself is the version); a refusal reads again, a few times at most. Answers the state written.
     QCoro::Task<FocusBriefState> dismissFocusPriority(QUuid briefId, QString priorityId);
     QCoro::Task<std::optional<UserFocus>> fetchUserFocus();
-    // Upserts on user_id with the confirmation time; returns quietly without a request when signed out.
-    QCoro::Task<> saveUserFocus(QList<Venture> ventures, QList<Goal> goals);
+    // Confirms the ventures and goals with the confirmation time over the row as `read` (the row has no
+    // version column: its confirmation is the version), so a focus confirmed on another device meanwhile is
+    // not written over and the call fails with BackendErrorKind::noRowChanged; with no row read, the row is
+    // made, and one made elsewhere meanwhile refuses it. Returns quietly without a request when signed out.
+    QCoro::Task<> saveUserFocus(QList<Venture> ventures, QList<Goal> goals, std::optional<UserFocus> read);
 
 private:
     SupabaseService &m_service;

@@ -161,7 +161,8 @@ QCoro::Task<> MacFocusBriefViewModel::confirmDraft()
     const UserFocusDraft draft = *m_userFocus->autoDraft;
     try {
         FocusBriefGateway gateway(*m_service);
-        QCoro::Task<> save = gateway.saveUserFocus(draft.ventures, draft.goals);
+        // Over the focus as it was read: one confirmed elsewhere meanwhile is refused and read below.
+        QCoro::Task<> save = gateway.saveUserFocus(draft.ventures, draft.goals, *m_userFocus);
         co_await std::move(save);
     } catch (...) {
         // A failed confirmation still re-reads the focus.

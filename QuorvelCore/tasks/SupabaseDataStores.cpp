@@ -94,10 +94,10 @@ void SupabaseEntryDataStore::listSavedTasksIn(TaskStore &store)
     m_onTaskInserted = listingIn(store);
 }
 
-QCoro::Task<> SupabaseEntryDataStore::updateEntryTask(JournalTask task, QUuid userId)
+QCoro::Task<> SupabaseEntryDataStore::updateEntryTask(JournalTask task, JournalTask before, QUuid userId)
 {
     co_await onServiceThread(m_service);
-    co_await m_tasks.updateEntryTask(std::move(task), userId);
+    co_await m_tasks.updateEntryTask(std::move(task), std::move(before), userId);
 }
 
 QCoro::Task<> SupabaseEntryDataStore::upsertEntryTask(JournalTask task, QUuid userId)

@@ -285,10 +285,22 @@ QCoro::Task<> TaskGateway::insertEntryTask(JournalTask task, QUuid userId)
     co_await insertOwnRow(std::move(query), task.id, userId);
 }
 
-QCoro::Task<> TaskGateway::updateEntryTask(JournalTask task, QUuid userId)
+QCoro::Task<> TaskGateway::updateEntryTask(JournalTask task, JournalTask before, QUuid userId)
 {
+    const Json now = JournalTaskPayload::make(task, userId).toJson();
+    const Json was = JournalTaskPayload::make(before, userId).toJson();
+    Json columns = Json::object();
+    for (auto column = now.begin(); column != now.end(); ++column)
+        if (!was.contains(column.key()) || was[column.key()] != column.value())
+            columns[column.key()] = column.value();
+    // A value the task no longer has (a description removed) is left out of its payload: cleared.
+    for (auto column = was.begin(); column != was.end(); ++column)
+        if (!now.contains(column.key()))
+            columns[column.key()] = nullptr;
+    if (columns.empty())
+        co_return;
     PostgrestQuery query = tasks();
-    query.update(JournalTaskPayload::make(task, userId).toJson()).eq(QStringLiteral("id"), lowerText(task.id));
+    query.update(std::move(columns)).eq(QStringLiteral("id"), lowerText(task.id));
     co_await sendChange(std::move(query));
 }
 

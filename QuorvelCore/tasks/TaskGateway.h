@@ -56,7 +56,9 @@ public:
 
     // A note's task written as a whole row (no quadrant, project, rank, reminder, recurrence, assignment).
     QCoro::Task<> insertEntryTask(JournalTask task, QUuid userId);
-    QCoro::Task<> updateEntryTask(JournalTask task, QUuid userId);
+    // Only the row's columns in which `task` differs from `before` (the task as the note held it), so what
+    // another device changed in the others stays; nothing differing sends nothing.
+    QCoro::Task<> updateEntryTask(JournalTask task, JournalTask before, QUuid userId);
     QCoro::Task<> upsertEntryTask(JournalTask task, QUuid userId);
 
 private:

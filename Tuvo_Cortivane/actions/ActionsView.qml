@@ -258,7 +258,6 @@ FocusScope {
                                 visible: page.pageState.canAdd
                                 text: qsTr("Add")
                                 highlighted: true
-                                palette.highlight: Palette.brand
                                 onClicked: page.pageState.submitDraft()
                             }
                         }

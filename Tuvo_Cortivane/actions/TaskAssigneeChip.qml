@@ -114,6 +114,7 @@ Item {
         Repeater {
             model: assignee.options
             delegate: MenuItem {
+                id: option
                 required property var modelData
                 objectName: "assigneeOption_" + modelData.id
                 text: modelData.title
@@ -125,7 +126,7 @@ Item {
                     visible: modelData.checked
                     name: "checkmark"
                     size: 12
-                    color: Palette.text
+                    color: option.highlighted ? option.palette.highlightedText : Palette.text
                 }
                 leftPadding: 24
                 onTriggered: assignee.choose(modelData.id)

@@ -6,8 +6,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// "About Tuvo Cortivane": the name, the version and the licence line, in a small window of its own.
-ApplicationWindow {
+// "About Tuvo Cortivane": the name, the version and the licence line, in a small window of its own, its
+// controls in the app's appearance as every AppWindow's.
+AppWindow {
     id: about
     objectName: "aboutWindow"
     title: "About Tuvo Cortivane"

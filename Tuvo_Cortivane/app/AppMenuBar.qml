@@ -32,13 +32,13 @@ MenuBar {
                     objectName: "menuItemText"
                     Layout.fillWidth: true
                     text: menuItem.text
-                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? Palette.onFill : Palette.text
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? menuItem.palette.highlightedText : Palette.text
                 }
                 Label {
                     objectName: "menuItemKeys"
                     visible: text.length > 0
                     text: menuItem.action && menuItem.action.keys ? menuItem.action.keys : ""
-                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? Palette.onFill : Palette.secondaryText
+                    color: !menuItem.enabled ? Palette.tertiaryText : menuItem.highlighted ? menuItem.palette.highlightedText : Palette.secondaryText
                 }
             }
         }

@@ -12,7 +12,7 @@ ApplicationWindow {
     palette.base: Palette.raisedSurface
     palette.alternateBase: Palette.surface
     palette.button: Palette.surface
-    palette.highlight: Palette.brand
+    palette.highlight: Palette.highlight
     // The texts per group: a role set for every group at once (palette.text) would overwrite the disabled
     // colours below each time the appearance changes.
     palette.active.windowText: Palette.text
@@ -21,8 +21,8 @@ ApplicationWindow {
     palette.inactive.text: Palette.text
     palette.active.buttonText: Palette.text
     palette.inactive.buttonText: Palette.text
-    palette.active.highlightedText: Palette.onFill
-    palette.inactive.highlightedText: Palette.onFill
+    palette.active.highlightedText: Palette.onHighlight
+    palette.inactive.highlightedText: Palette.onHighlight
     palette.placeholderText: Palette.tertiaryText
     palette.mid: Palette.separator
     palette.midlight: Palette.surface

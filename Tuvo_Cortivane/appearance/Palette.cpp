@@ -40,9 +40,13 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .tertiaryText = paletteHex(u"545459"),
         .separator = paletteHex(u"dcdce0"),
         .selection = Color::brandPink().withOpacity(0.14),
+        // The deep brand the prominent buttons take: white reads on it, and the ring the style draws from it
+        // stands out from white and the sidebar.
+        .highlight = paletteHex(u"c80e80"),
+        .onHighlight = paletteHex(u"ffffff"),
         .fill = paletteHex(u"1d1d1f").withOpacity(0.05),
         .destructive = paletteHex(u"c4261b"),
-        .success = paletteHex(u"15803d"),
+        .success = paletteHex(u"11703a"),
         .warning = paletteHex(u"8e5000"),
         .info = paletteHex(u"3e7bfa"),
         .recording = paletteHex(u"ff3b30"),
@@ -62,6 +66,10 @@ const Palette::Colors &Palette::colors(ColorAppearance appearance)
         .tertiaryText = paletteHex(u"b8b8be"),
         .separator = paletteHex(u"3a3a3e"),
         .selection = Color::brandPink().withOpacity(0.28),
+        // A light brand under dark words: a fill deep enough for white would give a ring too dark for the
+        // dark surfaces, since the style darkens the fill for it.
+        .highlight = paletteHex(u"ff7ab8"),
+        .onHighlight = paletteHex(u"1d1d1f"),
         .fill = paletteHex(u"ffffff").withOpacity(0.07),
         // Light enough for 5:1 on the lighter shade the style gives a button, too.
         .destructive = paletteHex(u"ff9d96"),
@@ -167,8 +175,8 @@ QPalette Palette::qtPalette(ColorAppearance appearance)
     palette.setColor(QPalette::Button, toQColor(c.surface));
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::BrightText, toQColor(c.destructive));
-    palette.setColor(QPalette::Highlight, toQColor(Color::brandPink()));
-    palette.setColor(QPalette::HighlightedText, toQColor(c.onFill));
+    palette.setColor(QPalette::Highlight, toQColor(c.highlight));
+    palette.setColor(QPalette::HighlightedText, toQColor(c.onHighlight));
     palette.setColor(QPalette::PlaceholderText, toQColor(c.tertiaryText));
     palette.setColor(QPalette::ToolTipBase, toQColor(c.raisedSurface));
     palette.setColor(QPalette::ToolTipText, text);

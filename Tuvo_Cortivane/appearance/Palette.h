@@ -39,6 +39,10 @@ class Palette : public QObject
     Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY changed)
     Q_PROPERTY(QColor separator READ separator NOTIFY changed)
     Q_PROPERTY(QColor selection READ selection NOTIFY changed)
+    // The fill of a highlighted row (a menu's, a combo list's, a chosen sidebar row) and the words on it, 4.5:1
+    // in both appearances; the controls' focus ring is drawn from the fill, 3:1 on every surface.
+    Q_PROPERTY(QColor highlight READ highlight NOTIFY changed)
+    Q_PROPERTY(QColor onHighlight READ onHighlight NOTIFY changed)
     Q_PROPERTY(QColor fill READ fill NOTIFY changed)
     Q_PROPERTY(QColor destructive READ destructive NOTIFY changed)
     Q_PROPERTY(QColor success READ success NOTIFY changed)
@@ -58,7 +62,7 @@ public:
     struct Colors
     {
         Color accent, window, sidebar, surface, raisedSurface, text, secondaryText, tertiaryText, separator, selection,
-            fill, destructive, success, warning, info, recording, onFill, shade, rim;
+            highlight, onHighlight, fill, destructive, success, warning, info, recording, onFill, shade, rim;
     };
 
     // What a text or symbol drawn over a tint of its own colour is made to reach, with room for thin and
@@ -103,6 +107,8 @@ public:
     QColor tertiaryText() const { return toQColor(current().tertiaryText); }
     QColor separator() const { return toQColor(current().separator); }
     QColor selection() const { return toQColor(current().selection); }
+    QColor highlight() const { return toQColor(current().highlight); }
+    QColor onHighlight() const { return toQColor(current().onHighlight); }
     QColor fill() const { return toQColor(current().fill); }
     QColor destructive() const { return toQColor(current().destructive); }
     QColor success() const { return toQColor(current().success); }

@@ -144,7 +144,6 @@ Item {
                                         visible: !box.modelData.busy
                                         text: "Approve"
                                         highlighted: true
-                                        palette.highlight: Palette.brand
                                         Accessible.name: "Approve: " + box.modelData.text
                                         onClicked: popover.approve(box.modelData.id)
                                         ClickTarget { key: "tuvo.approve." + box.modelData.id; running: root.demoRunning }

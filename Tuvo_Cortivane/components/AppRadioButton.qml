@@ -29,5 +29,39 @@ RadioButton {
             color: control.palette.highlight
             visible: control.checked
         }
+        // The button that holds the keyboard wears a ring around its mark.
+        Rectangle {
+            objectName: "radioFocusRing"
+            anchors.centerIn: parent
+            width: parent.width + 6
+            height: width
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Palette.accent
+            visible: control.visualFocus
+        }
+    }
+    readonly property bool appRadioButton: true
+    // The arrows move the choice to the next button of the group beside it, as a group of radio buttons does.
+    Keys.onPressed: event => {
+        const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
+        if (event.modifiers !== Qt.NoModifier || !(forward || event.key === Qt.Key_Up || event.key === Qt.Key_Left) || !control.parent)
+            return
+        // A list property is no iterable in this Qt: walk it by index.
+        const group = []
+        const siblings = control.parent.children
+        for (let i = 0; i < siblings.length; ++i) {
+            const item = siblings[i]
+            if (item.appRadioButton === true && item.visible && item.enabled)
+                group.push(item)
+        }
+        const at = group.indexOf(control) + (forward ? 1 : -1)
+        if (at >= 0 && at < group.length) {
+            group[at].forceActiveFocus(Qt.TabFocusReason)
+            group[at].toggle()
+            group[at].clicked()
+        }
+        event.accepted = true
     }
 }

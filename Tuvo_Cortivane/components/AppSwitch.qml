@@ -26,7 +26,7 @@ Switch {
             height: width
             radius: width / 2
             x: control.visualPosition * (parent.width - width)
-            color: control.checked ? Palette.onFill : Palette.secondaryText
+            color: control.checked ? control.palette.highlightedText : Palette.secondaryText
             border.width: 1.5
             border.color: control.checked ? control.palette.highlight : Palette.secondaryText
             Behavior on x {

@@ -74,13 +74,20 @@ int ListKeyMove::targetIn(QObject *view, int key, int modifiers, const QJSValue 
                     : count > 0              ? view->property("contentHeight").toReal() / count
                                              : 0;
     }
-    const int step = stepOf(key, modifiers, rowsPerPage(height, rowHeight));
+    // In a grid, Left and Right move by one cell, along the reading order from one row's end to the next one's
+    // start; Up and Down by a row of cells, staying in the column.
+    const bool grid = cellWidth > 0;
+    const bool sideways = grid && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                          && (key == Qt::Key_Left || key == Qt::Key_Right);
+    const int step = sideways ? (key == Qt::Key_Left ? -1 : 1) : stepOf(key, modifiers, rowsPerPage(height, rowHeight));
     if (step == 0 || count <= 0)
         return -1;
 
     int to = 0;
     if (current < 0 || current >= count)
         to = step == toTheEnd ? count - 1 : 0;
+    else if (sideways)
+        to = std::clamp(current + step, 0, count - 1);
     else
         to = int(std::clamp<qint64>(qint64(current) + qint64(step) * columns, 0, count - 1));
     if (!selectable.isCallable())

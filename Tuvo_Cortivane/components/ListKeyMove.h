@@ -11,7 +11,8 @@ namespace quorvel {
 // What the list keys do in every list of the app (the notes list, the sidebar, Actions, the palette's hits,
 // a project's lists, Media, the map's hits, the inbox, the dictation history, the Dashboard's recent notes):
 // ↑/↓ one row, Page Up/Down a page of rows, Home/End to the ends, clamped at the ends. A key with Ctrl, Alt
-// or Meta held is none of them, so the page's own shortcuts keep it. A grid moves by its rows of cells.
+// or Meta held is none of them, so the page's own shortcuts keep it. A grid moves by its rows of cells, and
+// ← and → move it one cell.
 class ListKeyMove : public QObject
 {
     Q_OBJECT

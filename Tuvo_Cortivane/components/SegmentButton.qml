@@ -26,7 +26,25 @@ TabButton {
         radius: 6
         color: segment.checked ? Palette.selection
              : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, segment.hovered ? 0.08 : 0.04)
-        border.width: segment.checked ? 1.5 : 1
-        border.color: segment.checked ? Palette.brand : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.1)
+        // The segment that holds the keyboard wears the ring; ← and → move it along the bar and choose.
+        border.width: segment.visualFocus ? 2 : segment.checked ? 1.5 : 1
+        border.color: segment.visualFocus ? Palette.accent
+                    : segment.checked ? Palette.brand : Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.1)
+    }
+    Keys.onPressed: event => {
+        const bar = segment.TabBar.tabBar
+        if (!bar || event.modifiers !== Qt.NoModifier || (event.key !== Qt.Key_Left && event.key !== Qt.Key_Right))
+            return
+        const step = (event.key === Qt.Key_Right) !== segment.mirrored ? 1 : -1
+        for (let at = segment.TabBar.index + step; at >= 0 && at < bar.count; at += step) {
+            const next = bar.itemAt(at)
+            if (next && next.visible && next.enabled) {
+                next.forceActiveFocus(Qt.TabFocusReason)
+                next.clicked()
+                next.checked = true
+                break
+            }
+        }
+        event.accepted = true
     }
 }

@@ -17,6 +17,8 @@
 #include "SettingsWindowOpening.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
+#include "DictationReachText.h"
+#include "TextInsertionService.h"
 
 #include <QtCore/QVariantMap>
 #include <QtGui/QGuiApplication>
@@ -40,7 +42,8 @@ FourWaysCardViewState::Collaborators sharedFourWaysCollaborators()
             [] { openSettingsOn(SettingsCategory::recording); },
             &VoiceCaptureCoordinator::shared(),
             &TuvoCallCoordinator::shared(),
-            std::nullopt};
+            std::nullopt,
+            [] { return TextInsertionService::shared().typesIntoOtherPrograms(); }};
 }
 
 // A shortcut's caps, or the one "—" cap without one.
@@ -99,17 +102,29 @@ void FourWaysCardViewState::followCoordinators()
         read();
 }
 
-FourWaysCardViewState::ModeContent FourWaysCardViewState::content(FourWaysMode mode)
+FourWaysCardViewState::ModeContent FourWaysCardViewState::content(FourWaysMode mode, bool commands,
+                                                                  bool typesIntoOtherPrograms)
 {
+    // No key reaches the app with commands: the rows that name a key name the command instead.
     switch (mode) {
     case FourWaysMode::dictation:
-        return {u"text.cursor"_s, u"Dictate into any app"_s, u"Hold the key, talk, let go. Words land at your cursor."_s};
+        if (commands)
+            return {u"text.cursor"_s, DictationReachText::title(typesIntoOtherPrograms),
+                    typesIntoOtherPrograms ? u"Run its command, talk, run it again."_s
+                                           : u"Run its command, talk, run it again. "_s
+                                                 + DictationReachText::whereWordsLand(false)};
+        return {u"text.cursor"_s, DictationReachText::title(typesIntoOtherPrograms),
+                u"Hold the key, talk, let go. "_s + DictationReachText::whereWordsLand(typesIntoOtherPrograms)};
     case FourWaysMode::quickNote:
-        return {u"mic.fill"_s, u"Capture a quick note"_s, u"Tap, talk, tap again. Filed with a summary and its tasks."_s};
+        return {u"mic.fill"_s, u"Capture a quick note"_s,
+                commands ? u"Run its command, talk, run it again. Filed with a summary and its tasks."_s
+                         : u"Tap, talk, tap again. Filed with a summary and its tasks."_s};
     case FourWaysMode::call:
         return {u"phone.fill"_s, u"Call Tuvo"_s, u"Ask about your notes, add tasks, plan your day, out loud."_s};
     case FourWaysMode::meeting:
-        return {u"record.circle"_s, u"Record a meeting"_s, u"Tuvo offers when a call starts. Or press the shortcut."_s};
+        return {u"record.circle"_s, u"Record a meeting"_s,
+                commands ? u"Tuvo offers when a call starts. Or run its command."_s
+                         : u"Tuvo offers when a call starts. Or press the shortcut."_s};
     }
     return {};
 }
@@ -178,16 +193,9 @@ QVariantList FourWaysCardViewState::rowsForView() const
 {
     QVariantList rows;
     for (const FourWaysRow &row : cardState().rows()) {
-        ModeContent fixed = content(row.mode);
-        // No key reaches the app here: the rows that name a key name the command instead.
-        if (!DesktopOffers::systemWideKeys(m_collaborators.shortcuts)) {
-            if (row.mode == FourWaysMode::dictation)
-                fixed.description = u"Run its command, talk, run it again."_s;
-            else if (row.mode == FourWaysMode::quickNote)
-                fixed.description = u"Run its command, talk, run it again. Filed with a summary and its tasks."_s;
-            else if (row.mode == FourWaysMode::meeting)
-                fixed.description = u"Tuvo offers when a call starts. Or run its command."_s;
-        }
+        const ModeContent fixed = content(row.mode, !DesktopOffers::systemWideKeys(m_collaborators.shortcuts),
+                                          !m_collaborators.typesIntoOtherPrograms
+                                              || m_collaborators.typesIntoOtherPrograms());
         rows.append(QVariantMap{{u"mode"_s, toString(row.mode)},
                                 {u"symbol"_s, fixed.symbol},
                                 {u"title"_s, fixed.title},

@@ -56,6 +56,8 @@ public:
         TuvoCallCoordinator *call = nullptr;
         // Shown always, in place of the live state.
         std::optional<FourWaysCardState> demoState;
+        // Dictated words reach other programs here (TextInsertionService::typesIntoOtherPrograms); none: they do.
+        std::function<bool()> typesIntoOtherPrograms = {};
     };
 
     struct ModeContent
@@ -64,7 +66,9 @@ public:
         QString title;
         QString description;
     };
-    static ModeContent content(FourWaysMode mode);
+    // A column's fixed texts: for keys or for the commands to run where no key reaches the app (`commands`), and
+    // promising any app for dictation only where its words reach other programs.
+    static ModeContent content(FourWaysMode mode, bool commands = false, bool typesIntoOtherPrograms = true);
 
     // Over the shared tracker, setup status, preferences, registry and coordinators.
     explicit FourWaysCardViewState(QObject *parent = nullptr);

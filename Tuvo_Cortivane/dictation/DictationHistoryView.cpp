@@ -3,6 +3,7 @@
 #include "DictationHistoryViewModel.h"
 #include "DictionaryViewModel.h"
 #include "TextInsertionService.h"
+#include "DictationReachText.h"
 #include "MainWindowRequests.h"
 #include "preferences/SettingsPreferences.h"
 #include "session/DesktopSession.h"
@@ -158,6 +159,11 @@ QString DictationHistoryView::introLine() const
                                                    : QStringLiteral("the words wait here");
     return start + startDictationShortcutText() + QStringLiteral(" anywhere, speak, ") + again + QStringLiteral(" — ") + lands
            + QStringLiteral(", spelled with your own project and people names.");
+}
+
+QString DictationHistoryView::introTitle() const
+{
+    return DictationReachText::title(typesIntoOtherPrograms());
 }
 
 QString DictationHistoryView::emptyInstruction() const

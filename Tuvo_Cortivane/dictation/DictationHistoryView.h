@@ -44,6 +44,8 @@ class DictationHistoryView : public QObject
     Q_PROPERTY(QString copiedRecordId READ copiedRecordId NOTIFY copiedRecordIdChanged)
     Q_PROPERTY(QString hoveredRecordId READ hoveredRecordId NOTIFY hoveredRecordIdChanged)
     Q_PROPERTY(QString introLine READ introLine NOTIFY shortcutsChanged)
+    // The intro's title: what dictation reaches here (DictationReachText::title).
+    Q_PROPERTY(QString introTitle READ introTitle NOTIFY shortcutsChanged)
     Q_PROPERTY(QString emptyInstruction READ emptyInstruction NOTIFY shortcutsChanged)
     Q_PROPERTY(QString polishTooltip READ polishTooltip NOTIFY shortcutsChanged)
 
@@ -95,6 +97,7 @@ public:
     QString startDictationShortcutText() const;
     QString polishShortcutText() const;
     QString introLine() const;
+    QString introTitle() const;
     QString emptyInstruction() const;
     QString polishTooltip() const;
 

@@ -60,7 +60,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
-                        text: "Dictate into any app"
+                        text: root.page.introTitle
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                     }

@@ -10,6 +10,9 @@ import QtQuick.Layouts
 // The link-save card: one row for the coordinator's phase; no buttons, it can only be dragged.
 Window {
     id: panel
+    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
+    palette.highlight: Palette.highlight
+    palette.highlightedText: Palette.onHighlight
     objectName: "linkSaveHUD"
 
     required property LinkSaveHUDController hud

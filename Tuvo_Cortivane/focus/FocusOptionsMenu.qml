@@ -32,12 +32,12 @@ Menu {
                     name: "checkmark"
                     size: 12
                     visible: item.checkedRow
-                    color: item.enabled ? Palette.text : Palette.tertiaryText
+                    color: !item.enabled ? Palette.tertiaryText : item.highlighted ? item.palette.highlightedText : Palette.text
                 }
             }
             Label {
                 text: item.text
-                color: item.enabled ? Palette.text : Palette.tertiaryText
+                color: !item.enabled ? Palette.tertiaryText : item.highlighted ? item.palette.highlightedText : Palette.text
                 Layout.fillWidth: true
             }
         }

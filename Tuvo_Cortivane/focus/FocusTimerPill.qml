@@ -68,27 +68,16 @@ GlassCard {
                 color: root.accent
                 opacity: root.pill.discOpacity
             }
-            Canvas {
+            // A step a second, each drawn in one frame: an eased step would draw a dozen frames every second for
+            // as long as the session runs.
+            ProgressArc {
                 id: arc
                 objectName: "focusRingArc"
                 anchors.fill: parent
                 visible: root.pill.showsArc
-                property real shown: root.pill.progress
-                Behavior on shown { NumberAnimation { duration: 200; easing.type: Easing.Linear } }
-                onShownChanged: requestPaint()
-                onVisibleChanged: requestPaint()
-                onPaint: {
-                    const context = getContext("2d");
-                    context.reset();
-                    if (shown <= 0)
-                        return;
-                    context.lineWidth = 2;
-                    context.lineCap = "round";
-                    context.strokeStyle = root.accent;
-                    context.beginPath();
-                    context.arc(width / 2, height / 2, width / 2 - 1, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.min(1, shown));
-                    context.stroke();
-                }
+                progress: root.pill.progress
+                color: root.accent
+                lineWidth: 2
             }
             Symbol {
                 objectName: "focusRingIcon"

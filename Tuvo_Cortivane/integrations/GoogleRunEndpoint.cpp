@@ -27,13 +27,17 @@ bool ownPrivateFolder(const QString &path)
     return (info.st_mode & 077) == 0 || ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
-QString runsFolderPath()
+} // namespace
+
+QString GoogleRunEndpoint::runsFolderPath()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
                ? runtime + u"/quorvel-mcp"_s
                : QDir::tempPath() + u"/quorvel-mcp-"_s + QString::number(::getuid());
 }
+
+namespace {
 
 // Gone once no run is left in it; a folder still holding something stays.
 void removeIfEmpty(const QString &folder)
@@ -65,17 +69,18 @@ QString GoogleRunEndpoint::runsFolder()
 
 void GoogleRunEndpoint::removeLeftovers()
 {
+    removeLeftovers(runsFolderPath());
+}
+
+int GoogleRunEndpoint::removeLeftovers(const QString &folder)
+{
     // Looked at only where a run left it: a start that runs nothing makes no folder.
-    const QString folder = runsFolderPath();
     if (!ownPrivateFolder(folder))
-        return;
-    const QDir runs(folder);
-    for (const QString &name : runs.entryList({runPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString path = runs.filePath(name);
-        if (ownPrivateFolder(path))
-            QDir(path).removeRecursively();
-    }
+        return 0;
+    // The runtime folder is shared by every process of this user: only runs nobody serves any more go.
+    const int removed = OwnerLock::removeUnheldFolders(folder, {runPrefix});
     removeIfEmpty(folder);
+    return removed;
 }
 
 void GoogleRunEndpoint::removeAtQuit()
@@ -118,6 +123,10 @@ std::shared_ptr<GoogleRunEndpoint> GoogleRunEndpoint::start(GoogleReadTools tool
         return nullptr;
     std::shared_ptr<GoogleRunEndpoint> endpoint(new GoogleRunEndpoint(folder));
     if (!endpoint->m_folder.isValid())
+        return nullptr;
+    // Another process's start passes the folder by while this run is served.
+    endpoint->m_held = OwnerLock::forFolder(endpoint->m_folder.path());
+    if (!endpoint->m_held.isHeld())
         return nullptr;
     {
         const std::lock_guard lock(liveRunsMutex);

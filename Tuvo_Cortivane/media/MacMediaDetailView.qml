@@ -162,7 +162,6 @@ FocusScope {
                         visible: root.sheet.link !== ""
                         text: root.sheet.openLinkTitle
                         highlighted: true
-                        palette.highlight: Palette.brand
                         onClicked: SafeLinkOpener.openText(root.sheet.link)
                     }
                     Button {

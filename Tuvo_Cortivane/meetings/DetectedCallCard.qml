@@ -11,6 +11,9 @@ import QtQuick.Layouts
 // go of the microphone, whether to stop. A floating panel that never takes the focus.
 Window {
     id: panel
+    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
+    palette.highlight: Palette.highlight
+    palette.highlightedText: Palette.onHighlight
     objectName: "DetectedCallPanel"
 
     // Null while the window is torn down: every binding reads it guarded.

@@ -11,6 +11,9 @@ import QtQuick.Layouts
 // A floating panel that never takes the focus; it slides in from the right when it is built.
 Window {
     id: panel
+    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
+    palette.highlight: Palette.highlight
+    palette.highlightedText: Palette.onHighlight
     objectName: "meetingAlertPanel"
 
     // Null while the window is torn down: every binding reads it guarded.

@@ -28,7 +28,8 @@ Item {
     palette.window: Palette.window
     palette.base: Palette.raisedSurface
     palette.button: Palette.surface
-    palette.highlight: Palette.brand
+    palette.highlight: Palette.highlight
+    palette.highlightedText: Palette.onHighlight
     palette.active.windowText: Palette.text
     palette.inactive.windowText: Palette.text
     palette.active.text: Palette.text

@@ -135,6 +135,12 @@ QQuickWindow *MenuBarExtra::ensurePopup()
         return nullptr;
     }
     QJSEngine::setObjectOwnership(m_popup, QJSEngine::CppOwnership);
+    // Its height follows its content, which grows after it was placed (the rows it loads as it appears): placed
+    // again from the same pointer, a window above a bottom panel keeps its bottom edge and none runs over it.
+    connect(m_popup, &QWindow::heightChanged, this, [this](int height) {
+        if (m_popup && m_popup->isVisible() && !m_placedIn.isEmpty())
+            m_popup->setPosition(popupPosition(m_placedFrom, QSize(m_popup->width(), std::max(1, height)), m_placedIn));
+    });
     // Focus moving elsewhere closes it, as a window dropped from a panel does.
     connect(m_popup, &QWindow::activeChanged, this, [this] {
         if (m_popup && !m_popup->isActive() && m_popup->isVisible())
@@ -166,6 +172,8 @@ void MenuBarExtra::showPopup(QPoint pointer)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? DesktopWorkArea::of(*screen) : QRect(0, 0, 1920, 1080);
     const QSize size(MenuBarWindowState::width, std::max(1, window->height()));
+    m_placedFrom = pointer;
+    m_placedIn = available;
     FloatingPanel::putBeforeMapping(window, popupPosition(pointer, size, available));
     window->show();
     window->raise();

@@ -4,6 +4,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <QtCore/QRect>
 #include <QtCore/QPointer>
 #include <QtGui/QIcon>
 #include <QtQuick/QQuickWindow>
@@ -39,7 +40,8 @@ public:
     // None until the desktop's tray watcher answered (TrayHostAnswer), nor where it never does.
     QSystemTrayIcon *trayIcon() const { return m_tray.get(); }
 
-    // Opens the window beside `pointer` (or closes it when it is open).
+    // Opens the window beside `pointer` (or closes it when it is open). It stays inside the screen's work area
+    // beside that pointer while its content grows or shrinks.
     void togglePopup(QPoint pointer);
     void showPopup(QPoint pointer);
     void closePopup();
@@ -63,6 +65,9 @@ private:
     TrayHostAnswer &m_host;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QPointer<QQuickWindow> m_popup;
+    // Where the open popup was placed from: the pointer and the work area of its screen.
+    QPoint m_placedFrom;
+    QRect m_placedIn;
     MenuBarLabel m_label;
 };
 

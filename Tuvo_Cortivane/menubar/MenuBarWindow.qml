@@ -1,3 +1,4 @@
+import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Window
 import TuvoCortivane.MenuBar
@@ -5,6 +6,9 @@ import TuvoCortivane.MenuBar
 // The frameless popup that holds the menu-bar window; its height follows the content.
 Window {
     id: popup
+    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
+    palette.highlight: Palette.highlight
+    palette.highlightedText: Palette.onHighlight
     required property MenuBarWindowState view
 
     objectName: "menuBarPopup"

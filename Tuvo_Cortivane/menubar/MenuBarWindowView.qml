@@ -82,7 +82,8 @@ Rectangle {
             implicitWidth: 6
             implicitHeight: 6
             radius: 3
-            color: row.modelData.color
+            // The calendar's colour, deepened or lightened until the dot stands out from the window.
+            color: Palette.readableOn(row.modelData.color, Palette.window)
         }
         Label {
             text: row.modelData.time

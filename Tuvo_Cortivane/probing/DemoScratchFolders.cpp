@@ -1,29 +1,24 @@
 #include "DemoScratchFolders.h"
 
+#include "support/OwnerLock.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QLockFile>
 #include <QtCore/QMutex>
 #include <QtCore/QUuid>
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace quorvel::DemoScratchFolders {
 
 namespace {
 
-// A folder made a moment ago may not hold its lock yet.
-constexpr qint64 lockGraceSeconds = 60;
-
 struct Held
 {
     QMutex mutex;
-    QHash<QString, std::shared_ptr<QLockFile>> locks;
+    QHash<QString, std::shared_ptr<OwnerLock>> locks;
 };
 
 Held &held()
@@ -35,14 +30,6 @@ Held &held()
         return made;
     }();
     return *folders;
-}
-
-bool namedByADemonstration(const QString &name)
-{
-    for (const QString &prefix : prefixes())
-        if (name.startsWith(prefix))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -60,9 +47,8 @@ QString create(const QString &prefix)
         return {};
     // The temporary folder is shared: only this user reads or writes the demonstration's files.
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    auto lock = std::make_shared<QLockFile>(QDir(folder).filePath(ownerFile));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    auto lock = std::make_shared<OwnerLock>(OwnerLock::forFolder(folder));
+    if (!lock->isHeld()) {
         QDir(folder).removeRecursively();
         return {};
     }
@@ -75,14 +61,14 @@ QString create(const QString &prefix)
 void remove(const QString &folder)
 {
     Held &folders = held();
-    std::shared_ptr<QLockFile> lock;
+    std::shared_ptr<OwnerLock> lock;
     {
         const QMutexLocker guard(&folders.mutex);
         lock = folders.locks.take(folder);
     }
     if (!lock)
         return;
-    lock->unlock();
+    // Removed under its lock, which goes with the last reference.
     QDir(folder).removeRecursively();
 }
 
@@ -100,26 +86,7 @@ void removeAll()
 
 int removeLeftOvers(const QString &temporaryFolder)
 {
-    const QFileInfoList candidates = QDir(temporaryFolder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-    int removed = 0;
-    for (const QFileInfo &folder : candidates) {
-        // The temporary folder is shared: a link or another user's folder is not ours to clear.
-        if (!namedByADemonstration(folder.fileName()) || folder.isSymLink() || folder.ownerId() != uint(::getuid()))
-            continue;
-        const QString path = folder.absoluteFilePath();
-        const QString owner = QDir(path).filePath(ownerFile);
-        if (!QFileInfo::exists(owner) && folder.lastModified().secsTo(QDateTime::currentDateTime()) < lockGraceSeconds)
-            continue;
-        // Qt takes over a lock whose process is gone; a live run's lock refuses.
-        QLockFile lock(owner);
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
-            continue;
-        lock.unlock();
-        if (QDir(path).removeRecursively())
-            ++removed;
-    }
-    return removed;
+    return OwnerLock::removeUnheldFolders(temporaryFolder, prefixes());
 }
 
 } // namespace quorvel::DemoScratchFolders

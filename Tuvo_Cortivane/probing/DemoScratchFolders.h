@@ -6,14 +6,13 @@
 namespace quorvel {
 
 // Folders a demonstration fills with made-up files under the temporary folder. Each is its run's own (0700,
-// with a lock file that names the process), goes when the app quits, and one whose run was killed goes at the
+// with an `OwnerLock` its process holds), goes when the app quits, and one whose run was killed goes at the
 // next start of any copy: a live run's lock keeps its folder.
 namespace DemoScratchFolders {
 
 inline const QString capturePending = QStringLiteral("quorvel-demo-pending-");
 inline const QString captureCard = QStringLiteral("capture-island-demo-");
 inline const QString dictationStartProbe = QStringLiteral("quorvel-dictation-probe-");
-inline const QString ownerFile = QStringLiteral(".owner");
 
 // The name prefixes of every demonstration's folders.
 QStringList prefixes();

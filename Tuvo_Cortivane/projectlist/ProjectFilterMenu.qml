@@ -57,6 +57,7 @@ Item {
         y: labelButton.height
 
         MenuItem {
+            id: allProjects
             objectName: "projectFilterAll"
             text: qsTr("All projects")
             onTriggered: filter.chooseAllProjects()
@@ -70,10 +71,12 @@ Item {
                         anchors.centerIn: parent
                         name: "checkmark"
                         visible: filter.allProjectsTicked
+                        color: allProjects.highlighted ? allProjects.palette.highlightedText : Palette.text
                     }
                 }
                 Label {
                     text: qsTr("All projects")
+                    color: allProjects.highlighted ? allProjects.palette.highlightedText : Palette.text
                     Layout.fillWidth: true
                 }
             }
@@ -100,11 +103,13 @@ Item {
                             anchors.centerIn: parent
                             name: "checkmark"
                             visible: entry.ticked
+                            color: entry.highlighted ? entry.palette.highlightedText : Palette.text
                         }
                     }
                     Label {
                         objectName: "projectFilterEntryTitle"
                         text: entry.text
+                        color: entry.highlighted ? entry.palette.highlightedText : Palette.text
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                         Layout.maximumWidth: 280

@@ -326,7 +326,6 @@ Popup {
                     spacing: 8
                     AppSwitch {
                         objectName: "projectEditorHidden"
-                        palette.highlight: Palette.brand
                         checked: sheet.editor.isHidden
                         onToggled: sheet.editor.isHidden = checked
                     }
@@ -442,7 +441,6 @@ Popup {
                         visible: !sheet.editor.isSaving
                         text: sheet.editor.saveLabel
                         highlighted: true
-                        palette.highlight: Palette.brand
                         enabled: sheet.editor.canSave && !sheet.editor.isSaving
                         onClicked: sheet.editor.save()
                     }

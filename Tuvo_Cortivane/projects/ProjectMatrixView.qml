@@ -43,7 +43,6 @@ Item {
                     objectName: "matrixShowCompleted"
                     text: qsTr("Show completed")
                     font.pixelSize: 12
-                    palette.highlight: Palette.brand
                     checked: root.matrixState.showCompleted
                     onToggled: root.matrixState.showCompleted = checked
                 }

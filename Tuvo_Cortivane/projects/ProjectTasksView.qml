@@ -79,7 +79,6 @@ Item {
                         objectName: "projectTasksShowCompleted"
                         text: qsTr("Show completed")
                         font.pixelSize: 11
-                        palette.highlight: Palette.brand
                         checked: root.tasksState.showCompleted
                         onToggled: root.tasksState.showCompleted = checked
                     }
@@ -112,7 +111,6 @@ Item {
                             visible: root.tasksState.draftTask.length > 0
                             text: qsTr("Add")
                             highlighted: true
-                            palette.highlight: Palette.brand
                             font.pixelSize: 12
                             onClicked: root.tasksState.submitDraft()
                         }

@@ -9,6 +9,7 @@
 #include "support/ErrorDescription.h"
 #include "support/FileWriteError.h"
 #include "support/Logger.h"
+#include "support/OwnerLock.h"
 #include "support/QuorvelError.h"
 
 #include <QtCore/QDir>
@@ -40,14 +41,18 @@ struct NaturalSpeechEngine::Scratch
 {
     QString path;
     bool alive = true;
+    // Held while the folder is in use: the scratch root is shared with this user's other processes.
+    OwnerLock held;
 
-    bool make() const
+    bool make()
     {
         if (!alive)
             return false;
-        if (QDir(path).exists())
-            return true;
-        return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!QDir(path).exists() && !QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        if (!held.isHeld())
+            held = OwnerLock::forFolder(path);
+        return held.isHeld();
     }
 };
 
@@ -86,12 +91,9 @@ NaturalSpeechEngine::Setup NaturalSpeechEngine::appSetup(std::function<QString()
 
 void NaturalSpeechEngine::removeLeftovers(const QString &root)
 {
-    const QStringList names =
-        QDir(root).entryList({naturalScratchPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        QDir(QDir(root).filePath(name)).removeRecursively();
-    if (!names.isEmpty())
-        naturalEngineLog().info(u"🧹", QStringLiteral("removed %1 leftover speech folders").arg(names.size()));
+    const int removed = OwnerLock::removeUnheldFolders(root, {naturalScratchPrefix});
+    if (removed > 0)
+        naturalEngineLog().info(u"🧹", QStringLiteral("removed %1 leftover speech folders").arg(removed));
 }
 
 QString NaturalSpeechEngine::scratchFolder() const

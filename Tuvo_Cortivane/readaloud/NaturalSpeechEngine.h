@@ -43,7 +43,8 @@ public:
 
     // Over the shared speech service and the GStreamer player, folders under $XDG_RUNTIME_DIR.
     static Setup appSetup(std::function<QString()> voiceProvider);
-    // Removes folders an earlier run left in `root` (a crash skips the clean-up).
+    // Removes folders an earlier run left in `root` (a crash skips the clean-up) that no live process holds:
+    // each engine holds an `OwnerLock` in its folder, and the root is shared with this user's other processes.
     static void removeLeftovers(const QString &root);
 
     // 0 mutes the following units.

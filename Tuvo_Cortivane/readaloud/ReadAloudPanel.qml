@@ -386,7 +386,6 @@ AppWindow {
                 from: 0
                 to: 1
                 value: panel.reader.progress
-                palette.highlight: Palette.brand
                 implicitHeight: 4
             }
             RowLayout {

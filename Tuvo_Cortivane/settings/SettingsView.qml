@@ -34,8 +34,8 @@ Item {
     component RowBackground: Rectangle {
         property bool highlighted
         radius: 6
-        // The deep brand fill: white words read on it at 4.5:1.
-        color: highlighted ? Palette.prominentFill : "transparent"
+        // The palette's highlight, under its own words.
+        color: highlighted ? Palette.highlight : "transparent"
     }
 
     SplitView {
@@ -100,7 +100,7 @@ Item {
                                     objectName: "settingsAccountInitials"
                                     anchors.centerIn: parent
                                     text: root.settingsState.accountInitials
-                                    color: accountRow.highlighted ? Palette.onFill : Palette.dark ? Palette.text : Palette.accent
+                                    color: accountRow.highlighted ? Palette.onHighlight : Palette.dark ? Palette.text : Palette.accent
                                     font.weight: Font.DemiBold
                                     font.pixelSize: 15
                                 }
@@ -112,7 +112,7 @@ Item {
                                     objectName: "settingsAccountName"
                                     Layout.fillWidth: true
                                     text: root.settingsState.accountName
-                                    color: accountRow.highlighted ? Palette.onFill : palette.windowText
+                                    color: accountRow.highlighted ? Palette.onHighlight : palette.windowText
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
@@ -123,7 +123,7 @@ Item {
                                     text: root.settingsState.accountEmail
                                     font.pixelSize: 11
                                     // On the selected row's brand-coloured highlight a grey would not read.
-                                    color: accountRow.highlighted ? Palette.onFill : Palette.secondaryText
+                                    color: accountRow.highlighted ? Palette.onHighlight : Palette.secondaryText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -167,7 +167,7 @@ Item {
                                         CategoryTile { symbol: modelData.symbol; tint: modelData.tint }
                                         Label {
                                             text: modelData.label
-                                            color: categoryRow.highlighted ? Palette.onFill : Palette.text
+                                            color: categoryRow.highlighted ? Palette.onHighlight : Palette.text
                                             Layout.fillWidth: true
                                             elide: Text.ElideRight
                                         }

@@ -536,6 +536,32 @@ void keepAbove(QWindow *window, QWindow *below)
         showAgainWhenSettled(window, *shown, QRect(shown->at, window->size()));
 }
 
+QMargins managerFrameMargins(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!window || !connection || !window->handle() || !window->isVisible())
+        return {};
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t frame = frameOf(connection, id);
+    if (frame == XCB_WINDOW_NONE)
+        return {};
+    xcb_get_geometry_reply_t *outer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+    xcb_get_geometry_reply_t *inner = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t *origin =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, frame, 0, 0), nullptr);
+    QMargins margins;
+    if (outer && inner && origin) {
+        const int left = origin->dst_x;
+        const int top = origin->dst_y;
+        margins = QMargins(left, top, std::max(0, int(outer->width) - left - int(inner->width)),
+                           std::max(0, int(outer->height) - top - int(inner->height)));
+    }
+    std::free(outer);
+    std::free(inner);
+    std::free(origin);
+    return margins;
+}
+
 bool takesKeyboard(Layer layer)
 {
     return !(bypassesWindowManager(layer) && DesktopSession::isWayland());

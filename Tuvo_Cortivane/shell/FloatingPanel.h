@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QMargins>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -69,6 +70,11 @@ bool takesKeyboard(Layer layer);
 // keyboard (weston does, to an X window that asks for none too), and Qt 6.4 has no kind of window that maps
 // without it; a panel already shown is only redrawn and keeps nothing from anyone.
 bool mappingTakesKeyboard();
+
+// How far the window manager's frame around a shown window reaches past it on each side: weston's manager frames
+// each managed window, a frameless one too, with a clear shadow margin that takes the pointer. None where no
+// manager frames the window, or before it is framed.
+QMargins managerFrameMargins(QWindow *window);
 
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);

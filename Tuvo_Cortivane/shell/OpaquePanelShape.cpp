@@ -92,6 +92,9 @@ QList<QRect> OpaquePanelShape::drawnRectangles(QQuickWindow *window, QColor *fil
         return rectangles;
     const qreal ratio = window->devicePixelRatio();
     bool coloured = false;
+    // An ApplicationWindow's own content item is named after the window's type ("ReadAloudPanel"): it is the
+    // whole window, never one of its surfaces.
+    const QQuickItem *windowContent = window->property("contentItem").value<QQuickItem *>();
     std::queue<std::pair<QQuickItem *, bool>> pending;
     pending.push({window->contentItem(), false});
     while (!pending.empty()) {
@@ -101,7 +104,7 @@ QList<QRect> OpaquePanelShape::drawnRectangles(QQuickWindow *window, QColor *fil
             continue;
         // An open popup draws its whole frame.
         const bool popup = inOverlay && item->width() > 0 && item->height() > 0;
-        if (item != window->contentItem() && (isSurface(item) || popup)) {
+        if (item != window->contentItem() && item != windowContent && (isSurface(item) || popup)) {
             rectangles.append(rectanglesOf(item, ratio));
             if (fill && !coloured && !popup) {
                 const QColor colour = fillOf(item)->property("color").value<QColor>();

@@ -16,7 +16,8 @@ namespace quorvel {
 // stays whole and translucent; the two forms switch when a compositor starts or stops.
 //
 // What a window draws is its surfaces: every visible item, outermost first, whose objectName ends in
-// "Card", "Surface", "Bubble", "Pill" or "Panel" (nothing inside a surface is looked at), plus the popups
+// "Card", "Surface", "Bubble", "Pill" or "Panel" (nothing inside a surface is looked at; an ApplicationWindow's own
+// content item, which Qt names after the window's type, is none), plus the popups
 // open in it. A surface is its rounded rectangle (its own radius or cornerRadius, else that of a child as
 // large as it), or its `outline` when it gives one (a polygon in its own coordinates). The cut is worked
 // out again on every frame, so it follows content that is reloaded, grows, shrinks or slides; it may lag a

@@ -14,12 +14,12 @@
 #include "HotKeyHandlers.h"
 #include "RelocationOffer.h"
 #include "SandboxMigration.h"
+#include "StartCleanups.h"
 
 #include "MacActionsSignals.h"
 #include "MacNotificationDelegate.h"
 #include "MacReminderScheduler.h"
 #include "account/TimeZoneSync.h"
-#include "ai/TranscriptionChunkFolders.h"
 #include "analytics/AppOpenedAnalytics.h"
 #include "analytics/ConsentAnalyticsService.h"
 #include "AppCaptureUploadQueue.h"
@@ -32,7 +32,6 @@
 #include "X11ShortcutRegistry.h"
 #include "session/DesktopSession.h"
 #include "PortalShortcutRegistry.h"
-#include "DemoScratchFolders.h"
 #include "LaunchKind.h"
 #include "RecordingConsentAlert.h"
 #include "capture/RecordingConsentGate.h"
@@ -56,9 +55,7 @@
 #include "support/QuorvelError.h"
 #include "tasks/TaskStore.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 
@@ -148,15 +145,12 @@ void StartupSequence::addSteps()
     const QStringList &arguments = m_arguments;
     add(QStringLiteral("startCrashReporting"), [] { startCrashReporting(CrashReportingSettings::fromBuild()); });
     add(QStringLiteral("migrateSandboxContainer"), [] { migrateSandboxContainer(SettingsPreferences::standard()); });
-    // A quit during a transcription leaves its chunks behind. Only the one running copy clears them: a
-    // demonstration launch beside it must not take the folder of a transcription in progress.
+    // What ended processes left in the shared folders (StartCleanups): each folder's lock tells a live
+    // process's apart. A demonstration or probe launch leaves the transcriptions' to the user's own starts.
     add(QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"),
-        [] { TranscriptionChunkFolders::removeLeftOvers(QDir::tempPath()); }, true);
-    // A demonstration that was killed leaves its made-up files; each folder's lock tells a live run's apart, so
-    // every copy clears them, off this thread.
-    add(QStringLiteral("DemoScratchFolders.removeLeftOvers"), [] {
-        QThreadPool::globalInstance()->start([temporary = QDir::tempPath()] { DemoScratchFolders::removeLeftOvers(temporary); });
-    });
+        [] { StartCleanups::runFor(QStringLiteral("TranscriptionChunkFolders.removeLeftOvers")); }, true);
+    add(QStringLiteral("DemoScratchFolders.removeLeftOvers"),
+        [] { StartCleanups::runFor(QStringLiteral("DemoScratchFolders.removeLeftOvers")); });
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });
@@ -202,7 +196,7 @@ void StartupSequence::addSteps()
         // From here on a kill of the app is met by the run watch, which outlives it.
         ChildRunWatch::start();
         LeftoverChildRuns::shared().start();
-        GoogleRunEndpoint::removeLeftovers();
+        StartCleanups::runFor(QStringLiteral("ChildRuns.endLeftovers"));
         // Once the quit's clean-up has ended the runs, nothing of theirs stays in the runtime folder.
         if (QCoreApplication *application = QCoreApplication::instance())
             QObject::connect(application, &QCoreApplication::aboutToQuit, [] { GoogleRunEndpoint::removeAtQuit(); });

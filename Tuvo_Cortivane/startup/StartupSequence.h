@@ -26,10 +26,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartupTimes)
 // Afterwards every activation of the application reports "app_opened" at most once a day and reloads a
 // stale task list, and the end of launching (the first turn of the event loop) runs its one check.
 // A step that throws is logged and the next one runs; only then does the application object build its
-// scenes. Among the normal-launch steps is the removal of the chunk folders a quit during a transcription
-// left in the temporary folder (TranscriptionChunkFolders, this user's only); "ChildRuns.endLeftovers"
-// (the subreaper, the runs a killed app left, the plan runs' configurations) runs on every launch, since
-// a probe launch may start the bridge too. A demonstration or probe launch records no app opening (the
+// scenes. The clean-ups of the shared folders run through `StartCleanups` and remove only what no live
+// process holds; among the normal-launch steps is the removal of the chunk folders a quit during a
+// transcription left in the temporary folder; "ChildRuns.endLeftovers" (the subreaper, the runs a killed app
+// left, the plan runs' configurations) runs on every launch, since a probe launch may start the bridge too. A demonstration or probe launch records no app opening (the
 // step's nor an activation's, so the last active day stays as found) and no place or folded state of
 // the meeting companion.
 class StartupSequence : public QObject

@@ -1,5 +1,6 @@
-// The least a Qt Quick program does to show a window: the yardstick AppStartToWindowBench holds the app's start
-// against. Built here with the app's flags, its QML compiled ahead of time as the app's is, started the same way.
+// The least a Qt Quick program does to show a window (a Window holding one Text): the yardstick
+// AppStartToWindowBench holds the app's start against. Built here with the app's flags, its QML compiled ahead of
+// time as the app's is, started the same way.
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlApplicationEngine>
 

@@ -6,11 +6,8 @@ Window {
     visible: true
     title: "Bare Quick Window"
 
-    Rectangle {
-        anchors.fill: parent
-        Text {
-            anchors.centerIn: parent
-            text: "A bare window"
-        }
+    Text {
+        anchors.centerIn: parent
+        text: "A bare window"
     }
 }

@@ -1,4 +1,5 @@
 #include "BackendTestFixture.h"
+#include "ListServerDouble.h"
 
 #include "backend/PostgrestQuery.h"
 
@@ -41,12 +42,14 @@ TEST_F(BackendPagingTest, AListLongerThanTheServersCapIsReadWholePageByPageInASt
         QList<int> offsets;
     };
     const Case cases[] = {
-        {"counted", 2500, 1000, true, {0, 1000, 2000}},
-        // Without a count a short page may be the cap: the next one is asked for, and an empty one ends.
-        {"uncounted", 2500, 1000, false, {0, 1000, 2000, 2500}},
-        {"cap_below_a_page", 1200, 500, true, {0, 500, 1000}},
-        {"uncounted_cap_below_a_page", 1200, 500, false, {0, 500, 1000, 1200}},
-        {"one_full_page_uncounted", 1000, 1000, false, {0, 1000}},
+        // Each page after the first starts at the last row kept.
+        {"counted", 2500, 1000, true, {0, 999, 1998}},
+        // Without a count a short page may be the cap: the next one is asked for, and one that holds no
+        // row past the last kept ends.
+        {"uncounted", 2500, 1000, false, {0, 999, 1998, 2499}},
+        {"cap_below_a_page", 1200, 500, true, {0, 499, 998}},
+        {"uncounted_cap_below_a_page", 1200, 500, false, {0, 499, 998, 1199}},
+        {"one_full_page_uncounted", 1000, 1000, false, {0, 999}},
         {"one_short_page", 999, 1000, true, {0}},
         {"empty", 0, 1000, true, {0}},
     };
@@ -92,9 +95,12 @@ TEST_F(BackendPagingTest, AnOrderThatEndsInTheTieBreakIsKeptAndProcedureResultsP
                                               .executeAllPages(QStringLiteral("source_id")));
     EXPECT_EQ(links.json(), numberedRows(5));
     const QList<RecordedRequest> calls = backend.requestsTo("POST", "/rest/v1/rpc/list_links");
-    ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[2].json(), (Json{{"p_user", "u1"}}));
-    EXPECT_EQ(queryValue(calls[2], QStringLiteral("order")), QStringLiteral("source_id.asc"));
+    ASSERT_EQ(calls.size(), 4);
+    // Read from the start, a procedure is sent no offset.
+    EXPECT_FALSE(QUrlQuery(QString::fromUtf8(calls[0].rawQuery)).hasQueryItem(QStringLiteral("offset")));
+    EXPECT_EQ(queryValue(calls[3], QStringLiteral("offset")), QStringLiteral("3"));
+    EXPECT_EQ(calls[3].json(), (Json{{"p_user", "u1"}}));
+    EXPECT_EQ(queryValue(calls[3], QStringLiteral("order")), QStringLiteral("source_id.asc"));
 }
 
 TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoesOn)
@@ -111,10 +117,10 @@ TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoe
         bool more;
     };
     const Case cases[] = {
-        {"past_the_cap", 3000, 1000, true, 20, 2500, {{20, 1000}, {1020, 1000}, {2020, 500}}, true},
-        {"past_the_cap_uncounted", 3000, 1000, false, 20, 2500, {{20, 1000}, {1020, 1000}, {2020, 500}}, true},
-        {"small_cap", 23, 7, true, 0, 50, {{0, 50}, {7, 43}, {14, 36}, {21, 29}}, false},
-        {"small_cap_uncounted", 23, 7, false, 0, 50, {{0, 50}, {7, 43}, {14, 36}, {21, 29}, {23, 27}}, false},
+        {"past_the_cap", 3000, 1000, true, 20, 2500, {{20, 1000}, {1019, 1000}, {2018, 502}}, true},
+        {"past_the_cap_uncounted", 3000, 1000, false, 20, 2500, {{20, 1000}, {1019, 1000}, {2018, 502}}, true},
+        {"small_cap", 23, 7, true, 0, 50, {{0, 50}, {6, 44}, {12, 38}, {18, 32}}, false},
+        {"small_cap_uncounted", 23, 7, false, 0, 50, {{0, 50}, {6, 44}, {12, 38}, {18, 32}, {22, 28}}, false},
         {"the_last_rows", 3000, 1000, true, 2900, 500, {{2900, 500}}, false},
         {"exactly_the_rest", 3000, 1000, true, 2500, 500, {{2500, 500}}, false},
         {"exactly_the_rest_uncounted", 3000, 1000, false, 2500, 500, {{2500, 500}}, true},
@@ -166,6 +172,68 @@ TEST_F(BackendPagingTest, AServerThatIgnoresTheOffsetIsReadOnce)
     EXPECT_EQ(runTask(query.executeAllPages()).json(), numberedRows(5));
 }
 
+// Whatever way the server answers, a read ends, keeps every row once and reaches the last one: whole and by
+// range, from a table and from a procedure.
+TEST_F(BackendPagingTest, EveryReadEndsOnWhatTheServerDidWithEveryRowOnce)
+{
+    const auto idsOf = [](const Json &rows) {
+        QList<int> ids;
+        for (const Json &row : rows)
+            ids.append(row["id"].get<int>());
+        return ids;
+    };
+    for (const ListServerWay way : everyListServerWay()) {
+        for (const bool procedure : {false, true}) {
+            for (const bool whole : {true, false}) {
+                SCOPED_TRACE(std::string(toString(way)) + (procedure ? ", procedure" : ", table") + (whole ? ", whole" : ", range"));
+                const QByteArray method = procedure ? "POST" : "GET";
+                const QByteArray path = procedure ? "/rest/v1/rpc/list_rows" : "/rest/v1/rows";
+                ListServerDouble server(backend, method, path, numberedRows(23), way);
+                server.insertedRow = [] { return Json{{"id", 100}, {"title", "new"}}; };
+                backend.clearRequests();
+                PostgrestQuery query = procedure ? client->rpc(QStringLiteral("list_rows")) : client->from(QStringLiteral("rows"));
+                if (!procedure)
+                    query.select();
+                const Json read = whole ? runTask(query.executeAllPages()).json() : runTask(query.executeRange(0, 50)).rows.json();
+                // Rows deleted after they were read stay read; the row inserted above the read is not asked for.
+                EXPECT_EQ(idsOf(read), idsOf(numberedRows(23)));
+                EXPECT_LE(backend.requestsTo(method, path).size(), 8);
+                if (procedure)
+                    EXPECT_FALSE(QUrlQuery(QString::fromUtf8(backend.requestsTo(method, path).first().rawQuery))
+                                     .hasQueryItem(QStringLiteral("offset")));
+            }
+        }
+    }
+}
+
+// The map's note links: a procedure answering its whole array at any offset, longer than a page, is read
+// once; a server that makes up new rows for every page ends the read at its bound with a failure.
+TEST_F(BackendPagingTest, AProcedureAnsweringOneArrayIsReadOnceAndNoReadRunsPastItsBound)
+{
+    ListServerDouble links(backend, "POST", "/rest/v1/rpc/fetch_dodor_links", numberedRows(2208), ListServerWay::ignoresRange);
+    const BackendResponse all = runTask(client->rpc(QStringLiteral("fetch_dodor_links")).executeAllPages(QStringLiteral("id")));
+    EXPECT_EQ(all.json(), numberedRows(2208));
+    ASSERT_EQ(backend.requestsTo("POST", "/rest/v1/rpc/fetch_dodor_links").size(), 1);
+
+    int made = 0;
+    backend.on("GET", "/rest/v1/endless", [&made](const RecordedRequest &) {
+        if (made >= 600 * 1000)
+            return ScriptedReply::json(503, Json{{"message", "enough"}});
+        Json rows = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            rows.push_back({{"id", made++}});
+        ScriptedReply reply = ScriptedReply::json(200, rows);
+        reply.bareRows = true;
+        return reply;
+    });
+    auto endless = client->from(QStringLiteral("endless"));
+    endless.select();
+    const BackendError error = errorOf(endless.executeAllPages());
+    EXPECT_EQ(error.sentence(), QStringLiteral("The server's answer was too large to read."));
+    // Each page holds none of the rows kept, so the rows before it are asked for again.
+    EXPECT_LE(backend.requestsTo("GET", "/rest/v1/endless").size(), 2 * (PostgrestQuery::maxRowsRead / 999 + 1));
+}
+
 TEST_F(BackendPagingTest, AFailedOrMalformedPageFailsTheWholeRead)
 {
     backend.maxRows = 1000;
@@ -182,7 +250,7 @@ TEST_F(BackendPagingTest, AFailedOrMalformedPageFailsTheWholeRead)
         SCOPED_TRACE(c.table);
         const QByteArray path = "/rest/v1/" + QByteArray(c.table);
         backend.on("GET", path, [secondPage = c.secondPage](const RecordedRequest &request) {
-            if (queryValue(request, QStringLiteral("offset")) == QStringLiteral("1000"))
+            if (queryValue(request, QStringLiteral("offset")) == QStringLiteral("999"))
                 return secondPage;
             return ScriptedReply::json(200, numberedRows(1500));
         });

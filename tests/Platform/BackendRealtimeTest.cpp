@@ -7,7 +7,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QUrlQuery>
-#include <QtTest/QTest>
 
 namespace quorvel::test {
 namespace {
@@ -315,7 +314,8 @@ TEST_F(BackendRealtimeTest, ARestoredSessionJoinsWithItsOwnTokenAndAServerErrorR
     ASSERT_TRUE(waitUntil([&] { return recording.channel->state() == RealtimeChannel::State::failed; }));
     backend.autoAcceptJoins = true;
     clock.advance(RealtimeClient::reconnectDelay(1) - 1ms);
-    QTest::qWait(5);
+    ASSERT_TRUE(test::settleEvents()); // a join is written on this thread, and the double reads it here
+    EXPECT_EQ(recording.channel->state(), RealtimeChannel::State::failed) << "no rejoin has started";
     EXPECT_EQ(joins(), 2);
     clock.advance(1ms);
     ASSERT_TRUE(waitUntil([&] { return joins() == 3 && recording.channel->state() == RealtimeChannel::State::joined; }));

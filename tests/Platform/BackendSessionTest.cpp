@@ -6,7 +6,6 @@
 #include "EventWait.h"
 
 #include <QtCore/QIODevice>
-#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstring>
@@ -125,7 +124,7 @@ TEST_F(BackendSessionTest, SlowUplinkThatKeepsSendingIsNotCutOffAndAStalledTrans
                                    downloadOutcome);
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("GET", "/storage/v1/object/journal-recordings/2b5a1c9e-0000-4000-8000-000000000001/old.m4a").isEmpty(); }));
     clock.advance(59s);
-    QTest::qWait(5);
+    ASSERT_TRUE(settleEvents()); // a watchdog that fired would have aborted the reply on this thread
     EXPECT_FALSE(downloadOutcome->done);
     clock.advance(61s); // past a minute without a byte, whenever the first bytes were read
     ASSERT_TRUE(waitUntil([&] { return downloadOutcome->done; }));
@@ -154,7 +153,7 @@ TEST_F(BackendSessionTest, EventsPushedInABurstAllArriveAndTheWaiterSurvivesThem
         stream.push(AuthChange{AuthEvent::initialSession, std::nullopt});
         stream.push(AuthChange{AuthEvent::userUpdated, std::nullopt});
         ASSERT_TRUE(waitUntil([&] { return received->size() == 3 * (round + 1); }));
-        QTest::qWait(5); // the late wake-ups of the burst run here
+        ASSERT_TRUE(settleEvents()); // the late wake-ups of the burst run here
     }
     stream.close();
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
@@ -205,13 +204,15 @@ TEST_F(BackendSessionTest, OnlyARefusalFromTheTokenEndpointEndsTheSession)
         const auto retriesFailed = [&] { return logs.lines().filter(QStringLiteral("keeping the session")).size(); };
         backend.clearRequests();
         clock.advance(1s);
-        QTest::qWait(5);
+        ASSERT_TRUE(settleEvents());
+        EXPECT_EQ(clock.nextDueIn(), std::optional<Clock::Duration>(1s)) << "the retry still waits, so nothing was sent";
         EXPECT_TRUE(backend.requestsTo("POST", "/auth/v1/token").isEmpty());
         clock.advance(1s);
         ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("POST", "/auth/v1/token").size() == 1 && retriesFailed() == 1; }));
         backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, sessionJson("access-new", "refresh-2", nowSecs() + 3600)));
         clock.advance(AuthClient::refreshRetryDelay(1) - 1s);
-        QTest::qWait(5);
+        ASSERT_TRUE(settleEvents());
+        EXPECT_EQ(clock.nextDueIn(), std::optional<Clock::Duration>(1s)) << "the second retry still waits";
         EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/token").size(), 1);
         clock.advance(1s);
         ASSERT_TRUE(waitUntil([&] { return storedAccessToken() == QStringLiteral("access-new"); }));

@@ -1,12 +1,10 @@
 #include "WaitingCalls.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QDirIterator>
+#include "CallScan.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTextStream>
 
 #include <algorithm>
 
@@ -55,66 +53,18 @@ const QList<Kind> &kinds()
     return all;
 }
 
-// What the line holds of code: a whole-line comment holds none, a trailing one is cut.
-QString codeOf(const QString &line)
-{
-    const QString trimmed = line.trimmed();
-    if (trimmed.startsWith(u"//"_s) || trimmed.startsWith(u'*') || trimmed.startsWith(u"/*"_s))
-        return {};
-    const qsizetype comment = line.indexOf(u" //"_s);
-    return comment < 0 ? line : line.left(comment);
-}
-
-struct Allowance
-{
-    QString file;
-    QString what;
-    int line = 0;
-    bool used = false;
-};
-
-QList<Allowance> readAllowances(const QString &path, QList<Problem> &problems)
-{
-    QList<Allowance> allowed;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        problems.append({path, 0, u"cannot be read"_s});
-        return allowed;
-    }
-    QTextStream text(&file);
-    int lineNumber = 0;
-    while (!text.atEnd()) {
-        const QString line = text.readLine().trimmed();
-        ++lineNumber;
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        const QStringList parts = line.split(u'|');
-        if (parts.size() != 3 || parts.at(2).trimmed().isEmpty()) {
-            problems.append({path, lineNumber, u"is not \"<file> | <what is called> | <why it does not wait here>\""_s});
-            continue;
-        }
-        allowed.append({parts.at(0).trimmed(), parts.at(1).trimmed(), lineNumber});
-    }
-    return allowed;
-}
-
 } // namespace
 
 QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
 {
     QList<Problem> problems;
-    QList<Allowance> allowed = readAllowances(allowedFile, problems);
+    QList<AllowedCall> allowed = readAllowedCalls(allowedFile, u"why it does not wait here"_s, problems);
     for (const QString &root : {trees.app, trees.core, trees.platform, trees.import}) {
         if (root.isEmpty())
             continue;
         const QString absolute = QFileInfo(root).absoluteFilePath();
         const QString label = QFileInfo(absolute).fileName();
-        QStringList paths;
-        QDirIterator files(absolute, {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext())
-            paths.append(QDir(absolute).relativeFilePath(files.next()));
-        std::sort(paths.begin(), paths.end());
-        for (const QString &path : std::as_const(paths)) {
+        for (const QString &path : sourceFiles(absolute)) {
             QFile file(absolute + u'/' + path);
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
                 continue;
@@ -133,13 +83,8 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
                     auto matches = kind.pattern.globalMatch(code);
                     while (matches.hasNext()) {
                         const QString name = kind.nameOf(matches.next());
-                        const auto allowance = std::find_if(allowed.begin(), allowed.end(), [&](const Allowance &a) {
-                            return a.file == shown && a.what == name;
-                        });
-                        if (allowance != allowed.end()) {
-                            allowance->used = true;
+                        if (useAllowance(allowed, shown, name))
                             continue;
-                        }
                         problems.append({shown, int(i + 1),
                                          u"calls %1, which waits for another program on the thread that calls it: %2"_s.arg(name, kind.remedy)});
                     }
@@ -147,11 +92,7 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
             }
         }
     }
-    for (const Allowance &allowance : std::as_const(allowed)) {
-        if (!allowance.used)
-            problems.append({allowedFile, allowance.line,
-                             u"allows %1 to call %2, which it no longer does: take the line out"_s.arg(allowance.file, allowance.what)});
-    }
+    reportUnusedAllowances(allowed, allowedFile, problems);
     return problems;
 }
 

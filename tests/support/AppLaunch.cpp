@@ -37,7 +37,6 @@ void endLaunchedProcess(QProcess &process)
 } // namespace
 
 AppLaunch::AppLaunch(Display display, const QString &screen)
-    : m_display(display)
 {
     if (!m_home.isValid()) {
         m_problem = QStringLiteral("no temporary folder for the app's home");

@@ -106,7 +106,6 @@ private:
     bool ensureBus();
     PrivateSecretService *secretService();
 
-    Display m_display;
     std::unique_ptr<PrivateXServer> m_server;
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<QDBusConnection> m_busConnection;

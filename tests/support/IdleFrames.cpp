@@ -1,11 +1,10 @@
 #include "IdleFrames.h"
 
 #include "EventWait.h"
+#include "SceneAtRest.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QSet>
-#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 
 #include <cstdio>
@@ -14,26 +13,11 @@
 namespace quorvel::test {
 namespace {
 
-// Running animations and ticking busy signs; a view's delegates are children of its visual tree only.
-void collectRunning(const QObject *object, QStringList &running, QSet<const QObject *> &seen)
+// Running animations and ticking busy signs.
+bool keepsDrawing(const QObject *object)
 {
-    if (seen.contains(object))
-        return;
-    seen.insert(object);
-    const bool animating = object->inherits("QQuickAbstractAnimation") && object->property("running").toBool();
-    const bool ticking = object->inherits("quorvel::OnScreenTicker") && object->property("ticking").toBool();
-    if (animating || ticking) {
-        const QObject *owner = object->parent();
-        while (owner && owner->objectName().isEmpty() && owner->parent())
-            owner = owner->parent();
-        running.append(QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName()
-                       + QStringLiteral(" in ") + (owner ? owner->objectName() : QString()));
-    }
-    for (const QObject *child : object->children())
-        collectRunning(child, running, seen);
-    if (const auto *item = qobject_cast<const QQuickItem *>(object))
-        for (const QQuickItem *child : item->childItems())
-            collectRunning(child, running, seen);
+    return (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool())
+        || (object->inherits("quorvel::OnScreenTicker") && object->property("ticking").toBool());
 }
 
 qint64 processorNanoseconds()
@@ -71,10 +55,30 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
         result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
     QObject::disconnect(counting);
     std::printf("idle for %d ms: %d frames, %.2f %% of one core\n", observeMs, result.drawn, result.processorShare * 100);
-    QSet<const QObject *> seen;
-    collectRunning(window->contentItem(), result.running, seen);
-    collectRunning(window, result.running, seen);
+    result.running = objectsInScene(window, keepsDrawing);
     return result;
+}
+
+int framesForOneChange(QQuickWindow *window, const std::function<void()> &change, int quietMs, int ceilingMs)
+{
+    if (!window)
+        return -1;
+    int frames = 0;
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        sinceFrame.restart();
+    });
+    window->requestUpdate();
+    const bool still = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    frames = 0;
+    change();
+    // The change's first frame may come on a later turn: the quiet span counts from the change on.
+    sinceFrame.restart();
+    waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    QObject::disconnect(counting);
+    return still ? frames : -1;
 }
 
 } // namespace quorvel::test

@@ -2,6 +2,8 @@
 
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace quorvel::test {
@@ -24,5 +26,10 @@ struct IdleFrames
 // Waits until `window` has drawn no frame for `quietMs` (at most `ceilingMs`), then counts the frames it draws
 // over the next `observeMs`. A looping animation draws every frame; an idle window draws none.
 IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs = 5000, int quietMs = 500, int ceilingMs = 30000);
+
+// How many frames `window` draws for one change: it first waits for the window to stop drawing (as above), then
+// runs `change` and counts the frames until none came for `quietMs` (at most `ceilingMs`). A step of a countdown
+// that changes a text and a ring is one frame; -1 when the window never held still before the change.
+int framesForOneChange(QQuickWindow *window, const std::function<void()> &change, int quietMs = 300, int ceilingMs = 10000);
 
 } // namespace quorvel::test

@@ -531,6 +531,31 @@ QStringList WindowReadability::belowTextContrast(QQuickItem *root, const QImage 
            + faintPaintedTexts(root);
 }
 
+namespace {
+
+// The pixels of a line that are neither its ground nor its ink, nor a blend of the two (its antialiased
+// edges): what else is drawn across the line.
+int foreignPixels(const QImage &pixels, const QColor &ground, const QColor &ink)
+{
+    const double gr = ground.red(), gg = ground.green(), gb = ground.blue();
+    const double dr = ink.red() - gr, dg = ink.green() - gg, db = ink.blue() - gb;
+    const double span = dr * dr + dg * dg + db * db;
+    int foreign = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb pixel = pixels.pixel(x, y);
+            const double pr = qRed(pixel) - gr, pg = qGreen(pixel) - gg, pb = qBlue(pixel) - gb;
+            const double t = span > 0 ? std::clamp((pr * dr + pg * dg + pb * db) / span, 0.0, 1.0) : 0.0;
+            const double er = pr - t * dr, eg = pg - t * dg, eb = pb - t * db;
+            // Farther than a tenth of the way across the colour cube.
+            if (er * er + eg * eg + eb * eb > 24.0 * 24.0)
+                ++foreign;
+        }
+    return foreign;
+}
+
+} // namespace
+
 QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
 {
     QStringList found;
@@ -550,15 +575,25 @@ QStringList WindowReadability::faintPaintedTexts(QQuickItem *root)
             QColor colour = line.value(QStringLiteral("colour")).value<QColor>();
             const QColor ground = line.value(QStringLiteral("ground")).value<QColor>();
             double ratio = contrastRatio(colour, ground);
-            // Its pixels as painted, where it tells them: a small line reads lighter than its pen.
-            if (const QImage pixels = line.value(QStringLiteral("pixels")).value<QImage>(); !pixels.isNull())
-                if (const SeenInk ink = seenInk(pixels, pixels.rect(), colour); ink.found && ink.ratio < ratio) {
+            // Its pixels as painted, where it tells them: a small line reads lighter than its pen, and what is
+            // drawn across it shows.
+            QString crossed;
+            if (const QImage pixels = line.value(QStringLiteral("pixels")).value<QImage>(); !pixels.isNull()) {
+                const SeenInk ink = seenInk(pixels, pixels.rect(), colour);
+                if (ink.found && ink.ratio < ratio) {
                     ratio = ink.ratio;
                     colour = ink.ink;
                 }
-            if (ratio < textRatio)
+                if (const int foreign = foreignPixels(pixels, ink.ground, ink.found ? ink.ink : colour); foreign >= 4)
+                    crossed = QStringLiteral(", crossed by %1 pixels of something else").arg(foreign);
+                // Fewer pixels than the line is wide: the picture that holds it ends before the line does.
+                const double pixelRatio = item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+                if (pixels.width() + 2 < rect.width() * pixelRatio)
+                    crossed += QStringLiteral(", cut at %1 of its %2 points").arg(pixels.width() / pixelRatio).arg(rect.width());
+            }
+            if (ratio < textRatio || !crossed.isEmpty())
                 found << describe(item) + QStringLiteral(" paints \"") + line.value(QStringLiteral("text")).toString()
-                             + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2);
+                             + QStringLiteral("\" %1 on %2: %3").arg(colour.name(), ground.name()).arg(ratio, 0, 'f', 2) + crossed;
         }
     });
     return found;
@@ -604,6 +639,76 @@ QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &g
                 best = std::max(best, contrastRatio(QColor::fromRgb(grab.pixel(x, y)), ground));
         if (best < minimumRatio)
             found << describe(item) + QStringLiteral(" unchosen on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
+    });
+    return found;
+}
+
+QStringList WindowReadability::faintMarks(QQuickItem *root, const QImage &grab, double minimumRatio)
+{
+    QStringList found;
+    if (!root || !root->window() || grab.isNull())
+        return {QStringLiteral("no picture")};
+    const double scale = double(grab.width()) / root->window()->width();
+    const auto pixels = [&](const QRectF &rect) {
+        return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & grab.rect();
+    };
+    // What an opaque fill painted after a mark covers (a menu, a sheet over the page) the user does not see.
+    const QList<QQuickItem *> order = paintOrder(root);
+    QHash<const QQuickItem *, qsizetype> paintedAt;
+    QList<QPair<qsizetype, QRectF>> fills;
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        paintedAt.insert(order[at], at);
+        if (order[at]->inherits("QQuickRectangle") && order[at]->property("color").value<QColor>().alphaF() * opacityOf(order[at]) >= 0.85)
+            fills.append({at, seenRect(order[at])});
+    }
+    walk(root, [&](QQuickItem *item) {
+        // A track under a mark (`decorativeMark: true`) shows no state of its own.
+        if (!item->inherits("QQuickRectangle") || !item->isEnabled() || opacityOf(item) < 0.05
+            || item->property("decorativeMark").toBool())
+            return;
+        const qsizetype at = paintedAt.value(item, -1);
+        if (std::any_of(fills.cbegin(), fills.cend(), [&](const auto &fill) {
+                return fill.first > at && fill.second.intersects(seenRect(item).adjusted(-4, -4, 4, 4));
+            }))
+            return;
+        // A control's own parts (a switch's track, a radio's ring) are measured with their control.
+        for (const QQuickItem *at = item->parentItem(); at && at != root; at = at->parentItem())
+            if (at->inherits("QQuickSwitch") || at->inherits("QQuickRadioButton") || at->inherits("QQuickCheckBox"))
+                return;
+        const bool fills = item->property("color").value<QColor>().alpha() > 0;
+        const QObject *border = item->property("border").value<QObject *>();
+        const bool outlines = border && border->property("width").toReal() > 0
+                              && border->property("color").value<QColor>().alpha() > 0;
+        if (!fills && !outlines)
+            return;
+        const QRectF seen = seenRect(item);
+        if (seen.width() < 5 || seen.height() < 5 || seen.width() > 16 || seen.height() > 16)
+            return;
+        // Dots and rings: round shapes.
+        if (item->property("radius").toReal() < std::min(item->width(), item->height()) / 2 - 0.5)
+            return;
+        // The ground: the strips just above and below the mark and the marks drawn with it (a ring around a
+        // dot), where nothing of them is drawn.
+        QRectF group = seen;
+        if (const QQuickItem *parent = item->parentItem())
+            for (const QQuickItem *sibling : parent->childItems())
+                if (sibling != item && sibling->inherits("QQuickRectangle") && opacityOf(sibling) >= 0.05
+                    && seenRect(sibling).intersects(seen.adjusted(-4, -4, 4, 4)) && seenRect(sibling).width() <= 16)
+                    group |= seenRect(sibling);
+        const QRect above = pixels(QRectF(group.left(), group.top() - 4, group.width(), 2));
+        const QRect below = pixels(QRectF(group.left(), group.bottom() + 2, group.width(), 2));
+        const QRect strip = above.isEmpty() ? below : above;
+        if (strip.isEmpty())
+            return;
+        const QColor ground = groundOf(grab, strip);
+        double best = 1;
+        const QRect area = pixels(seen);
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                best = std::max(best, contrastRatio(QColor::fromRgb(grab.pixel(x, y)), ground));
+        if (best < minimumRatio)
+            found << describe(item) + QStringLiteral(" in ") + (item->parentItem() ? describe(item->parentItem()) : QString())
+                         + QStringLiteral(" on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
     });
     return found;
 }

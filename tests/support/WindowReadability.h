@@ -27,7 +27,9 @@ struct WindowReadability
     static QStringList belowTextContrast(QQuickItem *root, const QImage &grab);
     // Lines of text an item paints itself (a canvas, a picture it draws), below 4.5:1 against their ground: each
     // such item tells what it painted through `QVariantList paintedTexts()`, maps of "text", "colour" and
-    // "ground" as seen and "rect" in the item's points.
+    // "ground" as seen and "rect" in the item's points, and "pixels" as shown where it can tell them. A line
+    // whose pixels show something else drawn across it (neither its ground, its ink nor a blend of the two: an
+    // edge, a dot), or end before the line does (cut by the picture that holds it), is named too.
     static QStringList faintPaintedTexts(QQuickItem *root);
     static double contrastRatio(const QColor &first, const QColor &second);
     // Texts under `root` whose line is cut at the side, by their own box or a clipping view around them, with
@@ -46,6 +48,11 @@ struct WindowReadability
     // Unchosen switches and radio buttons under `root` whose drawn mark (track, knob, ring) stands out from
     // the ground around it by less than `minimumRatio` (`grab` of root's window): a control a user cannot find.
     static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
+    // State marks drawn as shapes under `root` (a step's dot, the ring around the current one, a beat's dot: shown
+    // round rectangles between 5 and 16 points a side that fill or outline themselves) whose clearest pixel stands out
+    // from the ground just outside them (`grab` of root's window) by less than `minimumRatio`; a track under a
+    // mark declares `decorativeMark: true`.
+    static QStringList faintMarks(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
     // Symbols under `root` (the symbol font's glyphs, and texts of signs with no word: a button's ×, a "⚠")
     // that stand out from the picture behind them by less than `minimumRatio`.
     static QStringList faintSymbols(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);

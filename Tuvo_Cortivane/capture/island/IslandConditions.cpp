@@ -7,13 +7,35 @@ namespace {
 using DictationPhase = DictationCoordinator::Phase;
 using VoicePhase = VoiceCaptureCoordinator::PhaseState;
 
+bool dictationRuns(const IslandInputs &in)
+{
+    return in.dictation == DictationPhase::listening || in.dictation == DictationPhase::transcribing
+        || in.dictation == DictationPhase::inserting;
+}
+
+bool captureRuns(const IslandInputs &in)
+{
+    return in.voice == VoicePhase::recording || in.voice == VoicePhase::uploading;
+}
+
+// What the disk does to the recording that runs now. It goes ahead of anything said about one that
+// ended: a voice note stopped on a full disk must not tell a dictation held in memory that it stopped.
+std::optional<QString> runningDiskSentenceOf(const IslandInputs &in)
+{
+    if (dictationRuns(in) && !in.dictationDiskFull.isEmpty())
+        return in.dictationDiskFull;
+    if (captureRuns(in) && !in.captureDiskFull.isEmpty())
+        return in.captureDiskFull;
+    return std::nullopt;
+}
+
 std::optional<QString> audioWarningOf(const IslandInputs &in)
 {
-    // A full disk first: the dictation's when one runs, else the capture's while it records or saves.
+    if (std::optional<QString> running = runningDiskSentenceOf(in))
+        return running;
+    // A finished dictation's refusal stays said while its result shows.
     if (in.dictation != DictationPhase::idle && !in.dictationDiskFull.isEmpty())
         return in.dictationDiskFull;
-    if ((in.voice == VoicePhase::recording || in.voice == VoicePhase::uploading) && !in.captureDiskFull.isEmpty())
-        return in.captureDiskFull;
     if (in.voice != VoicePhase::recording)
         return std::nullopt;
     if (in.isMeeting && in.isReconnecting)
@@ -56,6 +78,9 @@ IslandConditions IslandConditions::of(const IslandInputs &in)
         c.tray = IslandTray::callBody;
     else if (in.noteMode)
         c.tray = IslandTray::composer;
+    // A recording running on a full disk says so; the other one's error row shows again once it ends.
+    else if (runningDiskSentenceOf(in))
+        c.tray = IslandTray::warning;
     else if (in.dictation == DictationPhase::error)
         c.tray = IslandTray::dictationError;
     else if (in.voice == VoicePhase::error)

@@ -60,9 +60,9 @@ QQuickWindow *IslandHangingPanel::panel() const
 }
 
 QRectF IslandHangingPanel::frameFor(QPointF anchor, QSizeF size, bool keepsBelowMenuBar,
-                                    const QList<IslandGeometry::IslandScreen> &screens)
+                                    const QList<IslandGeometry::IslandScreen> &screens, QMargins managerFrame)
 {
-    QRectF frame(anchor.x() - size.width() / 2, anchor.y(), size.width(), size.height());
+    QRectF frame(anchor.x() - size.width() / 2, anchor.y() + managerFrame.top(), size.width(), size.height());
     if (!keepsBelowMenuBar || screens.isEmpty())
         return frame;
     const IslandGeometry::IslandScreen *screen = &screens.first();
@@ -76,6 +76,12 @@ QRectF IslandHangingPanel::frameFor(QPointF anchor, QSizeF size, bool keepsBelow
     if (frame.top() < limit)
         frame.moveTop(limit);
     return frame;
+}
+
+QMargins IslandHangingPanel::managerFrameOf(QWindow *card, QWindow *island)
+{
+    const QMargins own = FloatingPanel::managerFrameMargins(card);
+    return own.isNull() ? FloatingPanel::managerFrameMargins(island) : own;
 }
 
 QList<QWindow *> IslandHangingPanel::hangingCards()
@@ -170,7 +176,9 @@ void IslandHangingPanel::layout(QSizeF size)
     if (!m_panel || size.width() <= 0 || size.height() <= 0)
         return;
     m_lastContentSize = size;
-    const QRect frame = frameFor(m_anchorTopCenter, size, m_configuration.keepsBelowMenuBar, m_screens()).toRect();
+    const QRect frame = frameFor(m_anchorTopCenter, size, m_configuration.keepsBelowMenuBar, m_screens(),
+                                 managerFrameOf(m_panel.get(), m_island ? m_island->panel() : nullptr))
+                            .toRect();
     if (frame != m_panel->geometry())
         FloatingPanel::place(m_panel.get(), frame);
 }

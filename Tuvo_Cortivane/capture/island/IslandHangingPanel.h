@@ -2,6 +2,7 @@
 
 #include "IslandGeometry.h"
 
+#include <QtCore/QMargins>
 #include <QtCore/QObject>
 #include <QtCore/QPointF>
 #include <QtCore/QPointer>
@@ -45,9 +46,14 @@ public:
     ~IslandHangingPanel() override;
 
     // Where a card of `size` hangs from `anchor`: its top centre on the anchor, pulled down below the top
-    // of the free area of the anchor's screen (else the first screen) when asked.
+    // of the free area of the anchor's screen (else the first screen) when asked. A window manager's frame
+    // (`managerFrame` past the card on each side) hangs from the anchor in its place, so that no part of the
+    // card's window lies over the island and takes its pointer.
     static QRectF frameFor(QPointF anchor, QSizeF size, bool keepsBelowMenuBar,
-                           const QList<IslandGeometry::IslandScreen> &screens);
+                           const QList<IslandGeometry::IslandScreen> &screens, QMargins managerFrame = {});
+    // The frame a window manager draws around a card under `island`: the card's own once it is framed, else the
+    // island's (a floating panel of the same kind, framed alike).
+    static QMargins managerFrameOf(QWindow *card, QWindow *island);
     // The app's windows that are such cards: a part of the island, never a window covering it (a window
     // manager's frame around a card, weston's shadow margin, reaches over the island's surface).
     static QList<QWindow *> hangingCards();

@@ -73,6 +73,7 @@ IslandServices IslandServices::app()
         return DesktopOffers::reachableShortcut(GlobalShortcutRegistry::shared(), name);
     };
     services.chordAvailable = [] { return QuickNoteChordTrigger::shared().isChordAvailable(); };
+    services.typesIntoOtherPrograms = [] { return TextInsertionService::shared().typesIntoOtherPrograms(); };
     services.openMainWindow = [] { MainWindowActivator::shared().activate(); };
     services.createNote = createIslandNote;
     services.setIslandKeyFocus = [](bool focus) { QuickActionsPanelController::setIslandKeyFocus(focus); };

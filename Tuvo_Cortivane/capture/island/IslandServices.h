@@ -41,6 +41,8 @@ struct IslandServices
     std::function<QString(GlobalShortcutName)> shortcutText;
     // The quick-note key chord is on and works here.
     std::function<bool()> chordAvailable;
+    // Dictated words reach other programs here (TextInsertionService::typesIntoOtherPrograms); none: they do.
+    std::function<bool()> typesIntoOtherPrograms;
     std::function<void()> openMainWindow;
     // Stores a typed note (no project, no folder); throws what the note service throws.
     std::function<QCoro::Task<>(QString title, QString text)> createNote;

@@ -30,19 +30,23 @@ Popup {
         Keys.onReturnPressed: sheet.model.acknowledge()
         Keys.onEnterPressed: sheet.model.acknowledge()
 
-        // Made when the sheet first shows, not with the window it sits in.
+        // Made when the sheet first shows, not with the window it sits in. Every text has an explicit width, so
+        // its wrapped height is known in one pass: a layout that measured a wrapped title at another width kept
+        // that height under a window manager, and the symbol sat over the text below it.
         Loader {
             id: content
-            anchors.fill: parent
+            width: sheet.availableWidth
             active: false
-            sourceComponent: ColumnLayout {
+            sourceComponent: Column {
+                width: content.width
                 spacing: 18
 
-                RowLayout {
+                Row {
+                    width: parent.width
                     spacing: 12
-                    Layout.fillWidth: true
 
                     Symbol {
+                        id: symbol
                         objectName: "recordingConsentSymbol"
                         name: "waveform.badge.exclamationmark"
                         size: 26
@@ -51,26 +55,26 @@ Popup {
                     }
                     Label {
                         objectName: "recordingConsentTitle"
+                        width: parent.width - symbol.width - parent.spacing
                         text: sheet.model ? sheet.model.title : ""
                         font.pixelSize: 20
                         font.weight: Font.DemiBold
                         wrapMode: Text.WordWrap
-                        Layout.fillWidth: true
                     }
                 }
 
                 Label {
                     objectName: "recordingConsentBody"
+                    width: parent.width
                     text: sheet.model ? sheet.model.body : ""
                     font.pixelSize: 14
                     opacity: 0.7
                     wrapMode: Text.WordWrap
-                    Layout.fillWidth: true
                 }
 
                 RowLayout {
                     spacing: 10
-                    Layout.fillWidth: true
+                    width: parent.width
 
                     Item { Layout.fillWidth: true }
                     Button {

@@ -160,7 +160,7 @@ QCoro::Task<> DemoEntryDataStore::insertEntryTask(JournalTask task, QUuid)
     entry.generatedTasks.append(task);
 }
 
-QCoro::Task<> DemoEntryDataStore::updateEntryTask(JournalTask task, QUuid)
+QCoro::Task<> DemoEntryDataStore::updateEntryTask(JournalTask task, JournalTask, QUuid)
 {
     co_await pause();
     log.append(QStringLiteral("task completed=") + (task.isCompleted ? QStringLiteral("true") : QStringLiteral("false")));

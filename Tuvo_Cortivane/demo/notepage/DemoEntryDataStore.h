@@ -54,7 +54,7 @@ public:
     QCoro::Task<> updateEntry(QUuid entryId, Json columns) override;
     QCoro::Task<> deleteEntry(QUuid entryId) override;
     QCoro::Task<> insertEntryTask(JournalTask task, QUuid userId) override;
-    QCoro::Task<> updateEntryTask(JournalTask task, QUuid userId) override;
+    QCoro::Task<> updateEntryTask(JournalTask task, JournalTask before, QUuid userId) override;
     QCoro::Task<> upsertEntryTask(JournalTask task, QUuid userId) override;
     QCoro::Task<> deleteTask(QUuid taskId) override;
     QCoro::Task<> setTaskCompleted(QUuid taskId, bool completed) override;

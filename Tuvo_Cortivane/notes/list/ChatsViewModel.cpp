@@ -40,8 +40,8 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
     , m_clock(collaborators.clock ? *collaborators.clock : collaborators.service.clock())
     , m_rows(std::make_shared<NoteRowGateway>(collaborators.service, collaborators.uuids))
     , m_deleteConfirmation(new EntryDeleteConfirmation(std::move(collaborators.deleteEntry), this))
-    , m_projectId(std::move(projectId))
     , m_keptLists(collaborators.keptLists)
+    , m_projectId(std::move(projectId))
     , m_themeId(m_projectId ? std::move(themeId) : std::nullopt)
     , m_noteSearch(collaborators.noteSearch)
 {
@@ -49,6 +49,7 @@ ChatsViewModel::ChatsViewModel(Collaborators collaborators, std::optional<QUuid>
         if (std::optional<KeptList> kept = m_keptLists->find(*user, keptScope())) {
             m_entries = std::move(kept->entries);
             m_hasMore = kept->hasMore;
+            m_nextPage = std::move(kept->next);
             m_listAccount = user;
         }
     }
@@ -75,7 +76,7 @@ void ChatsViewModel::keepList()
 {
     const std::optional<QUuid> user = currentUserId();
     if (m_keptLists && user && m_listAccount == user)
-        m_keptLists->keep(*user, keptScope(), KeptList{m_entries, m_hasMore});
+        m_keptLists->keep(*user, keptScope(), KeptList{m_entries, m_hasMore, m_nextPage});
 }
 
 void ChatsViewModel::setEntries(QList<JournalEntry> entries)
@@ -202,7 +203,7 @@ void ChatsViewModel::requestLoadMore()
     fireAndForget(loadMore(), chatsTag);
 }
 
-QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
+QCoro::Task<> ChatsViewModel::fetch(std::optional<EntriesPageKey> after, int limit, bool replace)
 {
     const std::optional<QUuid> user = currentUserId();
     if (!user || limit <= 0)
@@ -212,6 +213,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     // Another account's notes are never shown, not even while this one's load runs or when it fails.
     if (m_listAccount && m_listAccount != user) {
         m_listAccount.reset();
+        m_nextPage.reset();
         setEntries({});
         setHasMore(false);
         restartBackendSearch();
@@ -224,7 +226,7 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
     NoteRowGateway::EntriesPage page;
     std::exception_ptr failure;
     try {
-        page = co_await rows->fetchEntriesPage(m_projectId, m_themeId, offset, limit);
+        page = co_await rows->fetchEntriesPage(m_projectId, m_themeId, std::move(after), limit);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -267,8 +269,14 @@ QCoro::Task<> ChatsViewModel::fetch(int offset, int limit, bool replace)
             if (!listed.contains(note.id))
                 grown.append(std::move(note));
         }
+        // A page read on that brings no new note ends the list: asking again would bring the same.
+        if (grown.size() == m_entries.size())
+            page.more = false;
         setEntries(std::move(grown));
     }
+    // The next page goes on after the last row read, whatever was deleted or added elsewhere meanwhile.
+    if (replace || page.next)
+        m_nextPage = std::move(page.next);
     // Whether the list goes on is the server's word (its count, or a page that came back empty), never how
     // many rows one answer held: a server caps each answer at its own row limit.
     setHasMore(page.more);
@@ -283,7 +291,7 @@ QCoro::Task<> ChatsViewModel::refresh()
 {
     // Every row read so far is read again, in as many pages as the server needs.
     QCoro::Task<> sharedNotes = m_collaboration.loadSharedEntries();
-    co_await fetch(0, int(std::max<qsizetype>(pageSize, m_entries.size())), true);
+    co_await fetch(std::nullopt, int(std::max<qsizetype>(pageSize, m_entries.size())), true);
     co_await std::move(sharedNotes);
 }
 
@@ -294,7 +302,7 @@ QCoro::Task<> ChatsViewModel::loadMore()
     QPointer<ChatsViewModel> self(this);
     m_isLoadingMore = true;
     Q_EMIT isLoadingMoreChanged();
-    co_await fetch(int(m_entries.size()), pageSize, false);
+    co_await fetch(m_nextPage, pageSize, false);
     if (!self)
         co_return;
     m_isLoadingMore = false;

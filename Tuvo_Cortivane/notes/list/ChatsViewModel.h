@@ -2,6 +2,7 @@
 
 #include "EntryDeleteConfirmation.h"
 
+#include "notes/EntriesPageKey.h"
 #include "notes/EntrySourceType.h"
 #include "notes/FilterState.h"
 #include "notes/JournalEntry.h"
@@ -71,6 +72,7 @@ public:
     {
         QList<JournalEntry> entries;
         bool hasMore = false;
+        std::optional<EntriesPageKey> next;
     };
     using KeptLists = LastGoodLoads<KeptList>;
 
@@ -174,7 +176,8 @@ Q_SIGNALS:
     void searchHitsChanged();
 
 private:
-    QCoro::Task<> fetch(int offset, int limit, bool replace);
+    // The first `limit` notes, or those after `after` in the list's order.
+    QCoro::Task<> fetch(std::optional<EntriesPageKey> after, int limit, bool replace);
     QCoro::Task<bool> reload(QUuid entryId, bool onlyInScope);
     void setHasLoaded(bool loaded);
     void setEntries(QList<JournalEntry> entries);
@@ -223,6 +226,8 @@ private:
     std::optional<QUuid> m_projectId;
     std::optional<QUuid> m_themeId;
     bool m_hasMore = false;
+    // Where the next page goes on from: the last row read, as the server wrote its key.
+    std::optional<EntriesPageKey> m_nextPage;
     bool m_isLoadingMore = false;
 
     // The search index of m_entries, built on the first search after the notes changed.

@@ -205,7 +205,7 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 12
-                color: Palette.warning
+                color: row.isCurrent ? Palette.readableOn(Palette.warning, Palette.selection) : Palette.warning
                 wrapMode: Text.Wrap
             }
 
@@ -389,7 +389,8 @@ Item {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 opacity: menuEntry.enabled ? 1 : 0.45
-                color: menuEntry.destructive ? Palette.destructive : Palette.text
+                color: menuEntry.highlighted ? menuEntry.palette.highlightedText
+                     : menuEntry.destructive ? Palette.destructive : Palette.text
             }
             onTriggered: isChoice ? row.rowState.choose(rowAction, target) : row.rowState.run(rowAction)
         }

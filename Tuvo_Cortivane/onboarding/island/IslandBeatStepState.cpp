@@ -16,6 +16,8 @@ IslandBeatStepState::IslandBeatStepState(Services services, QObject *parent) : Q
     connect(&state, &FirstRunState::completedBeatsChanged, this, &IslandBeatStepState::refresh);
     connect(&state, &FirstRunState::trialsChanged, this, &IslandBeatStepState::refresh);
     connect(&state, &FirstRunState::indexChanged, this, &IslandBeatStepState::refresh);
+    if (m_services.observeCardFrame)
+        m_services.observeCardFrame(this, [this] { Q_EMIT coachCardFrameChanged(); });
 }
 
 bool IslandBeatStepState::showsPrompt() const
@@ -54,6 +56,11 @@ QVariantList IslandBeatStepState::checklist() const
                                 {u"current"_s, at == own}});
     }
     return rows;
+}
+
+QRectF IslandBeatStepState::coachCardFrame() const
+{
+    return m_services.cardFrame ? m_services.cardFrame().value_or(QRectF()) : QRectF();
 }
 
 QObject *IslandBeatStepState::firstRun() const

@@ -5,10 +5,12 @@
 #include "onboarding/OnboardingWalk.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QRectF>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -31,6 +33,9 @@ class IslandBeatStepState final : public QObject
     Q_PROPERTY(QString pointer READ pointer NOTIFY changed)
     // One {text, done, current} per beat, island first.
     Q_PROPERTY(QVariantList checklist READ checklist NOTIFY changed)
+    // The island's coach card on screen (global coordinates), empty while none is shown: the prompt lays
+    // out in the room below it.
+    Q_PROPERTY(QRectF coachCardFrame READ coachCardFrame NOTIFY coachCardFrameChanged)
     Q_PROPERTY(QObject *firstRun READ firstRun CONSTANT)
     // The wizard's try-outs, for the in-window fall-backs.
     Q_PROPERTY(QObject *dictationTrial READ dictationTrial CONSTANT)
@@ -43,6 +48,9 @@ public:
         OnboardingBeat beat;
         std::function<IslandOnboardingCardState::Labels()> labels;
         std::function<IslandPlacement()> placement;
+        // Where the coach card hangs while shown, and a way to hear it change (for as long as `context` lives).
+        std::function<std::optional<QRectF>()> cardFrame;
+        std::function<void(QObject *context, std::function<void()> changed)> observeCardFrame;
     };
 
     explicit IslandBeatStepState(Services services, QObject *parent = nullptr);
@@ -53,6 +61,7 @@ public:
     QString headline() const;
     QString pointer() const;
     QVariantList checklist() const;
+    QRectF coachCardFrame() const;
     QObject *firstRun() const;
     QObject *dictationTrial() const;
     QObject *quickNoteTrial() const;
@@ -61,6 +70,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void coachCardFrameChanged();
 
 private:
     Services m_services;

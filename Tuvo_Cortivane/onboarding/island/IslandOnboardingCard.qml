@@ -155,12 +155,14 @@ Item {
                             color: card.brand
                         }
                         Rectangle {
+                            objectName: "cardProgressDot"
                             anchors.centerIn: parent
                             visible: !modelData.done
                             width: 7
                             height: 7
                             radius: 3.5
-                            color: modelData.current ? card.brand : IslandPalette.primaryAt(0.22)
+                            // A beat to come stands out from the card at 3:1, still far fainter than the current one.
+                            color: modelData.current ? card.brand : IslandPalette.primaryAt(0.45)
                         }
                     }
                 }

@@ -130,8 +130,10 @@ void IslandOnboardingCoordinator::coachStageChanged()
     if (m_lastStage == stage)
         return;
     m_lastStage = stage;
-    if (m_activeBeat == OnboardingBeat::island && stage.kind() == KeyCoachStage::Kind::delivered)
+    if (m_activeBeat == OnboardingBeat::island && stage.kind() == KeyCoachStage::Kind::delivered) {
+        trace(u"island beat delivered"_s);
         setPins(true, m_highlightedControl);
+    }
 }
 
 void IslandOnboardingCoordinator::setPins(bool pins, std::optional<IslandControl> control)
@@ -180,6 +182,28 @@ std::optional<QPointF> IslandOnboardingCoordinator::cardAnchor() const
 {
     QuickActionsPanelController *controller = islandController();
     return controller ? controller->anchorBelowIsland() : std::nullopt;
+}
+
+std::optional<QRectF> IslandOnboardingCoordinator::cardFrame() const
+{
+    QQuickWindow *window = m_panel ? m_panel->panel() : nullptr;
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    return QRectF(window->geometry());
+}
+
+void IslandOnboardingCoordinator::watchCardFrame()
+{
+    QQuickWindow *window = m_panel ? m_panel->panel() : nullptr;
+    if (!window || window == m_watchedCard)
+        return;
+    m_watchedCard = window;
+    connect(window, &QWindow::xChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::yChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::widthChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::heightChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    connect(window, &QWindow::visibleChanged, this, &IslandOnboardingCoordinator::cardFrameChanged);
+    Q_EMIT cardFrameChanged();
 }
 
 void IslandOnboardingCoordinator::ensureCard()
@@ -248,6 +272,7 @@ void IslandOnboardingCoordinator::present()
         islandController(), [self] { return self ? self->cardAnchor() : std::nullopt; },
         qobject_cast<QQmlComponent *>(m_cardComponent.get()));
     m_panel->reanchor();
+    watchCardFrame();
 }
 
 void IslandOnboardingCoordinator::end()

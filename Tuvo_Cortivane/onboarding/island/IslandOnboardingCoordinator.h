@@ -11,6 +11,8 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointF>
+#include <QtCore/QPointer>
+#include <QtCore/QRectF>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -114,6 +116,9 @@ public:
     IslandOnboardingCardState::Labels labels() const;
     // Where the card's top centre hangs: 8 px under the island's visible bottom, centred on it.
     std::optional<QPointF> cardAnchor() const;
+    // The card's window on screen while it is shown, or none: the wizard's page keeps its content out from
+    // under it (`cardFrameChanged` as it moves, grows or hides).
+    std::optional<QRectF> cardFrame() const;
 
     // Hands the wizard's state its ways to the island: availability and its changes, begin and end. The
     // wizard calls it on the services it builds its state from.
@@ -123,6 +128,7 @@ Q_SIGNALS:
     void isAvailableChanged();
     void activeBeatChanged();
     void islandHintsChanged();
+    void cardFrameChanged();
 
 private:
     void islandDisplayChanged(bool displayed);
@@ -133,6 +139,7 @@ private:
     QuickActionsPanelController *islandController() const;
     bool hasTriggerKey() const;
     void ensureCard();
+    void watchCardFrame();
 
     Services m_services;
     bool m_forcedAvailable = false;
@@ -154,6 +161,7 @@ private:
     std::unique_ptr<QQmlComponent> m_cardLoader;
     std::unique_ptr<QObject> m_cardComponent;
     QMetaObject::Connection m_dockConnection;
+    QPointer<QWindow> m_watchedCard;
 };
 
 } // namespace quorvel

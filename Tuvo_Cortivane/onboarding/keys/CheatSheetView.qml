@@ -12,6 +12,8 @@ import QtQuick.Layouts
 ColumnLayout {
     id: sheet
     property string dictationKey
+    // What the dictation row says it reaches: any app only where dictated words reach other programs.
+    required property string dictationTitle
     property bool dictationIsHeld: false
     property string noteShortcut
     property string meetingShortcut
@@ -20,7 +22,7 @@ ColumnLayout {
 
     Repeater {
         model: [
-            { symbol: "text.cursor", title: "Dictate into any app",
+            { symbol: "text.cursor", title: sheet.dictationTitle,
               subtitle: ShortcutLabels.isCommand(sheet.dictationKey) ? "Run it, talk, run it again."
                         : sheet.dictationIsHeld ? "Hold, talk, let go. Double-tap to lock." : "Press, talk, press again.",
               prefix: sheet.dictationIsHeld ? "Hold" : "",

@@ -46,7 +46,7 @@ OneActionStepView {
                         width: entry.width - 24
                         text: entry.modelData
                         font: picker.font
-                        color: Palette.text
+                        color: entry.highlighted ? entry.palette.highlightedText : Palette.text
                         elide: Text.ElideRight
                     }
                     // The automatic entry stands apart from the languages.

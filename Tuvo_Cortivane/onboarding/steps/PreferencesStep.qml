@@ -50,7 +50,6 @@ ColumnLayout {
                         objectName: "preference-" + row.modelData.key
                         Layout.alignment: Qt.AlignTop
                         checked: step.firstRunState ? step.firstRunState[row.modelData.key] : false
-                        palette.highlight: Palette.brand
                         Accessible.name: row.modelData.title
                         onToggled: {
                             if (step.firstRunState)

@@ -54,6 +54,7 @@ ColumnLayout {
             }
         }
         ScrollView {
+            id: optionScroll
             objectName: "questionOptions"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -63,23 +64,43 @@ ColumnLayout {
             clip: true
 
             Column {
+                id: optionColumn
                 width: parent ? parent.width : 0
                 spacing: 8
+                // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from option to option; Space or Return
+                // chooses the one that holds it.
+                Keys.onPressed: event => {
+                    const row = ListKeyMove.rowIn(optionColumn, "questionOptionRow", event.key, event.modifiers, optionScroll.height)
+                    if (!row)
+                        return
+                    event.accepted = true
+                    row.forceActiveFocus(Qt.TabFocusReason)
+                    ScrollIntoView.reveal(optionScroll.contentItem, row)
+                }
                 Repeater {
-                    model: questionState.options
+                    // Kept rows: the option that holds the keyboard keeps it when a choice redraws the ticks.
+                    model: KeptRows { rows: questionState.options }
                     delegate: AbstractButton {
                         id: option
                         required property var modelData
                         required property int index
                         readonly property bool selected: modelData.selected
+                        readonly property bool questionOptionRow: true
                         objectName: "questionOption-" + modelData.value
                         width: parent.width
                         implicitHeight: line.implicitHeight + 20
                         Accessible.name: modelData.text
                         Accessible.checked: selected
+                        focusPolicy: Qt.StrongFocus
                         onClicked: questionState.choose(index)
+                        Keys.onReturnPressed: questionState.choose(index)
+                        Keys.onEnterPressed: questionState.choose(index)
                         background: Rectangle {
+                            objectName: "questionOptionGround"
                             radius: 8
+                            // The option that holds the keyboard wears the ring.
+                            border.width: option.visualFocus ? 2 : 0
+                            border.color: Palette.accent
                             color: option.selected
                                    ? Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.08)
                                    : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.08)

@@ -31,6 +31,7 @@ ColumnLayout {
                 objectName: "readyCheatSheet"
                 Layout.fillWidth: true
                 dictationKey: readyState.dictationKey
+                dictationTitle: readyState.dictationTitle
                 dictationIsHeld: readyState.dictationIsHeld
                 noteShortcut: readyState.noteShortcut
                 meetingShortcut: readyState.meetingShortcut

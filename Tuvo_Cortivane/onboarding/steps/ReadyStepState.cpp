@@ -1,5 +1,6 @@
 #include "ReadyStepState.h"
 #include "DesktopOffers.h"
+#include "DictationReachText.h"
 
 #include "meetings/UpcomingMeetingService.h"
 #include "FirstRunState.h"
@@ -104,6 +105,11 @@ bool ReadyStepState::showsIPhoneCard(std::optional<bool> hasIOSDevice, bool hasI
 QString ReadyStepState::dictationKey() const
 {
     return dictationTriggerLabel(m_services.preferences, m_services.shortcuts);
+}
+
+QString ReadyStepState::dictationTitle() const
+{
+    return DictationReachText::title(typesIntoOtherPrograms(m_services));
 }
 
 bool ReadyStepState::dictationIsHeld() const

@@ -24,6 +24,8 @@ class ReadyStepState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QObject *firstRunState READ firstRunStateObject WRITE setFirstRunState NOTIFY changed)
     Q_PROPERTY(QString dictationKey READ dictationKey NOTIFY changed)
+    // What the shortcut sheet's dictation row says it reaches (DictationReachText::title).
+    Q_PROPERTY(QString dictationTitle READ dictationTitle NOTIFY changed)
     Q_PROPERTY(bool dictationIsHeld READ dictationIsHeld NOTIFY changed)
     Q_PROPERTY(QString noteShortcut READ noteShortcut NOTIFY changed)
     Q_PROPERTY(QString meetingShortcut READ meetingShortcut NOTIFY changed)
@@ -59,6 +61,7 @@ public:
     void setFirstRunState(QObject *state);
 
     QString dictationKey() const;
+    QString dictationTitle() const;
     bool dictationIsHeld() const;
     QString noteShortcut() const;
     // Where the keys are changed; where no key reaches the app, where its commands are bound instead.

@@ -135,10 +135,17 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
                 OnboardingContentService &content = OnboardingContentService::shared();
                 content.onContentCreated = std::move(announce);
                 return content.createWelcomeContentIfNeeded(
-                    welcomePlatform(GlobalShortcutRegistry::shared(), std::move(dictationKey), std::move(quickNoteKey)));
+                    welcomePlatform(GlobalShortcutRegistry::shared(), std::move(dictationKey), std::move(quickNoteKey),
+                                    TextInsertionService::shared().typesIntoOtherPrograms()));
             },
         .islandLabels = [] { return IslandOnboardingCoordinator::shared().labels(); },
         .islandPlacement = [] { return IslandOnboardingCoordinator::shared().placement(); },
+        .islandCardFrame = [] { return IslandOnboardingCoordinator::shared().cardFrame(); },
+        .observeIslandCardFrame =
+            [](QObject *context, std::function<void()> changed) {
+                QObject::connect(&IslandOnboardingCoordinator::shared(), &IslandOnboardingCoordinator::cardFrameChanged, context,
+                                 std::move(changed));
+            },
     };
 }
 

@@ -45,9 +45,10 @@ Row {
                     Rectangle {
                         anchors.fill: parent
                         radius: 3
-                        color: item.status === "upcoming"
-                               ? Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.35)
-                               : Palette.brand
+                        objectName: "railDot"
+                        // Grey for what is to come, pink for what is done: each stands out from the window
+                        // at 3:1.
+                        color: item.status === "upcoming" ? Palette.tertiaryText : Palette.accent
                     }
                     // The ring reaches past the dot and takes no room.
                     Rectangle {
@@ -57,8 +58,8 @@ Row {
                         height: 12
                         radius: 6
                         color: "transparent"
-                        border.width: 3
-                        border.color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.25)
+                        border.width: 2
+                        border.color: Palette.accent
                         opacity: item.status === "current" ? 1 : 0
                     }
                 }

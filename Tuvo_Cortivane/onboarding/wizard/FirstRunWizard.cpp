@@ -47,9 +47,12 @@ void FirstRunWizard::recordCompletion(const std::optional<BackendUser> &user, Pr
                                    *id, defaults.stringListValue(FirstRunSetupGate::completedUserIDsKey).value_or(QStringList())));
 }
 
-QString FirstRunWizard::skipNoticeMessage(const GlobalShortcutRegistry &shortcuts)
+QString FirstRunWizard::skipNoticeMessage(const GlobalShortcutRegistry &shortcuts, bool anythingMissing)
 {
-    const QString missing = u"What's missing is a permission on this computer, and only you can give it:"_s;
+    // The notice lists what is missing below its words; with nothing left to list (a permission given while it
+    // showed), it says so instead of pointing at an empty list.
+    const QString missing = anythingMissing ? u"What's missing is a permission on this computer, and only you can give it:"_s
+                                            : u"Nothing is missing: every permission is given."_s;
     const std::optional<QKeySequence> dictation = shortcuts.shortcut(GlobalShortcutName::startDictation);
     const std::optional<QKeySequence> recording = shortcuts.shortcut(GlobalShortcutName::startRecording);
     if (!dictation || dictation->isEmpty() || !recording || recording->isEmpty())

@@ -22,8 +22,8 @@ struct FirstRunWizard
                            const QDateTime &now);
     // The device-wide flag, and the user's lower-cased id added to the list when there is a user.
     static void recordCompletion(const std::optional<BackendUser> &user, Preferences &defaults);
-    // The skip notice's sentence: with both shortcuts set it names them first.
-    static QString skipNoticeMessage(const GlobalShortcutRegistry &shortcuts);
+    // The skip notice's sentence: with both shortcuts set it names them first; with nothing missing it says so.
+    static QString skipNoticeMessage(const GlobalShortcutRegistry &shortcuts, bool anythingMissing = true);
 };
 
 } // namespace quorvel

@@ -228,7 +228,7 @@ bool FirstRunWizardState::secondaryShown() const
 
 QString FirstRunWizardState::skipNoticeMessage() const
 {
-    return FirstRunWizard::skipNoticeMessage(m_services.shortcuts);
+    return FirstRunWizard::skipNoticeMessage(m_services.shortcuts, !m_services.setupStatus.missing().isEmpty());
 }
 
 QVariantList FirstRunWizardState::missingRows() const
@@ -324,7 +324,12 @@ QObject *FirstRunWizardState::makeIslandBeatStep(QObject *view, const QString &)
         return nullptr;
     m_islandBeatStep = new IslandBeatStepState(
         IslandBeatStepState::Services{
-            .state = *state(), .beat = *beat, .labels = m_services.islandLabels, .placement = m_services.islandPlacement},
+            .state = *state(),
+            .beat = *beat,
+            .labels = m_services.islandLabels,
+            .placement = m_services.islandPlacement,
+            .cardFrame = m_services.islandCardFrame,
+            .observeCardFrame = m_services.observeIslandCardFrame},
         view);
     return m_islandBeatStep;
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QRectF>
 #include <QtCore/QUuid>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -92,6 +93,9 @@ public:
         // What the island's beat page names and where it points; none: the defaults.
         std::function<IslandOnboardingCardState::Labels()> islandLabels;
         std::function<IslandPlacement()> islandPlacement;
+        // Where the island's coach card hangs on screen while shown, and a way to hear it change; none: no card.
+        std::function<std::optional<QRectF>()> islandCardFrame;
+        std::function<void(QObject *context, std::function<void()> changed)> observeIslandCardFrame;
 
         // The app's shared instances and a flow state over them.
         static Services forApp();

@@ -73,11 +73,14 @@ QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts)
     return text.isEmpty() ? QStringLiteral("—") : text;
 }
 
-WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel)
+WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel,
+                                bool typesIntoOtherPrograms)
 {
-    if (!DesktopOffers::systemWideKeys(shortcuts))
-        return WelcomePlatform::commandsOnly(std::move(dictationLabel), std::move(quickNoteLabel));
-    return WelcomePlatform::mac(std::move(dictationLabel), std::move(quickNoteLabel));
+    WelcomePlatform platform = DesktopOffers::systemWideKeys(shortcuts)
+                                   ? WelcomePlatform::mac(std::move(dictationLabel), std::move(quickNoteLabel))
+                                   : WelcomePlatform::commandsOnly(std::move(dictationLabel), std::move(quickNoteLabel));
+    platform.typesIntoOtherPrograms = typesIntoOtherPrograms;
+    return platform;
 }
 
 } // namespace quorvel

@@ -54,7 +54,9 @@ QString quickNoteShortcutLabel(const Preferences &preferences, const GlobalShort
 // The meeting-recording shortcut, else "—".
 QString meetingShortcutLabel(const GlobalShortcutRegistry &shortcuts);
 // Where the welcome note is written, with the labels the wizard names its two ways in by: keys where they reach
-// the app, the commands (which its sentences say to run) where they do not.
-WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel);
+// the app, the commands (which its sentences say to run) where they do not; "any app" only where dictated words
+// reach other programs.
+WelcomePlatform welcomePlatform(const GlobalShortcutRegistry &shortcuts, QString dictationLabel, QString quickNoteLabel,
+                                bool typesIntoOtherPrograms);
 
 } // namespace quorvel

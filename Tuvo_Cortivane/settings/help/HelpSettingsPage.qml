@@ -64,6 +64,7 @@ Item {
                     objectName: "helpCheatSheet"
                     Layout.fillWidth: true
                     dictationKey: page.pageState.dictationKey
+                    dictationTitle: page.pageState.dictationTitle
                     dictationIsHeld: page.pageState.dictationIsHeld
                     noteShortcut: page.pageState.noteShortcut
                     meetingShortcut: page.pageState.meetingShortcut

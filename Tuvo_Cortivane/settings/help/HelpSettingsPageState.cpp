@@ -3,6 +3,7 @@
 #include "VoiceCaptureCoordinator.h"
 #include "dictation/DictationCoordinator.h"
 #include "TextInsertionService.h"
+#include "DictationReachText.h"
 #include "gateway/SupabaseService.h"
 #include "SafeLinkOpener.h"
 #include "MainWindowRequests.h"
@@ -64,7 +65,8 @@ HelpSettingsPageState::Services helpPageServices()
                                              SettingsPreferences::standard(), Clock::system()},
                     demoState);
             },
-            [] { return TextInsertionService::shared().isProcessTrusted(); }};
+            [] { return TextInsertionService::shared().isProcessTrusted(); },
+            [] { return TextInsertionService::shared().typesIntoOtherPrograms(); }};
 }
 
 } // namespace
@@ -134,6 +136,11 @@ void HelpSettingsPageState::openPracticedNote(const QString &entryId)
 QString HelpSettingsPageState::dictationKey() const
 {
     return dictationTriggerLabel(m_services.preferences, m_services.shortcuts);
+}
+
+QString HelpSettingsPageState::dictationTitle() const
+{
+    return DictationReachText::title(!m_services.typesIntoOtherPrograms || m_services.typesIntoOtherPrograms());
 }
 
 bool HelpSettingsPageState::dictationIsHeld() const

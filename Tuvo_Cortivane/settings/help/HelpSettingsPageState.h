@@ -31,6 +31,8 @@ class HelpSettingsPageState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString dictationKey READ dictationKey NOTIFY shortcutsChanged)
+    // What the shortcut sheet's dictation row says it reaches (DictationReachText::title).
+    Q_PROPERTY(QString dictationTitle READ dictationTitle NOTIFY shortcutsChanged)
     Q_PROPERTY(bool dictationIsHeld READ dictationIsHeld NOTIFY shortcutsChanged)
     Q_PROPERTY(QString noteShortcut READ noteShortcut NOTIFY shortcutsChanged)
     Q_PROPERTY(QString meetingShortcut READ meetingShortcut NOTIFY shortcutsChanged)
@@ -61,6 +63,8 @@ public:
         std::function<std::unique_ptr<DictationTrial>()> makeDictationTrial;
         std::function<std::unique_ptr<QuickNoteTrial>()> makeQuickNoteTrial;
         std::function<bool()> accessibilityTrusted;
+        // Dictated words reach other programs here (TextInsertionService::typesIntoOtherPrograms); none: they do.
+        std::function<bool()> typesIntoOtherPrograms = {};
     };
 
     static constexpr auto roadmapPath = u"/roadmap";
@@ -73,6 +77,7 @@ public:
     ~HelpSettingsPageState() override;
 
     QString dictationKey() const;
+    QString dictationTitle() const;
     bool dictationIsHeld() const;
     QString noteShortcut() const;
     QString meetingShortcut() const;

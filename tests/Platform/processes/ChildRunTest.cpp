@@ -11,6 +11,7 @@
 #include "processes/ChildRunWatch.h"
 #include "processes/LeftoverChildRuns.h"
 #include "processes/SignalPipe.h"
+#include "support/OwnerLock.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -172,32 +173,65 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
-// A row is another running copy's only while its app pid is alive and runs this same executable: rows of older
-// files (no pid), of this process, of a pid now another program's or of a dead app are leftovers.
-TEST(ChildRunFileTest, ARowIsARunningCopysOnlyWhileThatCopyRuns)
+// A row is another process's only while that process holds its lock: a copy of the app, and as much a test or a
+// benchmark (any program) sharing the file. Rows of older files (no pid), of this process, of a pid another
+// program has now and of a process that died (its lock file left behind) are leftovers, and the last row of a
+// dead process takes its lock file with it.
+TEST(ChildRunFileTest, ARowIsALiveProcesssOnlyWhileThatProcessHoldsItsLock)
 {
+    QTemporaryDir folder;
+    ChildRunFile file(folder.filePath(u"child-runs.json"_s));
+    // Another program, not this executable, that holds its lock as the file's writers do.
+    QProcess holder;
+    holder.start(u"/bin/sh"_s, {u"-c"_s, u"exec 9>>\"$0-$$.lock\" && flock -n 9 && exec sleep 300"_s, folder.filePath(u"child-runs"_s)});
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return OwnerLock::isHeldAt(file.lockPathOf(holder.processId())); }, 20000));
     QProcess other;
     other.start(u"/bin/sleep"_s, {u"300"_s});
     ASSERT_TRUE(other.waitForStarted(10000));
+    // A process that held its lock and ended; it says its pid.
     QProcess gone;
-    gone.start(u"/bin/true"_s, {});
+    gone.start(u"/bin/sh"_s, {u"-c"_s, u"flock \"$0-$$.lock\" true && echo $$"_s, folder.filePath(u"child-runs"_s)});
     ASSERT_TRUE(gone.waitForFinished(10000));
+    const qint64 gonePid = gone.readAllStandardOutput().trimmed().toLongLong();
+    ASSERT_TRUE(QFile::exists(file.lockPathOf(gonePid))) << "a dead process leaves its lock file";
     const struct
     {
         const char *why;
         qint64 appPid;
+        bool held;
     } cases[] = {
-        {"a row of an older file", 0},
-        {"this process's own row", QCoreApplication::applicationPid()},
-        {"a pid another program has now", other.processId()},
-        {"a dead app", gone.processId()},
+        {"a live program holding its lock", holder.processId(), true},
+        {"a row of an older file", 0, false},
+        {"this process's own row", QCoreApplication::applicationPid(), false},
+        {"a pid another program has now", other.processId(), false},
+        {"a process that died", gonePid, false},
     };
     for (const auto &c : cases) {
         ChildRunFile::Entry entry;
         entry.run.marker = u"0123456789abcdef0123456789abcdef"_s;
         entry.appPid = c.appPid;
-        EXPECT_FALSE(ChildRunFile::heldByRunningCopy(entry)) << c.why;
+        EXPECT_EQ(file.heldByRunningCopy(entry), c.held) << c.why;
     }
+
+    // A row this process adds holds its lock from then on; the dead process's last row takes its lock file along.
+    file.add({ChildRun{u"11111111111111111111111111111111"_s, 1}, u"coding job"_s, u"job-1"_s, QDateTime::currentDateTimeUtc()});
+    EXPECT_TRUE(OwnerLock::isHeldAt(file.lockPathOf(QCoreApplication::applicationPid())));
+    file.add({ChildRun{u"22222222222222222222222222222222"_s, 1}, u"coding job"_s, u"job-2"_s, QDateTime::currentDateTimeUtc(),
+              gonePid});
+    file.remove(u"22222222222222222222222222222222"_s);
+    EXPECT_FALSE(QFile::exists(file.lockPathOf(gonePid)));
+
+    // A start sweeps the lock files of processes that ended with no row left; a live one's and its own stay.
+    QFile ended(file.lockPathOf(4194002));
+    ASSERT_TRUE(ended.open(QIODevice::WriteOnly));
+    ended.close();
+    file.removeUnheldLocks();
+    EXPECT_FALSE(QFile::exists(ended.fileName()));
+    EXPECT_TRUE(QFile::exists(file.lockPathOf(holder.processId())));
+    EXPECT_TRUE(QFile::exists(file.lockPathOf(QCoreApplication::applicationPid())));
+    holder.kill();
+    holder.waitForFinished(5000);
     other.kill();
     other.waitForFinished(5000);
 }

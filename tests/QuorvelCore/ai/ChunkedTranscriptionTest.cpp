@@ -2,6 +2,7 @@
 #include "AudioSignals.h"
 
 #include "ai/OpenAIError.h"
+#include "ai/TranscriptionChunkFolders.h"
 #include "audio/AudioFileReader.h"
 #include "audio/AudioRangeExport.h"
 #include "EventWait.h"
@@ -17,6 +18,8 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -340,13 +343,17 @@ TEST_F(TranscriptionTest, TheUIThreadKeepsBeatingWhileAudioIsProbedAndExported)
     }
 }
 
+// The folder is held while the transcription runs: a start of another copy of the app meanwhile (its clean-up,
+// run here before each chunk is written) leaves it, and the run ends whole.
 TEST_F(TranscriptionTest, ChunksAreNamedAndKeptInAPrivateFolder)
 {
     QStringList exported;
     QList<QFile::Permissions> folderModes;
+    std::atomic<int> removedMidway = 0;
     OpenAIService watched(OpenAIService::Collaborators{
         service, clock, uuids, {}, TranscriptionLimits{50'000'000, 4, 20'000'000, 3},
         TranscriptionAudio{{}, [&](const QString &input, const QString &output, double start, double length) {
+                               removedMidway += TranscriptionChunkFolders::removeLeftOvers(QDir::tempPath());
                                exported.append(QFileInfo(output).fileName());
                                folderModes.append(QFileInfo(QFileInfo(output).path()).permissions());
                                AudioRangeExport::exportRange(input, output, start, length);
@@ -364,6 +371,7 @@ TEST_F(TranscriptionTest, ChunksAreNamedAndKeptInAPrivateFolder)
                   QFile::Permissions()) << "only the owner may enter the chunk folder";
     }
     EXPECT_NE(exported[0].mid(17, 36), exported[1].mid(17, 36)) << "each chunk has its own id";
+    EXPECT_EQ(removedMidway, 0) << "a start meanwhile leaves the running transcription's folder";
     EXPECT_TRUE(leftoverChunkFolders().isEmpty());
 }
 

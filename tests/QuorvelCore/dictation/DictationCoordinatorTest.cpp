@@ -1,3 +1,4 @@
+#include "Gate.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "TaskRunner.h"
@@ -14,7 +15,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,13 @@ struct Pending
     std::optional<T> value;
     std::exception_ptr error;
     bool settled = false;
+    Gate held;
+
+    void settle()
+    {
+        settled = true;
+        held.release();
+    }
 };
 
 class PermissionDenied : public std::runtime_error
@@ -65,8 +72,10 @@ public:
         startGates.append(gate);
         if (startsSettleAtOnce)
             gate->settled = true;
-        while (!gate->settled)
-            co_await QCoro::sleepFor(1ms);
+        if (!gate->settled) {
+            Gate held = gate->held;
+            co_await held;
+        }
         --activeStarts;
         ++startsEnded;
         if (gate->error)
@@ -111,7 +120,7 @@ public:
     {
         const int ended = startsEnded;
         startGates[index]->error = error;
-        startGates[index]->settled = true;
+        startGates[index]->settle();
         EXPECT_TRUE(test::waitUntil([&] { return startsEnded > ended; }, 5000));
         QCoreApplication::processEvents();
     }
@@ -140,8 +149,10 @@ public:
             uploads.append(upload);
             auto reply = std::make_shared<Pending<DictationResult>>();
             replies.append(reply);
-            while (!reply->settled)
-                co_await QCoro::sleepFor(1ms);
+            if (!reply->settled) {
+                Gate held = reply->held;
+                co_await held;
+            }
             ++repliesTaken;
             if (reply->error)
                 std::rethrow_exception(reply->error);
@@ -196,7 +207,7 @@ public:
     void answer(int index)
     {
         const int taken = repliesTaken;
-        replies[index]->settled = true;
+        replies[index]->settle();
         EXPECT_TRUE(waitFor([&] { return repliesTaken > taken; }));
         settle();
     }

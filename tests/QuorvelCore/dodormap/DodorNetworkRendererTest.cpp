@@ -549,7 +549,9 @@ TEST(DodorNetworkRendererTest, DrawnLabelsKeepOrderReserveAndWorldHitRegions)
     EXPECT_DOUBLE_EQ(plates[u"T"_s].rect.height(), 38);
     EXPECT_FALSE(plates[u"D"_s].secondLine);
     EXPECT_DOUBLE_EQ(plates[u"D"_s].rect.height(), 23);
-    EXPECT_DOUBLE_EQ(plates[u"A"_s].rect.width(), 7 + 12);
+    // As wide as its wider line: the count under a one-letter title.
+    EXPECT_DOUBLE_EQ(plates[u"A"_s].rect.width(), 7 * QStringLiteral("3 records").size() + 12);
+    EXPECT_DOUBLE_EQ(plates[u"D"_s].rect.width(), 7 * plates[u"D"_s].title.size() + 12);
 
     // Regions go back in world units, in placement order, and a pointer on a plate finds its node.
     ASSERT_EQ(f.engine.labelHitRegions.size(), frame.plates.size());

@@ -51,10 +51,10 @@ public:
         note(u"insertEntryTask");
         return m_inner.insertEntryTask(std::move(task), userId);
     }
-    QCoro::Task<> updateEntryTask(JournalTask task, QUuid userId) override
+    QCoro::Task<> updateEntryTask(JournalTask task, JournalTask before, QUuid userId) override
     {
         note(u"updateEntryTask");
-        return m_inner.updateEntryTask(std::move(task), userId);
+        return m_inner.updateEntryTask(std::move(task), std::move(before), userId);
     }
     QCoro::Task<> upsertEntryTask(JournalTask task, QUuid userId) override { return m_inner.upsertEntryTask(std::move(task), userId); }
     QCoro::Task<> deleteTask(QUuid taskId) override { return m_inner.deleteTask(taskId); }

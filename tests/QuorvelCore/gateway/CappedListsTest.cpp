@@ -1,6 +1,7 @@
 #include "SignedInGatewayFixture.h"
 
 #include "EventWait.h"
+#include "ListServerDouble.h"
 
 #include "dictation/DictationService.h"
 #include "dodormap/DodorMapService.h"
@@ -183,7 +184,8 @@ TEST_F(CappedListsTest, AFailedPageFailsTheLoadInsteadOfShowingAShortList)
         for (int i = 0; i < kind.rows; ++i)
             rows.push_back(kind.row(i));
         backend.on(kind.method, kind.path, [rows](const RecordedRequest &request) {
-            if (offsetOf(request) == QString::number(serverCap))
+            // The second page starts at the last row of the first.
+            if (offsetOf(request) == QString::number(serverCap - 1))
                 return ScriptedReply::json(503, Json{{"message", "upstream timed out"}});
             return ScriptedReply::json(200, rows);
         });
@@ -258,9 +260,12 @@ TEST_F(CappedListsTest, EveryRowAskedForComesUnderACapBelowThePageAndNoneTwice)
          [&] { return idsOf(runTask(notes.fetchOwnRecentEntries(QUuid::fromString(QString::fromLatin1(upperId)), 300))); }},
         {"a page of the notes list", "/rest/v1/journal_entries", 130, noteRow, 50,
          [&] {
-             const NoteRowGateway::EntriesPage page = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, 70, 50));
+             const NoteRowGateway::EntriesPage first = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, std::nullopt, 70));
+             EXPECT_TRUE(first.more);
+             EXPECT_EQ(first.entries.size(), 70);
+             const NoteRowGateway::EntriesPage page = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, first.next, 50));
              EXPECT_TRUE(page.more);
-             const NoteRowGateway::EntriesPage last = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, 120, 50));
+             const NoteRowGateway::EntriesPage last = runTask(notes.fetchEntriesPage(std::nullopt, std::nullopt, page.next, 50));
              EXPECT_FALSE(last.more);
              EXPECT_EQ(last.entries.size(), 10);
              return idsOf(page.entries);
@@ -281,7 +286,16 @@ TEST_F(CappedListsTest, EveryRowAskedForComesUnderACapBelowThePageAndNoneTwice)
             Json rows = Json::array();
             for (int i = 0; i < reader.rows; ++i)
                 rows.push_back(reader.row(i));
-            backend.on("GET", reader.path, ScriptedReply::json(200, rows));
+            // The notes list reads on by its order's key: its server applies the key's filter.
+            std::unique_ptr<ListServerDouble> keyed;
+            if (qstrcmp(reader.name, "a page of the notes list") == 0) {
+                backend.maxRows = 0;
+                keyed = std::make_unique<ListServerDouble>(
+                    backend, "GET", reader.path, rows,
+                    counts ? ListServerWay::capsAtSevenWithRange : ListServerWay::capsAtSevenWithoutRange);
+            } else {
+                backend.on("GET", reader.path, ScriptedReply::json(200, rows));
+            }
             backend.clearRequests();
 
             const QStringList read = reader.read();

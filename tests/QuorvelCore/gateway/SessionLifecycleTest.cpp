@@ -3,7 +3,7 @@
 #include "backend/RealtimeChannel.h"
 #include "backend/RealtimeClient.h"
 
-#include <QtTest/QTest>
+#include "EventWait.h"
 
 namespace quorvel::test {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(SessionLifecycleTest, StartWithAnExpiredStoredSessionRefreshesLoadsThePro
                && shared.contains(QStringLiteral("current_user_id")) && profileLoads >= 3;
     }));
     // The listener keeps going after the burst of start-up events.
-    QTest::qWait(20);
+    ASSERT_TRUE(settleEvents());
     backend.on("POST", "/auth/v1/token", ScriptedReply::json(200, gatewaySessionJson("access-later", "refresh-3", nowSecs() + 3600)));
     runTask(client.auth().refreshSession());
     ASSERT_TRUE(waitUntil([&] { return profileLoads >= 4; }));
@@ -131,7 +131,7 @@ TEST_F(SessionLifecycleTest, SignOutEndsTheSessionWhenTheServerFailsAndALateRefr
 
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitUntil([&] { return refresh->done; }));
-    QTest::qWait(10);
+    ASSERT_TRUE(settleEvents());
     EXPECT_FALSE(service.isAuthenticated());
     EXPECT_FALSE(client.auth().currentSession().has_value());
     EXPECT_TRUE(storedAccessToken().isEmpty());

@@ -126,11 +126,11 @@ TEST_F(MacFocusBriefViewModelTest, ConfirmingTheDraftSendsItThenReadsTheFocusAga
         "auto_draft":{"ventures":[{"name":"Studio"}],"goals":[{"text":"Ship the book"}]}})")})));
     runTask(model.load());
     backend.clearRequests();
-    backend.on("POST", "/rest/v1/user_focus", ScriptedReply::nginxUnavailable());
+    backend.on("PATCH", "/rest/v1/user_focus", ScriptedReply::nginxUnavailable());
     backend.on("GET", "/rest/v1/user_focus", ScriptedReply::json(200, Json::array({Json::parse(
                                                  R"({"ventures":[{"name":"Studio"}],"goals":[{"text":"Ship the book"}]})")})));
     runTask(model.confirmDraft());
-    const QList<RecordedRequest> saves = backend.requestsTo("POST", "/rest/v1/user_focus");
+    const QList<RecordedRequest> saves = backend.requestsTo("PATCH", "/rest/v1/user_focus");
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0].json()["ventures"], Json::parse(R"([{"name":"Studio"}])"));
     ASSERT_TRUE(model.userFocus());

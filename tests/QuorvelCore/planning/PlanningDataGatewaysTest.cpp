@@ -235,15 +235,25 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Gateways &g) { return drop(g.brief.fetchUserFocus()); },
                  "GET", "/rest/v1/user_focus",
                  QString::fromStdString("select=*&user_id=eq." + lowerUserText) + u"&limit=1"_s, std::nullopt},
-        WireCase{"userFocusUpsertOnTheUser",
+        WireCase{"userFocusMadeWhenNoneWasRead",
                  [](Gateways &g) {
                      return g.brief.saveUserFocus({Venture{u"Shop"_s, std::nullopt, std::nullopt}},
-                                                                      {Goal{u"Ship"_s, u"q1"_s}});
+                                                  {Goal{u"Ship"_s, u"q1"_s}}, std::nullopt);
                  },
-                 "POST", "/rest/v1/user_focus", u"on_conflict=user_id"_s,
+                 "POST", "/rest/v1/user_focus", QString(),
                  Json{{"user_id", lowerUserText}, {"ventures", {{{"name", "Shop"}}}},
                       {"goals", {{{"text", "Ship"}, {"horizon", "q1"}}}}, {"confirmed_at", nowText}},
-                 Json::array(), "resolution=merge-duplicates"}),
+                 Json::array(), "return=minimal"},
+        WireCase{"userFocusConfirmedOverTheConfirmationRead",
+                 [](Gateways &g) {
+                     UserFocus read;
+                     read.confirmedAt = u"2026-01-05T09:00:00Z"_s;
+                     return g.brief.saveUserFocus({Venture{u"Shop"_s, std::nullopt, std::nullopt}}, {}, read);
+                 },
+                 "PATCH", "/rest/v1/user_focus",
+                 QString::fromStdString("user_id=eq." + lowerUserText) + u"&confirmed_at=eq.2026-01-05T09:00:00Z&select=user_id"_s,
+                 Json{{"ventures", {{{"name", "Shop"}}}}, {"goals", Json::array()}, {"confirmed_at", nowText}},
+                 Json::array({{{"user_id", lowerUserText}}})}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

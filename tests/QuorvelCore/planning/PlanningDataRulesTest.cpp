@@ -48,7 +48,7 @@ TEST_F(PlanningDataTest, SignedOutCallsAnswerEmptyOrFailBeforeAnyRequest)
     runTask(brief.generateFocusBrief(u"daily"_s));
     EXPECT_FALSE(runTask(brief.fetchFocusBrief(u"daily"_s)));
     EXPECT_FALSE(runTask(brief.fetchUserFocus()));
-    runTask(brief.saveUserFocus({}, {}));
+    runTask(brief.saveUserFocus({}, {}, std::nullopt));
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 

@@ -3,8 +3,6 @@
 #include "support/SignalWake.h"
 #include "EventWait.h"
 
-#include <QtTest/QTest>
-
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
@@ -41,7 +39,7 @@ TEST(SignalWakeTest, EmissionsQueuedBeforeTheWakeUpResumeTheWaiterOnce)
     fire(beacon, 2);
     fire(beacon, 3);
     ASSERT_TRUE(test::waitUntil([&] { return *wakes == 1; }, 1000));
-    QTest::qWait(5);
+    ASSERT_TRUE(test::settleEvents());
     EXPECT_EQ(*wakes, 1);
     EXPECT_FALSE(outcome->done);
     fire(beacon, 4);

@@ -250,11 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("title":"Stand-alone","priority":"low","order":0,"is_completed":false,"added_to_todo_list":false,)"
                   R"("scheduled_date":"2026-03-05"})",
                   "return=minimal"},
-        WriteCase{"updateEntryTask", [](TaskGateway &g) { return g.updateEntryTask(writableTask(), user); }, "PATCH",
-                  changedIdFilter,
-                  R"({"id":"6f1c2d3e-0000-4000-8000-0000000000c1","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",)"
-                  R"("title":"Stand-alone","priority":"low","order":0,"is_completed":false,"added_to_todo_list":false,)"
-                  R"("scheduled_date":"2026-03-05"})"},
+        WriteCase{"updateEntryTask",
+                  [](TaskGateway &g) {
+                      JournalTask before = writableTask();
+                      before.title = QStringLiteral("Stand-alone, as read");
+                      before.description = QStringLiteral("Gone now");
+                      return g.updateEntryTask(writableTask(), before, user);
+                  },
+                  "PATCH", changedIdFilter, R"({"title":"Stand-alone","description":null})"},
         WriteCase{"upsertEntryTask", [](TaskGateway &g) { return g.upsertEntryTask(writableTask(), user); }, "POST", "",
                   R"({"id":"6f1c2d3e-0000-4000-8000-0000000000c1","user_id":"2b5a1c9e-0000-4000-8000-0000000000ab",)"
                   R"("title":"Stand-alone","priority":"low","order":0,"is_completed":false,"added_to_todo_list":false,)"

@@ -2,6 +2,7 @@
 #include "../components/ListKeysCheck.h"
 #include "TaskViewsFixture.h"
 
+#include "HighlightedRows.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 
@@ -820,6 +821,30 @@ TEST_F(ActionsViewRenderTest, TheDetailSheetsChosenSegmentsStandOutInBothAppeara
         EXPECT_EQ(WindowReadability::unclearSegments(sheet, picture), QStringList()) << name.toStdString();
         EXPECT_EQ(WindowReadability::overlappingTexts(sheet), QStringList()) << name.toStdString();
         harness.saveGrab(u"task-detail-sheet-"_s + name);
+    }
+    AppAppearance::shared().setForced(before);
+}
+
+// Every menu and combo list the page and its detail sheet hold (the sheet's Project list among them), each row
+// highlighted in turn: its words read on the highlight in both appearances, measured from the pixels.
+TEST_F(ActionsViewRenderTest, TheDetailSheetsListsReadOnTheirHighlightedRowsInBothAppearances)
+{
+    const std::optional<ColorAppearance> before = AppAppearance::shared().forced();
+    loadTasks({task(1, 0, 0)});
+    QQuickWindow *window = load("ActionsView { anchors.fill: parent }", 900, 700, "AppWindow");
+    ASSERT_NE(window, nullptr);
+    settle();
+    pageState()->openDetail(viewTaskText(1));
+    settle();
+    ASSERT_NE(itemNamed(contentRoot(), u"detailProject"_s), nullptr);
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        AppAppearance::shared().setForced(look);
+        settle();
+        const QString name = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        QSet<QString> measured;
+        EXPECT_EQ(HighlightedRows::unreadable(window, &measured), QStringList()) << name.toStdString();
+        EXPECT_TRUE(std::any_of(measured.cbegin(), measured.cend(), [](const QString &key) { return key.contains(u"detailProject"_s); }))
+            << "the Project list was opened: " << QStringList(measured.cbegin(), measured.cend()).join(u", "_s).toStdString();
     }
     AppAppearance::shared().setForced(before);
 }

@@ -1,5 +1,6 @@
 // Every window and page of the table below, rendered in Light and in Dark and at a large and a small size: each
-// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, none
+// text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, as do
+// the words of each highlighted row of every menu and combo list the windows hold; none
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
 #include "../meetings/CompanionSessionFixture.h"
@@ -9,6 +10,7 @@
 #include "../readaloud/ReadAloudPanelRig.h"
 #include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
+#include "HighlightedRows.h"
 #include "IdleFrames.h"
 #include "OnScreenTicker.h"
 #include "ManualClock.h"
@@ -767,7 +769,13 @@ struct MapPage
     void show(const QString &view)
     {
         DodorMapViewState &state = *screen.state;
-        state.setMotionEnabled(view != u"paused");
+        // The nodes a crowded view moved go back where the network put them.
+        if (window && !movedFrom.isEmpty())
+            for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>())
+                for (auto it = movedFrom.cbegin(); it != movedFrom.cend(); ++it)
+                    canvas->engine()->positions.insert(it.key(), it.value());
+        movedFrom.clear();
+        state.setMotionEnabled(view != u"paused" && view != u"crowded");
         state.setFocusedProjectId(view == u"project" ? std::optional<QString>(screen.f.ids.p1) : std::nullopt);
         screen.finishFlight();
         // The network fades in and settles over its first seconds, a tick of the page's own loop at a time.
@@ -784,6 +792,33 @@ struct MapPage
         // The canvas draws at its window's polish; here once by hand, the network as it now stands.
         if (!window)
             return;
+        // A crowded map lays nodes and their edges under the captions of others: a node of another record put
+        // right under the first caption with a count and under the centre's.
+        if (view == u"crowded")
+            for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>()) {
+                canvas->drawFrame();
+                const DodorNetworkFrame &frame = canvas->lastFrame();
+                QList<std::pair<QString, QPointF>> captions;
+                for (const DodorFramePlate &plate : frame.plates)
+                    if (plate.secondLine) {
+                        captions.append({plate.nodeId, plate.rect.center()});
+                        break;
+                    }
+                if (frame.centre)
+                    captions.append({QString(), frame.centre->centre + QPointF(0, frame.centre->captionOffset)});
+                DodorMapCanvasEngine &engine = *canvas->engine();
+                auto next = engine.positions.begin();
+                for (const auto &[owner, at] : std::as_const(captions)) {
+                    while (next != engine.positions.end() && next.key() == owner)
+                        ++next;
+                    if (next == engine.positions.end())
+                        break;
+                    movedFrom.insert(next.key(), next.value());
+                    next.value() = engine.camera.worldPoint(at, canvas->size());
+                    ++next;
+                }
+                state.renderFrame();
+            }
         for (auto *canvas : window->contentItem()->findChildren<DodorMapCanvas *>()) {
             canvas->drawFrame();
             // Its picture is drawn on a worker and shown a frame later.
@@ -796,6 +831,7 @@ struct MapPage
 
     QPointer<QQuickWindow> window;
     DodorMapScreenFixture screen;
+    QHash<QString, QPointF> movedFrom;
 };
 
 // Parameters by value: the engine outlives the primer.
@@ -1038,10 +1074,13 @@ protected:
     {
         auto map = std::make_shared<MapPage>();
         DodorMapViewState &state = map->screen.make();
+        // The map takes the window's appearance, as the app's follows the desktop's.
+        state.setDark(AppAppearance::shared().isDark());
         scene.harness.engine().addImportPath(u"qrc:/"_s);
         scene.window = scene.harness.loadInline("import TuvoCortivane\nimport TuvoCortivane.Appearance\nimport TuvoCortivane.Dodor\n"
                                                 "import QtQuick\n"
-                                                "Window { id: window; width: 1440; height: 900; visible: true; color: Palette.window\n"
+                                                // The main window's kind of window, as the map page is shown in it.
+                                                "AppWindow { id: window; width: 1440; height: 900; visible: true\n"
                                                 " Component { id: screen; DodorMapView { anchors.fill: parent } }\n"
                                                 " function showScreen(screenState) { screen.createObject(window.contentItem, { state: screenState }) } }");
         // Types from the resources load asynchronously into an inline window.
@@ -1054,7 +1093,7 @@ protected:
         map->screen.load();
         if (!waitUntil([&] { return state.surfaceFrames().contains(u"dashboard"_s); }, 10000))
             ADD_FAILURE() << "the map page did not lay out its surfaces";
-        scene.views = {u"whole"_s, u"paused"_s, u"project"_s};
+        scene.views = {u"whole"_s, u"paused"_s, u"project"_s, u"crowded"_s};
         // Moving, the map draws as its network settles.
         scene.working = {u"whole"_s, u"project"_s};
         scene.show = [map = map.get()](const QString &view) { map->show(view); };
@@ -1258,7 +1297,7 @@ void measureWindow(QQuickWindow *window, const QString &what)
     QQuickItem *root = window->contentItem();
     const QStringList faint = WindowReadability::belowTextContrast(root, picture);
     EXPECT_EQ(faint, QStringList()) << where.toStdString();
-    const QStringList symbols = WindowReadability::faintSymbols(root, picture);
+    const QStringList symbols = WindowReadability::faintSymbols(root, picture) + WindowReadability::faintMarks(root, picture);
     EXPECT_EQ(symbols, QStringList()) << where.toStdString();
     const QStringList cut = WindowReadability::cutTexts(root);
     EXPECT_EQ(cut, QStringList()) << where.toStdString();
@@ -1301,6 +1340,8 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
             continue;
         measureWindow(window, what);
         shown.looked(window);
+        // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
+        EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
         const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
             QList<QObject *> popups;
             heldPopups(under, popups);

@@ -4,6 +4,7 @@
 #include "SummaryMarkdownState.h"
 
 #include "../notes/NoteViewHost.h"
+#include "SceneAtRest.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlContext>
@@ -95,7 +96,7 @@ ApplicationWindow {
     QQuickItem *summaryLook = harness.findItem(u"summaryLook"_s);
     ASSERT_NE(summaryLook, nullptr);
     EXPECT_FALSE(findVisualItem(summaryLook, u"markdownFallback"_s)->isVisible());
-    QTest::qWait(30);
+    ASSERT_TRUE(test::waitUntilAtRest(window));
     EXPECT_FALSE(harness.saveGrab(u"summary-markdown"_s).isEmpty());
 }
 

@@ -18,7 +18,6 @@ enum class Keeps {
     storageObject,   // an object under a path made for this upload
     serverFunction,  // a server function that works from its arguments (and writes, if anything, rows of its own)
     notSent,         // no view or service of the app calls it (checked by the sweep)
-    wholeRow,        // every column as the app holds it: a newer change to another column is written over
 };
 
 // One write site the app has: "<file> <function> <verb>", what starts it, and how it keeps a newer change.

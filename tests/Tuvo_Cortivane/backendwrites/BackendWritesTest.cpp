@@ -1,10 +1,18 @@
 #include "BackendWriteSites.h"
 #include "BackendWriteTable.h"
+#include "ChangedFieldsRuns.h"
 #include "EventWait.h"
 #include "RowTableDouble.h"
 #include "SignedInGatewayFixture.h"
 
 #include "account/ProfileGateway.h"
+#include "editing/EntryManualEditService.h"
+#include "planning/MacFocusBriefViewModel.h"
+#include "support/UuidSource.h"
+#include "tasks/NoteWriteQueue.h"
+#include "tasks/SupabaseDataStores.h"
+#include "tasks/TaskJSONBMirror.h"
+#include "tasks/TaskWireRecords.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
 #include "inbox/NotificationsService.h"
@@ -18,9 +26,12 @@
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -42,7 +53,12 @@ const QMap<QString, QStringList> &runsBySite()
          {u"dictionary words"_s, u"dictionary replacements"_s, u"recording languages page"_s, u"recording language prompt"_s}},
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
-        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s, {u"note save over an old version"_s}},
+        {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s,
+         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s}},
+        {u"QuorvelCore/tasks/TaskGateway.cpp TaskGateway::updateEntryTask update"_s,
+         {u"a task ticked on the note page keeps the title it got on another computer"_s}},
+        {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus update"_s,
+         {u"a draft confirmed after another computer confirmed its focus"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::dismissFocusPriority update"_s,
          {u"a priority dismissed on two computers"_s}},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::savePreferences upsert"_s,
@@ -65,13 +81,124 @@ TEST(BackendWriteTable, EveryWriteTheSourcesSendHasARowAndEveryRowAWrite)
         EXPECT_TRUE(rows.contains(site.key())) << "no row for the write at line " << site.value() << ": " << site.key().toStdString();
     for (const QString &row : rows)
         EXPECT_TRUE(sites.contains(row)) << "a row whose write is gone: " << row.toStdString();
+    // Every row that says it keeps a newer change has a run where another device makes one in between.
+    const QStringList changedFieldsRuns = changedFieldsRunSites();
     for (const BackendWrite &row : backendWriteTable()) {
-        const bool needsARun = row.keeps == Keeps::versionFilter || row.keeps == Keeps::addsAndRemoves;
+        const bool needsARun = row.keeps == Keeps::versionFilter || row.keeps == Keeps::addsAndRemoves || row.keeps == Keeps::changedFields;
         if (needsARun)
-            EXPECT_FALSE(runsBySite().value(row.site).isEmpty()) << "no run over the row table for " << row.site.toStdString();
+            EXPECT_TRUE(!runsBySite().value(row.site).isEmpty() || changedFieldsRuns.contains(row.site))
+                << "no run over the row table for " << row.site.toStdString();
     }
     for (auto run = runsBySite().cbegin(); run != runsBySite().cend(); ++run)
         EXPECT_TRUE(rows.contains(run.key())) << run.key().toStdString();
+    for (const QString &run : changedFieldsRuns)
+        EXPECT_TRUE(rows.contains(run)) << "a run for no row: " << run.toStdString();
+}
+
+// The sweep itself, over small sources in a scratch folder: each shape a write can take is found, under its
+// function, and what only reads or changes a local value is not.
+TEST(BackendWriteTable, TheSweepFindsAWriteInEveryShapeTheCodeCanSendIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *source;
+        QStringList sites;
+    };
+    const QList<Case> cases{
+        {"a query from a helper, chained", "QuorvelCore/x/Tasks.cpp",
+         R"src(PostgrestQuery Tasks::tasks() const { return m_service.client().from(u"journal_tasks"_s); }
+QCoro::Task<> Tasks::rename(QUuid id, QString title)
+{
+    co_await tasks().update(Json{{"title", title.toStdString()}}).eq(u"id"_s, lowerText(id)).executeChangingRows();
+})src",
+         {u"QuorvelCore/x/Tasks.cpp Tasks::rename update"_s}},
+        {"an upload on a bucket made in the call", "QuorvelCore/x/Uploads.cpp",
+         R"src(QCoro::Task<> Uploads::send(QString path, QByteArray data)
+{
+    co_await m_service.client().storage(u"recordings"_s).upload(path, data);
+})src",
+         {u"QuorvelCore/x/Uploads.cpp Uploads::send upload"_s}},
+        {"an upload on a bucket held in an auto", "QuorvelCore/x/Uploads.cpp",
+         R"src(QCoro::Task<> Uploads::send(QString path, QByteArray data)
+{
+    auto bucket = m_service.client().storage(u"recordings"_s);
+    const QString key = co_await bucket.upload(path, data);
+})src",
+         {u"QuorvelCore/x/Uploads.cpp Uploads::send upload"_s}},
+        {"a server function invoked", "QuorvelCore/x/Invites.cpp",
+         R"src(QCoro::Task<> Invites::send(Json body)
+{
+    const BackendResponse response = co_await m_service.client().functions().invoke(u"send-app-invite"_s, FunctionInvocation{body});
+})src",
+         {u"QuorvelCore/x/Invites.cpp Invites::send function"_s}},
+        {"a write in a header", "QuorvelCore/x/Inline.h",
+         R"src(class Inline
+{
+public:
+    QCoro::Task<> forget(QUuid id)
+    {
+        PostgrestQuery query = m_client.from(u"todos"_s);
+        query.remove().eq(u"id"_s, upperText(id));
+        co_await query.execute();
+    }
+};)src",
+         {u"QuorvelCore/x/Inline.h Inline::forget remove"_s}},
+        {"a helper whose function is its caller's", "QuorvelCore/x/Helper.cpp",
+         R"src(namespace {
+QCoro::Task<Json> call(BackendClient &client, QString name, Json body)
+{
+    const FunctionsClient functions = client.functions();
+    co_return (co_await functions.invoke(name, FunctionInvocation{body})).json();
+}
+} // namespace
+QCoro::Task<> Helper::bridge() { co_await call(m_client, u"cc-bridge"_s, Json::object()); }
+QCoro::Task<> Helper::extras() { co_await call(m_client, u"entry-extras"_s, Json::object()); })src",
+         {u"QuorvelCore/x/Helper.cpp Helper::bridge function"_s, u"QuorvelCore/x/Helper.cpp Helper::extras function"_s}},
+        // The query's table is its caller's choice: the caller is the site.
+        {"a query handed in, and a procedure", "QuorvelCore/x/Rows.cpp",
+         R"src(QCoro::Task<> Rows::send(PostgrestQuery query, Json row) { co_await query.upsert(row).execute(); }
+QCoro::Task<> Rows::save(Json row) { co_await send(m_service.client().from(u"profiles"_s), row); }
+QCoro::Task<> Rows::mark() { co_await m_service.client().rpc(u"mark_all_read"_s).execute(); })src",
+         {u"QuorvelCore/x/Rows.cpp Rows::mark rpc"_s, u"QuorvelCore/x/Rows.cpp Rows::save upsert"_s}},
+        {"a request built by hand", "QuorvelCore/x/Stream.cpp",
+         R"src(QCoro::Task<> Stream::open(QByteArray body)
+{
+    const QUrl url(m_supabase.config().projectURL.toString() + u"/functions/v1/dodor-agent"_s);
+    reply = co_await m_supabase.client().streamAsSession(m_network.get(), &m_clock, url, "POST", headers, body, limit);
+}
+void Stream::ping(QNetworkRequest request, QByteArray body) { QNetworkReply *reply = m_network->post(request, body); }
+QCoro::Task<> Stream::raw(BackendRequest request) { co_await m_supabase.client().perform(std::move(request)); })src",
+         {u"QuorvelCore/x/Stream.cpp Stream::open post"_s, u"QuorvelCore/x/Stream.cpp Stream::ping post"_s,
+          u"QuorvelCore/x/Stream.cpp Stream::raw send"_s}},
+        {"reads and local values", "QuorvelCore/x/Reads.cpp",
+         R"src(QCoro::Task<> Reads::load()
+{
+    // client().from(u"todos"_s).update(x) in a comment
+    const QString text = u"from(journal).remove()"_s;
+    Json row = Json::object();
+    row.update(Json{{"a", 1}});
+    QList<int> values;
+    values.remove(0);
+    co_await m_service.client().from(u"todos"_s).select().execute();
+    co_await m_service.client().sendPlainAsSession(m_network.get(), &m_clock, url, QByteArrayLiteral("GET"), {}, {}, limit);
+})src",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString path = scratch.filePath(QString::fromUtf8(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.source);
+        file.close();
+        const QMap<QString, int> found = backendWriteSites(scratch.path(), {QString::fromUtf8(c.file)});
+        EXPECT_EQ(QStringList(found.keys()), c.sites);
+    }
 }
 
 // A write the table calls unsent has no caller anywhere in the sources but its own file.
@@ -142,6 +269,8 @@ protected:
     RowTableDouble notesTable{backend, "journal_entries"};
     RowTableDouble briefsTable{backend, "focus_briefs"};
     RowTableDouble notificationSwitches{backend, "notification_preferences"};
+    RowTableDouble tasksTable{backend, "journal_tasks"};
+    RowTableDouble focusTable{backend, "user_focus"};
     ProfileGateway profiles{service};
 };
 
@@ -328,6 +457,99 @@ TEST_F(BackendWritesTest, ANotificationSwitchKeepsTheOneFlippedOnAnotherComputer
     ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo("POST", "/rest/v1/notification_preferences").isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return (*notificationSwitches.row(row))["email_enabled"] == false; }));
     EXPECT_EQ((*notificationSwitches.row(row))["notify_shares"], false) << "the other computer's switch stays";
+}
+
+JournalTask noteTask(const char *id, const char *title, qint64 order, const QString &entry)
+{
+    JournalTask task;
+    task.id = QUuid::fromString(QString::fromLatin1(id));
+    task.entryId = QUuid::fromString(entry);
+    task.title = QString::fromLatin1(title);
+    task.priority = TaskPriority::medium;
+    task.order = order;
+    task.addedToTodoList = true;
+    task.scheduledDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC);
+    return task;
+}
+
+Json noteRow(const QString &id, const QList<JournalTask> &tasks, const char *version)
+{
+    return Json{{"id", id.toStdString()}, {"user_id", "2b5a1c9e-0000-4000-8000-0000000000ab"}, {"title", "Garden"},
+                {"timestamp", "2026-01-05T09:00:00+00:00"}, {"raw_content", "Beds"}, {"all_raw_content", {"Beds"}},
+                {"processing_status", "completed"}, {"source_type", "text"}, {"created_at", "2026-01-05T09:00:00+00:00"},
+                {"updated_at", version}, {"generated_tasks", TaskJSONBMirror::generatedTasksJSON(tasks)}};
+}
+
+// The note page's task edits write the task's row by the columns they change and the note's task list over
+// the version they read: what another computer changed in either stays. Rows kept to the millisecond (as the
+// app writes them) and to the microsecond (as the server does) both take the write.
+TEST_F(BackendWritesTest, ANoteTaskEditKeepsWhatAnotherComputerChangedInTheTaskAndInTheNotesList)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a1"_s;
+    const JournalTask water = noteTask("6f1c2d3e-0000-4000-8000-0000000000a1", "Water the beds", 0, note);
+    const JournalTask seeds = noteTask("6f1c2d3e-0000-4000-8000-0000000000a2", "Order seeds", 1, note);
+    const QString waterId = lowerText(water.id);
+    SupabaseEntryDataStore store(service);
+    SequentialUuidSource uuids;
+    EntryManualEditService edits({store, clock, uuids, QTimeZone(QByteArrayLiteral("UTC")), NoteWriteQueue::create()});
+    for (const char *version : {"2026-01-05T09:00:00.000+00:00", "2026-01-05T09:00:00.000001+00:00"}) {
+        SCOPED_TRACE(version);
+        notesTable.rows.clear();
+        tasksTable.rows.clear();
+        notesTable.put(noteRow(note, {water, seeds}, version));
+        Json row = JournalTaskPayload::make(water, QUuid::fromString(QString::fromLatin1(upperId))).toJson();
+        row["updated_at"] = version;
+        tasksTable.put(row);
+        {
+            SCOPED_TRACE("a task ticked on the note page keeps the title it got on another computer");
+            tasksTable.changeElsewhere(waterId, {{"title", "Water the raised beds"}});
+            runTask(edits.setTaskCompleted(QUuid::fromString(note), water.id, true));
+            EXPECT_EQ((*tasksTable.row(waterId))["title"], "Water the raised beds");
+            EXPECT_EQ((*tasksTable.row(waterId))["is_completed"], true);
+        }
+        {
+            SCOPED_TRACE("a note's task list changed on another computer between the read and the write");
+            // Right after the note page reads the note, another computer ticks "Order seeds" in its list.
+            Json elsewhere = (*notesTable.row(note))["generated_tasks"];
+            elsewhere[1]["is_completed"] = true;
+            notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"generated_tasks", elsewhere}}); };
+            runTask(edits.editTaskFields(QUuid::fromString(note), water.id, u"Water the beds at six"_s, {}));
+            const Json list = (*notesTable.row(note))["generated_tasks"];
+            ASSERT_EQ(list.size(), 2u) << list.dump();
+            EXPECT_EQ(list[0]["title"], "Water the beds at six");
+            EXPECT_EQ(list[1]["title"], "Order seeds");
+            EXPECT_EQ(list[1]["is_completed"], true) << "the other computer's tick is lost: " << list.dump();
+        }
+    }
+}
+
+// Confirming the focus draft writes over the confirmation the card read: a focus confirmed on another
+// computer meanwhile stays, and the card shows it.
+TEST_F(BackendWritesTest, AFocusDraftConfirmedAfterAnotherComputerConfirmedKeepsTheirs)
+{
+    signIn();
+    const QString user = QString::fromLatin1(lowerId);
+    focusTable.put(Json{{"id", user.toStdString()}, {"user_id", user.toStdString()}, {"ventures", Json::array()},
+                        {"goals", Json::array()},
+                        {"auto_draft", {{"ventures", {{{"name", "Studio"}}}}, {"goals", {{{"text", "Ship the book"}}}}}},
+                        {"confirmed_at", nullptr}});
+    MacFocusBriefViewModel card(service, QTimeZone(QByteArrayLiteral("UTC")));
+    runTask(card.load());
+    ASSERT_TRUE(card.userFocus() && card.userFocus()->autoDraft);
+    focusTable.changeElsewhere(user, {{"ventures", {{{"name", "Bakery"}}}}, {"goals", {{{"text", "Open in May"}}}},
+                                      {"auto_draft", nullptr}, {"confirmed_at", "2026-01-06T08:00:00Z"}});
+    runTask(card.confirmDraft());
+    EXPECT_EQ((*focusTable.row(user))["ventures"], (Json{{{"name", "Bakery"}}})) << "the other computer's focus is written over";
+    ASSERT_TRUE(card.userFocus());
+    ASSERT_EQ(card.userFocus()->ventures.size(), 1);
+    EXPECT_EQ(card.userFocus()->ventures.first().name, u"Bakery"_s);
+
+    // Confirmed nowhere else, the draft becomes the focus.
+    focusTable.changeElsewhere(user, {{"auto_draft", {{"ventures", {{{"name", "Studio"}}}}, {"goals", Json::array()}}}});
+    runTask(card.load());
+    runTask(card.confirmDraft());
+    EXPECT_EQ((*focusTable.row(user))["ventures"], (Json{{{"name", "Studio"}}}));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Alert windows on a real X server with a window manager (openbox), whose decorations and size hints an
-// offscreen render never meets: the whole content, buttons included, fits the window.
+// offscreen render never meets: the whole content, buttons included, fits the window, and no symbol lies over a text.
 #include "PrivateXServer.h"
 #include "QmlHarness.h"
 
+#include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
 #include "EventWait.h"
 
@@ -83,6 +84,46 @@ TEST(AlertWindowUnderWindowManagerChild, ContentFitsTheFramedWindow)
         primer->close();
         // Closing is a dismissal: the presentation ends and takes its window with it.
         EXPECT_TRUE(test::waitUntil([&] { return presented.isReady(); }, 10000));
+    }
+
+    // The recording-consent alert: its symbol beside the title, clear of the title and of the sentence under it
+    // ("Tuvo captures…"), and all of it inside the framed window.
+    {
+        test::QmlHarness harness;
+        harness.engine().addImportPath(u"qrc:/"_s);
+        bool declined = false;
+        QQuickWindow *consent = RecordingConsentAlert::present(harness.engine(), nullptr, [] {}, [&] { declined = true; });
+        ASSERT_NE(consent, nullptr);
+        harness.adopt(consent);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(consent, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return consent->frameMargins().top() > 0; }, 10000)) << "no window manager framed it";
+        const QStringList parts{u"recordingConsentSymbol"_s, u"recordingConsentTitle"_s, u"recordingConsentBody"_s,
+                                u"recordingConsentAcknowledge"_s};
+        const auto rectOf = [&](const QString &name) {
+            QQuickItem *item = harness.findItem(name);
+            return item && item->isVisible() ? sceneRect(item) : QRectF();
+        };
+        const auto laidOut = [&] {
+            const QRectF inside(0, 0, consent->width(), consent->height());
+            for (const QString &name : parts)
+                if (rectOf(name).isEmpty() || !inside.contains(rectOf(name)))
+                    return false;
+            // What the symbol draws: its glyph, which may reach past the item it sits in.
+            QQuickItem *glyph = harness.findItem(u"recordingConsentSymbol"_s)->findChild<QQuickItem *>(u"symbolGlyph"_s);
+            const QRectF drawn = glyph ? sceneRect(glyph) : rectOf(u"recordingConsentSymbol"_s);
+            return !drawn.intersects(rectOf(u"recordingConsentTitle"_s)) && !drawn.intersects(rectOf(u"recordingConsentBody"_s));
+        };
+        const bool clear = test::waitUntil(laidOut, 10000);
+        const QString folder = qEnvironmentVariable(childVariable);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(u"recording-consent-alert-openbox.png"_s));
+        const auto said = [&](const QString &name) {
+            const QRectF r = rectOf(name);
+            return QStringLiteral("%1 %2,%3 %4x%5").arg(name).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+        };
+        EXPECT_TRUE(clear) << "window " << consent->width() << "x" << consent->height() << "; " << said(parts.at(0)) << "; "
+                           << said(parts.at(1)) << "; " << said(parts.at(2)) << "; " << said(parts.at(3));
+        consent->close();
+        EXPECT_TRUE(test::waitUntil([&] { return declined; }, 10000));
     }
 }
 

@@ -6,6 +6,9 @@
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "capture/island/face/IslandSizeRules.h"
 #include "capture/island/face/IslandStatusRowsState.h"
+#include "support/RecordingDiskNotice.h"
+
+#include <QtCore/QMetaEnum>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,83 @@ TEST(IslandFaceRulesTest, AudioWarningAndRim)
         EXPECT_EQ(conditions.audioWarning, c.warning) << c.name;
         EXPECT_EQ(conditions.rim, c.rim) << c.name;
     }
+}
+
+// Every dictation phase beside every capture phase, each with and without a full disk: the recording
+// that runs says what the disk does to it, whatever the other one left behind; with no running recording
+// on a full disk the tray keeps its own order. The phases come from the enumerations themselves.
+TEST(IslandFaceRulesTest, TheRunningRecordingsFullDiskGoesAheadOfTheOthersError)
+{
+    const QString held = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::dictationHeld);
+    const QString cut = RecordingDiskNotice::sentence(RecordingDiskNotice::Refusal::audioCut);
+    // A voice note stopped on a full disk carries this sentence as its error too.
+    const QString stopped = cut;
+    const QMetaEnum dictationPhases = QMetaEnum::fromType<DictationPhase>();
+    const QMetaEnum voicePhases = QMetaEnum::fromType<VoicePhase>();
+    int combinations = 0;
+    for (int d = 0; d < dictationPhases.keyCount(); ++d) {
+        for (int v = 0; v < voicePhases.keyCount(); ++v) {
+            for (int disk = 0; disk < 4; ++disk) {
+                const auto dictation = static_cast<DictationPhase>(dictationPhases.value(d));
+                const auto voice = static_cast<VoicePhase>(voicePhases.value(v));
+                const IslandInputs in = make(floating(), [&](IslandInputs &in) {
+                    in.dictation = dictation;
+                    in.voice = voice;
+                    if (voice == VoicePhase::error)
+                        in.captureErrorMessage = stopped;
+                    if (dictation == DictationPhase::error)
+                        in.dictationFailureMessage = u"Couldn't send the dictation."_s;
+                    in.dictationDiskFull = (disk & 1) ? held : QString();
+                    in.captureDiskFull = (disk & 2) ? cut : QString();
+                });
+                const bool dictationRuns = dictation == DictationPhase::listening || dictation == DictationPhase::transcribing
+                                        || dictation == DictationPhase::inserting;
+                const bool captureRuns = voice == VoicePhase::recording || voice == VoicePhase::uploading;
+                std::optional<QString> running;
+                if (dictationRuns && !in.dictationDiskFull.isEmpty())
+                    running = held;
+                else if (captureRuns && !in.captureDiskFull.isEmpty())
+                    running = cut;
+                const std::string name = std::string(dictationPhases.key(d)) + " beside " + voicePhases.key(v)
+                                       + (in.dictationDiskFull.isEmpty() ? "" : ", dictation held")
+                                       + (in.captureDiskFull.isEmpty() ? "" : ", capture cut");
+                const IslandConditions conditions = IslandConditions::of(in);
+                if (running) {
+                    EXPECT_EQ(conditions.tray, IslandTray::warning) << name;
+                    EXPECT_EQ(conditions.audioWarning, running) << name;
+                } else if (dictation == DictationPhase::error) {
+                    EXPECT_EQ(conditions.tray, IslandTray::dictationError) << name;
+                } else if (voice == VoicePhase::error) {
+                    EXPECT_EQ(conditions.tray, IslandTray::captureError) << name;
+                }
+                // The finished recording's sentence waits: the same inputs with the running one gone show it.
+                if (running && (dictation == DictationPhase::error || voice == VoicePhase::error)) {
+                    IslandInputs ended = in;
+                    if (dictationRuns)
+                        ended.dictation = DictationPhase::idle;
+                    else
+                        ended.voice = VoicePhase::idle;
+                    const IslandTray back = IslandConditions::of(ended).tray;
+                    EXPECT_TRUE(back == IslandTray::dictationError || back == IslandTray::captureError) << name << ", ended";
+                }
+                ++combinations;
+            }
+        }
+    }
+    EXPECT_EQ(combinations, dictationPhases.keyCount() * voicePhases.keyCount() * 4);
+
+    // The row a user met: a dictation started after a voice note stopped on a full disk.
+    const IslandInputs afterStoppedNote = make(floating(), [&](IslandInputs &in) {
+        in.voice = VoicePhase::error;
+        in.captureErrorMessage = stopped;
+        in.captureDiskFull = cut;
+        in.dictation = DictationPhase::listening;
+        in.dictationDiskFull = held;
+    });
+    IslandStatusRowsState rows(IslandServices{});
+    rows.update(IslandConditions::of(afterStoppedNote), afterStoppedNote);
+    EXPECT_EQ(rows.row(), u"warning"_s);
+    EXPECT_EQ(rows.message(), held);
 }
 
 TEST(IslandFaceRulesTest, ControlsAreEnabledByWhatRuns)

@@ -14,13 +14,13 @@
 #include "ManualClock.h"
 #include "IdleFrames.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 
 #include "support/RecordingDiskNotice.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQml/QJSValue>
 #include <QtQuick/QQuickItem>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,13 +91,8 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(1);
-        }
-    }
+    // The refreshed face and its fades have come in.
+    void settle() { ASSERT_TRUE(test::waitUntilAtRest(window)); }
 
     QQuickItem *item(const QString &name) const { return harness.findItem(name); }
     bool shows(const QString &name) const

@@ -1,6 +1,6 @@
 // Every list of selectable rows in the table below, opened on its page with more rows than it shows: the list
-// keys move its selection (Home, Down, Up, Page Down, End, Home). A list of selectable rows the app gains gets
-// its row here.
+// keys move its selection (Home, Down, Up, Page Down, End, Home), and every list the app's walk finds on the page
+// keeps the walk's key checks. A list of selectable rows the app gains gets its row here.
 #include "ListKeysCheck.h"
 
 #include "../media/MediaLibraryFakes.h"
@@ -10,6 +10,7 @@
 #include "../dodor/DodorMapModelFixture.h"
 
 #include "EventWait.h"
+#include "ListWalk.h"
 
 #include "MacMediaImageState.h"
 #include "MacMediaLibraryViewState.h"
@@ -315,6 +316,13 @@ TEST_F(ListKeysSweepTest, TheListKeysMoveTheSelectionInEveryList)
         expectListKeysMoveTheSelection(opened.window, list, opened.lastRow);
         // The current row's ring, to look at.
         harness.saveGrab(u"list-keys-"_s + QString::fromUtf8(row.name).replace(u' ', u'-'));
+        // And the keys of every list of the page as the app's walk finds and walks them: the current row drawn as
+        // the keys move it, and in a grid Left and Right by a cell and Down to the cell below.
+        QList<walk::FoundList> found = walk::listsIn(opened.window);
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const walk::FoundList &at) { return at.place.contains(row.list); }))
+            << row.list.toStdString() << " is not among the lists the walk finds";
+        for (walk::FoundList &at : found)
+            EXPECT_EQ(walk::walkListKeys(opened.window, at), QStringList()) << at.place.toStdString();
         // The next page's host is written to the same file, over another state.
         opened.window->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -214,17 +214,18 @@ TEST_F(FocusBriefCardTest, GeneratingAStaleOrMissingBriefAndConfirmingTheDraft)
     EXPECT_EQ(card->body(), Body::priorities);
 
     // A refused confirmation leaves the banner up after the re-read; an accepted one takes it down.
-    backend.on("POST", "/rest/v1/user_focus", ScriptedReply::nginxUnavailable());
+    // It is written over the confirmation the card read (none yet).
+    backend.on("PATCH", "/rest/v1/user_focus", ScriptedReply::nginxUnavailable());
     card->confirm();
     ASSERT_TRUE(waitUntil([&] { return backend.requestsTo("GET", "/rest/v1/user_focus").size() == 4; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(card->showsBanner());
-    const QList<RecordedRequest> upserts = backend.requestsTo("POST", "/rest/v1/user_focus");
-    ASSERT_EQ(upserts.size(), 1);
-    EXPECT_EQ(upserts.first().rawQuery, QByteArray("on_conflict=user_id"));
-    EXPECT_EQ(upserts.first().json().value("ventures", Json()), Json::parse(R"([{"name":"Studio"}])"));
+    const QList<RecordedRequest> confirmations = backend.requestsTo("PATCH", "/rest/v1/user_focus");
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_EQ(confirmations.first().rawQuery, QByteArray("user_id=eq.") + lowerUser().c_str() + "&confirmed_at=is.null&select=user_id");
+    EXPECT_EQ(confirmations.first().json().value("ventures", Json()), Json::parse(R"([{"name":"Studio"}])"));
 
-    backend.on("POST", "/rest/v1/user_focus", ScriptedReply::json(201, Json::array()));
+    backend.on("PATCH", "/rest/v1/user_focus", ScriptedReply::json(200, Json::array({{{"user_id", lowerUser()}}})));
     backend.on("GET", "/rest/v1/user_focus", ScriptedReply::json(200, Json::array({focusRow("2026-12-18T11:00:00Z")})));
     card->confirm();
     ASSERT_TRUE(waitUntil([&] { return !card->showsBanner(); }));

@@ -473,7 +473,7 @@ ApplicationWindow {
         CheatSheetView {
             objectName: "cheatSheet"
             width: parent.width
-            dictationKey: "Right Super"; dictationIsHeld: true
+            dictationKey: "Right Super"; dictationIsHeld: true; dictationTitle: "Dictate into any app"
             noteShortcut: "Super+Ctrl"; meetingShortcut: "Super+Shift+M"
         }
         Row {

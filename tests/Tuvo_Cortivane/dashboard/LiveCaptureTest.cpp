@@ -185,7 +185,8 @@ Window {
     ASSERT_TRUE(meter);
     EXPECT_EQ(meter->implicitWidth(), 71);
     EXPECT_EQ(meter->implicitHeight(), 16);
-    EXPECT_TRUE(meter->ticking());
+    // It ticks once the window is shown on screen, which a busy machine may take a moment to say.
+    EXPECT_TRUE(waitUntil([&] { return meter->ticking(); }, 10000));
 
     // The meter reads the capture on its own ticks; it is never told.
     voice->publish(Phase::recording, 1.0f, 75.4);

@@ -14,7 +14,6 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +67,7 @@ public:
         m_targets = atom("TARGETS");
         m_utf8 = atom("UTF8_STRING");
         m_quit = atom("QUIT_COPYING_PROGRAM");
+        m_mark = atom("COPYING_PROGRAM_MARK");
         sync();
         m_thread = std::thread([this] { serve(); });
     }
@@ -96,10 +96,28 @@ public:
         sync();
     }
 
+    int marks() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_marks;
+    }
     QList<Key> keys() const
     {
         std::lock_guard lock(m_mutex);
         return m_keys;
+    }
+    // Every key `sender` sent so far has reached this window: the server delivers them before this message.
+    bool receivedAllFrom(xcb_connection_t *sender)
+    {
+        const int before = marks();
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = m_window;
+        mark.type = m_mark;
+        xcb_send_event(sender, 0, m_window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&mark));
+        xcb_flush(sender);
+        return test::waitUntil([&] { return marks() > before; }, 5000);
     }
     bool gotCtrlC() const
     {
@@ -132,7 +150,12 @@ private:
             } else if (type == XCB_SELECTION_REQUEST) {
                 answer(*reinterpret_cast<xcb_selection_request_event_t *>(event));
             } else if (type == XCB_CLIENT_MESSAGE) {
-                quit = reinterpret_cast<xcb_client_message_event_t *>(event)->type == m_quit;
+                const xcb_atom_t kind = reinterpret_cast<xcb_client_message_event_t *>(event)->type;
+                quit = kind == m_quit;
+                if (kind == m_mark) {
+                    std::lock_guard lock(m_mutex);
+                    ++m_marks;
+                }
             }
             std::free(event);
             if (quit)
@@ -166,9 +189,10 @@ private:
     xcb_connection_t *m_connection;
     xcb_key_symbols_t *m_symbols;
     xcb_window_t m_window = 0;
-    xcb_atom_t m_clipboard = 0, m_targets = 0, m_utf8 = 0, m_quit = 0;
+    xcb_atom_t m_clipboard = 0, m_targets = 0, m_utf8 = 0, m_quit = 0, m_mark = 0;
     mutable std::mutex m_mutex;
     QList<Key> m_keys;
+    int m_marks = 0;
     QByteArray m_offered;
     std::thread m_thread;
 };
@@ -250,7 +274,8 @@ TEST_F(SelectionGrabberUnderXvfbTest, TheFrontProcessesOwnSelectionComesFromPrim
     Running running = start();
     ASSERT_TRUE(running.result->has_value()) << "no waiting for a copy";
     EXPECT_EQ(**running.result, u"  picked words\n"_s);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::settleEvents());
+    ASSERT_TRUE(window.receivedAllFrom(connection));
     EXPECT_TRUE(window.keys().isEmpty()) << "no key was sent";
     EXPECT_EQ(insertion->changeCount(), changes);
     EXPECT_EQ(clipboard->text(), u"earlier words"_s);
@@ -311,7 +336,8 @@ TEST_F(SelectionGrabberUnderXvfbTest, ATerminalNeverReceivesCtrlC)
     running = start();
     ASSERT_TRUE(running.result->has_value());
     EXPECT_FALSE(running.result->value().has_value()) << "PRIMARY belongs to another process";
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settleEvents());
+    ASSERT_TRUE(terminal.receivedAllFrom(connection));
     EXPECT_TRUE(terminal.keys().isEmpty()) << "no key reached the terminal";
 }
 

@@ -13,6 +13,7 @@
 #include "dictation/DictationError.h"
 #include "shell/FloatingPanel.h"
 #include "EventWait.h"
+#include "Gate.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -21,7 +22,6 @@
 #include <QtQuick/QQuickItem>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
-#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,31 @@ public:
     QString file;
 };
 
+// A fake call that waits while the test holds it.
+struct Hold
+{
+    bool on = false;
+    Gate gate;
+
+    void hold()
+    {
+        on = true;
+        gate = Gate();
+    }
+    void release()
+    {
+        on = false;
+        gate.release();
+    }
+    QCoro::Task<> pass()
+    {
+        if (on) {
+            Gate held = gate;
+            co_await held;
+        }
+    }
+};
+
 // Drives a real coordinator into each phase over scripted parts and shows its HUD offscreen.
 class DictationHUDTest : public ::testing::Test
 {
@@ -58,8 +83,7 @@ protected:
         services.clock = &clock;
         services.isAuthenticated = [this] { return signedIn; };
         services.transcribe = [this](DictationService::Upload) -> QCoro::Task<DictationResult> {
-            while (holdReply)
-                co_await QCoro::sleepFor(1ms);
+            co_await replyHold.pass();
             if (failure)
                 throw *failure;
             DictationResult result;
@@ -68,8 +92,7 @@ protected:
             co_return result;
         };
         services.insert = [this](QString, std::optional<qint32>, bool) -> QCoro::Task<DictationInsertOutcome> {
-            while (holdInsert)
-                co_await QCoro::sleepFor(1ms);
+            co_await insertHold.pass();
             co_return outcome;
         };
         services.currentUserId = [] { return std::optional<QUuid>(QUuid::fromString(u"11111111-2222-4333-8444-555555555555")); };
@@ -84,7 +107,7 @@ protected:
     {
         coordinator.setPhase(Phase::idle);
         coordinator.toggle();
-        QTest::qWait(5);
+        ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000)) << int(coordinator.phase());
         if (until == Phase::listening)
             return;
         coordinator.toggle();
@@ -129,7 +152,8 @@ protected:
     QStringList notices;
     int withdrawn = 0;
     bool systemWideKeys = true;
-    bool signedIn = true, holdReply = false, holdInsert = false, partial = false, sessionMissing = true;
+    bool signedIn = true, partial = false, sessionMissing = true;
+    Hold replyHold, insertHold;
     std::optional<DictationError> failure;
     QString text = u"Meet me at the station at nine, and bring the printed tickets for everyone in the group."_s;
     DictationInsertOutcome outcome = DictationInsertOutcome::paste();
@@ -164,17 +188,16 @@ TEST_F(DictationHUDTest, EveryPhaseHasItsRowAndPicture)
     EXPECT_EQ(hud.panel()->position(), FloatingPanel::bottomCentre(area, QSize(360, 76), 32));
     harness.saveGrab(u"dictation-hud-listening"_s);
 
-    holdReply = true;
+    replyHold.hold();
     dictate(Phase::transcribing);
     ASSERT_TRUE(panel());
     EXPECT_TRUE(shown("workingRow"));
     harness.saveGrab(u"dictation-hud-transcribing"_s);
-    holdReply = false;
-
-    holdInsert = true;
+    insertHold.hold(); // before the reply, which goes on to the insert as it is let through
+    replyHold.release();
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::inserting; }, 5000));
     harness.saveGrab(u"dictation-hud-inserting"_s);
-    holdInsert = false;
+    insertHold.release();
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success; }, 5000));
     EXPECT_TRUE(shown("successRow"));
     EXPECT_EQ(textOf("preview"), text.left(60));
@@ -408,10 +431,10 @@ TEST_F(DictationHUDTest, RetryIsOfferedOnlyForAKeptRecordingThatNeedsNoSignIn)
     harness.saveGrab(u"dictation-hud-error-retry"_s);
 
     failure.reset();
-    holdReply = true;
+    replyHold.hold();
     QMetaObject::invokeMethod(&hud, "retry");
     EXPECT_EQ(coordinator.phase(), Phase::transcribing);
-    holdReply = false;
+    replyHold.release();
     ASSERT_TRUE(test::waitUntil([&] { return coordinator.phase() == Phase::success; }, 5000));
     EXPECT_FALSE(coordinator.retainedFailure());
 }

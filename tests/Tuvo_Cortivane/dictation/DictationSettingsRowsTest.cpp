@@ -1,5 +1,6 @@
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 #include "ScriptedKeyboardWatch.h"
 
 #include "DictationSettingsState.h"
@@ -102,7 +103,7 @@ TEST_F(DictationSettingsRowsTest, APickedKeyIsStoredAndWorksAtOnce)
     EXPECT_EQ(preferences.boolValue(u"dictationSmartFormatting"_s), false);
     state.setInsertionModeIndex(0);
     state.setSmartFormatting(true);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitUntilAtRest(harness.window()));
     harness.saveGrab(u"dictation-settings-rows"_s);
 }
 

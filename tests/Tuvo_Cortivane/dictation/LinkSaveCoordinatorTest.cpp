@@ -12,7 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -251,9 +250,12 @@ TEST_F(LinkSaveCoordinatorTest, OnlyTheNewestRunsResultReachesTheCard)
     plainText = u"https://news.example/a"_s;
     press();
     ASSERT_EQ(coordinator.phase(), Phase::saved);
+    const qsizetype sent = backend.requests().size();
     backend.releaseHeldReplies();
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    // The stale run's answer has come back to it, and what it sent next has been answered or is held.
+    ASSERT_TRUE(test::waitUntil([&] { return test::networkIdle(network) || backend.heldReplyCount() > 0; }, 10000));
+    ASSERT_TRUE(test::settleEvents());
+    EXPECT_EQ(backend.requests().size(), sent) << "the stale run sent nothing more";
     EXPECT_EQ(coordinator.phase(), Phase::saved);
     EXPECT_EQ(coordinator.host(), u"news.example"_s);
 }

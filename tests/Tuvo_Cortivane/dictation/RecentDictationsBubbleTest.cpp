@@ -5,11 +5,11 @@
 
 #include "EventWait.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
-#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,12 +141,8 @@ Window {
     if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
         window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_NE(window, nullptr);
-    const auto settle = [] {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(1);
-        }
-    };
+    // The loader's new bubble, its delegates and their fades have come in.
+    const auto settle = [&] { ASSERT_TRUE(test::waitUntilAtRest(window)); };
     window->setProperty("bubbleState", QVariant::fromValue(&state));
     settle();
     ASSERT_NE(harness.findItem(u"recentDictationsEmpty"_s), nullptr);

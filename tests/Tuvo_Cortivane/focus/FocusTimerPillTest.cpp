@@ -173,9 +173,8 @@ struct RenderedPill
     }
     void save(const char *name)
     {
-        // The ring's arc eases to the new progress over a fifth of a second.
         QQuickItem *arc = item("focusRingArc");
-        EXPECT_TRUE(test::waitUntil([&] { return std::abs(arc->property("shown").toDouble() - rig.pill.progress()) < 1e-6; }, 10000));
+        EXPECT_NEAR(arc->property("progress").toDouble(), rig.pill.progress(), 1e-6);
         QCoreApplication::processEvents();
         EXPECT_FALSE(harness.saveGrab(u"focus-pill-"_s + QString::fromUtf8(name)).isEmpty());
     }

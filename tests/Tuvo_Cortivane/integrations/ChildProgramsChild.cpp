@@ -48,6 +48,8 @@ QCoro::Task<> probes(ClaudeCLI *cli)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the app's main does, before any thread.
+    ChildSubreaper::markOwnEnvironment();
     QGuiApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 4)

@@ -3,6 +3,7 @@
 // started and quit as a user does (and after a killed run), leaves nothing of it in XDG_RUNTIME_DIR.
 #include "AppLaunch.h"
 #include "EventWait.h"
+#include "FolderOwners.h"
 #include "ManualClock.h"
 
 #include "google/GoogleReadLog.h"
@@ -57,6 +58,9 @@ TEST(GoogleRunFolderTest, TheRunsFolderIsThereOnlyWhileARunIsServed)
     std::shared_ptr<GoogleRunEndpoint> second = startEndpoint(clock);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(runtime.entries(), QStringList{u"quorvel-mcp"_s});
+    // Another process's start meanwhile: the runs are served, so their configurations stay.
+    GoogleRunEndpoint::removeLeftovers();
+    EXPECT_TRUE(QFile::exists(first->configFile()) && QFile::exists(second->configFile()));
     first.reset();
     EXPECT_EQ(runtime.entries(), QStringList{u"quorvel-mcp"_s}) << "another run is still served from it";
     second.reset();
@@ -92,10 +96,10 @@ TEST(GoogleRunFolderQuitTest, TheRealQuitLeavesNoRunsFolderInTheRuntimeFolder)
         SCOPED_TRACE(run.what);
         AppLaunch launch(AppLaunch::Display::Offscreen);
         ASSERT_TRUE(launch.problem().isEmpty()) << launch.problem().toStdString();
-        // A killed run's configuration, with its bearer.
+        // A killed run's configuration, with its bearer, and the lock its process held.
         const QString runsFolder = launch.homeFile(u"run/quorvel-mcp"_s);
-        const QString leftover = runsFolder + u"/run-Ab12Cd"_s;
-        ASSERT_TRUE(QDir().mkpath(leftover));
+        const QString leftover = FolderOwners::ofADeadOwner(runsFolder, u"run-Ab12Cd"_s);
+        ASSERT_FALSE(leftover.isEmpty());
         QFile::setPermissions(runsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(leftover, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile config(leftover + u"/mcp.json"_s);

@@ -1,5 +1,7 @@
 // The app as a user starts it, signed in with the Claude Code bridge on, over a stand-in claude tool that hangs
-// on one of its probes, ignores the terminate and leaves a child in its group and one in a session of its own.
+// on one of its probes, ignores the terminate and leaves a child in its group, one in a session of its own, and two
+// in sessions of their own with cleared environments: one whose parent lives, one whose parent has gone (a double
+// fork).
 // The desktop's SIGTERM at each step of the probe sequence ends the app, and no process of the tool is left
 // once it has gone: the probe the quit ended is followed by no other.
 #include "AppLaunch.h"
@@ -40,6 +42,19 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The noted pids that still run the stand-in's sleep (zombies aside).
+QList<qint64> stillAsleep(const QString &noted)
+{
+    QList<qint64> alive;
+    for (const QByteArray &line : contents(noted).split('\n')) {
+        const qint64 pid = line.trimmed().toLongLong();
+        const QByteArray stat = pid > 0 ? contents(QStringLiteral("/proc/%1/stat").arg(pid)) : QByteArray();
+        if (stat.contains("(sleep)") && !stat.contains(") Z"))
+            alive.append(pid);
+    }
+    return alive;
+}
+
 TEST(ProbeQuitLaunchTest, TheDesktopsTerminateAtEachProbeLeavesNoProcessOfTheTool)
 {
     // The probe the stand-in holds: it answers the ones before it at once.
@@ -57,6 +72,7 @@ TEST(ProbeQuitLaunchTest, TheDesktopsTerminateAtEachProbeLeavesNoProcessOfTheToo
         }
         const QString tag = QUuid::createUuid().toString(QUuid::Id128);
         const QString asked = launch.homeFile(u"asked"_s);
+        const QString escapes = launch.homeFile(u"escapes"_s);
         launch.setEnvironment(u"TUVO_STAND_IN_TAG"_s, tag);
         const QString tool = launch.homeFile(u".local/bin/claude"_s);
         QDir().mkpath(QFileInfo(tool).path());
@@ -66,19 +82,28 @@ TEST(ProbeQuitLaunchTest, TheDesktopsTerminateAtEachProbeLeavesNoProcessOfTheToo
                      "if [ \"$1\" != '" + QByteArray(held) + "' ]; then\n"
                      "  case \"$1\" in --version) echo '2.1.3 (Claude Code)' ;; auth) echo '{\"loggedIn\": true}' ;; esac\n"
                      "  exit 0\nfi\n"
-                     "trap '' TERM\nsleep 300 &\nsetsid sleep 300 &\nsleep 300\n");
+                     "trap '' TERM\nsleep 300 &\nsetsid sleep 300 &\n"
+                     "( setsid env -i /bin/sh -c \"echo \\$\\$ >> '" + escapes.toUtf8() + "'; exec sleep 300\" & sleep 300 ) &\n"
+                     "( setsid env -i /bin/sh -c \"echo \\$\\$ >> '" + escapes.toUtf8() + "'; exec sleep 300\" & ) &\n"
+                     "sleep 300\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
         // The held probe runs with its two children.
-        ASSERT_TRUE(waitUntil([&] { return contents(asked).contains(held) && tagged(tag).size() >= 3; }, 120000))
+        ASSERT_TRUE(waitUntil([&] {
+            return contents(asked).contains(held) && tagged(tag).size() >= 4 && stillAsleep(escapes).size() == 2;
+        }, 120000))
             << contents(asked).toStdString() << launch.output().toStdString();
         const QByteArray askedBefore = contents(asked);
 
         ::kill(pid_t(launch.pid()), SIGTERM);
         ASSERT_TRUE(waitUntil([&] { return launch.app().state() == QProcess::NotRunning; }, 60000)) << launch.output().toStdString();
         EXPECT_TRUE(waitUntil([&] { return tagged(tag).isEmpty(); }, 60000)) << tagged(tag).size() << " still alive";
+        EXPECT_TRUE(waitUntil([&] { return stillAsleep(escapes).isEmpty(); }, 60000))
+            << stillAsleep(escapes).size() << " in sessions of their own with cleared environments still alive";
+        for (const qint64 pid : stillAsleep(escapes))
+            ::kill(pid_t(pid), SIGKILL);
         EXPECT_EQ(contents(asked), askedBefore) << "a probe started once the quit had begun";
         for (const qint64 pid : tagged(tag))
             ::kill(pid_t(pid), SIGKILL);

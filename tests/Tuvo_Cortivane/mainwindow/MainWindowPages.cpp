@@ -3,6 +3,7 @@
 #include "../notes/NoteViewHost.h"
 #include "../media/MediaLibraryFakes.h"
 #include "DodorAccountBackend.h"
+#include "ListServerDouble.h"
 #include "EventWait.h"
 #include "QmlHarness.h"
 #include "TaskRunner.h"
@@ -30,6 +31,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QUrlQuery>
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -231,6 +233,17 @@ void MainWindowPages::fillAskConversation()
     chat->restore(messages, sources);
 }
 
+void MainWindowPages::deleteNoteElsewhere(int n)
+{
+    const std::string id = account_rows::rowId("5555", n).toStdString();
+    for (auto row = m_notes->begin(); row != m_notes->end(); ++row) {
+        if ((*row)["id"] == id) {
+            m_notes->erase(row);
+            return;
+        }
+    }
+}
+
 void MainWindowPages::fillBackend()
 {
     using Json = nlohmann::ordered_json;
@@ -263,16 +276,25 @@ void MainWindowPages::fillBackend()
         processing["timestamp"] = since;
         processing["updated_at"] = since;
     }
-    // A read of one note (by its id) gets that note, as an object when asked for one.
-    rig.backend.on("GET", "/rest/v1/journal_entries", [notes](const RecordedRequest &request) {
-        for (const Json &row : notes) {
+    *m_notes = std::move(notes);
+    // A read of one note (by its id) gets that note, as an object when asked for one; a page read on after
+    // a note gets those after it.
+    rig.backend.on("GET", "/rest/v1/journal_entries", [notes = m_notes](const RecordedRequest &request) {
+        for (const Json &row : *notes) {
             const QByteArray id = QByteArray::fromStdString(row["id"].get<std::string>());
             if (request.rawQuery.contains("id=eq." + id) || request.rawQuery.contains("id=eq." + id.toUpper())) {
                 const bool object = request.header("Accept").contains("vnd.pgrst.object");
                 return ScriptedReply::json(200, object ? row : Json::array({row}));
             }
         }
-        return ScriptedReply::json(200, notes);
+        const QString after = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(u"or"_s, QUrl::FullyDecoded);
+        if (after.isEmpty())
+            return ScriptedReply::json(200, *notes);
+        Json later = Json::array();
+        for (const Json &row : *notes)
+            if (holdsForConditions(row, after.mid(1, after.size() - 2), false))
+                later.push_back(row);
+        return ScriptedReply::json(200, later);
     });
     // The projects' own rows, each in the colour its owner gave it.
     Json projectRows = Json::array();

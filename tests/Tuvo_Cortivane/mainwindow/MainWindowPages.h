@@ -88,6 +88,8 @@ public:
     RootViewState &root() const { return *m_root; }
     ManualClock &clock() { return rig.clock; }
     NotificationCenter &notifications() { return rig.notifications; }
+    // Another device deletes the account's `n`-th note (1 the newest); the list is not told.
+    void deleteNoteElsewhere(int n);
 
 private:
     void fillBackend();
@@ -98,6 +100,8 @@ private:
     bool openNote(int note);
 
     int m_noteCount;
+    // The account's notes as the backend holds them, newest first.
+    std::shared_ptr<nlohmann::ordered_json> m_notes = std::make_shared<nlohmann::ordered_json>();
     Account m_account;
     std::optional<QDateTime> m_processingSince;
     RootViewRig rig;

@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -90,7 +91,7 @@ protected:
         const QMetaObject::Connection done =
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
         window->update();
-        QTest::qWaitFor([&] { return drawn; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawn; }, 5000)) << "the window draws a frame";
         QObject::disconnect(done);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -130,8 +131,9 @@ protected:
                 // Its search has held still long enough: the page loads.
                 pages.clock().advance(MacMediaLibraryViewState::searchDebounce);
                 settle();
+                // Judged at the end (picturesShown): a round that waits in vain only shows fewer.
                 if (picturesShown == 0)
-                    QTest::qWaitFor([] { return MacMediaImageState::imageCache().count() > 0; }, 5000);
+                    std::ignore = QTest::qWaitFor([] { return MacMediaImageState::imageCache().count() > 0; }, 5000);
                 atLeast(mediaCardsShown, shown(u"mediaCardTitle"_s));
                 atLeast(picturesShown, int(MacMediaImageState::imageCache().count()));
             }

@@ -15,6 +15,7 @@
 #include "support/UuidSource.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
+#include "XRoundTrip.h"
 #include "shell/OpaquePanelShape.h"
 #include "shell/X11WindowShape.h"
 
@@ -66,6 +67,7 @@ public:
         sync();
     }
     xcb_window_t window() const { return m_window; }
+    xcb_connection_t *connection() const { return m_connection; }
     xcb_window_t focus()
     {
         xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
@@ -129,8 +131,9 @@ protected:
     }
     // Where a point of the window lies on the screen, once X placed it.
     QPoint onScreen(CompanionKeyPanel &panel, QPoint inside) { return panel.mapToGlobal(inside); }
-    // Nothing comes of the window in this time: the X server and Qt had their turn.
-    void quietly() { QTest::qWait(300); }
+    // The X server and Qt had their turn: Qt handled what the other program did so far, and what Qt asked of
+    // the server in answer has been done, so the focus read next is final.
+    void quietly() { ASSERT_TRUE(qtHandledAllFrom(other.connection(), controller->panel()->winId())); }
 
     QQmlEngine engine;
     StandInCaptureCoordinator coordinator;

@@ -245,8 +245,8 @@ TEST(MenuBarWindowViewTest, TheFeaturedMeetingsLinesStayAboveItsButtons)
 {
     const QFont fontBefore = QGuiApplication::font();
     const char *titles[] = {"Weekly sync", "Quarterly planning with the product, design and research leads",
-                            "Customer call — Acme GmbH (renewal, pricing questions, SSO, audit logs, the data processing "
-                            "agreement and the rollout plan for the second region)"};
+                            ("Customer call — Acme GmbH (renewal, pricing questions, SSO, audit logs, the data processing "
+                             "agreement and the rollout plan for the second region)")};
     for (const int pointSize : {fontBefore.pointSize(), 20}) {
         QFont font = fontBefore;
         font.setPointSize(pointSize);

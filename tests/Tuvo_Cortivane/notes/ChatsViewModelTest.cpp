@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "SignedInGatewayFixture.h"
+#include "ListServerDouble.h"
 
 #include "editing/EntryManualEditService.h"
 #include "notes/InMemoryEntryDataStore.h"
@@ -90,14 +91,16 @@ protected:
                 }
                 return ScriptedReply::json(200, rows);
             }
+            // A page read on after a note holds the notes after it.
+            const Json after = rowsAfterKey(Json(pool), request);
             // A capped backend cuts the range itself, as PostgREST does.
             if (backend.maxRows > 0)
-                return ScriptedReply::json(200, Json(pool));
+                return ScriptedReply::json(200, after);
             const int offset = query.queryItemValue(u"offset"_s).toInt();
             const int limit = query.queryItemValue(u"limit"_s).toInt();
             Json rows = Json::array();
-            for (int at = offset; at < offset + limit && at < int(pool.size()); ++at)
-                rows.push_back(pool.at(at));
+            for (int at = offset; at < offset + limit && at < int(after.size()); ++at)
+                rows.push_back(after.at(at));
             return ScriptedReply::json(200, rows);
         });
     }
@@ -145,9 +148,10 @@ TEST_F(ChatsViewModelTest, aRefreshReadsEveryLoadedRowAgainThroughTheServersCap)
     } cases[] = {
         {"uncapped", 120, 0, true, 2, 120, {{0, 120}}, true},
         {"short list", 10, 0, true, 0, 10, {{0, 50}}, false},
-        {"capped at 40, counted", 230, 40, true, 3, 200, {{0, 200}, {40, 160}, {80, 120}, {120, 80}, {160, 40}}, true},
-        {"capped at 40, uncounted", 230, 40, false, 3, 200, {{0, 200}, {40, 160}, {80, 120}, {120, 80}, {160, 40}}, true},
-        {"capped at 40, read to the end", 130, 40, true, 2, 130, {{0, 130}, {40, 90}, {80, 50}, {120, 10}}, false},
+        // Each page after the first starts at the last row of the one before.
+        {"capped at 40, counted", 230, 40, true, 3, 200, {{0, 200}, {39, 161}, {78, 122}, {117, 83}, {156, 44}, {195, 5}}, true},
+        {"capped at 40, uncounted", 230, 40, false, 3, 200, {{0, 200}, {39, 161}, {78, 122}, {117, 83}, {156, 44}, {195, 5}}, true},
+        {"capped at 40, read to the end", 130, 40, true, 2, 130, {{0, 130}, {39, 91}, {78, 52}, {117, 13}}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +201,13 @@ TEST_F(ChatsViewModelTest, pagesSetHasMoreWhenFullAndDropRowsAlreadyListed)
     pool.prepend(listedRow(999, "completed", {{"timestamp", newestListed.addSecs(60).toString(Qt::ISODate).toStdString()}}));
     backend.clearRequests();
     runTask(model->loadMore());
+    // The page after the last row listed (note 49), by its timestamp and id: the row that moved down is not
+    // asked for again.
     ASSERT_EQ(entryReads().size(), 1);
-    EXPECT_EQ(listQueryOf(entryReads().first()).queryItemValue(u"offset"_s), u"50"_s);
+    const QString timestamp = newestListed.addSecs(-60 * 49).toString(Qt::ISODate);
+    EXPECT_EQ(listQueryOf(entryReads().first()).queryItemValue(u"or"_s, QUrl::FullyDecoded),
+              u"(timestamp.lt.\"%1\",and(timestamp.eq.\"%1\",id.gt.%2))"_s.arg(timestamp, lowerText(listedNoteId(49))));
+    EXPECT_EQ(listQueryOf(entryReads().first()).queryItemValue(u"offset"_s), u"0"_s);
     EXPECT_EQ(listQueryOf(entryReads().first()).queryItemValue(u"limit"_s), u"50"_s);
     const QList<QUuid> listed = ids(model->entries());
     EXPECT_EQ(listed.size(), 60);

@@ -9,6 +9,7 @@
 
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
+#include "ListServerDouble.h"
 
 #include "editing/EntryManualEditService.h"
 #include "semantic/EmbeddingService.h"
@@ -78,7 +79,7 @@ protected:
         backend.on("GET", chatsStateEntriesPath, [this](const RecordedRequest &request) {
             const QUrlQuery query(QUrl::fromPercentEncoding(request.rawQuery));
             // The search's keyword pass: the notes whose title or text holds one of its words.
-            if (const QString words = query.queryItemValue(u"or"_s); !words.isEmpty()) {
+            if (const QString words = query.queryItemValue(u"or"_s); words.contains(u"ilike"_s)) {
                 QStringList wanted;
                 static const QRegularExpression ilike(u"ilike\\.\\*([^*]+)\\*"_s);
                 for (auto match = ilike.globalMatch(words); match.hasNext();)
@@ -106,7 +107,9 @@ protected:
                                         : ScriptedReply::json(200, rows[0]);
                 return ScriptedReply::json(200, rows);
             }
-            const int offset = query.queryItemValue(u"offset"_s).toInt();
+            // A page read on after a note starts after it; its place counts from the list's top.
+            const Json after = rowsAfterKey(Json(pool), request);
+            const int offset = query.queryItemValue(u"offset"_s).toInt() + int(pool.size() - after.size());
             const int limit = query.queryItemValue(u"limit"_s).toInt();
             Json rows = Json::array();
             for (int at = offset; at < offset + limit && at < int(pool.size()); ++at)

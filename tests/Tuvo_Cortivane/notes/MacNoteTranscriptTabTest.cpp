@@ -142,8 +142,7 @@ TEST_F(MacNoteTranscriptTab, rendersEveryCase)
     EXPECT_EQ(tab->content(), Content::meeting);
     EXPECT_EQ(tab->transcript()->turns()->rowCount(), 3);
     EXPECT_TRUE(tab->transcript()->hasSource());
-    QTest::qWait(30);
-    render(u"note-transcript-meeting"_s);
+    render(u"note-transcript-meeting"_s); // once the turns' delegates have come in
     tab->setMeeting(&meeting);
 
     page->setEntry(transcriptNote(EntrySourceType::text, ProcessingStatus::processing, {u""_s}));

@@ -1,5 +1,6 @@
 #include "MacPlayerBarState.h"
 #include "NoteViewHost.h"
+#include "SceneAtRest.h"
 #include "notes/NoteTextFormat.h"
 
 #include <QtCore/QLocale>
@@ -134,7 +135,7 @@ protected:
     }
     void render(const char *name)
     {
-        QTest::qWait(50);
+        ASSERT_TRUE(test::waitUntilAtRest(window));
         EXPECT_FALSE(harness.saveGrab(QString::fromLatin1(name)).isEmpty());
     }
 

@@ -5,6 +5,7 @@
 
 #include "tasks/TaskContext.h"
 #include "EventWait.h"
+#include "ListWalk.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -28,6 +29,24 @@ void settleEvents()
 {
     for (int turn = 0; turn < 8; ++turn)
         QCoreApplication::processEvents();
+}
+
+// Every list the walk finds in the picker's window, walked by the keys as the app's walk walks it: the current
+// row is drawn the moment the keys (in the list or in the search field) move it, so Return picks a row the user
+// sees. `list` must be among them.
+void expectThePickerWalks(QQuickWindow *window, const QString &list, QmlHarness &harness, const QString &picture)
+{
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    ASSERT_TRUE(std::any_of(lists.begin(), lists.end(), [&](const walk::FoundList &found) { return found.place.contains(list); }))
+        << list.toStdString() << " is not among the lists the walk finds";
+    QQuickItem *view = findVisualItem(window, list);
+    ASSERT_NE(view, nullptr);
+    // Down once from the first row: the ring the user sees, to look at.
+    view->setProperty("currentIndex", 1);
+    settleEvents();
+    EXPECT_FALSE(harness.saveGrab(picture).isEmpty());
+    for (walk::FoundList &found : lists)
+        EXPECT_EQ(walk::walkList(window, found), QStringList()) << found.place.toStdString();
 }
 
 // ---- Note link picker ----
@@ -209,6 +228,21 @@ TEST_F(EntryLinkPickerTest, rendersTheListWhileLinkingWithAnErrorAndTheEmptyBloc
     EXPECT_TRUE(test::waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
+TEST_F(EntryLinkPickerTest, theKeysDrawTheCurrentNoteAndReturnLinksIt)
+{
+    const std::shared_ptr<ChatDetailViewModel> page = open(fixtureNote(EntrySourceType::voice));
+    EntryLinkPickerState &state = pickerOver(page);
+    state.setOnLink([s = script](JournalEntry entry) { return scriptedVoid(s, u"link "_s + entry.title.value_or(QString())); });
+    recent = {note(3, u"Weekly planning"_s, 3), note(4, u"Design sync"_s, 2), note(5, u"Voice memo"_s, 1)};
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = showPicker(harness, folder, "EntryLinkPicker", &state);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return state.rowList().size() == 3; }, 10000));
+    settleEvents();
+    expectThePickerWalks(window, u"linkPickerList"_s, harness, u"link-picker-current-row"_s);
+}
+
 // ---- Project picker ----
 
 Project project(int n, const QString &name, QStringList keywords, const QString &color, const QString &emoji)
@@ -299,6 +333,19 @@ TEST(ProjectAssignmentPickerTest, rendersTheListWhileUpdating)
     EXPECT_FALSE(harness.saveGrab(u"project-picker-no-match"_s).isEmpty());
 }
 
+
+TEST(ProjectAssignmentPickerTest, theKeysDrawTheCurrentProjectAndReturnAssignsIt)
+{
+    ProjectAssignmentPickerState picker;
+    picker.setInputs(std::nullopt, projects, false);
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QQuickWindow *window = showPicker(harness, folder, "ProjectAssignmentPicker", &picker);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return harness.find(u"projectPicker"_s)->property("opened").toBool(); }, 10000));
+    settleEvents();
+    expectThePickerWalks(window, u"projectPickerList"_s, harness, u"project-picker-current-row"_s);
+}
 
 // Every presentation of the page's "Add to Project…" opens the sheet again, whether the last one ended by
 // Escape or by a choice; the sheet has the keyboard while it shows.

@@ -4,6 +4,7 @@
 // the QML host that shows one view with the page as "notePage".
 #include "ChatDetailPageFixture.h"
 #include "NoteViewHost.h"
+#include "SceneAtRest.h"
 
 #include "analytics/AnalyticsService.h"
 #include "tasks/InMemoryTaskDataStore.h"
@@ -71,7 +72,7 @@ protected:
     }
     void render(const QString &name)
     {
-        QTest::qWait(30);
+        ASSERT_TRUE(test::waitUntilAtRest(harness.window()));
         EXPECT_FALSE(harness.saveGrab(name).isEmpty());
     }
 

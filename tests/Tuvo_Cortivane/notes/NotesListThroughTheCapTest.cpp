@@ -82,4 +82,47 @@ TEST_F(NotesListThroughTheCapTest, EveryNoteIsReachedByTheKeysAndFoundAfterThePa
         << state->visibleIds().join(u' ').left(400).toStdString();
 }
 
+// Another device deletes notes the list holds while it reads on: the notes that move up into their places
+// are read all the same, End reaches the oldest and a search finds them.
+TEST_F(NotesListThroughTheCapTest, NotesDeletedElsewhereWhileTheListReadsOnLeaveEveryOtherNoteReachable)
+{
+    QQuickWindow *window = pages.open(*harness);
+    ASSERT_NE(window, nullptr);
+    pages.show(u"chats"_s);
+    ChatsViewState *state = listState();
+    ASSERT_NE(state, nullptr);
+    ChatsViewModel *model = state->model();
+    while (model->entries().size() < 150) {
+        const qsizetype before = model->entries().size();
+        model->requestLoadMore();
+        ASSERT_TRUE(waitUntil([&] { return !model->isLoadingMore() && model->entries().size() > before; }, 10000));
+    }
+    ASSERT_EQ(model->entries().size(), 150);
+    const QList<int> deleted{10, 60, 120, 149};
+    for (const int n : deleted)
+        pages.deleteNoteElsewhere(n);
+
+    readToTheEndByKeys(window, model);
+    QSet<QString> listed;
+    for (const JournalEntry &entry : model->entries())
+        listed.insert(entry.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(listed.size(), model->entries().size()) << "no note listed twice";
+    QStringList unreachable;
+    for (int n = 1; n <= accountNotes; ++n) {
+        if (!deleted.contains(n) && !listed.contains(account_rows::rowId("5555", n).toUpper()))
+            unreachable.append(QString::number(n));
+    }
+    EXPECT_TRUE(unreachable.isEmpty()) << unreachable.join(u", "_s).toStdString();
+    EXPECT_EQ(state->selectedEntryIdText(), oldestNoteId()) << "End reaches the oldest note";
+
+    // The notes that moved up into the deleted ones' places are found by a search.
+    for (const int n : {151, 152, 153, 154}) {
+        SCOPED_TRACE(n);
+        const QString id = account_rows::rowId("5555", n).toUpper();
+        model->setSearchText(u"meeting %1,"_s.arg(n));
+        EXPECT_TRUE(waitUntil([&] { return state->visibleIds().contains(id); }, 10000))
+            << state->visibleIds().join(u' ').left(400).toStdString();
+    }
+}
+
 } // namespace

@@ -39,6 +39,8 @@ struct ChildIslandCoach
                                     IslandServices services;
                                     services.clock = &clock;
                                     services.onboarding = coach.get();
+                                    // As the app's: the island's hover reaches the coach (the first beat).
+                                    services.islandHovered = [this](bool hovered) { island.setIslandHovered(hovered); };
                                     return std::make_unique<QuickActionsPanelController>(
                                         QuickActionsPanelController::Setup{.engine = &engine,
                                                                            .preferences = &preferences,

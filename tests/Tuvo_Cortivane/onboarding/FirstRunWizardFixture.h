@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsService.h"
 #include "backend/AuthSession.h"
 #include "dictation/DictationCoordinator.h"
+#include "onboarding/island/IslandOnboardingCoordinator.h"
 #include "onboarding/trials/DictationTrial.h"
 #include "onboarding/wizard/FirstRunState.h"
 #include "onboarding/wizard/FirstRunWizardState.h"
@@ -65,6 +66,9 @@ struct FirstRunWizardFixture
     // This desktop can show the island at all; none: it can.
     std::function<bool()> islandPossible;
     QList<QVariant> openRequests;
+    // The island's coach, wired as the app wires it (availability, its beats, where its card hangs); none: an
+    // island always available that is never shown.
+    IslandOnboardingCoordinator *islandCoach = nullptr;
 
     FirstRunWizardFixture()
     {
@@ -101,6 +105,8 @@ struct FirstRunWizardFixture
             services.saveAdditionalLanguages = saveAdditionalLanguages;
         services.profilePrimaryLanguage = profilePrimaryLanguage;
         services.profileAdditionalLanguages = profileAdditionalLanguages;
+        if (islandCoach)
+            islandCoach->connectFirstRun(services);
         return std::make_unique<FirstRunState>(std::move(services));
     }
 
@@ -140,6 +146,13 @@ struct FirstRunWizardFixture
                 co_return;
             },
         };
+        if (islandCoach) {
+            services.islandPlacement = [coach = islandCoach] { return coach->placement(); };
+            services.islandCardFrame = [coach = islandCoach] { return coach->cardFrame(); };
+            services.observeIslandCardFrame = [coach = islandCoach](QObject *context, std::function<void()> changed) {
+                QObject::connect(coach, &IslandOnboardingCoordinator::cardFrameChanged, context, std::move(changed));
+            };
+        }
         auto wizard = std::make_unique<FirstRunWizardState>(std::move(services));
         QObject::connect(wizard.get(), &FirstRunWizardState::finished, [this] { ++finishedCount; });
         return wizard;

@@ -1,6 +1,7 @@
 #include "EventWait.h"
 #include "FirstRunWizardView.h"
 #include "IdleFrames.h"
+#include "ListWalk.h"
 #include "QmlHarness.h"
 #include "WalkItems.h"
 
@@ -97,6 +98,70 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(view.finishes, 1) << "Return starts using Tuvo on the last step";
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
+}
+
+// Shown with nothing left to give (every permission granted while it showed), the notice says so and lists
+// nothing.
+TEST(FirstRunWizardViewTest, TheSkipNoticeWithNothingMissingSaysSo)
+{
+    WizardView view;
+    view.f.setPermissions(true, true);
+    view.f.setup.refresh();
+    ASSERT_TRUE(view.load({u"--wizard-step"_s, u"4"_s, u"--wizard-skipped"_s}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.harness.findVisualItem(u"firstRunSkipNotice"_s));
+    EXPECT_EQ(view.text(u"firstRunSkipNoticeMessage"_s), u"Nothing is missing: every permission is given."_s);
+    EXPECT_FALSE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_accessibility"_s));
+    EXPECT_FALSE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_microphone"_s));
+    view.harness.saveGrab(u"first-run-skip-notice-nothing-missing"_s);
+}
+
+// A question's options are a list the keys walk, as the app's walk walks every list: Tab reaches them with a
+// ring on the option that holds the keyboard, the arrows move that ring from option to option, and Return
+// chooses the option it is on; in both appearances.
+TEST(FirstRunWizardViewTest, TheQuestionStepShowsTheOptionThatHoldsTheKeyboardAndTheArrowsMoveIt)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        SCOPED_TRACE(look == ColorAppearance::dark ? "dark" : "light");
+        appearance.setForced(look);
+        WizardView view;
+        view.f.setPermissions(true, true);
+        ASSERT_TRUE(view.load());
+        int index = 0;
+        while (index <= view.wizard->lastIndex() && view.wizard->stepView() != u"question") {
+            ++index;
+            view.wizard->state()->setIndex(index);
+        }
+        ASSERT_EQ(view.wizard->stepView(), u"question"_s);
+        QCoreApplication::processEvents();
+        QQuickWindow *window = view.harness.window();
+        window->requestActivate();
+        ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+        QList<walk::FoundList> lists = walk::listsIn(window);
+        const auto options = std::find_if(lists.begin(), lists.end(), [](const walk::FoundList &found) {
+            return found.place.contains(u"questionOptions"_s);
+        });
+        ASSERT_NE(options, lists.end()) << "the options are a list the walk finds";
+        EXPECT_EQ(walk::walkListKeys(window, *options), QStringList());
+
+        // Return on the option the keyboard holds chooses it.
+        QQuickItem *first = options->rows.isEmpty() ? nullptr : options->rows.first().data();
+        ASSERT_NE(first, nullptr);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Down);
+        QPointer<QQuickItem> second = options->rows.size() > 1 ? options->rows.at(1).data() : nullptr;
+        ASSERT_NE(second, nullptr);
+        EXPECT_TRUE(second->hasActiveFocus()) << "Down moves the keyboard to the next option";
+        view.harness.saveGrab(look == ColorAppearance::dark ? u"first-run-question-keys-dark"_s : u"first-run-question-keys"_s);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(second.isNull()) << "a choice keeps the option the keyboard is on";
+        EXPECT_TRUE(second->property("selected").toBool()) << "Return chooses the option the keyboard is on";
+        EXPECT_TRUE(second->hasActiveFocus()) << "the keyboard stays on the chosen option";
+    }
+    appearance.setForced(forcedBefore);
 }
 
 // "Skip" in the footer is a link: after Tab it keeps its own text and background and gains a ring in the

@@ -162,12 +162,6 @@ void print(const char *name, const QString &value)
     std::fflush(stdout);
 }
 
-QString point(QPoint p)
-{
-    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
-}
-
-
 // The card's frame as the hanging panel places it from the island's anchor now.
 QRect expectedCard(quorvel::QuickActionsPanelController &controller, QWindow &card)
 {

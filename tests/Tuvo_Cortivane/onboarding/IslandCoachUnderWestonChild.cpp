@@ -74,6 +74,10 @@ int main(int argc, char *argv[])
         return 4;
     }
 
+    // The pill at rest, as a first run finds it.
+    waitUntil([&] { return !controller.surfaceFrame().isEmpty(); }, 20000);
+    const QRectF resting = controller.surfaceFrame();
+
     quorvel::test::WestonSeatPointer pointer(qgetenv("TUVO_SEAT_DISPLAY"),
                                              app.nativeInterface<QNativeInterface::QX11Application>()->connection());
     // Clicks what `where` says, aimed again while it moves (the island opens under the pointer and carries the
@@ -113,8 +117,9 @@ int main(int argc, char *argv[])
         QQuickWindow *card = coach->panel() ? coach->panel()->panel() : nullptr;
         const auto expected = [&] {
             const std::optional<QPointF> anchor = controller.anchorBelowIsland();
-            return anchor && card ? quorvel::IslandHangingPanel::frameFor(*anchor, card->size(), true,
-                                                                         quorvel::QuickActionsPanelController::applicationScreens())
+            return anchor && card ? quorvel::IslandHangingPanel::frameFor(
+                                        *anchor, card->size(), true, quorvel::QuickActionsPanelController::applicationScreens(),
+                                        quorvel::IslandHangingPanel::managerFrameOf(card, islandWindow))
                                         .toRect()
                                         .topLeft()
                                   : QPoint(-1, -1);
@@ -155,6 +160,58 @@ int main(int argc, char *argv[])
         print(step.name, took ? "took the click"
                               : main.presses > pressesThen ? "went to the main window" : "reached nothing");
     }
+    // The first beat, five times: with its card hanging under the island, the pointer on the pill is the island's
+    // (no frame of the card lies over it), and the beat is done by hovering.
+    int hovered = 0;
+    for (int run = 0; run < 5; ++run) {
+        coach->end();
+        pointer.moveTo(QPoint(200, 700));
+        // Each run from the island at rest, its pill as small as the first run finds it: the island closes once the
+        // pointer left it and its delays ran out.
+        if (!waitUntil([&] {
+                if (const auto due = shown.clock.nextDueIn())
+                    shown.clock.advance(*due);
+                return controller.surfaceFrame() == resting;
+            }, 20000)) {
+            print("hover", "the island did not close");
+            return 8;
+        }
+        coach->begin(quorvel::OnboardingBeat::island, quorvel::FirstRunTrials{&trial, nullptr, &probe}, [] {}, [] {});
+        QQuickWindow *card = coach->panel() ? coach->panel()->panel() : nullptr;
+        if (!card || !waitUntil([&] { return card->isExposed() && !controller.surfaceFrame().isEmpty(); }, 20000)) {
+            print("hover", "no card");
+            return 7;
+        }
+        // The card settles where it hangs (mapped again there) before the hand comes.
+        const auto hangs = [&] {
+            const std::optional<QPointF> anchor = controller.anchorBelowIsland();
+            return anchor
+                && serverPosition(*card)
+                       == quorvel::IslandHangingPanel::frameFor(*anchor, card->size(), true,
+                                                                quorvel::QuickActionsPanelController::applicationScreens(),
+                                                                quorvel::IslandHangingPanel::managerFrameOf(card, islandWindow))
+                              .toRect()
+                              .topLeft();
+        };
+        if (!waitUntil(hangs, 20000))
+            print("hover", "card not under the island");
+        const QPoint pill = serverPosition(*islandWindow) + controller.surfaceFrame().center().toPoint();
+        pointer.moveTo(pill);
+        const auto done = [&] { return coach->coach().state().stage.kind() == quorvel::KeyCoachStage::Kind::delivered; };
+        if (waitUntil(done, 10000))
+            ++hovered;
+        else {
+            xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            xcb_query_pointer_reply_t *under = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+            std::fprintf(stderr, "hover %d missed: pointer %d,%d over %x; card %x at %s, island %x at %s, pill at %s\n", run,
+                         under ? under->root_x : -1, under ? under->root_y : -1, under ? under->child : 0u,
+                         unsigned(card->winId()), text(serverPosition(*card)).constData(), unsigned(islandWindow->winId()),
+                         text(serverPosition(*islandWindow)).constData(), text(pill).constData());
+            std::free(under);
+        }
+    }
+    print("hover", QByteArray::number(hovered) + " of 5");
     coach->end();
     island.hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

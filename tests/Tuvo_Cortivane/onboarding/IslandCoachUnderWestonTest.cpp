@@ -1,7 +1,8 @@
 // The first-run coach card under the capture island on weston's XWayland with a seat (a child process, since the
 // tests' own application is offscreen): weston's manager holds the card (so its lock screen covers it) and places
 // it only as it maps it; each card still hangs under the island, over the app's maximised main window, and its
-// buttons take the pointer's clicks where they are drawn.
+// buttons take the pointer's clicks where they are drawn. The manager's frame around the card (a clear shadow
+// margin) lies over no part of the island: the first beat is done by hovering the pill.
 #include "HeadlessWeston.h"
 
 #include <QtCore/QProcess>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-TEST(IslandCoachUnderWestonTest, EachCardHangsUnderTheIslandAndTakesClicksWhereItIsDrawn)
+TEST(IslandCoachUnderWestonTest, EachCardHangsUnderTheIslandTakesClicksWhereItIsDrawnAndLeavesThePillToTheHand)
 {
     HeadlessWeston weston{HeadlessWeston::X::seatWithXWayland};
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
@@ -22,7 +23,7 @@ TEST(IslandCoachUnderWestonTest, EachCardHangsUnderTheIslandAndTakesClicksWhereI
     const QStringList &lines = run.lines;
     EXPECT_TRUE(run.finished && run.exitCode == 0) << errors.toStdString();
     EXPECT_EQ(lines, (QStringList{u"card under the island"_s, u"continue took the click"_s, u"card under the island"_s,
-                                  u"skip took the click"_s}))
+                                  u"skip took the click"_s, u"hover 5 of 5"_s}))
         << errors.toStdString() << "\nweston:\n" << weston.log().toStdString();
 }
 

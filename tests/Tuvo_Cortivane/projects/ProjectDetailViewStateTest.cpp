@@ -18,6 +18,7 @@
 #include "Gate.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
+#include "ListServerDouble.h"
 #include "TaskRunner.h"
 
 #include "analytics/AnalyticsService.h"
@@ -144,7 +145,8 @@ protected:
                     continue;
                 rows.push_back(row);
             }
-            ScriptedReply reply = ScriptedReply::json(200, rows);
+            // A page read on after a note holds the notes after it.
+            ScriptedReply reply = ScriptedReply::json(200, rowsAfterKey(rows, request));
             reply.hold = std::exchange(holdNextPage, false);
             return reply;
         });

@@ -1,4 +1,5 @@
 #include "FakeSpeech.h"
+#include "FolderOwners.h"
 #include "ManualClock.h"
 
 #include "NaturalSpeechEngine.h"
@@ -231,10 +232,15 @@ TEST_F(NaturalSpeechEngineTest, EachTextHasAPrivateFolderThatStopAndLeftoverClea
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_EQ(events.filter(u"failure"_s).size(), 0);
 
-    QDir(root.path()).mkdir(u"read-aloud-LEFT-OVER"_s);
+    // What a run that died left goes; a live engine's folder (this process's here, another login's alike) stays.
+    ASSERT_FALSE(FolderOwners::ofADeadOwner(root.path(), u"read-aloud-LEFT-OVER"_s).isEmpty());
     QDir(root.path()).mkdir(u"kept"_s);
+    NaturalSpeechEngine live(NaturalSpeechEngine::Setup{
+        .synthesize = speech.function(), .players = &players, .clock = &clock, .scratchRoot = root.path()});
+    live.prepare(texts(1), std::nullopt);
     NaturalSpeechEngine::removeLeftovers(root.path());
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"kept"_s});
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{u"kept"_s, QFileInfo(live.scratchFolder()).fileName()}));
 }
 
 TEST_F(NaturalSpeechEngineTest, DestructionRemovesTheFolder)

@@ -45,7 +45,7 @@ protected:
                 AppearanceSettingsPage { anchors.fill: parent; pageState: testPage }
             })");
         if (window)
-            QTest::qWaitForWindowExposed(window);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return window;
     }
     // Repeater rows are visual children only: walked by item, not found by QObject parent.

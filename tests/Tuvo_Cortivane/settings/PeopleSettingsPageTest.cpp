@@ -150,8 +150,7 @@ TEST_F(PeopleSettingsPageTest, aLateAnswerAfterTheFieldWasClearedIsDropped)
     EXPECT_FALSE(search().isSearching()) << "the progress row goes at once";
     backend.releaseHeldReplies();
     ASSERT_TRUE(waitUntil([&] { return backend.requests().size() == 1 && backend.heldReplyCount() == 0; }));
-    QCoreApplication::processEvents();
-    QTest::qWait(0);
+    roundTrip(); // the late answer has reached the search
     EXPECT_TRUE(search().results().isEmpty());
     EXPECT_FALSE(search().isSearching());
 }

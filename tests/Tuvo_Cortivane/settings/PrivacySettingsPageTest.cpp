@@ -17,6 +17,7 @@
 #include "settings/privacy/PrivacySettingsPageState.h"
 #include "shell/FileChooser.h"
 
+#include <QtCore/QUrlQuery>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -328,10 +329,16 @@ protected:
 
 TEST_F(PrivacyRealExportTest, WhileTheReadsRunTheRowShowsHowManyNotesAndTasksAreRead)
 {
-    // Three full pages of notes, then the fourth held back.
-    for (int page = 0; page < 3; ++page)
-        backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, idRows(500, page * 500)));
-    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array())));
+    // 1,500 notes in pages of 500 (each from the last row of the one before), and the page that shows the
+    // last was read held back.
+    backend.on("GET", "/rest/v1/journal_entries", [](const RecordedRequest &request) {
+        const QUrlQuery query(QString::fromUtf8(request.rawQuery));
+        const int offset = query.queryItemValue(u"offset"_s).toInt();
+        const int limit = query.queryItemValue(u"limit"_s).toInt();
+        ScriptedReply reply = ScriptedReply::json(200, idRows(std::max(0, std::min(limit, 1500 - offset)), offset));
+        reply.hold = offset == 1499;
+        return reply;
+    });
 
     page->exportInto(target.path());
     EXPECT_TRUE(page->isExporting());

@@ -7,6 +7,8 @@
 #include "ManualClock.h"
 #include "PrivateXServer.h"
 #include "ScriptedWindowManager.h"
+#include "QmlHarness.h"
+#include "../readaloud/ReadAloudPanelRig.h"
 
 #include "capture/island/QuickActionsPanelController.h"
 #include "preferences/InMemoryPreferences.h"
@@ -36,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -161,6 +164,54 @@ TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheM
     // …and goes away again.
     compositor.reset();
     ASSERT_TRUE(test::waitUntil([&] { return OpaquePanelShape::isCut(panel.get()); }, 10000)) << "followed live";
+}
+
+// The app's own read-aloud card over another program without a compositor: around its rounded card the screen shows
+// the program behind, never the window's rectangle in the card's colour.
+TEST(FloatingPanelUnderXvfbTest, WithoutACompositorReadAloudShowsOnlyItsRoundedCard)
+{
+    xcb_connection_t *root = x11Connection();
+    ASSERT_TRUE(root) << "no X display";
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(root)).data->root;
+    OtherClient behind(true);
+    QmlHarness harness;
+    std::optional<ReadAloudPanelRig> rig(std::in_place, [&] { return &harness.engine(); });
+    rig->coordinator->begin(false);
+    QQuickWindow *panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        panel = rig->controller ? rig->controller->window() : nullptr;
+        return panel && panel->isExposed() && OpaquePanelShape::isCut(panel);
+    }, 10000)) << "the panel was not shown cut to its card";
+    QQuickItem *card = panel->findChild<QQuickItem *>(u"readAloudCard"_s);
+    ASSERT_NE(card, nullptr);
+    const QRect cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).toRect();
+    const QRect onScreen(panel->position(), panel->size());
+    QImage screen;
+    const auto settled = [&] {
+        screen = pixelsOf(rootWindow, onScreen);
+        return !screen.isNull() && (screen.pixel(cardRect.center()) | 0xff000000) != behindColour;
+    };
+    ASSERT_TRUE(test::waitUntil(settled, 10000)) << "the card never drew";
+    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + u"/test-output"_s;
+    QDir().mkpath(folder);
+    pixelsOf(rootWindow, onScreen.adjusted(-20, -20, 20, 20)).save(QDir(folder).filePath(u"read-aloud-without-compositor.png"_s));
+    // The band around the card and the card's rounded corners are the program behind.
+    const struct
+    {
+        const char *where;
+        QPoint at;
+    } outside[] = {
+        {"the band's corner", QPoint(2, 2)},
+        {"the band left of the card", QPoint(cardRect.left() - 6, cardRect.center().y())},
+        {"the band below the card", QPoint(cardRect.center().x(), cardRect.bottom() + 6)},
+        {"the card's rounded corner", cardRect.topLeft() + QPoint(1, 1)},
+    };
+    for (const auto &point : outside)
+        EXPECT_EQ(screen.pixel(point.at) | 0xff000000, behindColour) << point.where << " at " << point.at.x() << ","
+                                                                     << point.at.y();
+    rig.reset();
 }
 
 // Waits for the app's requests to reach the server, so that a manager reading its events next sees them.
@@ -470,6 +521,21 @@ TEST(FloatingPanelShapeTest, WhatAWindowDrawsIsItsOutermostVisibleSurfaces)
     window->findChild<QQuickItem *>(u"noteCard"_s)->setVisible(false);
     EXPECT_EQ(OpaquePanelShape::drawnRectangles(window.get()), OpaquePanelShape::roundedRectangles(QRect(20, 110, 80, 20), 10))
         << "followed as content comes and goes";
+
+    // A window of the controls' kind whose type is named like a surface: its content item takes that name, and
+    // only the card in it is drawn.
+    QQmlComponent application(&engine);
+    application.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        ApplicationWindow {
+            width: 300; height: 200
+            color: "transparent"
+            Rectangle { objectName: "noteCard"; x: 20; y: 20; width: 160; height: 60; radius: 12; color: "#3050a0" }
+        })", QUrl::fromLocalFile(QDir::current().filePath(u"ReadingPanel.qml"_s)));
+    std::unique_ptr<QQuickWindow> typed(qobject_cast<QQuickWindow *>(application.create()));
+    ASSERT_TRUE(typed) << application.errorString().toStdString();
+    EXPECT_EQ(OpaquePanelShape::drawnRectangles(typed.get()), OpaquePanelShape::roundedRectangles(QRect(20, 20, 160, 60), 12));
 }
 
 } // namespace

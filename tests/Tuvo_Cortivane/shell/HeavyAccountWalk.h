@@ -83,10 +83,14 @@ public:
     {
         const QList<int> offsets = pagesAsked();
         const QSet<int> asked(offsets.cbegin(), offsets.cend());
-        for (int from = 0; from < taskCount; from += serverCap)
+        // Each page after the first starts at the last row of the one before.
+        int last = 0;
+        for (int from = 0; from < taskCount - 1; from += serverCap - 1) {
             if (!asked.contains(from))
                 return false;
-        return offsets.count(0) == offsets.count(taskCount - serverCap);
+            last = from;
+        }
+        return offsets.count(0) == offsets.count(last);
     }
 
     BackendDouble backend;

@@ -338,6 +338,10 @@ TEST_F(QuitWithoutTrayTest, AStartEndsWhatAKilledRunLeftBehind)
     ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
     configuration.write(R"({"mcpServers":{}})");
     configuration.close();
+    // The killed run held the folder's lock file; the kernel let go of the lock with the process.
+    QFile ownerLock(leftConfiguration + QStringLiteral("/.owner"));
+    ASSERT_TRUE(ownerLock.open(QIODevice::WriteOnly));
+    ownerLock.close();
 
     const xcb_window_t window = launch();
     ASSERT_NE(window, XCB_WINDOW_NONE) << output().toStdString();

@@ -18,6 +18,7 @@
 #include "menubar/MenuBarWindowState.h"
 #include "sharing/NoteLink.h"
 #include "shell/AppConfiguration.h"
+#include "shell/DesktopWorkArea.h"
 #include "app/MainWindowLoader.h"
 #include "preferences/InMemoryPreferences.h"
 #include "preferences/SettingsPreferences.h"
@@ -29,6 +30,9 @@
 #include "support/QuorvelError.h"
 #include "AppAppearance.h"
 #include "EventWait.h"
+#include "HighlightedRows.h"
+#include "WindowReadability.h"
+#include "appearance/Palette.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -587,6 +591,53 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     app.reset();
 }
 
+// Built as main builds it in each appearance: every row of the application menu and every other menu and combo
+// list of the window, highlighted in turn, and the menu bar's open title read on the highlight, measured from
+// the pixels; the About window's Close button takes the appearance's colours.
+TEST(QuorvelMacAppScenesTest, TheApplicationMenuAndTheAboutWindowReadInBothAppearances)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        const std::string name = look == ColorAppearance::dark ? "dark" : "light";
+        appearance.setForced(look);
+        AppConfiguration configuration{BackendSettings{}};
+        UpcomingMeetingsFixture meetings;
+        auto app = std::make_unique<MacAppFixture>();
+        MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        QQuickWindow *main = app->app.buildScenes(*engine, menuBarWindow);
+        ASSERT_NE(main, nullptr);
+        main->resize(1000, 640);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+
+        QSet<QString> measured;
+        EXPECT_EQ(test::HighlightedRows::unreadable(main, &measured), QStringList()) << name;
+        EXPECT_TRUE(std::any_of(measured.cbegin(), measured.cend(), [](const QString &key) { return key.contains(u"/appMenu/"_s); }))
+            << name << ": the application menu was opened: " << QStringList(measured.cbegin(), measured.cend()).join(u", "_s).toStdString();
+
+        app->app.showAbout();
+        QQuickWindow *about = app->app.aboutWindow();
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        QQuickItem *close = findItemIn(about, u"aboutClose"_s);
+        ASSERT_NE(close, nullptr);
+        const QImage picture = about->grabWindow();
+        const QPoint inside = close->mapToScene(QPointF(4, close->height() / 2)).toPoint() * picture.devicePixelRatio();
+        const QColor fill = picture.pixelColor(inside);
+        const QColor ground = Palette::toQColor(Palette::colors(look).window);
+        EXPECT_LT(std::abs(fill.lightness() - ground.lightness()), 60)
+            << name << ": the Close button's fill " << fill.name().toStdString() << " follows the window's "
+            << ground.name().toStdString();
+        EXPECT_EQ(test::WindowReadability::belowTextContrast(about->contentItem(), picture), QStringList()) << name;
+        savePicture(about, QString::fromStdString("about-window-" + name));
+        about->close();
+        engine.reset();
+        app.reset();
+    }
+    appearance.setForced(forcedBefore);
+}
+
 // Ctrl+Q in the Settings and About windows quits after the clean-up, as in the main window: the keys land in
 // the window in front.
 TEST(QuorvelMacAppScenesTest, CtrlQInTheSettingsAndAboutWindowsQuits)
@@ -799,6 +850,61 @@ TEST(QuorvelMacAppScenesTest, ClosingTheMainWindowWithoutATrayQuits)
     main->close();
     app->stopping.release();
     EXPECT_EQ(app->calls, quitCalls);
+    engine.reset();
+    app.reset();
+}
+
+// Opened from an icon in a panel along the bottom and along the top, the tray popup lies inside the work area,
+// and stays there while its content grows or shrinks after it was placed.
+TEST(QuorvelMacAppScenesTest, TheTrayPopupStaysInsideTheWorkAreaWhileItsContentChanges)
+{
+    AppConfiguration configuration{BackendSettings{}};
+    UpcomingMeetingsFixture meetings;
+    auto app = std::make_unique<MacAppFixture>();
+    MenuBarWindowState menuBarWindow(meetings.service, meetings.clock, {});
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    ASSERT_NE(app->app.buildScenes(*engine, menuBarWindow), nullptr);
+    MenuBarExtra *extra = app->app.menuBarExtra();
+    ASSERT_NE(extra, nullptr);
+    const QRect area = DesktopWorkArea::of(*QGuiApplication::primaryScreen());
+    const struct
+    {
+        const char *panel;
+        QPoint pointer;
+    } clicks[] = {
+        {"a panel along the bottom", QPoint(area.right() - 30, area.bottom() + 12)},
+        {"a panel along the top", QPoint(area.left() + 30, area.top() - 12)},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.panel);
+        extra->showPopup(click.pointer);
+        QQuickWindow *popup = extra->popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const int placed = popup->height();
+        EXPECT_TRUE(area.contains(popup->geometry())) << "placed at " << popup->x() << "," << popup->y() << " "
+                                                      << popup->width() << "x" << placed;
+        // Rows that load once it has appeared, then fewer of them.
+        for (const int height : {placed + 60, placed - 40}) {
+            popup->setHeight(height);
+            // The platform tells the window its new size through its event queue.
+            const bool bottom = click.pointer.y() > area.bottom();
+            test::waitUntil([&] {
+                return popup->height() == height && area.contains(popup->geometry())
+                    && (bottom ? popup->y() + height == area.bottom() + 1 : popup->y() == area.top());
+            }, 5000);
+            EXPECT_TRUE(area.contains(popup->geometry()))
+                << "at " << height << " px high: " << popup->y() << " to " << popup->y() + height << " in "
+                << area.top() << " to " << area.bottom() + 1;
+            if (click.pointer.y() > area.bottom())
+                EXPECT_EQ(popup->y() + height, area.bottom() + 1) << "it keeps its bottom edge above the bottom panel";
+            else
+                EXPECT_EQ(popup->y(), area.top()) << "it keeps hanging under the top panel";
+        }
+        EXPECT_FALSE(savePicture(popup, u"tray-popup-from-"_s + (click.pointer.y() > area.bottom() ? u"bottom"_s : u"top"_s))
+                         .isEmpty());
+        extra->closePopup();
+    }
     engine.reset();
     app.reset();
 }

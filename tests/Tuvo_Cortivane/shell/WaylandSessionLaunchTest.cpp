@@ -5,6 +5,7 @@
 #include "BackendDouble.h"
 #include "EventWait.h"
 #include "HeadlessWeston.h"
+#include "PrivateXServer.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -272,6 +273,82 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
             EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
             launch.stop();
         }
+    }
+}
+
+// A Wayland session whose X server will not take the app (its XAUTHORITY not passed on, or XWayland gone) and no
+// platform chosen: the app starts as a native client of the compositor, says what the island cannot do there and
+// draws its main window, and never aborts on the X server it could not reach.
+TEST(WaylandSessionLaunchTest, WhereTheSessionsXServerRefusesTheAppItStartsNatively)
+{
+    for (const bool refuses : {true, false}) {
+        SCOPED_TRACE(refuses ? "an X server that asks for a cookie the app was not given" : "an X server that is gone");
+        HeadlessWeston weston(HeadlessWeston::X::none);
+        ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
+        QTemporaryDir folder;
+        const QString cookies = folder.filePath(u"server-cookies"_s);
+        const QString noCookies = folder.filePath(u"no-cookies"_s);
+        {
+            QFile empty(noCookies);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+            // The server's own list: one cookie for its display, which the app's (empty) list lacks.
+            QProcess add;
+            add.start(u"xauth"_s, {u"-f"_s, cookies, u"add"_s, u":0"_s, u"."_s, u"0123456789abcdef0123456789abcdef"_s});
+            ASSERT_TRUE(add.waitForFinished(10000) && add.exitCode() == 0) << "xauth is needed (scripts/setup installs it)";
+        }
+        auto server = std::make_unique<PrivateXServer>(QStringList{u"-auth"_s, cookies});
+        ASSERT_TRUE(server->problem().isEmpty()) << server->problem().toStdString();
+        const QString display = QString::fromLatin1(server->display());
+        if (!refuses)
+            server.reset();
+        const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-session-refused-x-desktop.png"_s);
+        QDir().mkpath(QFileInfo(empty).absolutePath());
+        ASSERT_TRUE(weston.grab(empty));
+        const QImage desktop = QImage(empty).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(desktop.isNull());
+
+        BackendDouble backend;
+        backend.on("GET", "/auth/v1/user", ScriptedReply::json(200, {{"id", waylandUserId}, {"email", "wayland@example.test"}}));
+        AppLaunch launch(AppLaunch::Display::Offscreen);
+        launch.useBackend(backend.url(), storedSession(waylandUserId));
+        launch.setEnvironment(u"WAYLAND_DISPLAY"_s, weston.waylandDisplay());
+        launch.setEnvironment(u"DISPLAY"_s, display);
+        launch.setEnvironment(u"XAUTHORITY"_s, noCookies);
+        launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
+        launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
+        ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+
+        ASSERT_TRUE(waitUntil([&] {
+            for (const auto &request : backend.requests())
+                if (request.path.startsWith("/rest/v1/") && request.header("Authorization") == "Bearer launch-access-token")
+                    return true;
+            return launch.app().state() == QProcess::NotRunning;
+        }, 90000)) << launch.output().toStdString();
+        ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+        EXPECT_FALSE(launch.output().contains(u"no Qt platform plugin could be initialized"_s)) << launch.output().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return launch.output().contains(u"started as a native Wayland client, where the capture island cannot show"_s)
+                && launch.output().contains(u"no capture island here"_s);
+        }, 30000)) << launch.output().toStdString();
+        // Its main window on the compositor's screen.
+        const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-refused-x-"_s
+                                                                 + (refuses ? u"refuses"_s : u"gone"_s) + u".png"_s);
+        const bool drawn = waitUntil([&] {
+            if (!weston.grab(picture))
+                return false;
+            const QImage screen = QImage(picture).convertToFormat(QImage::Format_RGB32);
+            if (screen.size() != desktop.size())
+                return false;
+            qint64 changed = 0;
+            for (int y = 0; y < screen.height(); y += 8)
+                for (int x = 0; x < screen.width(); x += 8)
+                    changed += screen.pixel(x, y) != desktop.pixel(x, y);
+            return changed > (screen.height() / 8) * (screen.width() / 8) / 5;
+        }, 60000);
+        std::cout << "the app natively beside a refused X server: " << picture.toStdString() << '\n';
+        EXPECT_TRUE(drawn) << launch.output().toStdString();
+        EXPECT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
+        launch.stop();
     }
 }
 

@@ -63,7 +63,7 @@ TEST(WindowFitUnderWindowManagerTest, OnA900By600ScreenEveryWindowOpensInsideIt)
     const QRect whole(0, 0, 900, 600);
 
     // The windows this launch opens; a window the app opens on its own belongs here too.
-    for (const QByteArray title : {QByteArray("Tuvo Cortivane"), QByteArray("Settings")}) {
+    for (const QByteArray &title : {QByteArray("Tuvo Cortivane"), QByteArray("Settings")}) {
         SCOPED_TRACE(title.toStdString());
         QRect outer;
         std::array<quint32, 4> extents{};

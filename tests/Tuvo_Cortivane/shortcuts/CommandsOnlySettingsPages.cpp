@@ -133,7 +133,8 @@ QList<PageShown> commandsOnlySettingsPages()
     SafeLinkOpener links([](const QUrl &) { return true; }, [](const QString &) { return true; });
     HelpSettingsPageState help(HelpSettingsPageState::Services{
         desktop.rig.service, desktop.preferences, desktop.shortcuts, links, [](QString) {},
-        new FeedbackFormState(desktop.rig.service, commandsOnlyFeedbackSent), nullptr, {}, {}, [] { return false; }});
+        new FeedbackFormState(desktop.rig.service, commandsOnlyFeedbackSent), nullptr, {}, {}, [] { return false; },
+        [] { return false; }});
     pages.append({"Settings → Help", drawnSettingsPage({{u"testPage"_s, QVariant::fromValue(asObject(&help))}},
                                           "HelpSettingsPage { anchors.fill: parent; pageState: testPage }",
                                           {u"Tuvo_Cortivane/settings/help/HelpSettingsPageState.cpp"_s})});

@@ -31,6 +31,8 @@
 #include "onboarding/IslandOnboardingCopy.h"
 #include "onboarding/island/IslandOnboardingCardState.h"
 #include "dashboard/DashboardViewState.h"
+#include "dashboard/FourWaysCardViewState.h"
+#include "onboarding/ModeUsageTracker.h"
 #include "shortcuts/ShortcutRecorderState.h"
 #include "dashboard/LiveCaptureState.h"
 #include "onboarding/trials/DictationTrial.h"
@@ -66,10 +68,17 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
+// Nothing types into other programs on it; keys from other programs reach the app only where `keys`.
 struct Desktop
 {
+    explicit Desktop(bool keys = false)
+        : shortcuts(keys ? static_cast<GlobalShortcutRegistry &>(keysReach) : commandsOnly)
+    {
+    }
     InMemoryPreferences preferences;
-    CommandsOnlyRegistry shortcuts{preferences};
+    CommandsOnlyRegistry commandsOnly{preferences};
+    KeysReachRegistry keysReach{preferences};
+    GlobalShortcutRegistry &shortcuts;
 };
 
 struct Row
@@ -112,6 +121,7 @@ QStringList coachCard(Desktop &desktop)
 QStringList islandControls(Desktop &desktop)
 {
     IslandControlsState::TextInputs inputs;
+    inputs.typesIntoOtherPrograms = false;
     // As the island's services ask.
     inputs.shortcut = [&desktop](GlobalShortcutName name) {
         const QString text = DesktopOffers::reachableShortcut(desktop.shortcuts, name);
@@ -265,7 +275,7 @@ QStringList dashboardLiveCapture(Desktop &desktop)
 
 QStringList skipNotice(Desktop &desktop)
 {
-    return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts)};
+    return {FirstRunWizard::skipNoticeMessage(desktop.shortcuts), FirstRunWizard::skipNoticeMessage(desktop.shortcuts, false)};
 }
 
 QStringList welcomeNote(Desktop &desktop)
@@ -273,7 +283,8 @@ QStringList welcomeNote(Desktop &desktop)
     // As the wizard seeds it at its end.
     const WelcomeCopy copy = WelcomeCopy::make(welcomePlatform(desktop.shortcuts,
                                                                dictationTriggerLabel(desktop.preferences, desktop.shortcuts),
-                                                               quickNoteShortcutLabel(desktop.preferences, desktop.shortcuts)));
+                                                               quickNoteShortcutLabel(desktop.preferences, desktop.shortcuts),
+                                                               false));
     QStringList texts{copy.message, copy.summary};
     for (const WelcomeCopy::TaskCopy &task : copy.tasks)
         texts << task.title << task.description;
@@ -298,7 +309,7 @@ QStringList dictationHistory(Desktop &desktop)
     DictationHistoryView view(DictationHistoryView::Collaborators{nullptr, nullptr, desktop.shortcuts, notifications, clock,
                                                                   [] { return false; }, {}, {}, {}, nullptr, {}, {},
                                                                   [] { return false; }});
-    return {view.introLine(), view.emptyInstruction(), view.polishTooltip()};
+    return {view.introTitle(), view.introLine(), view.emptyInstruction(), view.polishTooltip()};
 }
 
 // The read-aloud hint with a combination stored from before, which no key reaches here; the card says "Or press"
@@ -308,6 +319,18 @@ QStringList readAloudHint(Desktop &desktop)
     desktop.shortcuts.setShortcut(GlobalShortcutName::readAloud, QKeySequence(u"Meta+Shift+R"_s));
     ReadAloudCoordinator coordinator(&desktop.shortcuts);
     return {coordinator.hintText(), coordinator.shortcutText()};
+}
+
+// Each column of the dashboard's four-ways card, as its rows ask.
+QStringList fourWaysCard(Desktop &desktop)
+{
+    QStringList texts;
+    for (FourWaysMode mode : allFourWaysModes()) {
+        const FourWaysCardViewState::ModeContent content =
+            FourWaysCardViewState::content(mode, !DesktopOffers::systemWideKeys(desktop.shortcuts), false);
+        texts << content.title << content.description;
+    }
+    return texts;
 }
 
 QStringList signIn(Desktop &)
@@ -337,6 +360,8 @@ const Row rows[] = {
     {"the dictation history", dictationHistory, {u"Tuvo_Cortivane/dictation/DictationHistoryView.cpp"_s}},
     {"the read-aloud hint", readAloudHint, {u"Tuvo_Cortivane/readaloud/ReadAloudCoordinator.cpp"_s}},
     {"the sign-in screen", signIn, {u"Tuvo_Cortivane/account/SignInView.cpp"_s}},
+    {"the dashboard's four-ways card", fourWaysCard,
+     {u"Tuvo_Cortivane/dashboard/FourWaysCardViewState.cpp"_s, u"Tuvo_Cortivane/desktoptext/DictationReachText.cpp"_s}},
 };
 
 TEST(CommandsOnlyTextSweepTest, WhereNoKeyReachesTheAppNoSentenceNamesOne)
@@ -377,7 +402,8 @@ TEST(CommandsOnlyTextSweepTest, TheShortcutSheetSaysToRunEachCommand)
     QQuickWindow *window = loadInlineWindow(
         harness, "import QtQuick\nimport TuvoCortivane\nimport TuvoCortivane.Onboarding\n"
                  "Window { width: 700; height: 500; visible: true\n"
-                 "CheatSheetView { width: 600; dictationKey: \"--action dictate\"; noteShortcut: \"--action quick-note\";"
+                 "CheatSheetView { width: 600; dictationTitle: \"Dictate into Tuvo's windows\";"
+                 " dictationKey: \"--action dictate\"; noteShortcut: \"--action quick-note\";"
                  " meetingShortcut: \"--action meeting\" } }");
     ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
     const QStringList texts = shownTexts(window->contentItem());
@@ -401,7 +427,8 @@ TEST(CommandsOnlyTextSweepTest, WithoutATrayOrAnIslandNoPageOffersThem)
     } pages[] = {
         {"Settings → Startup", "StartupSettingsPage { anchors.fill: parent }"},
         {"Settings → Appearance", "AppearanceSettingsPage { anchors.fill: parent }"},
-        {"the shortcut cheat sheet", "CheatSheetView { width: 600; dictationKey: \"—\"; noteShortcut: \"—\"; meetingShortcut: \"—\" }"},
+        {"the shortcut cheat sheet", "CheatSheetView { width: 600; dictationTitle: \"Dictate\"; dictationKey: \"—\"; noteShortcut: \"—\";"
+                                     " meetingShortcut: \"—\" }"},
     };
     for (const auto &page : pages) {
         QmlHarness harness;
@@ -447,11 +474,10 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     static const char *ownWindow = "a control of the app's own window, pressed or held with the mouse or its own keys";
     static const char *typingPermission =
         "the typing-permission step and its requirement show on an X session only, where keys reach the app";
+    static const char *singleKeyMenu = "a function key of a recorder's single-key menu, offered only where keys reach the app";
     static const char *keyCapNames = "a modifier's name for key caps; a command where no key reaches the app has none";
     static const char *notShownHere = "the intro tour's and activation texts of the phone and the web: no view of this app "
                                       "shows them";
-    static const char *fourWaysCard = "the dashboard's four-ways card puts the command to run in place of each row's keys "
-                                      "(FourWaysCardTest draws it over a desktop where no key reaches the app)";
     static const char *fourWaysHelp = "the help of the four-ways card's Settings and Hide, which names the commands where the "
                                       "card runs commands (FourWaysCardViewState::runsCommands)";
     static const char *fourWaysField = "the dashboard's practice field says to run the command where no key reaches the app "
@@ -582,9 +608,6 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
         {u"The sheet is open. Once Tuvo Cortivane can type here, this screen moves on by itself."_s, typingPermission},
         {u"Needed to notice your dictation key and to type the words where your cursor is."_s, typingPermission},
         {u"Dictation can't type for you yet — one permission left"_s, typingPermission},
-        {u"Hold the key, talk, let go. Words land at your cursor."_s, fourWaysCard},
-        {u"Tap, talk, tap again. Filed with a summary and its tasks."_s, fourWaysCard},
-        {u"Tuvo offers when a call starts. Or press the shortcut."_s, fourWaysCard},
         {u"Change the shortcuts for all four"_s, fourWaysHelp},
         {u"Hide this card. Every shortcut stays under Settings, Help."_s, fourWaysHelp},
         {u"Type a quick note"_s, "typing into the island's own composer, not into another program"},
@@ -596,12 +619,20 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
         {u"Copy the command, then bind it to a key in the desktop's keyboard settings"_s, "says where a command gets its key"},
         {u"no shortcut set"_s, "the spoken name of an unset combination, which the Settings pages read out; not swept here"},
         {u"Single key ▾"_s, "the single-key menu of a recorder, offered only where keys reach the app"},
+        {u"F13"_s, singleKeyMenu},
+        {u"F14"_s, singleKeyMenu},
+        {u"F15"_s, singleKeyMenu},
+        {u"F16"_s, singleKeyMenu},
+        {u"F17"_s, singleKeyMenu},
+        {u"F18"_s, singleKeyMenu},
         {u"Function keys can be a shortcut on their own. Letter keys need a modifier, or they would fire while you type."_s,
          "the single-key menu of a recorder, offered only where keys reach the app"},
         {u"Super"_s, keyCapNames},
         {u"Ctrl"_s, keyCapNames},
         {u"Alt"_s, keyCapNames},
         {u"Shift"_s, keyCapNames},
+        {u"Meta"_s, keyCapNames},
+        {u"AltGr"_s, keyCapNames},
         {u"Talk on your iPhone or Apple Watch. No typing, no folders."_s, notShownHere},
         {u"Return to a clear note instead of searching every app."_s, notShownHere},
         {u"Dictate into any app, save a Quick Note, or record a call or meeting. Use the island controls or your configured "
@@ -612,9 +643,6 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
         {u"Hold"_s, fourWaysField},
         {u"Press"_s, fourWaysField},
         {u"talk, press again. Your words land here."_s, fourWaysField},
-        {u"Dictate into any app"_s,
-         "a title of what dictation does: words reach other programs wherever the desktop's portal types, and the "
-         "try-outs say where they wait where it does not"},
         {u"Give each command a key in the desktop's keyboard settings (Settings, Dictation lists them). Practice again "
          "under Settings, Help."_s,
          "says where the commands get their keys"},
@@ -761,6 +789,72 @@ TEST(CommandsOnlyTextSweepTest, WithoutTypingIntoOtherProgramsTheTryOutsPromiseN
     TryOutServices tryOut(desktop);
     tryOut.services.typesIntoOtherPrograms = {};
     EXPECT_TRUE(typesIntoOtherPrograms(tryOut.services)) << "none: as on an X display, where the permission decides";
+}
+
+// Where nothing types into other programs (a Wayland desktop without a portal that types, or one the user said no
+// to), with keys from other programs or without: no sentence promises dictation into any app or at the cursor of
+// the app in front, and none a read of another program's selection. Every surface the sweeps draw, each row as the
+// app asks it.
+TEST(CommandsOnlyTextSweepTest, WhereNothingTypesIntoOtherProgramsNoSentencePromisesIt)
+{
+    const WaylandSessionForTest wayland;
+    for (const bool keys : {false, true}) {
+        SCOPED_TRACE(keys ? "keys reach the app" : "no key reaches the app");
+        QStringList shown;
+        for (const Row &row : rows) {
+            Desktop desktop(keys);
+            for (const QString &text : row.texts(desktop))
+                EXPECT_FALSE(typingPromise().match(text).hasMatch()) << row.where << " promises typing: " << text.toStdString();
+        }
+        Desktop desktop(keys);
+        for (const QByteArray &view : {QByteArray("ReadyStep { width: 720 }"), QByteArray("QuickNoteStep { width: 612 }")}) {
+            const ViewShown drawn = shownView(desktop, view);
+            EXPECT_FALSE(drawn.texts.isEmpty()) << view.constData() << " was not drawn";
+            for (const QString &text : drawn.texts)
+                EXPECT_FALSE(typingPromise().match(text).hasMatch()) << view.constData() << " promises typing: " << text.toStdString();
+        }
+        if (keys)
+            continue;
+        for (const PageShown &page : commandsOnlySettingsPages())
+            for (const QString &text : page.shown.texts)
+                EXPECT_FALSE(typingPromise().match(text).hasMatch()) << page.page << " promises typing: " << text.toStdString();
+    }
+}
+
+// The checks above catch what they are for, and leave the sentences that only look alike.
+TEST(CommandsOnlyTextSweepTest, ThePromisePatternsCatchWhatTheyAreFor)
+{
+    const struct
+    {
+        const char *text;
+        bool namesAKey;    // found by the scan of the sources
+        bool keyPromise;   // wrong where no key reaches the app
+        bool typing;       // wrong where nothing types into other programs
+    } cases[] = {
+        {"Hit F9 to pin this card.", true, true, false},
+        {"Smash Esc to close it.", true, true, false},
+        {"Then hold Super and talk.", true, true, false},
+        {"Press the Tab key twice.", true, true, false},
+        {"F12 starts a dictation.", true, true, false},
+        {"Dictate into any app", true, false, true},
+        {"Dictate into the app you're using", true, false, true},
+        {"the words land at your cursor", true, true, true},
+        {"With text selected in any app, it reads", true, false, true},
+        {"Enter the email on your Tuvo account.", false, false, false},
+        {"Return to a clear note.", false, false, false},
+        {"Model F150 notes", false, false, false},
+        {"Not typed: this desktop has no portal through which Tuvo could type into other apps.", true, false, false},
+        {"Talk to Tuvo from any app about your notes", true, false, false},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        bool keyPromise = false;
+        for (const auto &[pattern, what] : commandsOnlyKeyPromises())
+            keyPromise = keyPromise || pattern.match(text).hasMatch();
+        EXPECT_EQ(namesAKeyOrTyping(text), c.namesAKey) << c.text;
+        EXPECT_EQ(keyPromise, c.keyPromise) << c.text;
+        EXPECT_EQ(typingPromise().match(text).hasMatch(), c.typing) << c.text;
+    }
 }
 
 } // namespace

@@ -14,8 +14,8 @@
 
 namespace quorvel::test {
 
-// A text of the app's sources that names a key, a key verb (press, hold, tap, type, a shortcut) or typing into
-// other programs: each quoted string literal of the QML and C++ files of the app's modules, cut at its placeholders
+// A text of the app's sources that names a key (a modifier, a function key alone, Esc, a key after any verb), a key
+// verb (press, hold, tap, type, a shortcut) or typing into other programs: each quoted string literal of the QML and C++ files of the app's modules, cut at its placeholders
 // ("%1") into the pieces a screen shows around what it fills in.
 struct KeyedSentence
 {
@@ -29,7 +29,8 @@ inline bool namesAKeyOrTyping(const QString &text)
 {
     static const QRegularExpression keyed(
         QStringLiteral("\\b([Pp]ress(es|ed)?|[Hh]old(?! on\\b)|[Kk]eep holding|[Tt]ap|[Tt]yp(e|ed|es|ing)|[Ss]hortcuts?|[Kk]eys?|Ctrl|Super|"
-                       "Shift|Alt|[Pp]aste|[Ll]et go)\\b|\\b(every|any|other) apps?\\b|your cursor"));
+                       "Shift|Alt|Meta|AltGr|Fn|Esc|Escape|Backspace|Caps Lock|[Pp]aste|[Ll]et go)\\b|\\b(every|any|other) apps?\\b|"
+                       "your cursor|the app you're using|(?<![\\w+])F([1-9]|1[0-9]|2[0-4])\\b|(?<=\\w )(Enter|Return|Tab|Space)\\b"));
     // The words in the senses that are no key and no typing: a credential, what matters most, a kind of record.
     static const QRegularExpression otherSense(
         QStringLiteral("\\b(API|OpenAI|public) keys?\\b|\\b[Kk]ey (points|decisions|value|not found)\\b|\\bkeys found\\b|"

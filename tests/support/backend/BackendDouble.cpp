@@ -261,6 +261,38 @@ void capRows(ScriptedReply &reply, const RecordedRequest &request, qsizetype max
     reply.headers.append({"Content-Range", sent + '/' + totalText});
 }
 
+// The Content-Range PostgREST sends with rows answered whole: from the request's offset, the total when
+// the request asked for a count.
+void describeRows(ScriptedReply &reply, const RecordedRequest &request, bool counts)
+{
+    const bool rows = request.path.startsWith("/rest/v1/")
+                      && (request.method == "GET" || (request.method == "POST" && request.path.startsWith("/rest/v1/rpc/")));
+    if (!rows || reply.bareRows || reply.status < 200 || reply.status > 299 || reply.stream)
+        return;
+    if (std::any_of(reply.headers.cbegin(), reply.headers.cend(),
+                    [](const auto &header) { return header.first.compare("Content-Range", Qt::CaseInsensitive) == 0; }))
+        return;
+    if (!reply.body.trimmed().startsWith('['))
+        return;
+    const Json &all = parsedRows(reply.body);
+    if (!all.is_array())
+        return;
+    qint64 from = 0;
+    std::optional<qint64> limit;
+    for (const QByteArray &item : request.rawQuery.split('&')) {
+        if (item.startsWith("offset="))
+            from = item.mid(7).toLongLong();
+        else if (item.startsWith("limit="))
+            limit = item.mid(6).toLongLong();
+    }
+    const qint64 count = qint64(all.size());
+    // Fewer rows than asked are the last; as many as asked say nothing of what follows.
+    const bool last = !limit || count < *limit;
+    const QByteArray total = last && counts && request.header("Prefer").contains("count=exact") ? QByteArray::number(from + count) : "*";
+    const QByteArray sent = count > 0 ? QByteArray::number(from) + '-' + QByteArray::number(from + count - 1) : "*";
+    reply.headers.append({"Content-Range", sent + '/' + total});
+}
+
 } // namespace
 
 void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
@@ -276,8 +308,10 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
     }
     if (reply.silent)
         return;
-    if (maxRows > 0)
+    if (maxRows > 0 && !reply.bareRows)
         capRows(reply, request, maxRows, countsCappedRows);
+    else if (maxRows == 0)
+        describeRows(reply, request, countsCappedRows);
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     for (const auto &[name, value] : std::as_const(reply.headers))
         out += name + ": " + value + "\r\n";

@@ -49,6 +49,9 @@ struct ScriptedReply
     // Headers at once with a chunked body, then each chunk when the test calls sendStreamChunk(): a
     // server-sent event stream. `body` is ignored.
     bool stream = false;
+    // Rows answered without the Content-Range PostgREST sends (see BackendDouble::maxRows): a server or
+    // procedure that says nothing of the range.
+    bool bareRows = false;
 
     static ScriptedReply json(int status, const nlohmann::ordered_json &body);
     static ScriptedReply html(int status, QByteArray body);
@@ -115,6 +118,9 @@ public:
     // the rows sent and the total when the request asked for a count ("0-999/2500"), else "0-999/*".
     // A long list answered page by page is parsed once (the last one above 256 KB is kept), so a page of
     // 20,000 rows is answered in milliseconds.
+    // At 0 a list of rows is answered as it was scripted, with the Content-Range PostgREST sends: the rows
+    // from the request's offset, and the total when asked for a count and fewer rows came than asked. Scripted
+    // headers and `bareRows` replies are left as they are.
     qsizetype maxRows = 0;
     // False: the capped answers give no total even when asked for a count (always "/*").
     bool countsCappedRows = true;

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUrlQuery>
+#include <QtCore/QUuid>
 
 #include <algorithm>
 
@@ -64,7 +65,10 @@ bool otherFiltersMatch(const Json &row, const std::map<std::string, std::string>
                 return false;
         } else if (filter.rfind("eq.", 0) == 0) {
             const std::string value = filter.substr(3);
-            if (stored.is_string() ? stored.get<std::string>() != value : stored != Json::parse(value, nullptr, false))
+            // A uuid column matches in any letter case, as Postgres compares uuids by value.
+            const bool uuid = !QUuid::fromString(QString::fromStdString(value)).isNull();
+            const auto same = [uuid](const std::string &a, const std::string &b) { return uuid ? lower(a) == lower(b) : a == b; };
+            if (stored.is_string() ? !same(stored.get<std::string>(), value) : stored != Json::parse(value, nullptr, false))
                 return false;
         }
     }
@@ -296,9 +300,14 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
     const Json columns = request.json();
     const auto selected = filters.find("select");
     const bool wholeRows = selected != filters.end() && selected->second != "id";
+    // Without an id, the rows its other filters name ("user_id=eq.", "token_hash=eq.", "revoked_at=is.null").
+    const bool byOtherColumns = id.empty() && std::any_of(filters.cbegin(), filters.cend(), [](const auto &filter) {
+        return filter.first != "select" && filter.first != "updated_at"
+            && (filter.second.rfind("eq.", 0) == 0 || filter.second == "is.null");
+    });
     Json changed = Json::array();
     for (auto &[key, row] : rows) {
-        if (key != id)
+        if (id.empty() ? !byOtherColumns : key != id)
             continue;
         if (!version.empty() && !sameInstant(row.value("updated_at", Json()), version))
             continue;

@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 // then on): a read by "id=eq.", in the order it asks ("order="), an upsert on another key ("on_conflict") that merges the columns sent into the
 // row holding that key, an insert that
 // a taken id refuses (409, "23505"), and an update that changes only the rows its "id" and "updated_at"
-// filters match (timestamps compared as instants; "eq." on another column compared as its value or JSON,
+// filters match (without an id, the rows its other filters match) (timestamps compared as instants; "eq." on another column compared as its value or JSON,
 // "is.null" as null), answered with the changed rows or none (or, once asked,
 // not at all after changing them). An update asking for its rows by `select=id` (or for nothing) is answered
 // with their ids; one asking for other columns with the whole changed rows. A delete removes the rows its "id"

@@ -25,6 +25,11 @@ struct BackendServiceRig
     // Defined in the .cpp: every gateway test would otherwise compile the whole construction again.
     explicit BackendServiceRig(const QString &anonKey);
 
+    // A request through the client that the double answers at once: every answer the double sent before it has
+    // been read by the client's one network thread and handed to the code that asked, so once the loop has
+    // settled too, a check that nothing came of an earlier answer is final. (The request is recorded.)
+    void roundTrip();
+
     BackendDouble backend;
     ManualClock clock;
     InMemorySecretStore secrets;

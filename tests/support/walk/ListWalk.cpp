@@ -318,42 +318,44 @@ public:
         settle();
     }
 
-    // What the row shows now, in the window's pixels, once a highlight that follows the current row has come.
-    QImage rowPicture(QQuickItem *at) const
+    // What the window shows of the row at `index` now, once a highlight that follows the current row has come;
+    // null when it is not made.
+    QImage rowPicture(int index) const
     {
+        QQuickItem *at = row(index);
+        if (!at || !shown(at) || !m_window->isVisible())
+            return {};
         settle(300);
-        if (!at || !m_window->isVisible())
-            return {};
-        const QImage picture = m_window->grabWindow();
-        const double scale = double(picture.width()) / std::max(1, m_window->width());
-        const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height())) & QRectF(QPointF(), m_window->size());
-        if (rect.width() < 2 || rect.height() < 2)
-            return {};
-        return picture.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect());
+        const QImage full = m_window->grabWindow();
+        const double scale = m_window->width() > 0 ? double(full.width()) / m_window->width() : 1;
+        const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        return full.copy(QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & full.rect());
     }
 
-    // The row the keys made current is drawn otherwise than when `away` moves the current row off it (a highlight
-    // over it, or its own look): the user sees where the keys are. What `away` returns, the row it moved to.
-    int drawnAsCurrent(int index, const std::function<int()> &away, const QString &keys)
+    // The row the keys moved to from `plain` (its picture while it was not current) is drawn as current: enough
+    // of its pixels changed for a ring around it or a fill under it. With `seenToo`, that mark also stands 3:1
+    // apart from how the row was, and Return on a row not drawn so is a fault.
+    void expectDrawnCurrent(int index, const QImage &plain, const QString &how)
     {
-        const QPointer<QQuickItem> at = row(index);
-        if (!m_seenToo)
-            return away();
-        const QImage asCurrent = index >= 0 && at && shown(at) && wholeInWindow(at) ? rowPicture(at) : QImage();
-        const int moved = away();
-        if (asCurrent.isNull() || !at || moved == index || moved < 0 || !present())
-            return moved;
-        const QImage otherwise = rowPicture(at);
-        if (otherwise.size() != asCurrent.size())
-            return moved;
-        const double apart = markContrast(asCurrent, otherwise);
-        if (apart <= 1.0) {
-            fault(QStringLiteral("%1 makes row %2 current, but it is drawn as when it is not: the user cannot see it").arg(keys).arg(index));
+        const QImage now = rowPicture(index);
+        if (plain.isNull() || now.isNull() || plain.size() != now.size())
+            return;
+        int changed = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x) {
+                const QRgb a = plain.pixel(x, y);
+                const QRgb b = now.pixel(x, y);
+                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 24)
+                    ++changed;
+            }
+        if (changed < now.width() + now.height()) {
             m_undrawn = index;
-        } else if (apart < quorvel::test::WindowReadability::segmentRatio) {
-            fault(QStringLiteral("%1 makes row %2 current, drawn only %3:1 apart from how it is otherwise").arg(keys).arg(index).arg(apart, 0, 'f', 2));
+            return fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels change)").arg(how).arg(index).arg(changed));
         }
-        return moved;
+        if (!m_seenToo)
+            return;
+        if (const double apart = markContrast(now, plain); apart < quorvel::test::WindowReadability::segmentRatio)
+            fault(QStringLiteral("%1 makes row %2 current, drawn only %3:1 apart from how it is otherwise").arg(how).arg(index).arg(apart, 0, 'f', 2));
     }
 
     // How far the mark of a state stands out: of the pixels that differ between the two pictures, the contrast
@@ -372,21 +374,29 @@ public:
         return apart.at(qsizetype(double(apart.size() - 1) * (1 - quorvel::test::WindowReadability::inkShare)));
     }
 
-    // How many elements of the view stand side by side in its first line (1 in a column).
-    int elementsInALine() const
+    // In a grid, Right and Left move one cell along its row and Down one row in the same column. How many cells
+    // stand in its first row (1 in a column, or a grid of one column).
+    int walkGridKeys(int first)
     {
-        QQuickItem *start = row(0);
-        if (!start || !m_found.rows.isEmpty())
+        QQuickItem *start = row(first);
+        QQuickItem *beside = row(first + 1);
+        if (!start || !beside || std::abs(beside->y() - start->y()) > 0.5)
             return 1;
-        const qreal top = start->y();
-        int beside = 1;
-        for (int index = 1; index < count(); ++index) {
-            QQuickItem *at = row(index);
-            if (!at || std::abs(at->y() - top) > 0.5)
-                break;
-            ++beside;
-        }
-        return beside;
+        if (const int right = press(Qt::Key_Right); right != first + 1)
+            fault(QStringLiteral("Right does not move to the next cell from %1 (%2)").arg(first).arg(right));
+        if (const int left = press(Qt::Key_Left); left != first)
+            fault(QStringLiteral("Left does not move back to cell %1 (%2)").arg(first).arg(left));
+        int columns = 1;
+        while (row(first + columns) && std::abs(row(first + columns)->y() - start->y()) < 0.5)
+            ++columns;
+        if (first + columns >= count())
+            return columns;
+        const int down = press(Qt::Key_Down);
+        QQuickItem *below = row(down);
+        if (down != first + columns || !below || std::abs(below->x() - start->x()) > 0.5)
+            fault(QStringLiteral("Down from cell %1 goes to %2, not to cell %3 below it").arg(first).arg(down).arg(first + columns));
+        press(Qt::Key_Home);
+        return columns;
     }
 
     void walkKeys()
@@ -395,24 +405,18 @@ public:
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
-        const int beside = m_seenToo ? elementsInALine() : 1;
+        const int step = m_found.rows.isEmpty() && m_found.list->inherits("QQuickGridView") ? walkGridKeys(first) : 1;
         const QString before = seen();
+        const QImage plain = rowPicture(first + step);
         const int next = press(Qt::Key_Down);
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
         m_opensAsItMoves = seen() != before;
         if (next <= first)
             fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
-        else if (beside > 1 && count() > first + beside && next != first + beside)
-            fault(QStringLiteral("Down moves from element %1 to %2, not one line down to %3").arg(first).arg(next).arg(first + beside));
-        if (const int back = drawnAsCurrent(next, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down")); back != first)
+        else if (next == first + step)
+            expectDrawnCurrent(next, plain, QStringLiteral("Down"));
+        if (const int back = press(Qt::Key_Up); back != first)
             fault(QStringLiteral("Up does not move back to row %1 (%2)").arg(first).arg(back));
-        // In a grid Right and Left move one element.
-        if (beside > 1 && present()) {
-            if (const int right = press(Qt::Key_Right); right != first + 1)
-                fault(QStringLiteral("Right moves from element %1 to %2, not to the next element").arg(first).arg(right));
-            else if (const int left = press(Qt::Key_Left); left != first)
-                fault(QStringLiteral("Left moves from element %1 to %2, not back to %3").arg(right).arg(left).arg(first));
-        }
         if (const int paged = press(Qt::Key_PageDown); paged <= first)
             fault(QStringLiteral("Page Down does not move on (%1)").arg(paged));
         if (const int end = press(Qt::Key_End); end != last)
@@ -488,14 +492,16 @@ public:
         field->forceActiveFocus(Qt::TabFocusReason);
         settle();
         const int from = current();
+        const QImage plain = rowPicture(from + 1);
         const int down = press(Qt::Key_Down);
         if (down < 0 || down == from)
             fault(QStringLiteral("Down in the search field does not move the row (%1 to %2)").arg(from).arg(down));
+        else if (down == from + 1)
+            expectDrawnCurrent(down, plain, QStringLiteral("Down in the search field"));
         if (!field->hasActiveFocus())
             fault(QStringLiteral("Down in the search field takes the keyboard out of it"));
         field->forceActiveFocus(Qt::TabFocusReason);
-        const int up = drawnAsCurrent(down, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down in the search field"));
-        if (down > 0 && up != down - 1)
+        if (const int up = press(Qt::Key_Up); down > 0 && up != down - 1)
             fault(QStringLiteral("Up in the search field does not move the row back (%1 to %2)").arg(down).arg(up));
         field->forceActiveFocus(Qt::TabFocusReason);
         settle();
@@ -511,7 +517,7 @@ public:
             return;
         // The row Return acts on is the one the user sees current.
         const int acting = current();
-        const bool undrawn = m_undrawn >= 0;
+        const bool undrawn = m_seenToo && m_undrawn >= 0;
         const QString before = seen();
         QTest::keyClick(m_window, Qt::Key_Return);
         settle(400);
@@ -533,10 +539,13 @@ public:
     void walkComboKeys()
     {
         const int from = current();
+        const QImage plain = rowPicture(from + 1);
         const int down = press(Qt::Key_Down);
         if (down < 0 || (down <= from && count() > from + 1))
             return fault(QStringLiteral("Down in the open list does not move its row (%1 to %2)").arg(from).arg(down));
-        const int up = drawnAsCurrent(down, [this] { return press(Qt::Key_Up); }, QStringLiteral("Down in the open list"));
+        if (down == from + 1)
+            expectDrawnCurrent(down, plain, QStringLiteral("Down in the open list"));
+        const int up = press(Qt::Key_Up);
         if (down > 0 && up != -2 && up != down - 1)
             fault(QStringLiteral("Up in the open list does not move its row back (%1 to %2)").arg(down).arg(up));
         walkReturn(QStringLiteral("in the open list"));
@@ -561,6 +570,15 @@ public:
         walkReturn(QStringLiteral("on the current row"));
     }
 
+    // The keys alone: Tab reaches the list, the list keys move its current row, and a picker's field moves it.
+    void walkKeysOnly()
+    {
+        reachByTab();
+        if (!present())
+            return;
+        walkKeys();
+    }
+
     QStringList faults;
 
 private:
@@ -572,7 +590,7 @@ private:
 
     QQuickWindow *m_window;
     FoundList &m_found;
-    // Also what the user sees of the keys: the current row drawn, a grid's lines and elements.
+    // Also the stricter grade of what the user sees: the current row's mark 3:1 apart, Return on an undrawn row.
     bool m_seenToo;
     bool m_opensAsItMoves = false;
     // A row the keys made current that is drawn as the others (-1: none found).
@@ -677,6 +695,15 @@ QStringList walkList(QQuickWindow *window, FoundList &found, bool seenToo)
     if (!list.present())
         return {};
     list.walk();
+    return list.faults;
+}
+
+QStringList walkListKeys(QQuickWindow *window, FoundList &found)
+{
+    ListUnderWalk list(window, found, false);
+    if (!list.present())
+        return {};
+    list.walkKeysOnly();
     return list.faults;
 }
 

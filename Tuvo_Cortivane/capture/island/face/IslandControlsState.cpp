@@ -1,6 +1,7 @@
 #include "IslandControlsState.h"
 
 #include "DesktopOffers.h"
+#include "DictationReachText.h"
 
 #include "IslandQuickNoteComposerState.h"
 #include "IslandPalette.h"
@@ -118,6 +119,7 @@ IslandControlsState::TextInputs IslandControlsState::textInputs() const
         return text.isEmpty() ? noShortcut : text;
     };
     texts.chordAvailable = m_services.chordAvailable && m_services.chordAvailable();
+    texts.typesIntoOtherPrograms = !m_services.typesIntoOtherPrograms || m_services.typesIntoOtherPrograms();
     texts.selectedMinutes = m_services.focus ? m_services.focus->selectedDurationMinutes() : 25;
     return texts;
 }
@@ -176,7 +178,7 @@ QString IslandControlsState::tooltip(IslandControl control, const IslandInputs &
     const auto inParentheses = [](const QString &text) { return DesktopOffers::shortcutSuffix(text); };
     switch (control) {
     case IslandControl::dictate:
-        return QStringLiteral("Dictate into the app you're using") + inParentheses(texts.shortcut(GlobalShortcutName::startDictation));
+        return DictationReachText::intoTheAppInFront(texts.typesIntoOtherPrograms) + inParentheses(texts.shortcut(GlobalShortcutName::startDictation));
     case IslandControl::memo:
         return QStringLiteral("Capture a quick note — transcribed, summarized and filed into Notes")
             + inParentheses(memoShortcutText(texts));
@@ -202,7 +204,7 @@ QString IslandControlsState::hint(IslandControl control, const IslandInputs &in,
 {
     switch (control) {
     case IslandControl::dictate:
-        return withHintShortcut(QStringLiteral("Dictate into any app"), texts.shortcut(GlobalShortcutName::startDictation));
+        return withHintShortcut(DictationReachText::title(texts.typesIntoOtherPrograms), texts.shortcut(GlobalShortcutName::startDictation));
     case IslandControl::memo: return withHintShortcut(QStringLiteral("Capture a quick note"), memoShortcutText(texts));
     case IslandControl::meeting:
         return withHintShortcut(QStringLiteral("Record meeting"), texts.shortcut(GlobalShortcutName::startMeetingRecording));

@@ -48,6 +48,8 @@ public:
         std::function<QString(GlobalShortcutName)> shortcut;
         bool chordAvailable = false;
         qint64 selectedMinutes = 25;
+        // Dictated words reach other programs here: only then does the dictate button promise any app.
+        bool typesIntoOtherPrograms = true;
     };
 
     static inline const QString chordText = QString::fromUtf16(QuickNoteChordTrigger::chordText);

@@ -26,8 +26,10 @@ Row {
             radius: width / 2
             color: face.fill
         }
-        // The track, only on the small ring.
+        // The track, only on the small ring: the circle the arc fills, faint so that the arc over it, the mark of
+        // the time gone, stands out from it.
         Rectangle {
+            readonly property bool decorativeMark: true
             visible: face.ringOnly
             anchors.fill: parent
             radius: width / 2
@@ -35,7 +37,7 @@ Row {
             border.width: 2
             border.color: Qt.rgba(face.brand.r, face.brand.g, face.brand.b, 0.25)
         }
-        Canvas {
+        ProgressArc {
             id: arc
             objectName: "islandTimerArc"
             visible: face.controls.focusActive
@@ -43,24 +45,11 @@ Row {
             readonly property real side: face.ringOnly ? 16 : 24
             width: side
             height: side
-            // One step a second, drawn once: a session's second is a sliver of the circle, and an eased step
-            // would draw a dozen frames every second for as long as the session runs.
-            property real shown: face.controls.progress
-            onShownChanged: requestPaint()
-            onVisibleChanged: requestPaint()
-            // From the top, clockwise.
-            onPaint: {
-                const context = getContext("2d")
-                context.reset()
-                if (shown <= 0)
-                    return
-                context.lineWidth = 2
-                context.lineCap = "round"
-                context.strokeStyle = face.brand
-                context.beginPath()
-                context.arc(width / 2, height / 2, width / 2 - 1, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * Math.min(1, shown))
-                context.stroke()
-            }
+            // One step a second, drawn in one frame: a session's second is a sliver of the circle, and an eased
+            // step would draw a dozen frames every second for as long as the session runs.
+            progress: face.controls.progress
+            color: face.brand
+            lineWidth: 2
         }
         Symbol {
             visible: !face.ringOnly

@@ -123,12 +123,16 @@ void DodorMapCanvas::drawFrame()
 QVariantList DodorMapCanvas::paintedTexts() const
 {
     QVariantList texts;
+    // Seen over what the map draws beneath its labels: the edges, signals and nodes that run under them.
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QImage under = lastScene().shapesUnderPictures(
+        QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))), ratio);
     for (const DodorCanvasText &line : m_pictures.texts())
         texts.append(QVariantMap{{u"text"_s, line.text},
                                  {u"colour"_s, line.colour},
                                  {u"ground"_s, line.ground},
                                  {u"rect"_s, line.rect},
-                                 {u"pixels"_s, line.seen()}});
+                                 {u"pixels"_s, line.seen(under, ratio)}});
     return texts;
 }
 

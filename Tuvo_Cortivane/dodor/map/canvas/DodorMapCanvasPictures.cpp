@@ -137,22 +137,28 @@ void DodorMapCanvasPictures::tell(const QString &text, const QColor &pen, const 
     m_texts.append(*faintest);
 }
 
-QImage DodorCanvasText::seen() const
+QImage DodorCanvasText::seen(const QImage &under, double underRatio) const
 {
     const double ratio = picture.devicePixelRatio();
     const QRect area = QRectF(inPicture.topLeft() * ratio, inPicture.size() * ratio).toAlignedRect() & picture.rect();
     QImage pixels(area.size(), QImage::Format_RGB32);
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage beneath = under.isNull() ? QImage() : under.convertToFormat(QImage::Format_RGB32);
+    // Where the line's first pixel lies in `under`.
+    const QPoint origin = (rect.topLeft() * underRatio).toPoint();
+    const double step = underRatio / ratio;
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) {
             const QRgb at = source.pixel(area.x() + x, area.y() + y);
+            const QPoint below = origin + QPoint(int(x * step), int(y * step));
+            const QColor ground = beneath.valid(below) ? QColor::fromRgb(beneath.pixel(below)) : backdrop;
             const double a = qAlpha(at) / 255.0;
-            const auto channel = [&](int premultiplied, int under) {
-                const double over = premultiplied + under * (1 - a);
-                return int(std::lround(over * opacity + under * (1 - opacity)));
+            const auto channel = [&](int premultiplied, int beneathChannel) {
+                const double over = premultiplied + beneathChannel * (1 - a);
+                return int(std::lround(over * opacity + beneathChannel * (1 - opacity)));
             };
-            pixels.setPixel(x, y, qRgb(channel(qRed(at), backdrop.red()), channel(qGreen(at), backdrop.green()),
-                                       channel(qBlue(at), backdrop.blue())));
+            pixels.setPixel(x, y, qRgb(channel(qRed(at), ground.red()), channel(qGreen(at), ground.green()),
+                                       channel(qBlue(at), ground.blue())));
         }
     return pixels;
 }
@@ -222,18 +228,25 @@ QList<DodorCanvasPicture> DodorMapCanvasPictures::centre(const DodorFrameCentre 
     captionFont.setWeight(QFont::DemiBold);
     const QString caption = QCoreApplication::translate("DodorMapCanvas", "You");
     const QFontMetricsF metrics(captionFont);
-    const QSizeF captionSize(std::ceil(metrics.horizontalAdvance(caption)) + 2, std::ceil(metrics.height()));
-    const QString captionKey = u"you-caption|"_s + caption + u'|' + dodorColourKey(centre.captionColour);
+    // On a backing in the map's own colour, 5 points round the word: the edges into the centre pass under it.
+    const QPointF pad(5, 2);
+    const QSizeF textSize(std::ceil(metrics.horizontalAdvance(caption)) + 2, std::ceil(metrics.height()));
+    const QSizeF captionSize = textSize + QSizeF(2 * pad.x(), 2 * pad.y());
+    const QString captionKey = u"you-caption|"_s + caption + u'|' + dodorColourKey(centre.captionColour) + u'|'
+                               + dodorColourKey(centre.captionBacking);
     const QImage captionImage = cached(captionKey, captionSize, ratio, [&](QPainter &painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dodorPictureColour(centre.captionBacking));
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), captionSize), 5, 5);
         painter.setFont(captionFont);
         painter.setPen(dodorPictureColour(centre.captionColour));
-        painter.drawText(QPointF(1, metrics.ascent()), caption);
+        painter.drawText(pad + QPointF(1, metrics.ascent()), caption);
     });
     const QPointF captionCentre = centre.centre + QPointF(0, centre.captionOffset);
     const QRectF captionRect(captionCentre - QPointF(captionSize.width() / 2, captionSize.height() / 2), captionSize);
     pictures.append({captionKey, captionImage, captionRect, 1});
-    tell(caption, dodorPictureColour(centre.captionColour), Qt::transparent, 1, captionRect, captionImage,
-         QRectF(QPointF(0, 0), captionSize));
+    tell(caption, dodorPictureColour(centre.captionColour), dodorPictureColour(centre.captionBacking), 1,
+         QRectF(captionRect.topLeft() + pad, textSize), captionImage, QRectF(pad, textSize));
     return pictures;
 }
 

@@ -40,8 +40,9 @@ struct DodorCanvasText
     QColor backdrop;
     double opacity = 1;
 
-    // The line's pixels as the canvas shows them: the picture's over the backdrop, at its opacity.
-    QImage seen() const;
+    // The line's pixels as the canvas shows them: the picture's over the backdrop, at its opacity; with `under`
+    // (what the map draws beneath its pictures, at `ratio` pixels a view point), over what lies there instead.
+    QImage seen(const QImage &under = {}, double ratio = 1) const;
 };
 
 // Text pictures of the canvas, drawn on the UI thread and kept per text, style and palette.

@@ -208,6 +208,21 @@ void DodorCanvasScene::finishPicture()
     m_drawing = QFuture<void>();
 }
 
+QImage DodorCanvasScene::shapesUnderPictures(QSize pixels, double ratio) const
+{
+    QImage picture(pixels, QImage::Format_RGBA8888_Premultiplied);
+    if (picture.isNull())
+        return picture;
+    picture.fill(m_pictureBackdrop);
+    std::vector<DodorMapCanvasRaster::Layer> layers;
+    for (int pass = background; pass < marquee; ++pass) {
+        for (int blend = 0; blend < 2; ++blend)
+            layers.push_back({&batches[pass][blend], blend == 1});
+    }
+    DodorMapCanvasRaster::draw(layers, ratio, picture);
+    return picture;
+}
+
 qsizetype DodorCanvasScene::vertexCount() const
 {
     qsizetype count = 0;

@@ -51,6 +51,9 @@ struct DodorCanvasScene
     void startPicture(bool drawnInPicture, QSize pixels, double ratio, const DodorCanvasScene *other = nullptr,
                       std::function<void()> drawn = {});
     void finishPicture();
+    // Every pass the pictures are laid over (the background to the centre), drawn afresh into a picture of
+    // `pixels`: what a label is seen over. For checks of what the map shows; it costs a whole frame's drawing.
+    QImage shapesUnderPictures(QSize pixels, double ratio) const;
     bool pictureReady() const { return !m_drawing.isValid() || m_drawing.isFinished(); }
     qsizetype vertexCount() const;
 

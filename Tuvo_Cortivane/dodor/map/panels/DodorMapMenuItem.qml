@@ -21,7 +21,7 @@ MenuItem {
         rightPadding: row.mirrored ? indicatorPadding : arrowPadding
         text: row.text
         font: row.font
-        color: row.palette.windowText
+        color: row.highlighted ? row.palette.highlightedText : row.palette.windowText
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
     }
@@ -31,6 +31,6 @@ MenuItem {
         anchors.verticalCenter: parent.verticalCenter
         name: row.symbol
         size: 14
-        color: row.enabled ? Palette.text : Palette.tertiaryText
+        color: !row.enabled ? Palette.tertiaryText : row.highlighted ? row.palette.highlightedText : Palette.text
     }
 }

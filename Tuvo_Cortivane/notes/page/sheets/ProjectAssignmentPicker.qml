@@ -69,7 +69,9 @@ Item {
                     activeFocusOnTab: true
                     keyNavigationEnabled: false
                     highlightMoveDuration: 0
-                    highlight: Rectangle { color: Palette.selection; radius: 6 }
+                    // A ring over the row, drawn whether the list or the search field holds the keyboard: the rows' own
+                    // ground would hide a fill behind them, and Return picks this row.
+                    highlight: ListKeyRing { radius: 6 }
                     Keys.onPressed: event => { event.accepted = ListKeyMove.moveCurrent(projectList, event.key, event.modifiers) }
                     Keys.onReturnPressed: chooseCurrent()
                     Keys.onEnterPressed: chooseCurrent()

@@ -57,7 +57,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             name: parent.symbol
             size: 14
-            color: parent.enabled ? Palette.text : Palette.tertiaryText
+            color: !parent.enabled ? Palette.tertiaryText : parent.highlighted ? parent.palette.highlightedText : Palette.text
         }
     }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+
+namespace quorvel::test {
+
+// The app's list reads as the sources show them: every paged read of the query layer (`executeAllPages`,
+// `executeRange`) and every procedure call (`rpc(`), in the .cpp files of QuorvelCore and Tuvo_Cortivane,
+// keyed "<file> <enclosing function> <pages|range|rpc>", with the line of the first one.
+QMap<QString, int> pagedReadSites(const QString &sourceRoot);
+
+} // namespace quorvel::test

@@ -1,0 +1,86 @@
+// Every clean-up a start runs over the folders this user's processes share, taken from the one list the start
+// sequence runs: each removes what a dead process left and leaves what a live one (another process, or this
+// one) holds, run as its start step runs it, over the place the app finds.
+#include "EventWait.h"
+#include "FolderOwners.h"
+#include "PrivateTempPath.h"
+
+#include "StartCleanups.h"
+#include "StartupSequence.h"
+#include "support/OwnerLock.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+class PrivateRuntimeFolder
+{
+public:
+    PrivateRuntimeFolder()
+        : m_previous(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", m_folder.path().toUtf8());
+    }
+    ~PrivateRuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_previous); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_previous;
+};
+
+TEST(StartCleanupsTest, EachStartCleanupRemovesOnlyWhatNoLiveProcessHolds)
+{
+    PrivateTempPath temporary;
+    PrivateRuntimeFolder runtime;
+    const QList<StartCleanup> cleanups = StartCleanups::all();
+    ASSERT_FALSE(cleanups.isEmpty());
+    QStringList steps;
+    for (const StartupSequence::Step &step : StartupSequence({u"/usr/bin/tuvo-cortivane"_s}).steps())
+        steps.append(step.name);
+
+    for (const StartCleanup &cleanup : cleanups) {
+        SCOPED_TRACE(cleanup.step.toStdString());
+        EXPECT_TRUE(steps.contains(cleanup.step)) << "the start sequence runs it";
+        const QString place = cleanup.place();
+        ASSERT_TRUE(QDir().mkpath(place));
+        QFile::setPermissions(place, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(cleanup.prefixes.isEmpty());
+
+        auto owners = std::make_unique<FolderOwners>();
+        std::vector<OwnerLock> ours;
+        QStringList live;
+        QStringList dead;
+        for (const QString &prefix : cleanup.prefixes) {
+            live.append(owners->heldByAnotherProcess(place, prefix + u"other"_s));
+            live.append(FolderOwners::withoutALock(place, prefix + u"ours"_s, 0));
+            ours.push_back(OwnerLock::forFolder(live.last()));
+            ASSERT_TRUE(ours.back().isHeld());
+            dead.append(FolderOwners::ofADeadOwner(place, prefix + u"dead"_s));
+        }
+        ASSERT_FALSE(live.contains(QString()) || dead.contains(QString()));
+
+        StartCleanups::runFor(cleanup.step);
+        for (const QString &folder : std::as_const(dead))
+            EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(folder); }, 30000)) << folder.toStdString() << ": its owner died";
+        for (const QString &folder : std::as_const(live))
+            EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(u"part"_s))) << folder.toStdString() << ": a live process holds it";
+
+        // Its own count, over the same place, once the owners are gone.
+        ours.clear();
+        owners.reset();
+        EXPECT_EQ(cleanup.remove(place), int(live.size()));
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
