@@ -62,12 +62,20 @@ bool holds(const QQuickItem *outer, const QQuickItem *item)
 }
 
 // A row takes a click itself, or through a part of it that covers most of it (a mouse area over the row).
+// A text takes the left button to follow a link it holds: without one, a row of words is a display.
+bool rowControl(const QQuickItem *item)
+{
+    if (item->inherits("QQuickText") && !item->property("text").toString().contains(QLatin1String("href")))
+        return false;
+    return takesAClick(item);
+}
+
 bool rowTakesAClick(const QQuickItem *row)
 {
-    if (takesAClick(row))
+    if (rowControl(row))
         return true;
     for (const QQuickItem *child : row->childItems()) {
-        if (takesAClick(child) && child->width() * child->height() >= 0.8 * row->width() * row->height())
+        if (rowControl(child) && child->width() * child->height() >= 0.8 * row->width() * row->height())
             return true;
     }
     return false;
@@ -274,6 +282,17 @@ public:
         if (!present())
             return;
         m_clickActs = seen() != before;
+        // A row whose click opens what it stands for in a popup over the list (a card's detail) gives that popup
+        // the keyboard, as it should; closed, it gives the keyboard back to the list.
+        if (QQuickItem *focus = m_window->activeFocusItem(); !hasKeyboard() && focus && popupOf(focus)
+                                                              && popupOf(focus) != popupOf(m_found.list)) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            settle(250);
+            if (!present())
+                return;
+            if (!hasKeyboard())
+                return fault(QStringLiteral("closing what a click on a row opened leaves the keyboard outside the list"));
+        }
         if (!hasKeyboard()) {
             fault(QStringLiteral("a click on a row leaves the keyboard outside the list"));
             return;
