@@ -42,7 +42,7 @@ Window {
             delegate: Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 5; color: "black" }
-                Label { text: "Step " + index; font.pixelSize: 14 }
+                Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 }
             }
         }
     }
