@@ -43,10 +43,14 @@ RadioButton {
         }
     }
     readonly property bool appRadioButton: true
-    // The arrows move the choice to the next button of the group beside it, as a group of radio buttons does.
+    // The arrows move the choice to the next button of the group beside it, as a group of radio buttons does;
+    // Home and Page Up to the first, End and Page Down to the last.
     Keys.onPressed: event => {
         const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
-        if (event.modifiers !== Qt.NoModifier || !(forward || event.key === Qt.Key_Up || event.key === Qt.Key_Left) || !control.parent)
+        const back = event.key === Qt.Key_Up || event.key === Qt.Key_Left
+        const first = event.key === Qt.Key_Home || event.key === Qt.Key_PageUp
+        const last = event.key === Qt.Key_End || event.key === Qt.Key_PageDown
+        if (event.modifiers !== Qt.NoModifier || !(forward || back || first || last) || !control.parent)
             return
         // A list property is no iterable in this Qt: walk it by index.
         const group = []
@@ -56,8 +60,8 @@ RadioButton {
             if (item.appRadioButton === true && item.visible && item.enabled)
                 group.push(item)
         }
-        const at = group.indexOf(control) + (forward ? 1 : -1)
-        if (at >= 0 && at < group.length) {
+        const at = first ? 0 : last ? group.length - 1 : group.indexOf(control) + (forward ? 1 : -1)
+        if (at >= 0 && at < group.length && group[at] !== control) {
             group[at].forceActiveFocus(Qt.TabFocusReason)
             group[at].toggle()
             group[at].clicked()

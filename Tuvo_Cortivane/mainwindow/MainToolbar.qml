@@ -65,7 +65,7 @@ Rectangle {
             title: toolbar.toolbarState.focusTitle
             symbol: toolbar.toolbarState.focusSymbol
             help: toolbar.toolbarState.focusHelp
-            tint: Palette.brand
+            tint: Palette.accent
             onClicked: toolbar.toolbarState.pressFocus()
         }
         // Without a tray nothing else shows the focus pill: its length, sound and stop are offered here.
@@ -99,7 +99,7 @@ Rectangle {
             title: "Send Notetaker"
             symbol: "video.fill"
             help: toolbar.toolbarState.notetakerHelp
-            tint: Palette.brand
+            tint: Palette.accent
             onClicked: toolbar.rootState.showSendNotetaker = true
             Rectangle {
                 objectName: "toolbarNotetakerBadge"

@@ -12,6 +12,6 @@ ToolbarItem {
     title: buttonState.label
     symbol: buttonState.symbol
     help: buttonState.helpText
-    tint: buttonState.tintRed ? Palette.recording : Palette.brand
+    tint: buttonState.tintRed ? Palette.recording : Palette.accent
     onClicked: buttonState.press()
 }

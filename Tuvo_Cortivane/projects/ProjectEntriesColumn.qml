@@ -166,7 +166,12 @@ Rectangle {
                 cacheBuffer: 0
                 currentIndex: root.column.visibleIds.indexOf(root.page.selectedEntryId)
                 highlightMoveDuration: 0
-                highlight: Rectangle { color: Palette.selection; radius: 6 }
+                // The selection's fill is faint: while the keys are in the list, a ring marks their row.
+                highlight: Rectangle {
+                    color: Palette.selection
+                    radius: 6
+                    ListKeyRing { anchors.fill: parent; radius: 6; visible: entriesList.activeFocus }
+                }
                 ScrollBar.vertical: ScrollBar {}
                 // The list keys move the selection (and so the open note); Tab from the search field comes here.
                 activeFocusOnTab: true

@@ -202,7 +202,12 @@ Item {
                         cacheBuffer: 0
                         currentIndex: root.viewState.selectedRow
                         highlightMoveDuration: 0
-                        highlight: Rectangle { color: Palette.selection; radius: 6 }
+                        // The selection's fill is faint: while the keys are in the list, a ring marks their row.
+                        highlight: Rectangle {
+                            color: Palette.selection
+                            radius: 6
+                            ListKeyRing { anchors.fill: parent; radius: 6; visible: list.activeFocus }
+                        }
                         // A row that leaves the view is given to one coming in, not made anew.
                         reuseItems: true
                         // The list keys move the selection (and so the open note); Tab from the search field

@@ -19,8 +19,9 @@ Button {
         color: IslandPalette.primary
         horizontalAlignment: Text.AlignHCenter
     }
+    // Hovered and pressed deepen the fill: a lighter one takes the white title under 4.5:1.
     background: Rectangle {
         radius: button.large ? 8 : 6
-        color: button.down ? Qt.darker(IslandPalette.prominentFill, 1.2) : button.hovered ? Qt.lighter(IslandPalette.prominentFill, 1.08) : IslandPalette.prominentFill
+        color: button.down ? Qt.darker(IslandPalette.prominentFill, 1.2) : button.hovered ? Qt.darker(IslandPalette.prominentFill, 1.08) : IslandPalette.prominentFill
     }
 }

@@ -1,4 +1,5 @@
-// The app's radio buttons move the choice by the arrows, as a group of radio buttons does.
+// The app's radio buttons move the choice by the arrows, as a group of radio buttons does, and to its ends by
+// Home and End.
 #include "EventWait.h"
 #include "QmlHarness.h"
 
@@ -48,6 +49,14 @@ Window {
     QTest::keyClick(window, Qt::Key_Up);
     EXPECT_TRUE(dark->property("checked").toBool());
     EXPECT_FALSE(light->property("checked").toBool());
+    // Home and Page Up go to the first shown button, End and Page Down to the last.
+    const struct { Qt::Key key; QQuickItem *to; } ends[] = {
+        {Qt::Key_End, system}, {Qt::Key_Home, light}, {Qt::Key_PageDown, system}, {Qt::Key_PageUp, light}};
+    for (const auto &end : ends) {
+        QTest::keyClick(window, end.key);
+        EXPECT_TRUE(end.to->property("checked").toBool()) << end.to->objectName().toStdString() << " after key " << end.key;
+        EXPECT_TRUE(end.to->hasActiveFocus()) << end.to->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "PrivateSessionBus.h"
 #include "EventWait.h"
 #include "HeadlessWeston.h"
+#include "StatusNotifierWatcherStandIn.h"
 #include "StoredSession.h"
 
 #include <QtCore/QProcess>
@@ -29,25 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The panel's side: takes the registrations of status notifier items and says a host is there.
-class StatusNotifierWatcherStandIn : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-
-public:
-    QStringList registered;
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return registered; }
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { registered.append(service); }
-    void RegisterStatusNotifierHost(const QString &) {}
-};
+using quorvel::test::StatusNotifierWatcherStandIn;
 
 class TrayOnXvfbTest : public ::testing::Test
 {
@@ -412,4 +395,3 @@ TEST(PanelTaskListUnderWestonTest, EveryShownWindowIsTypedNormalAndAllButTheMain
 
 } // namespace
 
-#include "TrayOnXvfbTest.moc"

@@ -33,6 +33,10 @@
 //                      and a rest while live input is drawn (a capture's wave bars) is passed over; after each
 //                      rest every row of every list shown is checked against its record, each fault reported as
 //                      "row fault <words>", and the lists checked as "rows checked: <place> (<rows>), …" (WalkRows.h)
+//   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
+//                      changed (WalkReadability.h), each fault reported as "read fault <window>[/<popup>] <what>",
+//                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
+//                      in a drawn walk too; a control with a tooltip is hovered until it shows before it is pressed
 //   An item is named by its objectName, or by its text in double quotes.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -51,11 +55,13 @@
 
 #include "ListWalk.h"
 #include "WalkItems.h"
+#include "WalkReadability.h"
 #include "WalkRows.h"
 #include "WalkRest.h"
 #include "WalkWatchdog.h"
 #include "WalkXInput.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +103,10 @@ public:
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
         m_cycle = qEnvironmentVariable("TUVO_WALK_CYCLE") == QStringLiteral("1") && !m_script.isEmpty();
         m_lists = qEnvironmentVariable("TUVO_WALK_LISTS") == QStringLiteral("1");
+        if (qEnvironmentVariable("TUVO_WALK_CHECKS") == QStringLiteral("1")) {
+            m_checks = std::make_unique<walk::WalkReadability>();
+            m_lists = true;
+        }
         if (qEnvironmentVariableIsSet("TUVO_WALK_SECONDS"))
             m_secondsLimit = qEnvironmentVariableIntValue("TUVO_WALK_SECONDS");
         m_walking.start();
@@ -128,6 +138,8 @@ private:
     static constexpr int firstTurn = 1500;
     static constexpr int betweenPresses = 120;
     static constexpr int listsAfterStep = 900;
+    // Past the app's tooltip delay and the tooltip's fade.
+    static constexpr int tooltipShows = 900;
     // A rest: no input for this long, then this long counted.
     static constexpr int restSettles = 2000;
     static constexpr int restCounted = 1000;
@@ -272,6 +284,11 @@ private:
     void turn()
     {
         if ((m_pressesLeft <= 0 && !m_listsDue) || (m_secondsLimit > 0 && m_walking.elapsed() >= m_secondsLimit * qint64(1000))) {
+            if (m_checks) {
+                write(QStringLiteral("read measured: ") + m_checks->measured().join(QStringLiteral(", ")));
+                write(QStringLiteral("read cost: %1 pictures in %2 ms").arg(m_checks->pictures()).arg(m_checks->milliseconds()));
+                write(QStringLiteral("read unsettled at the end: ") + m_checks->unsettled().join(QStringLiteral(", ")));
+            }
             write(QStringLiteral("walk done presses %1 controls %2 windows %3").arg(m_pressed).arg(m_seenControls.size()).arg(m_seenWindows.size()));
             m_report.flush();
             m_watchdog.reset();
@@ -280,9 +297,24 @@ private:
         if (resting())
             return;
         std::optional<WalkBusy> busy(std::in_place, *m_watchdog);
-        const QList<QQuickWindow *> windows = shownWindows();
+        QList<QQuickWindow *> windows = shownWindows();
         for (QQuickWindow *window : windows)
             m_seenWindows.insert(windowName(window));
+        if (m_checks) {
+            for (const QString &fault : m_checks->look(windows))
+                write(QStringLiteral("read fault ") + fault);
+            // Every list the walk has come to is walked by the keys where it stands; the turn is spent on it.
+            if (!m_cycle) {
+                busy.reset();
+                if (walkLists(windows)) {
+                    m_tick.start(betweenPresses);
+                    return;
+                }
+                busy.emplace(*m_watchdog);
+            }
+            // The app went on while its looks settled: a window may have gone.
+            windows = shownWindows();
+        }
         if (m_cycle) {
             busy.reset();
             if (m_listsDue) {
@@ -300,6 +332,14 @@ private:
         if (!chosen && !m_onlyScript)
             chosen = drawn(windows, &verb);
         busy.reset();
+        int next = betweenPresses;
+        // A tooltip is read before its control is pressed: the pointer rests on the control until it shows.
+        if (m_checks && chosen && chosen->item && verb == QStringLiteral("press") && hasToolTip(chosen->item)
+            && !m_hovered.contains(chosen->key)) {
+            m_hovered.insert(chosen->key);
+            verb = QStringLiteral("hover");
+            next = tooltipShows;
+        }
         if (chosen && chosen->item && chosen->window) {
             act(*chosen, verb);
             --m_pressesLeft;
@@ -309,7 +349,17 @@ private:
                 shown.append(windowName(window));
             write(QStringLiteral("waiting; windows shown: ") + shown.join(QStringLiteral(", ")));
         }
-        m_tick.start(betweenPresses);
+        m_tick.start(next);
+    }
+
+    // Whether the control shows a tooltip of its own under the pointer (its attached ToolTip has a text).
+    static bool hasToolTip(const QQuickItem *item)
+    {
+        for (const QObject *child : item->children()) {
+            if (child->inherits("QQuickToolTipAttached") && !child->property("text").toString().isEmpty())
+                return true;
+        }
+        return false;
     }
 
     // The next step of the cycle, tried again for a few turns while its item or window is not shown yet.
@@ -379,29 +429,45 @@ private:
 
     // Every list of every shown window not walked yet, each walked once in the run; its window comes to the front
     // first, as it is when a user uses its keys.
-    void walkLists(const QList<QQuickWindow *> &windows)
+    bool walkLists(const QList<QQuickWindow *> &windows)
     {
-        for (QQuickWindow *window : windows) {
-            if (!window->isVisible())
+        bool walked = false;
+        // A key may close a window the app then deletes.
+        const QList<QPointer<QQuickWindow>> kept(windows.begin(), windows.end());
+        for (const QPointer<QQuickWindow> &window : kept) {
+            if (!window || !window->isVisible())
                 continue;
             QList<walk::FoundList> lists = walk::listsIn(window);
+            // While a popup is open the keys are in it: a list under it waits until it closes.
+            QList<QQuickItem *> popups = walk::WalkReadability::openPopups(window);
+            popups.removeIf([](const QQuickItem *popup) { return popup->parent() && popup->parent()->inherits("QQuickToolTip"); });
             for (walk::FoundList &list : lists) {
-                if (m_walkedLists.contains(list.place) || !window->isVisible())
+                // A list another list's Return closed (a picker's choice) is walked when it shows again.
+                if (m_walkedLists.contains(list.place) || !window || !window->isVisible() || !list.list || !walk::shown(list.list))
+                    continue;
+                const QQuickItem *inside = list.list;
+                if (!popups.isEmpty() && std::none_of(popups.begin(), popups.end(), [inside](const QQuickItem *popup) {
+                        return popup->isAncestorOf(inside);
+                    }))
                     continue;
                 m_walkedLists.insert(list.place);
+                walked = true;
                 window->requestActivate();
                 QElapsedTimer waited;
                 waited.start();
-                while (!window->isActive() && waited.elapsed() < 2000)
+                while (window && !window->isActive() && waited.elapsed() < 2000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (!window)
+                    break;
                 const int rows = list.rows.isEmpty() && list.list ? list.list->property("count").toInt() : int(list.rows.size());
                 write(QStringLiteral("list walk %1 rows %2").arg(list.place).arg(rows));
                 m_report.flush();
-                const QStringList faults = walk::walkList(window, list);
+                const QStringList faults = walk::walkList(window, list, m_checks != nullptr);
                 write(faults.isEmpty() ? QStringLiteral("list ok %1").arg(list.place)
                                        : QStringLiteral("list fault %1: %2").arg(list.place, faults.join(QStringLiteral("; "))));
             }
         }
+        return walked;
     }
 
     // A control drawn by the seed, those not pressed yet first; now and then Escape instead (back, close), or a
@@ -527,6 +593,8 @@ private:
     std::unique_ptr<walk::WalkXInput> m_x;
     const bool m_xOnly = qEnvironmentVariable("TUVO_WALK_X_ONLY") == QStringLiteral("1");
     std::unique_ptr<walk::WalkRest> m_rest;
+    std::unique_ptr<walk::WalkReadability> m_checks;
+    QSet<QString> m_hovered;
     int m_restEvery = 0;
     int m_pressedAtRest = 0;
     Rest m_restPhase = Rest::none;

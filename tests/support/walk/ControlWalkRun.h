@@ -33,6 +33,11 @@ struct ControlWalkResult
     // The lists walk: each list walked ("<window> <place>"), and those with faults, with their faults.
     QStringList listsWalked;
     QStringList listFaults;
+    // With the checks on: each text, symbol or mark below its contrast in a window or popup the walk came to
+    // ("<window>[/<popup>] <item> …: <ratio>"), and each window and popup measured.
+    QStringList readFaults;
+    QStringList readMeasured;
+    QString readCost;
     // The report's "warning" lines: QML warnings about a null or deleted object.
     QStringList warnings;
     // Each time the user-interface thread stayed away from its event loop past the ceiling, with its stack.
@@ -75,6 +80,9 @@ struct ControlWalkPlan
     bool cycle = false;
     // After each step of the cycle, every list shown that was not walked yet is walked by the keys.
     bool lists = false;
+    // At every turn each window and popup whose look changed is measured for readability, and every list shown
+    // not walked yet is walked by the keys, in a drawn walk too (WalkReadability.h, ListWalk.h).
+    bool checks = false;
     // The longest the user-interface thread may stay away from its event loop. These defaults are the suite's: its
     // debug and sanitizer builds compile each view's QML as it first opens and run several times slower, and are
     // held to a ceiling that still finds a wait on another process. The optimised app a user runs is held to 100 ms
@@ -131,6 +139,7 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_CYCLE"), plan.cycle ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_LISTS"), plan.lists ? QStringLiteral("1") : QStringLiteral("0"));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_CHECKS"), plan.checks ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_STALL_MS"), QString::number(plan.stallCeilingMs));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_X_INPUT"), plan.xInput ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_X_ONLY"), plan.xOnly ? QStringLiteral("1") : QStringLiteral("0"));
@@ -218,6 +227,12 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
             result.listsWalked.append(line.mid(10).section(QStringLiteral(" rows "), 0, 0));
         if (line.startsWith(QStringLiteral("list fault ")))
             result.listFaults.append(line.mid(11));
+        if (line.startsWith(QStringLiteral("read fault ")))
+            result.readFaults.append(line.mid(11));
+        if (line.startsWith(QStringLiteral("read measured: ")))
+            result.readMeasured = line.mid(15).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        if (line.startsWith(QStringLiteral("read cost: ")))
+            result.readCost = line.mid(11);
         if (line.startsWith(QStringLiteral("walk done "))) {
             const QStringList parts = line.split(u' ');
             result.finished = true;

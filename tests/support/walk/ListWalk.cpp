@@ -1,6 +1,7 @@
 #include "ListWalk.h"
 
 #include "WalkItems.h"
+#include "WindowReadability.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace walk {
@@ -60,12 +62,20 @@ bool holds(const QQuickItem *outer, const QQuickItem *item)
 }
 
 // A row takes a click itself, or through a part of it that covers most of it (a mouse area over the row).
+// A text takes the left button to follow a link it holds: without one, a row of words is a display.
+bool rowControl(const QQuickItem *item)
+{
+    if (item->inherits("QQuickText") && !item->property("text").toString().contains(QLatin1String("href")))
+        return false;
+    return takesAClick(item);
+}
+
 bool rowTakesAClick(const QQuickItem *row)
 {
-    if (takesAClick(row))
+    if (rowControl(row))
         return true;
     for (const QQuickItem *child : row->childItems()) {
-        if (takesAClick(child) && child->width() * child->height() >= 0.8 * row->width() * row->height())
+        if (rowControl(child) && child->width() * child->height() >= 0.8 * row->width() * row->height())
             return true;
     }
     return false;
@@ -124,9 +134,10 @@ QString seen()
 class ListUnderWalk
 {
 public:
-    ListUnderWalk(QQuickWindow *window, FoundList &found)
+    ListUnderWalk(QQuickWindow *window, FoundList &found, bool seenToo)
         : m_window(window)
         , m_found(found)
+        , m_seenToo(seenToo)
     {
     }
 
@@ -271,6 +282,17 @@ public:
         if (!present())
             return;
         m_clickActs = seen() != before;
+        // A row whose click opens what it stands for in a popup over the list (a card's detail) gives that popup
+        // the keyboard, as it should; closed, it gives the keyboard back to the list.
+        if (QQuickItem *focus = m_window->activeFocusItem(); !hasKeyboard() && focus && popupOf(focus)
+                                                              && popupOf(focus) != popupOf(m_found.list)) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            settle(250);
+            if (!present())
+                return;
+            if (!hasKeyboard())
+                return fault(QStringLiteral("closing what a click on a row opened leaves the keyboard outside the list"));
+        }
         if (!hasKeyboard()) {
             fault(QStringLiteral("a click on a row leaves the keyboard outside the list"));
             return;
@@ -315,12 +337,14 @@ public:
         settle();
     }
 
-    // What the window shows of the row at `index` now; null when it is not made.
+    // What the window shows of the row at `index` now, once a highlight that follows the current row has come;
+    // null when it is not made.
     QImage rowPicture(int index) const
     {
         QQuickItem *at = row(index);
-        if (!at || !shown(at))
+        if (!at || !shown(at) || !m_window->isVisible())
             return {};
+        settle(300);
         const QImage full = m_window->grabWindow();
         const double scale = m_window->width() > 0 ? double(full.width()) / m_window->width() : 1;
         const QRectF rect = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
@@ -328,7 +352,8 @@ public:
     }
 
     // The row the keys moved to from `plain` (its picture while it was not current) is drawn as current: enough
-    // of its pixels changed for a ring around it or a fill under it.
+    // of its pixels changed for a ring around it or a fill under it. With `seenToo`, that mark also stands 3:1
+    // apart from how the row was, and Return on a row not drawn so is a fault.
     void expectDrawnCurrent(int index, const QImage &plain, const QString &how)
     {
         const QImage now = rowPicture(index);
@@ -342,17 +367,40 @@ public:
                 if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 24)
                     ++changed;
             }
-        if (changed < now.width() + now.height())
-            fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels change)").arg(how).arg(index).arg(changed));
+        if (changed < now.width() + now.height()) {
+            m_undrawn = index;
+            return fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels change)").arg(how).arg(index).arg(changed));
+        }
+        if (!m_seenToo)
+            return;
+        if (const double apart = markContrast(now, plain); apart < quorvel::test::WindowReadability::segmentRatio)
+            fault(QStringLiteral("%1 makes row %2 current, drawn only %3:1 apart from how it is otherwise").arg(how).arg(index).arg(apart, 0, 'f', 2));
     }
 
-    // In a grid, Right and Left move one cell along its row and Down one row in the same column.
-    void walkGridKeys(int first)
+    // How far the mark of a state stands out: of the pixels that differ between the two pictures, the contrast
+    // of each with what it is otherwise, read at the share the text measure reads ink at (a mark's soft edge does
+    // not count against it, nor one stray pixel for it). 1 when nothing differs.
+    static double markContrast(const QImage &marked, const QImage &otherwise)
+    {
+        QList<double> apart;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 0; x < marked.width(); ++x)
+                if (const QRgb a = marked.pixel(x, y), b = otherwise.pixel(x, y); a != b)
+                    apart.append(quorvel::test::WindowReadability::contrastRatio(QColor::fromRgb(a), QColor::fromRgb(b)));
+        if (apart.isEmpty())
+            return 1.0;
+        std::sort(apart.begin(), apart.end(), std::greater<>());
+        return apart.at(qsizetype(double(apart.size() - 1) * (1 - quorvel::test::WindowReadability::inkShare)));
+    }
+
+    // In a grid, Right and Left move one cell along its row and Down one row in the same column. How many cells
+    // stand in its first row (1 in a column, or a grid of one column).
+    int walkGridKeys(int first)
     {
         QQuickItem *start = row(first);
         QQuickItem *beside = row(first + 1);
         if (!start || !beside || std::abs(beside->y() - start->y()) > 0.5)
-            return;
+            return 1;
         if (const int right = press(Qt::Key_Right); right != first + 1)
             fault(QStringLiteral("Right does not move to the next cell from %1 (%2)").arg(first).arg(right));
         if (const int left = press(Qt::Key_Left); left != first)
@@ -361,12 +409,13 @@ public:
         while (row(first + columns) && std::abs(row(first + columns)->y() - start->y()) < 0.5)
             ++columns;
         if (first + columns >= count())
-            return;
+            return columns;
         const int down = press(Qt::Key_Down);
         QQuickItem *below = row(down);
         if (down != first + columns || !below || std::abs(below->x() - start->x()) > 0.5)
             fault(QStringLiteral("Down from cell %1 goes to %2, not to cell %3 below it").arg(first).arg(down).arg(first + columns));
         press(Qt::Key_Home);
+        return columns;
     }
 
     void walkKeys()
@@ -375,16 +424,15 @@ public:
         const int first = press(Qt::Key_Home);
         if (first < 0)
             return fault(QStringLiteral("Home selects no row (%1)").arg(first));
-        if (m_found.rows.isEmpty() && m_found.list->inherits("QQuickGridView"))
-            walkGridKeys(first);
+        const int step = m_found.rows.isEmpty() && m_found.list->inherits("QQuickGridView") ? walkGridKeys(first) : 1;
         const QString before = seen();
-        const QImage plain = rowPicture(first + 1);
+        const QImage plain = rowPicture(first + step);
         const int next = press(Qt::Key_Down);
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
         m_opensAsItMoves = seen() != before;
         if (next <= first)
             fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
-        else if (next == first + 1)
+        else if (next == first + step)
             expectDrawnCurrent(next, plain, QStringLiteral("Down"));
         if (const int back = press(Qt::Key_Up); back != first)
             fault(QStringLiteral("Up does not move back to row %1 (%2)").arg(first).arg(back));
@@ -486,17 +534,48 @@ public:
     {
         if (!present() || m_opensAsItMoves || !m_clickActs)
             return;
+        // The row Return acts on is the one the user sees current.
+        const int acting = current();
+        const bool undrawn = m_seenToo && m_undrawn >= 0;
         const QString before = seen();
         QTest::keyClick(m_window, Qt::Key_Return);
         settle(400);
-        if (seen() == before)
+        const bool acted = seen() != before;
+        if (!acted)
             fault(QStringLiteral("Return %1 does nothing").arg(where));
+        else if (undrawn)
+            fault(QStringLiteral("Return %1 acts on row %2, which the list does not draw as current").arg(where).arg(acting));
+    }
+
+    // An open combo box's list: the keyboard stays in the combo box, which moves the list's row.
+    bool comboList() const
+    {
+        const QQuickItem *popup = popupOf(m_found.list);
+        return popup && popup->parent() && popup->parent()->parent() && popup->parent()->parent()->inherits("QQuickComboBox");
+    }
+
+    // Down and Up move the open combo list's row, which is drawn the moment they do, and Return takes it.
+    void walkComboKeys()
+    {
+        const int from = current();
+        const QImage plain = rowPicture(from + 1);
+        const int down = press(Qt::Key_Down);
+        if (down < 0 || (down <= from && count() > from + 1))
+            return fault(QStringLiteral("Down in the open list does not move its row (%1 to %2)").arg(from).arg(down));
+        if (down == from + 1)
+            expectDrawnCurrent(down, plain, QStringLiteral("Down in the open list"));
+        const int up = press(Qt::Key_Up);
+        if (down > 0 && up != -2 && up != down - 1)
+            fault(QStringLiteral("Up in the open list does not move its row back (%1 to %2)").arg(down).arg(up));
+        walkReturn(QStringLiteral("in the open list"));
     }
 
     // The keys first: a click or Return on a row may open it and close its list (a picker's choice), and a
     // picker's click is its choice, so its field's keys are walked instead.
     void walk()
     {
+        if (comboList())
+            return walkComboKeys();
         reachByTab();
         if (!present())
             return;
@@ -530,7 +609,11 @@ private:
 
     QQuickWindow *m_window;
     FoundList &m_found;
+    // Also the stricter grade of what the user sees: the current row's mark 3:1 apart, Return on an undrawn row.
+    bool m_seenToo;
     bool m_opensAsItMoves = false;
+    // A row the keys made current that is drawn as the others (-1: none found).
+    int m_undrawn = -1;
     // Whether a click on a row changed what the windows show; true until a click says otherwise.
     bool m_clickActs = true;
 };
@@ -625,9 +708,9 @@ QList<FoundList> listsIn(QQuickWindow *window)
     return found;
 }
 
-QStringList walkList(QQuickWindow *window, FoundList &found)
+QStringList walkList(QQuickWindow *window, FoundList &found, bool seenToo)
 {
-    ListUnderWalk list(window, found);
+    ListUnderWalk list(window, found, seenToo);
     if (!list.present())
         return {};
     list.walk();
@@ -636,7 +719,7 @@ QStringList walkList(QQuickWindow *window, FoundList &found)
 
 QStringList walkListKeys(QQuickWindow *window, FoundList &found)
 {
-    ListUnderWalk list(window, found);
+    ListUnderWalk list(window, found, false);
     if (!list.present())
         return {};
     list.walkKeysOnly();

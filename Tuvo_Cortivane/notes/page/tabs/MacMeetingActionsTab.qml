@@ -137,7 +137,7 @@ ColumnLayout {
                             objectName: "proposalApprove" + section.index + "_" + row.index
                             visible: row.modelData.cell === "pending"
                             symbol: "checkmark"
-                            tint: Palette.brand
+                            tint: Palette.accent
                             tip: "Add to your Actions list"
                             onClicked: tab.approve(row.modelData.id)
                         }

@@ -1,0 +1,136 @@
+// The walk's list check over small windows: what it takes for a list, and a row whose click opens its detail over
+// the list.
+#include "EventWait.h"
+#include "ListWalk.h"
+#include "QmlHarness.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::test {
+namespace {
+
+QQuickWindow *load(QmlHarness &harness, const QByteArray &qml)
+{
+    QQuickWindow *window = harness.loadInline(qml);
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    if (window) {
+        window->requestActivate();
+        waitUntil([&] { return window->isExposed(); }, 5000);
+    }
+    return window;
+}
+
+// A column of words (a checklist shown to read) is no list: nothing in it takes a click or the keyboard.
+TEST(ListWalkChecksTest, RowsOfWordsAloneAreADisplayNotAList)
+{
+    QmlHarness harness;
+    QQuickWindow *window = load(harness, R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 300; height: 200; visible: true
+    Column {
+        objectName: "checklist"
+        Repeater {
+            model: 4
+            delegate: Row {
+                spacing: 6
+                Rectangle { width: 10; height: 10; radius: 5; color: "black" }
+                Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 }
+            }
+        }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QStringList places;
+    for (const walk::FoundList &found : walk::listsIn(window))
+        places << found.place;
+    EXPECT_TRUE(places.isEmpty()) << places.join(u", "_s).toStdString();
+}
+
+// A card whose click opens its detail in a modal popup: the popup has the keyboard while it is open, and closed it
+// gives it back to the list, where Return opens the current card again. One whose detail keeps the keyboard
+// away from the list when it closes is a fault.
+TEST(ListWalkChecksTest, AClickThatOpensTheRowsDetailGivesTheKeyboardBackWhenItCloses)
+{
+    const struct
+    {
+        const char *what;
+        const char *onClosed;
+        bool fault;
+    } cases[] = {
+        {"the keyboard given back", "list.forceActiveFocus()", false},
+        {"the keyboard left elsewhere", "other.forceActiveFocus()", true},
+    };
+    for (const auto &at : cases) {
+        SCOPED_TRACE(at.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 320; height: 320; visible: true
+    Button { id: other; objectName: "other"; text: "Other"; y: 280 }
+    ListView {
+        id: list
+        objectName: "cards"
+        width: 300; height: 260
+        model: 8
+        activeFocusOnTab: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        highlight: Rectangle { z: 2; color: "transparent"; border.width: 3; border.color: "black" }
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home || event.key === Qt.Key_PageUp)
+                currentIndex = 0
+            else if (event.key === Qt.Key_End || event.key === Qt.Key_PageDown)
+                currentIndex = count - 1
+            else if (event.key === Qt.Key_Return && currentIndex >= 0)
+                detail.open()
+            else
+                return
+            event.accepted = true
+        }
+        delegate: Rectangle {
+            required property int index
+            width: 300; height: 40
+            color: "white"
+            Label { anchors.centerIn: parent; text: "Card " + index }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: { list.currentIndex = index; list.forceActiveFocus(); detail.open() }
+            }
+        }
+    }
+    Popup {
+        id: detail
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        width: 200; height: 100
+        Label { text: "Detail of card " + list.currentIndex }
+        onClosed: )") + at.onClosed + R"(
+    }
+}
+)");
+        ASSERT_NE(window, nullptr);
+        QList<walk::FoundList> lists = walk::listsIn(window);
+        ASSERT_EQ(lists.size(), 1);
+        const QStringList faults = walk::walkList(window, lists.first(), true);
+        if (at.fault)
+            EXPECT_TRUE(faults.contains(u"closing what a click on a row opened leaves the keyboard outside the list"_s))
+                << faults.join(u"; "_s).toStdString();
+        else
+            EXPECT_EQ(faults, QStringList());
+    }
+}
+
+} // namespace
+} // namespace quorvel::test
