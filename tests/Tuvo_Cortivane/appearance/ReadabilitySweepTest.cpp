@@ -1420,6 +1420,13 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
 // The same table at rest, in a process of its own (each sweep takes about a minute).
 class WindowsAtRestSweepTest : public ReadabilitySweepTest
 {
+protected:
+    void sweepAtRest(const std::vector<Row> &swept);
+};
+
+// The main window's account states at rest, in a process of their own: with the table they pass ctest's limit.
+class AccountStatesAtRestSweepTest : public WindowsAtRestSweepTest
+{
 };
 
 // What turns in a window's tree at the display's rate: every looping animation that runs (its own frame each
@@ -1467,11 +1474,9 @@ QStringList fastLoopsUnder(const QQuickWindow *window)
 // draws no frame at all, a failure, an empty list or a note long stuck in processing no more than a full one.
 // A view that shows work going on (a spinner) draws a few frames a second; only live input or motion draws on.
 // In none does a loop turn at the display's rate: busy signs step on OnScreenTicker's beat, only while seen.
-TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
+void WindowsAtRestSweepTest::sweepAtRest(const std::vector<Row> &all)
 {
     const StoredChoices kept;
-    std::vector<Row> all = rows;
-    all.insert(all.end(), accountStateRows.begin(), accountStateRows.end());
     // Two seconds of a view with a spinner: ten beats, and a frame or two the view's own change left.
     constexpr int busyMs = 2000;
     constexpr int mostBusyFrames = busyMs / OnScreenTicker::beatMilliseconds + 2;
@@ -1504,6 +1509,16 @@ TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
         }
         scene.window->close();
     }
+}
+
+TEST_F(WindowsAtRestSweepTest, EveryWindowAtRestDrawsNoFrame)
+{
+    sweepAtRest(rows);
+}
+
+TEST_F(AccountStatesAtRestSweepTest, EveryAccountStateAtRestDrawsNoFrame)
+{
+    sweepAtRest(accountStateRows);
 }
 
 // A settings page's question (Sign Out, Delete Account) keeps its title off the dialog's edge, as far in as
