@@ -43,7 +43,7 @@ ListServerDouble::ListServerDouble(BackendDouble &backend, QByteArray method, QB
 
 namespace {
 
-// The parts of a condition list at its top level: "a.eq.1,and(b.eq.2,c.gt.3)" → "a.eq.1", "and(b.eq.2,c.gt.3)".
+// The top-level conditions of a filter list: "a.eq.1,and(b.eq.2,c.gt.3)" → "a.eq.1", "and(b.eq.2,c.gt.3)".
 QStringList topLevelParts(const QString &text)
 {
     QStringList parts;
