@@ -1,5 +1,7 @@
 #include "media/MediaLibraryViewModel.h"
 
+#include "media/MediaPageReadOn.h"
+
 #include "gateway/LoadFailure.h"
 #include "support/CancellationError.h"
 #include "support/FireAndForget.h"
@@ -147,9 +149,16 @@ QCoro::Task<> MediaLibraryViewModel::loadPage(bool firstPage, qint64 generation)
     setErrorMessage(std::nullopt);
     const MediaLibraryQuery query = *m_query;
     const qint64 offset = m_offset;
-    std::optional<MediaLibraryPage> page;
+    QList<QUuid> held;
+    if (!firstPage) {
+        held.reserve(m_items.size());
+        for (const MediaLibraryItem &item : std::as_const(m_items))
+            held.append(item.id());
+    }
+    std::optional<MediaPageReadOn::Result> page;
     try {
-        page = co_await m_fetchPage(query, offset);
+        page = co_await MediaPageReadOn::read(m_fetchPage, query, std::move(held), firstPage ? 0 : offset,
+                                              [self, generation] { return self && self->m_generation == generation; });
     } catch (const CancellationError &) {
         // A cancelled load shows nothing.
     } catch (...) {
@@ -167,30 +176,20 @@ QCoro::Task<> MediaLibraryViewModel::loadPage(bool firstPage, qint64 generation)
     if (!self)
         co_return;
     if (page) {
-        if (m_generation != generation)
+        if (m_generation != generation || page->stopped)
             co_return;
         if (m_currentUserID() != owner) {
             reset();
             co_return;
         }
-        QSet<QUuid> listed;
-        if (!firstPage) {
-            for (const MediaLibraryItem &item : std::as_const(m_items))
-                listed.insert(item.id());
-        }
-        QList<MediaLibraryItem> kept;
-        for (MediaLibraryItem item : page->entries) {
-            if (listed.contains(item.id()))
-                continue;
-            listed.insert(item.id());
+        QList<MediaLibraryItem> kept = std::move(page->entries);
+        for (MediaLibraryItem &item : kept)
             item.entry.isSharedWithMe = item.entry.userId.compare(*owner, Qt::CaseInsensitive) != 0;
-            kept.append(std::move(item));
-        }
         setItems(firstPage ? kept : m_items + kept);
         if (m_kept)
             m_kept->keep(QUuid::fromString(*owner), keptScope(query), m_items);
-        m_offset += page->entries.size();
-        setHasMore(!page->entries.isEmpty() && page->hasMore);
+        m_offset = page->next;
+        setHasMore(page->hasMore);
         ++m_pagingRevision;
         Q_EMIT pagingRevisionChanged();
     }

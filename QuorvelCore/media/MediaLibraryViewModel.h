@@ -16,7 +16,8 @@ namespace quorvel {
 // The media library screen's state: pages of media notes and a preview queue (at most three fetches at
 // a time). Results are applied only while their listing (generation) and account are still current. A
 // failed load keeps the cards shown; given a kept-pages store, a library built anew starts from the last
-// cards its account loaded for the same query.
+// cards its account loaded for the same query. A further page is read with an overlap (`MediaPageReadOn`), so rows
+// deleted or added on another device between two pages lose no card and show none twice.
 class MediaLibraryViewModel : public QObject
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ public:
     const QSet<QUuid> &previewFailures() const { return m_previewFailures; }
     int previewRevision() const { return m_previewRevision; }
     int pagingRevision() const { return m_pagingRevision; }
+    // Where the last page ended on the server: the next one is asked from a few rows before it.
     qint64 offset() const { return m_offset; }
     qint64 generation() const { return m_generation; }
     const std::optional<MediaLibraryQuery> &query() const { return m_query; }

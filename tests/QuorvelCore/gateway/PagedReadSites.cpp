@@ -53,4 +53,19 @@ QMap<QString, int> pagedReadSites(const QString &sourceRoot)
     return sites;
 }
 
+QString enclosingFunctionText(const QString &sourceRoot, const QString &file, int line)
+{
+    QFile source(sourceRoot + u'/' + file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    qsizetype first = std::min<qsizetype>(line - 1, lines.size() - 1);
+    while (first > 0 && (lines.at(first).startsWith(u' ') || !definition.match(lines.at(first)).hasMatch()))
+        --first;
+    qsizetype last = std::max<qsizetype>(first, line - 1);
+    while (last < lines.size() - 1 && !lines.at(last).startsWith(u'}'))
+        ++last;
+    return lines.mid(first, last - first + 1).join(u'\n');
+}
+
 } // namespace quorvel::test

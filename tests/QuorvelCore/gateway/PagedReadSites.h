@@ -10,4 +10,8 @@ namespace quorvel::test {
 // keyed "<file> <enclosing function> <pages|range|rpc>", with the line of the first one.
 QMap<QString, int> pagedReadSites(const QString &sourceRoot);
 
+// The text of the function holding line `line` (from 1) of `file` (relative to `sourceRoot`): from the last
+// line before it that starts a definition to the first closing brace at the start of a line after it.
+QString enclosingFunctionText(const QString &sourceRoot, const QString &file, int line);
+
 } // namespace quorvel::test

@@ -10,11 +10,14 @@
 #include "dodormap/DodorMapService.h"
 #include "folders/ThemeDataStore.h"
 #include "inbox/NotificationsService.h"
+#include "media/MediaLibraryViewModel.h"
 #include "notes/NoteRowGateway.h"
 #include "planning/ProjectGateway.h"
 #include "sharing/CollaborationService.h"
 #include "tasks/TaskGateway.h"
 #include "tasks/TodoGateway.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <functional>
 
@@ -61,6 +64,8 @@ protected:
         std::function<QString(const Json &)> key = [](const Json &row) {
             return QString::fromStdString(row["id"].get<std::string>()).toLower();
         };
+        // A procedure that takes its range in the body and answers one page object.
+        std::optional<ListServerDouble::PageObject> pageObject = std::nullopt;
     };
 
     QList<Reader> readers()
@@ -181,6 +186,11 @@ protected:
                  }
                  return ids;
              }},
+            // The media library: a page at a time as its grid scrolls, through the procedure's offset alone.
+            {{u"QuorvelCore/media/MediaLibraryService.cpp MediaLibraryService::fetchPage rpc"_s}, "POST",
+             "/rest/v1/rpc/media_library_page", noteRow, [this] { return readMediaToTheEnd(); }, 0,
+             [](const Json &row) { return QString::fromStdString(row["id"].get<std::string>()).toLower(); },
+             ListServerDouble::PageObject{"p_offset", "p_limit", "entries", "has_more"}},
             {{file + u"fetchEntriesWithIds pages"_s}, "GET", "/rest/v1/journal_entries", noteRow,
              [this, noteIds] { return idsOf(runTask(notes.fetchEntriesWithIds(noteIds(1100)))); }},
             {{file + u"fetchEntries pages"_s}, "GET", "/rest/v1/journal_entries", noteRow,
@@ -195,6 +205,24 @@ protected:
         };
     }
 
+    // The media library's view model over its service, scrolled to the end of its grid.
+    QStringList readMediaToTheEnd()
+    {
+        MediaLibraryViewModel library(
+            [] { return std::optional<QString>(QString::fromLatin1(upperId)); },
+            [this](MediaLibraryQuery query, qint64 offset) { return media.fetchPage(std::move(query), offset); },
+            [this](QUuid id, bool refresh) { return media.fetchPreview(id, refresh); });
+        runTask(library.load(MediaLibraryQuery{}));
+        for (int page = 0; page < 100 && library.hasMore() && !library.errorMessage(); ++page)
+            runTask(library.loadMore());
+        if (library.errorMessage())
+            ADD_FAILURE() << "a page failed: " << library.errorMessage()->toStdString();
+        QStringList ids;
+        for (const MediaLibraryItem &item : library.items())
+            ids.append(idText(item.id()));
+        return ids;
+    }
+
     TaskGateway tasks{service};
     ProjectGateway projects{service};
     ThemeGateway themes{service};
@@ -204,6 +232,7 @@ protected:
     DictationService dictations{service};
     NotificationsService inbox{NotificationsService::Collaborators{service, [](const QUuid &) {}}};
     NoteRowGateway notes{service};
+    MediaLibraryService media{service};
 };
 
 // Procedure calls that are not list reads: one request whose answer is an object, a count or a write's
@@ -218,7 +247,6 @@ const QMap<QString, QString> &oneAnswerProcedures()
         {u"QuorvelCore/gateway/RecordingsBucket.cpp RecordingsBucket::callProcedure rpc"_s, u"a write"_s},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::claimDeviceToken rpc"_s, u"a write"_s},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::markAllRead rpc"_s, u"a write"_s},
-        {u"QuorvelCore/media/MediaLibraryService.cpp MediaLibraryService::fetchPage rpc"_s, u"one page object (p_offset, p_limit)"_s},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchCaptureStats rpc"_s, u"statistics"_s},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchCompositeActivityStats rpc"_s, u"statistics"_s},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchYearFocusStats rpc"_s, u"statistics"_s},
@@ -266,6 +294,24 @@ TEST_F(PagedReadersSweepTest, EveryListReadTheSourcesHoldHasARowAndEveryRowAList
         EXPECT_TRUE(sites.contains(row)) << "a row whose read is gone: " << row.toStdString();
 }
 
+// A procedure given an offset reads a list on page by page, so it needs a reader above: none of those taken
+// as one answer may name one.
+TEST_F(PagedReadersSweepTest, NoProcedureTakenAsOneAnswerIsGivenAnOffset)
+{
+    const QString sourceRoot = QStringLiteral(TUVO_SOURCE_DIR);
+    const QMap<QString, int> sites = pagedReadSites(sourceRoot);
+    const QRegularExpression offset(QStringLiteral(R"(offset)"), QRegularExpression::CaseInsensitiveOption);
+    for (auto it = oneAnswerProcedures().cbegin(); it != oneAnswerProcedures().cend(); ++it) {
+        if (!sites.contains(it.key()))
+            continue;
+        const QString file = it.key().section(u' ', 0, 0);
+        const QString body = enclosingFunctionText(sourceRoot, file, sites.value(it.key()));
+        EXPECT_FALSE(body.isEmpty()) << it.key().toStdString();
+        EXPECT_FALSE(offset.match(body).hasMatch())
+            << "a procedure read on by offset, taken as one answer: " << it.key().toStdString() << "\n" << body.toStdString();
+    }
+}
+
 TEST_F(PagedReadersSweepTest, EveryReaderEndsWithEveryRowOnceWhateverTheServerDoes)
 {
     signIn();
@@ -279,6 +325,7 @@ TEST_F(PagedReadersSweepTest, EveryReaderEndsWithEveryRowOnceWhateverTheServerDo
             for (int i = 0; i < count; ++i)
                 rows.push_back(reader.row(i));
             ListServerDouble server(backend, reader.method, reader.path, rows, way);
+            server.pageObject = reader.pageObject;
             server.insertedRow = [&reader] { return reader.row(5000); };
             backend.clearRequests();
 

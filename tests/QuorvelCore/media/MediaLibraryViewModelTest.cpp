@@ -2,10 +2,15 @@
 #include "TaskRunner.h"
 
 #include "media/MediaLibraryViewModel.h"
+#include "media/MediaPageReadOn.h"
 #include "support/FireAndForget.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QSet>
+
+#include <cctype>
+#include <functional>
 #include <stdexcept>
 
 namespace quorvel::test {
@@ -147,12 +152,13 @@ TEST_F(MediaLibraryViewModelTest, FirstPageThenFurtherPagesAdvanceByEveryRowRece
 
     start(model.loadMore());
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(pages[1]->offset, 60);
-    MediaLibraryPage next = page(55, 10, true); // five repeats, five new
+    // A few rows before the end: the rows held it answers again show where the new ones begin.
+    EXPECT_EQ(pages[1]->offset, 60 - MediaPageReadOn::overlap);
+    MediaLibraryPage next = page(50, 20, true); // ten repeats, ten new
     next.entries.append(item(70, QStringLiteral("someone-else"))); // repeated within the page
     next.entries.append(item(70, QStringLiteral("someone-else")));
     pages[1]->answer(next);
-    EXPECT_EQ(model.items().size(), 66);
+    EXPECT_EQ(model.items().size(), 71);
     EXPECT_EQ(model.offset(), 72);
     EXPECT_EQ(model.items()[0].id(), noteId(0));
     EXPECT_TRUE(model.items().last().entry.isSharedWithMe);
@@ -224,7 +230,7 @@ TEST_F(MediaLibraryViewModelTest, RetryRepeatsTheKindOfLoadThatFailed)
     pages.last()->fail();
     EXPECT_EQ(model.items().size(), 60);
     start(model.retry());
-    EXPECT_EQ(pages.last()->offset, 60);
+    EXPECT_EQ(pages.last()->offset, 60 - MediaPageReadOn::overlap);
     EXPECT_EQ(pages.size(), 4);
 }
 
@@ -325,6 +331,108 @@ TEST_F(MediaLibraryViewModelTest, PreviewsOfAnotherAccountAreDropped)
     EXPECT_FALSE(model.items()[0].preview);
     EXPECT_TRUE(model.previewFailures().isEmpty());
 }
+
+// The list on the server: note numbers in its order. Another device changes it between the first page and
+// the next; a server that ignores the offset answers its first rows whatever it is asked.
+struct ListOnServer
+{
+    QList<int> rows;
+    std::function<void(QList<int> &)> betweenPages;
+    bool ignoresOffset = false;
+    int answered = 0;
+};
+
+QCoro::Task<MediaLibraryPage> answerFrom(std::shared_ptr<ListOnServer> server, qint64 offset)
+{
+    const qint64 from = server->ignoresOffset ? 0 : offset;
+    MediaLibraryPage answer;
+    for (qint64 i = from; i < std::min<qint64>(server->rows.size(), from + MediaLibraryPage::pageSize); ++i)
+        answer.entries.append(item(server->rows.at(i)));
+    answer.hasMore = from + MediaLibraryPage::pageSize < server->rows.size();
+    if (++server->answered == 1 && server->betweenPages)
+        server->betweenPages(server->rows);
+    co_return answer;
+}
+
+struct ChangeElsewhere
+{
+    const char *name;
+    std::function<void(QList<int> &)> change;
+    bool ignoresOffset = false;
+};
+
+class MediaReadOnTest : public ::testing::TestWithParam<ChangeElsewhere>
+{
+};
+
+// 200 media notes, 60 shown, then another device changes the list and the grid is scrolled to its end: every
+// note below the first page that the server still holds is shown once, none added above is shown twice.
+TEST_P(MediaReadOnTest, ScrollingToTheEndAfterAChangeElsewhereShowsEveryNoteOnce)
+{
+    auto server = std::make_shared<ListOnServer>();
+    for (int i = 0; i < 200; ++i)
+        server->rows.append(i);
+    server->betweenPages = GetParam().change;
+    server->ignoresOffset = GetParam().ignoresOffset;
+    MediaLibraryViewModel model(
+        [] { return std::optional<QString>(QStringLiteral("USER-A")); },
+        [server](MediaLibraryQuery, qint64 offset) { return answerFrom(server, offset); },
+        [](QUuid, bool) -> QCoro::Task<MediaPreview> { throw std::runtime_error("no previews here"); });
+    runTask(model.load(MediaLibraryQuery{}));
+    for (int page = 0; page < 50 && model.hasMore(); ++page)
+        runTask(model.loadMore());
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_FALSE(model.hasMore());
+
+    QSet<QUuid> expected;
+    for (int i = 0; i < 60; ++i)
+        expected.insert(noteId(i));
+    if (!GetParam().ignoresOffset)
+        for (const int row : std::as_const(server->rows))
+            if (row >= 60 && row < 1000)
+                expected.insert(noteId(row));
+    QSet<QUuid> shown;
+    for (const MediaLibraryItem &shownItem : model.items())
+        shown.insert(shownItem.id());
+    EXPECT_EQ(shown.size(), model.items().size()) << "each note once";
+    for (const QUuid &id : std::as_const(expected))
+        EXPECT_TRUE(shown.contains(id)) << "a note never shown: " << id.toString().toStdString();
+    EXPECT_EQ(shown.size(), expected.size()) << "no note added above is shown";
+    // Each page costs a few requests at most, whatever happened between them.
+    EXPECT_LE(server->answered, 4 * (int(expected.size()) / 50 + 2));
+}
+
+const auto removeAt = [](qsizetype from, qsizetype count) {
+    return [from, count](QList<int> &rows) { rows.remove(from, count); };
+};
+const auto insertAtTop = [](int count) {
+    return [count](QList<int> &rows) {
+        for (int i = 0; i < count; ++i)
+            rows.prepend(1000 + i);
+    };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MediaReadOnTest,
+    ::testing::Values(ChangeElsewhere{"nothing", {}}, ChangeElsewhere{"two deleted above", removeAt(10, 2)},
+                      ChangeElsewhere{"thirty deleted above, more than the overlap", removeAt(5, 30)},
+                      ChangeElsewhere{"the last note shown deleted", removeAt(59, 1)},
+                      ChangeElsewhere{"a hundred deleted across the end of the page", removeAt(20, 100)},
+                      ChangeElsewhere{"every note shown deleted", removeAt(0, 60)},
+                      ChangeElsewhere{"five added above", insertAtTop(5)},
+                      ChangeElsewhere{"seventy added above, more than a page", insertAtTop(70)},
+                      ChangeElsewhere{"two deleted and one added above",
+                                      [](QList<int> &rows) {
+                                          rows.remove(2, 2);
+                                          rows.prepend(1000);
+                                      }},
+                      ChangeElsewhere{"a server that ignores the offset", {}, true}),
+    [](const ::testing::TestParamInfo<ChangeElsewhere> &info) {
+        std::string name;
+        for (const char *c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 } // namespace
 } // namespace quorvel::test

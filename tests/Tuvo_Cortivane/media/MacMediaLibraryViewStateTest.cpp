@@ -1,4 +1,5 @@
 #include "MediaLibraryFakes.h"
+#include "media/MediaPageReadOn.h"
 
 #include "MacMediaDetailViewState.h"
 #include "MacMediaLibraryViewState.h"
@@ -127,7 +128,7 @@ TEST_F(MacMediaLibraryViewStateTest, pagingAsksOnceWhileLoadingAndAFailedPageSto
     page.loadMore();
     page.loadMore();
     ASSERT_EQ(fetcher.pages.size(), 2) << "a second ask while the page is loading does nothing";
-    EXPECT_EQ(fetcher.pages.last()->offset, 60);
+    EXPECT_EQ(fetcher.pages.last()->offset, 60 - MediaPageReadOn::overlap);
     fetcher.pages.last()->fail();
     EXPECT_EQ(page.cards()->rowCount(), 60) << "the loaded cards stay";
     EXPECT_TRUE(page.showsErrorBelowGrid());
@@ -136,8 +137,8 @@ TEST_F(MacMediaLibraryViewStateTest, pagingAsksOnceWhileLoadingAndAFailedPageSto
 
     page.tryAgain();
     ASSERT_EQ(fetcher.pages.size(), 3);
-    EXPECT_EQ(fetcher.pages.last()->offset, 60) << "the next page is what is fetched again";
-    fetcher.pages.last()->answer(test::mediaPage(60, 10, false));
+    EXPECT_EQ(fetcher.pages.last()->offset, 60 - MediaPageReadOn::overlap) << "the next page is what is fetched again";
+    fetcher.pages.last()->answer(test::mediaPage(60 - MediaPageReadOn::overlap, 20, false));
     EXPECT_EQ(page.cards()->rowCount(), 70);
     EXPECT_FALSE(page.showsSentinel());
     EXPECT_FALSE(page.showsErrorBelowGrid());

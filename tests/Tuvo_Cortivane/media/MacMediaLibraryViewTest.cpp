@@ -1,4 +1,5 @@
 #include "MediaLibraryFakes.h"
+#include "media/MediaPageReadOn.h"
 
 #include "../notes/NoteViewHost.h"
 
@@ -267,16 +268,17 @@ TEST_F(MacMediaLibraryViewTest, theSentinelAsksForTheNextPageOncePerPageWhenScro
     auto *grid = item("mediaGrid");
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
     ASSERT_TRUE(test::waitUntil([&] { return fetcher.pages.size() == before + 1; }));
-    EXPECT_EQ(fetcher.pages.last()->offset, 60);
+    // Each next page is asked from a few cards before the last one shown.
+    EXPECT_EQ(fetcher.pages.last()->offset, 60 - MediaPageReadOn::overlap);
     QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
     QCoreApplication::processEvents();
     EXPECT_EQ(fetcher.pages.size(), before + 1) << "once per page";
-    fetcher.pages.last()->answer(test::mediaPage(60, 60, true));
-    ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 120; }));
+    fetcher.pages.last()->answer(test::mediaPage(60 - MediaPageReadOn::overlap, 60, true));
+    ASSERT_TRUE(test::waitUntil([&] { return page->cards()->rowCount() == 110; }));
     QMetaObject::invokeMethod(grid, "positionViewAtEnd");
     ASSERT_TRUE(test::waitUntil([&] { return fetcher.pages.size() == before + 2; }));
-    EXPECT_EQ(fetcher.pages.last()->offset, 120);
+    EXPECT_EQ(fetcher.pages.last()->offset, 110 - MediaPageReadOn::overlap);
 }
 
 TEST_F(MacMediaLibraryViewTest, aCardsContextMenuOffersTheLinkOnlyWhenItHasOne)

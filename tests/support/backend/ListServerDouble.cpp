@@ -156,10 +156,18 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
     const QUrlQuery query(QString::fromUtf8(request.rawQuery));
     std::optional<qint64> offset;
     std::optional<qint64> limit;
-    if (query.hasQueryItem(u"offset"_s))
-        offset = query.queryItemValue(u"offset"_s).toLongLong();
-    if (query.hasQueryItem(u"limit"_s))
-        limit = query.queryItemValue(u"limit"_s).toLongLong();
+    if (pageObject) {
+        const Json params = request.json();
+        if (params.contains(pageObject->offset))
+            offset = params[pageObject->offset].get<qint64>();
+        if (params.contains(pageObject->limit))
+            limit = params[pageObject->limit].get<qint64>();
+    } else {
+        if (query.hasQueryItem(u"offset"_s))
+            offset = query.queryItemValue(u"offset"_s).toLongLong();
+        if (query.hasQueryItem(u"limit"_s))
+            limit = query.queryItemValue(u"limit"_s).toLongLong();
+    }
     const Json matching = rowsAfterKey(rows, request);
     const qint64 total = qint64(matching.size());
     qint64 from = offset.value_or(0);
@@ -196,21 +204,31 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
     Json page = Json::array();
     for (qint64 i = from; i < from + count; ++i)
         page.push_back(matching[size_t(i)]);
+    const auto afterBetweenPages = [this] {
+        if (++answered == 1 && way == ListServerWay::changesBetweenPages) {
+            if (betweenPages) {
+                betweenPages(rows);
+            } else if (rows.size() > 4) {
+                rows.erase(rows.begin() + 2, rows.begin() + 4);
+                if (insertedRow)
+                    rows.insert(rows.begin(), insertedRow());
+            }
+        }
+    };
+    if (pageObject) {
+        const bool ignored = way == ListServerWay::ignoresRange || way == ListServerWay::ignoresOffset;
+        const qint64 end = ignored ? offset.value_or(0) + limit.value_or(total) : from + count;
+        ScriptedReply reply = ScriptedReply::json(status, Json{{pageObject->rows, page}, {pageObject->more, end < total}});
+        afterBetweenPages();
+        return reply;
+    }
     ScriptedReply reply = ScriptedReply::json(status, page);
     reply.bareRows = true;
     if (range) {
         const QByteArray sent = count > 0 ? QByteArray::number(from) + '-' + QByteArray::number(from + count - 1) : "*";
         reply.headers.append({"Content-Range", sent + "/*"});
     }
-    if (++answered == 1 && way == ListServerWay::changesBetweenPages) {
-        if (betweenPages) {
-            betweenPages(rows);
-        } else if (rows.size() > 4) {
-            rows.erase(rows.begin() + 2, rows.begin() + 4);
-            if (insertedRow)
-                rows.insert(rows.begin(), insertedRow());
-        }
-    }
+    afterBetweenPages();
     return reply;
 }
 

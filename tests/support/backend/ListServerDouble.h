@@ -3,6 +3,8 @@
 #include "BackendDouble.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace quorvel::test {
 
@@ -31,8 +33,20 @@ public:
     ListServerDouble(BackendDouble &backend, QByteArray method, QByteArray path, nlohmann::ordered_json rows,
                      ListServerWay way);
 
+    // A procedure that takes its offset and limit in the request's body and answers one object holding its rows
+    // and whether more follow (no Content-Range). A server that ignores the range still says more follow when
+    // rows lie past what it was asked for.
+    struct PageObject
+    {
+        std::string offset;
+        std::string limit;
+        std::string rows;
+        std::string more;
+    };
+
     nlohmann::ordered_json rows;
     ListServerWay way;
+    std::optional<PageObject> pageObject;
     // For changesBetweenPages: run once after the first page is answered. By default it deletes the rows at
     // places 2 and 3 and inserts one row (made by `insertedRow`) at the top.
     std::function<void(nlohmann::ordered_json &rows)> betweenPages;
