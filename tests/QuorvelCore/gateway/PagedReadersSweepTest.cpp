@@ -294,21 +294,23 @@ TEST_F(PagedReadersSweepTest, EveryListReadTheSourcesHoldHasARowAndEveryRowAList
         EXPECT_TRUE(sites.contains(row)) << "a row whose read is gone: " << row.toStdString();
 }
 
-// A procedure given an offset reads a list on page by page, so it needs a reader above: none of those taken
-// as one answer may name one.
-TEST_F(PagedReadersSweepTest, NoProcedureTakenAsOneAnswerIsGivenAnOffset)
+// A read given an offset, or a range that starts past the top, reads a list on page by page while the user
+// scrolls, so it must be run above against a server that deletes rows between two pages: no read left out of
+// those runs may be one.
+TEST_F(PagedReadersSweepTest, NoReadLeftOutOfTheRunsReadsOnByOffset)
 {
     const QString sourceRoot = QStringLiteral(TUVO_SOURCE_DIR);
     const QMap<QString, int> sites = pagedReadSites(sourceRoot);
-    const QRegularExpression offset(QStringLiteral(R"(offset)"), QRegularExpression::CaseInsensitiveOption);
-    for (auto it = oneAnswerProcedures().cbegin(); it != oneAnswerProcedures().cend(); ++it) {
-        if (!sites.contains(it.key()))
+    const QRegularExpression readsOn(QStringLiteral(R"(offset|executeRange\(\s*(?!0\s*,))"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList leftOut = oneAnswerProcedures().keys() + readersRunElsewhere().keys();
+    for (const QString &site : std::as_const(leftOut)) {
+        if (!sites.contains(site))
             continue;
-        const QString file = it.key().section(u' ', 0, 0);
-        const QString body = enclosingFunctionText(sourceRoot, file, sites.value(it.key()));
-        EXPECT_FALSE(body.isEmpty()) << it.key().toStdString();
-        EXPECT_FALSE(offset.match(body).hasMatch())
-            << "a procedure read on by offset, taken as one answer: " << it.key().toStdString() << "\n" << body.toStdString();
+        const QString body = enclosingFunctionText(sourceRoot, site.section(u' ', 0, 0), sites.value(site));
+        EXPECT_FALSE(body.isEmpty()) << site.toStdString();
+        EXPECT_FALSE(readsOn.match(body).hasMatch())
+            << "a read on by offset outside the runs: " << site.toStdString() << "\n" << body.toStdString();
     }
 }
 
