@@ -346,4 +346,9 @@ void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int 
     });
 }
 
+Json largeNoteLinks(int projects, int themesPerProject, int notes, int links)
+{
+    return LargeAccount{projects, themesPerProject, notes, links}.noteLinks();
+}
+
 } // namespace quorvel::test::dodor_account

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace quorvel::test {
 
 class BackendDouble;
@@ -16,6 +18,8 @@ void serve(BackendDouble &backend, Tasks tasks = Tasks::none);
 // A made-up account of any size: `projects` projects with `themesPerProject` folders each, `notes` notes spread
 // over them and the unfiled notes, and `links` links between notes.
 void serveLarge(BackendDouble &backend, int projects, int themesPerProject, int notes, int links);
+// The links between notes that account's "fetch_dodor_links" answers, as one array.
+nlohmann::ordered_json largeNoteLinks(int projects, int themesPerProject, int notes, int links);
 
 } // namespace dodor_account
 
