@@ -57,6 +57,8 @@ public:
     // Plasma's shell (the session bus starts them when asked for on a desktop; here the bus is the app's, which
     // starts nothing, so they are started with the desktop).
     QList<qint64> processIds() const;
+    // Plasma's shell on that kind, else null.
+    PlasmaShell *plasma() const { return m_plasma.get(); }
 
 private:
     bool startGnomeShell(QProcessEnvironment environment);

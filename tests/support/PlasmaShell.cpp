@@ -58,7 +58,7 @@ PlasmaShell::PlasmaShell(const QProcessEnvironment &session, const QString &logF
         m_problem = u"Plasma's tray registered no host with the watcher\n"_s + log();
         return;
     }
-    if (!panelShrankTheWorkArea())
+    if (!workAreaBecomes([this](const QRect &area) { return area.size() != m_screen; }))
         m_problem = u"Plasma's panel did not take its place from the work area\n"_s + log();
 }
 
@@ -119,20 +119,52 @@ bool PlasmaShell::namesServed(const QStringList &names)
     return served;
 }
 
-bool PlasmaShell::panelShrankTheWorkArea()
+std::optional<QRect> PlasmaShell::workArea() const
 {
-    // KWin sets XWayland's _NET_WORKAREA from the panel's exclusive zone; read as an X client of the session would.
-    const QRegularExpression area(u"= (\\d+), (\\d+), (\\d+), (\\d+)"_s);
+    // KWin sets XWayland's _NET_WORKAREA from the panel's exclusive zone.
+    static const QRegularExpression area(u"= (\\d+), (\\d+), (\\d+), (\\d+)"_s);
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_session);
+    xprop.start(u"xprop"_s, {u"-display"_s, m_session.value(u"DISPLAY"_s), u"-root"_s, u"_NET_WORKAREA"_s});
+    if (!xprop.waitForFinished(5000))
+        return std::nullopt;
+    const QRegularExpressionMatch read = area.match(QString::fromUtf8(xprop.readAllStandardOutput()));
+    if (!read.hasMatch())
+        return std::nullopt;
+    return QRect(read.captured(1).toInt(), read.captured(2).toInt(), read.captured(3).toInt(), read.captured(4).toInt());
+}
+
+bool PlasmaShell::workAreaBecomes(const std::function<bool(const QRect &)> &condition)
+{
     return waitUntil([&] {
-        QProcess xprop;
-        xprop.setProcessEnvironment(m_session);
-        xprop.start(u"xprop"_s, {u"-display"_s, m_session.value(u"DISPLAY"_s), u"-root"_s, u"_NET_WORKAREA"_s});
-        if (!xprop.waitForFinished(5000))
-            return false;
-        const QRegularExpressionMatch read = area.match(QString::fromUtf8(xprop.readAllStandardOutput()));
-        return read.hasMatch()
-            && (read.captured(3).toInt() < m_screen.width() || read.captured(4).toInt() < m_screen.height());
+        const std::optional<QRect> area = workArea();
+        return area && condition(*area);
     }, shellStartCeilingMs);
+}
+
+QString PlasmaShell::movePanelTo(const QString &edge)
+{
+    static const QStringList edges{u"top"_s, u"bottom"_s, u"left"_s, u"right"_s};
+    if (!edges.contains(edge))
+        return u"no panel edge \"%1\""_s.arg(edge);
+    const QString connectionName = u"plasma-shell-script"_s;
+    QDBusConnection bus = QDBusConnection::connectToBus(m_session.value(u"DBUS_SESSION_BUS_ADDRESS"_s), connectionName);
+    // Plasma's desktop scripting, as its panel settings move a panel.
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.kde.plasmashell"_s, u"/PlasmaShell"_s, u"org.kde.PlasmaShell"_s,
+                                                       u"evaluateScript"_s);
+    call << u"var found = panels(); if (found.length > 0) { found[0].location = \"%1\"; print(found[0].location); }"_s.arg(edge);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 20000);
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().value(0).toString() != edge)
+        return u"Plasma's panel could not be moved to the %1: %2 %3"_s.arg(edge, reply.errorMessage(), reply.arguments().value(0).toString());
+    const QSize screen = m_screen;
+    const bool room = workAreaBecomes([&](const QRect &area) {
+        return edge == u"top"_s      ? area.top() > 0
+            : edge == u"bottom"_s    ? area.top() == 0 && area.bottom() + 1 < screen.height()
+            : edge == u"left"_s      ? area.left() > 0
+                                     : area.left() == 0 && area.right() + 1 < screen.width();
+    });
+    return room ? QString() : u"the work area made no room for the panel at the %1\n"_s.arg(edge) + log();
 }
 
 QList<qint64> PlasmaShell::processIds() const

@@ -3,10 +3,13 @@
 #include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel::test {
@@ -32,10 +35,16 @@ public:
     QList<qint64> processIds() const;
     QString log() const;
 
+    // Moves the panel to `edge` ("top", "bottom", "left" or "right"), as a user drags it there, and waits until the
+    // work area has made room for it there. Empty, or why it did not.
+    QString movePanelTo(const QString &edge);
+
 private:
     bool start(const QString &program, const QStringList &arguments, const QString &logName);
     bool namesServed(const QStringList &names);
-    bool panelShrankTheWorkArea();
+    // XWayland's _NET_WORKAREA as an X client of the session reads it, once it is set.
+    std::optional<QRect> workArea() const;
+    bool workAreaBecomes(const std::function<bool(const QRect &)> &condition);
 
     QProcessEnvironment m_session;
     QString m_logFolder;

@@ -9,12 +9,16 @@
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
 // notification server (KWin alone has none: Plasma's shell serves notifications there); with no shortcuts portal on
-// either, the app binds no keys and points to its commands.
+// either, the app binds no keys and points to its commands. With Plasma's shell in KWin (its panel, tray host and
+// notification server), the reminder reaches Plasma's server, the tray icon is hosted and a click on it hangs the
+// tray's window inside the work area, the island docks in the work area with the panel at the bottom, at the top,
+// or moved there while the app runs, and only the main window is in the task list.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "ControlWalkRun.h"
 #include "EventWait.h"
 #include "HeadlessDesktop.h"
+#include "PlasmaShell.h"
 #include "StoredSession.h"
 #include "WalkAccounts.h"
 #include "XScreenReader.h"
@@ -142,6 +146,11 @@ protected:
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
         desktop = std::make_unique<HeadlessDesktop>(kind, launch->busAddress());
         ASSERT_TRUE(desktop->problem().isEmpty()) << desktop->problem().toStdString();
+        if (!plasmaPanelEdge.isEmpty()) {
+            ASSERT_TRUE(desktop->plasma());
+            const QString moved = desktop->plasma()->movePanelTo(plasmaPanelEdge);
+            ASSERT_TRUE(moved.isEmpty()) << moved.toStdString();
+        }
         QProcessEnvironment session;
         desktop->giveSessionTo(session);
         for (const QString &name : session.keys())
@@ -334,6 +343,8 @@ protected:
     void reminderReachesTheDesktopsNotificationServer();
     void trayIconIsHostedAndOpensItsWindow();
 
+    // Where Plasma's panel is moved before the app starts, as a user's own panel may be; empty, where it is laid out.
+    QString plasmaPanelEdge;
     BackendDouble backend;
     std::unique_ptr<AppLaunch> launch;
     std::unique_ptr<HeadlessDesktop> desktop;
@@ -727,10 +738,13 @@ void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow()
                 || property(service, path, item, u"Id"_s).toString().contains(u"tuvo"_s, Qt::CaseInsensitive))
         << "the item does not name the app";
 
-    // Plasma's panel, with its tray at the right end, lies under the work area.
+    // Plasma's panel, with its tray at the right end, lies at the top or bottom of the screen, outside the work area.
     const QRect area = workArea();
-    ASSERT_TRUE(!area.isEmpty() && area.bottom() + 1 < desktop->screen().height()) << "no panel under the work area";
-    const QPoint onTheTray(desktop->screen().width() - 60, (area.bottom() + 1 + desktop->screen().height()) / 2);
+    const int screenHeight = desktop->screen().height();
+    ASSERT_TRUE(!area.isEmpty() && (area.top() > 0 || area.bottom() + 1 < screenHeight))
+        << "no panel above or under the work area";
+    const QPoint onTheTray(desktop->screen().width() - 60,
+                           area.top() > 0 ? area.top() / 2 : (area.bottom() + 1 + screenHeight) / 2);
     XTestPointer pointer(desktop->display().toLocal8Bit());
     pointer.moveTo(onTheTray);
     QDBusMessage activate = QDBusMessage::createMethodCall(service, path, item, u"Activate"_s);
@@ -829,6 +843,40 @@ TEST_F(DesktopSessionsPlasmaTest, OnPlasmaTheIslandDocksInTheWorkAreaOverThePane
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
     islandDocksAndStaysAboveAClickedMaximisedProgram();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopTheIslandDocksUnderThePanelAndStaysAboveAClickedMaximisedProgram)
+{
+    plasmaPanelEdge = u"top"_s;
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    islandDocksAndStaysAboveAClickedMaximisedProgram();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopAClickOnTheTrayIconHangsItsWindowUnderThePanel)
+{
+    plasmaPanelEdge = u"top"_s;
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    trayIconIsHostedAndOpensItsWindow();
+}
+
+// A user moves the panel to the top while the app runs: the work area gives way, and the docked island moves under
+// the panel.
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaThePanelMovedToTheTopWhileTheAppRunsTheIslandDocksUnderItThere)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    const std::optional<QRect> before = restingPill();
+    ASSERT_TRUE(before) << launch->output().toStdString();
+    ASSERT_EQ(workArea().top(), 0);
+    const QString moved = desktop->plasma()->movePanelTo(u"top"_s);
+    ASSERT_TRUE(moved.isEmpty()) << moved.toStdString();
+    const QRect area = workArea();
+    ASSERT_GT(area.top(), 0);
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        drawn = pill();
+        return drawn && area.contains(*drawn) && drawn->top() - area.top() <= 40;
+    }, 20000)) << "with the panel's work area from " << area.top() << " the island stays at " << describe(island) << "\n"
+               << launch->output().toStdString();
 }
 
 TEST_F(DesktopSessionsPlasmaTest, OnPlasmaOnlyTheMainWindowIsInTheTaskList)
