@@ -20,8 +20,19 @@ namespace {
 // The first login lays out the panel and loads its applets in software: well over ten seconds on a busy machine.
 constexpr int shellStartCeilingMs = 90000;
 
-// Debian keeps the activity manager out of PATH, where the bus's activation file points.
-const char *const plasmaActivityManager = "/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd";
+// The activity manager lives outside PATH (in the architecture's libexec folder): where the bus's activation file
+// points.
+QString plasmaActivityManager()
+{
+    QFile service(u"/usr/share/dbus-1/services/org.kde.ActivityManager.service"_s);
+    if (!service.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : service.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line.mid(5).trimmed());
+    }
+    return {};
+}
 
 } // namespace
 
@@ -34,12 +45,13 @@ PlasmaShell::PlasmaShell(const QProcessEnvironment &session, const QString &logF
     m_session.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
     const QString shell = QStandardPaths::findExecutable(u"plasmashell"_s);
     const QString kded = QStandardPaths::findExecutable(u"kded5"_s);
-    if (shell.isEmpty() || kded.isEmpty() || !QFileInfo(QString::fromLatin1(plasmaActivityManager)).isExecutable()) {
+    const QString activities = plasmaActivityManager();
+    if (shell.isEmpty() || kded.isEmpty() || activities.isEmpty() || !QFileInfo(activities).isExecutable()) {
         m_problem = u"Plasma's shell is not installed (scripts/setup installs plasma-workspace and plasma-desktop)"_s;
         return;
     }
     // The shell stops at start without the activity manager; the tray has no watcher without kded5's module.
-    if (!start(QString::fromLatin1(plasmaActivityManager), {}, u"kactivitymanagerd"_s) || !namesServed({u"org.kde.ActivityManager"_s})
+    if (!start(activities, {}, u"kactivitymanagerd"_s) || !namesServed({u"org.kde.ActivityManager"_s})
         || !start(kded, {}, u"kded5"_s) || !namesServed({u"org.kde.StatusNotifierWatcher"_s})
         || !start(shell, {u"--no-respawn"_s}, u"plasmashell"_s)
         || !namesServed({u"org.freedesktop.Notifications"_s, u"org.kde.plasmashell"_s}))
