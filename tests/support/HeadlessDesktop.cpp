@@ -1,6 +1,7 @@
 #include "HeadlessDesktop.h"
 
 #include "EventWait.h"
+#include "PlasmaShell.h"
 #include "TestEnvironment.h"
 
 #include <QtCore/QDir>
@@ -103,8 +104,16 @@ HeadlessDesktop::HeadlessDesktop(Kind kind, const QString &sessionBus)
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, sessionBus);
     m_compositor.setProcessChannelMode(QProcess::MergedChannels);
     m_compositor.setStandardOutputFile(m_runtime.filePath(u"compositor.log"_s));
-    if (kind == Kind::gnomeShell ? startGnomeShell(environment) : startKWin(environment))
+    if (kind == Kind::gnomeShell ? startGnomeShell(environment) : startKWin(environment)) {
+        if (kind != Kind::plasma)
+            return;
+        // Plasma's shell runs as one of KWin's programs, in the desktop's own home.
+        QProcessEnvironment session = environment;
+        giveSessionTo(session);
+        m_plasma = std::make_unique<PlasmaShell>(session, m_runtime.path(), screen());
+        m_problem = m_plasma->problem();
         return;
+    }
     if (m_problem.isEmpty())
         m_problem = name(kind) + u" did not start"_s;
     m_problem += u"\n"_s + log();
@@ -112,6 +121,7 @@ HeadlessDesktop::HeadlessDesktop(Kind kind, const QString &sessionBus)
 
 HeadlessDesktop::~HeadlessDesktop()
 {
+    m_plasma.reset();
     for (const std::unique_ptr<QProcess> &service : m_services) {
         if (service->state() == QProcess::NotRunning)
             continue;
@@ -329,6 +339,8 @@ QList<qint64> HeadlessDesktop::processIds() const
         if (service->state() == QProcess::Running)
             ids << service->processId();
     }
+    if (m_plasma)
+        ids << m_plasma->processIds();
     return ids;
 }
 

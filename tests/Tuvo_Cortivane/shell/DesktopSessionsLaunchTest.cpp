@@ -9,12 +9,16 @@
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
 // notification server (KWin alone has none: Plasma's shell serves notifications there); with no shortcuts portal on
-// either, the app binds no keys and points to its commands.
+// either, the app binds no keys and points to its commands. With Plasma's shell in KWin (its panel, tray host and
+// notification server), the reminder reaches Plasma's server, the tray icon is hosted and a click on it hangs the
+// tray's window inside the work area, the island docks in the work area with the panel at the bottom, at the top,
+// or moved there while the app runs, and only the main window is in the task list.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "ControlWalkRun.h"
 #include "EventWait.h"
 #include "HeadlessDesktop.h"
+#include "PlasmaShell.h"
 #include "StoredSession.h"
 #include "WalkAccounts.h"
 #include "XScreenReader.h"
@@ -142,6 +146,11 @@ protected:
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
         desktop = std::make_unique<HeadlessDesktop>(kind, launch->busAddress());
         ASSERT_TRUE(desktop->problem().isEmpty()) << desktop->problem().toStdString();
+        if (!plasmaPanelEdge.isEmpty()) {
+            ASSERT_TRUE(desktop->plasma());
+            const QString moved = desktop->plasma()->movePanelTo(plasmaPanelEdge);
+            ASSERT_TRUE(moved.isEmpty()) << moved.toStdString();
+        }
         QProcessEnvironment session;
         desktop->giveSessionTo(session);
         for (const QString &name : session.keys())
@@ -331,7 +340,11 @@ protected:
     void theLockCoversEveryWindowAndTakesEveryClick(const QString &service, const QString &path, const QString &interface);
     void onlyTheMainWindowIsInTheTaskList();
     void firstBeatIsDoneByHovering();
+    void reminderReachesTheDesktopsNotificationServer();
+    void trayIconIsHostedAndOpensItsWindow();
 
+    // Where Plasma's panel is moved before the app starts, as a user's own panel may be; empty, where it is laid out.
+    QString plasmaPanelEdge;
     BackendDouble backend;
     std::unique_ptr<AppLaunch> launch;
     std::unique_ptr<HeadlessDesktop> desktop;
@@ -358,6 +371,8 @@ void DesktopSessionsLaunchTest::islandDocksAndStaysAboveAClickedMaximisedProgram
     waitUntil([&] { return !(area = workArea()).isEmpty(); }, 5000);
     if (area.isEmpty())
         area = QRect(QPoint(), desktop->screen());
+    if (desktop->kind() == HeadlessDesktop::Kind::plasma)
+        ASSERT_NE(area, QRect(QPoint(), desktop->screen())) << "Plasma's panel took nothing from the work area";
     const std::optional<QRect> drawn = restingPill();
     ASSERT_TRUE(drawn) << launch->output().toStdString();
     EXPECT_TRUE(area.contains(*drawn)) << "pill " << drawn->x() << "," << drawn->y() << " " << drawn->width() << "x"
@@ -647,10 +662,10 @@ TEST_F(DesktopSessionsInputTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
     firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::kwin);
 }
 
-// GNOME Shell is the session's notification server itself: a task's reminder is shown there, the call answered.
-TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAReminderReachesTheShellsNotificationServer)
+// The desktop's own server answers the reminder: the Notify call that carries the task's title is answered, by a
+// process of the desktop (GNOME Shell's notification service, Plasma's shell).
+void DesktopSessionsLaunchTest::reminderReachesTheDesktopsNotificationServer()
 {
-    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell, Account::reminding));
     // "method call … serial=N … member=Notify", answered by "method return … reply_serial=N".
     const QRegularExpression notify(u"method call .* serial=(\\d+) .*member=Notify"_s);
     bool answered = false;
@@ -670,7 +685,9 @@ TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAReminderReachesTheShellsNotificat
     }, 90000);
     EXPECT_TRUE(shown && answered) << (asked.isEmpty() ? "the app never called Notify" : "Notify was not answered")
                                    << "\non the bus:\n" << monitored.toStdString() << "\napp:\n" << launch->output().toStdString();
-    // The server that answered is GNOME Shell's own.
+    EXPECT_TRUE(monitored.contains(u"Call the printer about the proofs"_s)) << "the Notify call did not carry the task:\n"
+                                                                            << monitored.toStdString();
+    // The server that answered is the desktop's own.
     QProcess owner;
     owner.start(u"dbus-send"_s, {u"--bus="_s + launch->busAddress(), u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
                                  u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus.GetConnectionUnixProcessID"_s,
@@ -678,6 +695,94 @@ TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAReminderReachesTheShellsNotificat
     ASSERT_TRUE(owner.waitForFinished(10000));
     const qint64 pid = QString::fromUtf8(owner.readAllStandardOutput()).section(u"uint32 "_s, 1).trimmed().toLongLong();
     EXPECT_TRUE(desktop->processIds().contains(pid)) << "org.freedesktop.Notifications is served by process " << pid;
+}
+
+// Plasma's tray as its host sees the app's icon: an item registered with the watcher, of the app's process, shown
+// (Active, so not folded away in the tray's hidden row), with the app's name; a click on it, which the host passes
+// as Activate, opens the tray's window, with the pointer on the panel where the icon sits, inside the work area.
+void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow()
+{
+    const QString connectionName = u"desktop-sessions-tray"_s;
+    const std::unique_ptr<const QString, void (*)(const QString *)> release(
+        &connectionName, [](const QString *name) { QDBusConnection::disconnectFromBus(*name); });
+    QDBusConnection bus = QDBusConnection::connectToBus(launch->busAddress(), connectionName);
+    const auto property = [&](const QString &service, const QString &path, const QString &interface, const QString &name) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        call << interface << name;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant() : QVariant();
+    };
+    // Entries are "service/path" (a unique or well-known name), or a bare service on /StatusNotifierItem.
+    QString service;
+    QString path;
+    QStringList registered;
+    const bool found = waitUntil([&] {
+        registered = property(u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s, u"org.kde.StatusNotifierWatcher"_s,
+                              u"RegisteredStatusNotifierItems"_s).toStringList();
+        for (const QString &entry : registered) {
+            const qsizetype slash = entry.indexOf(u'/');
+            const QString name = slash < 0 ? entry : entry.left(slash);
+            if (bus.interface()->servicePid(name).value() == uint(launch->pid())) {
+                service = name;
+                path = slash < 0 ? u"/StatusNotifierItem"_s : entry.mid(slash);
+                return true;
+            }
+        }
+        return launch->app().state() == QProcess::NotRunning;
+    }, 60000) && !service.isEmpty();
+    ASSERT_TRUE(found) << "the watcher holds no item of the app: [" << registered.join(u", "_s).toStdString() << "]\n"
+                       << launch->output().toStdString();
+    const QString item = u"org.kde.StatusNotifierItem"_s;
+    EXPECT_EQ(property(service, path, item, u"Status"_s).toString(), u"Active"_s);
+    EXPECT_TRUE(property(service, path, item, u"Title"_s).toString().contains(u"Tuvo Cortivane"_s)
+                || property(service, path, item, u"Id"_s).toString().contains(u"tuvo"_s, Qt::CaseInsensitive))
+        << "the item does not name the app";
+
+    // Plasma's panel, with its tray at the right end, lies at the top or bottom of the screen, outside the work area.
+    const QRect area = workArea();
+    const int screenHeight = desktop->screen().height();
+    ASSERT_TRUE(!area.isEmpty() && (area.top() > 0 || area.bottom() + 1 < screenHeight))
+        << "no panel above or under the work area";
+    const QPoint onTheTray(desktop->screen().width() - 60,
+                           area.top() > 0 ? area.top() / 2 : (area.bottom() + 1 + screenHeight) / 2);
+    XTestPointer pointer(desktop->display().toLocal8Bit());
+    pointer.moveTo(onTheTray);
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, item, u"Activate"_s);
+    activate << onTheTray.x() << onTheTray.y();
+    const QDBusMessage activated = bus.call(activate, QDBus::Block, 10000);
+    EXPECT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
+    xcb_window_t popup = XCB_WINDOW_NONE;
+    QRect frame;
+    const bool shown = waitUntil([&] {
+        for (const xcb_window_t window : shownWindowsOfTheApp()) {
+            if (reader->windowTitle(window) == "Tuvo Cortivane") {
+                popup = window;
+                frame = reader->frameOf(window);
+                return frame.height() > 1;
+            }
+        }
+        return false;
+    }, 20000);
+    ASSERT_TRUE(shown) << "a click on the tray icon opened no window:\n" << launch->output().toStdString();
+    // Its height follows the rows it loads: held still, it is inside the work area, over the panel's right end.
+    QRect seen;
+    QElapsedTimer held;
+    waitUntil([&] {
+        frame = reader->frameOf(popup);
+        if (frame != seen) {
+            seen = frame;
+            held.start();
+        }
+        return held.elapsed() >= 500;
+    }, 20000);
+    EXPECT_TRUE(area.contains(frame)) << "the tray's window " << describe(popup) << " runs outside the work area "
+                                      << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+}
+
+TEST_F(DesktopSessionsLaunchTest, OnGnomeShellAReminderReachesTheShellsNotificationServer)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::gnomeShell, Account::reminding));
+    reminderReachesTheDesktopsNotificationServer();
 }
 
 TEST_F(DesktopSessionsLaunchTest, OnGnomeShellTheFirstBeatIsDoneByHoveringThePill)
@@ -713,6 +818,70 @@ TEST_F(DesktopSessionsLaunchTest, OnGnomeShellOnlyTheMainWindowIsInTheTaskList)
 TEST_F(DesktopSessionsLaunchTest, OnKWinOnlyTheMainWindowIsInTheTaskList)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::kwin));
+    onlyTheMainWindowIsInTheTaskList();
+}
+
+// Plasma's shell in KWin: its panel at the bottom, its tray, its notification server. A suite of its own, so each
+// suite ends within the ceiling one run of a suite has.
+class DesktopSessionsPlasmaTest : public DesktopSessionsLaunchTest
+{
+};
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaAReminderReachesPlasmasNotificationServer)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma, Account::reminding));
+    reminderReachesTheDesktopsNotificationServer();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaTheTrayIconIsHostedAndAClickOpensTheTraysWindowInsideTheWorkArea)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    trayIconIsHostedAndOpensItsWindow();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaTheIslandDocksInTheWorkAreaOverThePanelAndStaysAboveAClickedMaximisedProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    islandDocksAndStaysAboveAClickedMaximisedProgram();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopTheIslandDocksUnderThePanelAndStaysAboveAClickedMaximisedProgram)
+{
+    plasmaPanelEdge = u"top"_s;
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    islandDocksAndStaysAboveAClickedMaximisedProgram();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopAClickOnTheTrayIconHangsItsWindowUnderThePanel)
+{
+    plasmaPanelEdge = u"top"_s;
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    trayIconIsHostedAndOpensItsWindow();
+}
+
+// A user moves the panel to the top while the app runs: the work area gives way, and the docked island moves under
+// the panel.
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaThePanelMovedToTheTopWhileTheAppRunsTheIslandDocksUnderItThere)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
+    const std::optional<QRect> before = restingPill();
+    ASSERT_TRUE(before) << launch->output().toStdString();
+    ASSERT_EQ(workArea().top(), 0);
+    const QString moved = desktop->plasma()->movePanelTo(u"top"_s);
+    ASSERT_TRUE(moved.isEmpty()) << moved.toStdString();
+    const QRect area = workArea();
+    ASSERT_GT(area.top(), 0);
+    std::optional<QRect> drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        drawn = pill();
+        return drawn && area.contains(*drawn) && drawn->top() - area.top() <= 40;
+    }, 20000)) << "with the panel's work area from " << area.top() << " the island stays at " << describe(island) << "\n"
+               << launch->output().toStdString();
+}
+
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaOnlyTheMainWindowIsInTheTaskList)
+{
+    ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
     onlyTheMainWindowIsInTheTaskList();
 }
 
