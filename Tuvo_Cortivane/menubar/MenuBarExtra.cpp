@@ -94,7 +94,9 @@ void MenuBarExtra::makeTrayIcon()
     m_tray->setIcon(iconFor(m_label.icon));
     m_tray->setToolTip(m_label.tooltip);
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        // The icon has no menu of its own, so a right click (Context) opens the window as a left click does.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick
+            || reason == QSystemTrayIcon::Context)
             togglePopup(QCursor::pos());
     });
     m_tray->show();

@@ -341,7 +341,7 @@ protected:
     void onlyTheMainWindowIsInTheTaskList();
     void firstBeatIsDoneByHovering();
     void reminderReachesTheDesktopsNotificationServer();
-    void trayIconIsHostedAndOpensItsWindow();
+    void trayIconIsHostedAndOpensItsWindow(const QString &hostCall);
 
     // Where Plasma's panel is moved before the app starts, as a user's own panel may be; empty, where it is laid out.
     QString plasmaPanelEdge;
@@ -699,8 +699,9 @@ void DesktopSessionsLaunchTest::reminderReachesTheDesktopsNotificationServer()
 
 // Plasma's tray as its host sees the app's icon: an item registered with the watcher, of the app's process, shown
 // (Active, so not folded away in the tray's hidden row), with the app's name; a click on it, which the host passes
-// as Activate, opens the tray's window, with the pointer on the panel where the icon sits, inside the work area.
-void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow()
+// as Activate (a left click) or ContextMenu (a right click: the icon has no menu of its own), opens the tray's
+// window, with the pointer on the panel where the icon sits, inside the work area.
+void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow(const QString &hostCall)
 {
     const QString connectionName = u"desktop-sessions-tray"_s;
     const std::unique_ptr<const QString, void (*)(const QString *)> release(
@@ -747,7 +748,7 @@ void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow()
                            area.top() > 0 ? area.top() / 2 : (area.bottom() + 1 + screenHeight) / 2);
     XTestPointer pointer(desktop->display().toLocal8Bit());
     pointer.moveTo(onTheTray);
-    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, item, u"Activate"_s);
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, item, hostCall);
     activate << onTheTray.x() << onTheTray.y();
     const QDBusMessage activated = bus.call(activate, QDBus::Block, 10000);
     EXPECT_EQ(activated.type(), QDBusMessage::ReplyMessage) << activated.errorMessage().toStdString();
@@ -763,7 +764,8 @@ void DesktopSessionsLaunchTest::trayIconIsHostedAndOpensItsWindow()
         }
         return false;
     }, 20000);
-    ASSERT_TRUE(shown) << "a click on the tray icon opened no window:\n" << launch->output().toStdString();
+    ASSERT_TRUE(shown) << "the host's " << hostCall.toStdString() << " on the tray icon opened no window:\n"
+                       << launch->output().toStdString();
     // Its height follows the rows it loads: held still, it is inside the work area, over the panel's right end.
     QRect seen;
     QElapsedTimer held;
@@ -836,7 +838,7 @@ TEST_F(DesktopSessionsPlasmaTest, OnPlasmaAReminderReachesPlasmasNotificationSer
 TEST_F(DesktopSessionsPlasmaTest, OnPlasmaTheTrayIconIsHostedAndAClickOpensTheTraysWindowInsideTheWorkArea)
 {
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
-    trayIconIsHostedAndOpensItsWindow();
+    trayIconIsHostedAndOpensItsWindow(u"Activate"_s);
 }
 
 TEST_F(DesktopSessionsPlasmaTest, OnPlasmaTheIslandDocksInTheWorkAreaOverThePanelAndStaysAboveAClickedMaximisedProgram)
@@ -852,11 +854,11 @@ TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopTheIslandDocksUnde
     islandDocksAndStaysAboveAClickedMaximisedProgram();
 }
 
-TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopAClickOnTheTrayIconHangsItsWindowUnderThePanel)
+TEST_F(DesktopSessionsPlasmaTest, OnPlasmaWithItsPanelAtTheTopARightClickOnTheTrayIconHangsItsWindowUnderThePanel)
 {
     plasmaPanelEdge = u"top"_s;
     ASSERT_NO_FATAL_FAILURE(launchOn(HeadlessDesktop::Kind::plasma));
-    trayIconIsHostedAndOpensItsWindow();
+    trayIconIsHostedAndOpensItsWindow(u"ContextMenu"_s);
 }
 
 // A user moves the panel to the top while the app runs: the work area gives way, and the docked island moves under
