@@ -16,6 +16,7 @@
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidSource.h"
+#include "startup/RenderLoopChoice.h"
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
@@ -163,11 +164,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Frames are drawn on the interface thread, as the app draws them with the software renderers it is measured
-    // on (RenderLoopChoice), so its time for a frame is the frame's whole cost.
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
+    // The render loop the app picks for this computer's renderer: with the software renderers it is measured on,
+    // frames are drawn on the interface thread, so its time for a frame is the frame's whole cost.
+    quorvel::RenderLoopChoice::chooseFor(quorvel::RenderLoopChoice::rendererOfTrialContext());
 
     const double empty = pageframes::residentMegabytes();
     const QDateTime now = Clock::system().now();

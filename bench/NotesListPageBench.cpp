@@ -17,6 +17,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/list/ChatsViewModel.h"
 #include "notes/list/ChatsViewState.h"
+#include "startup/RenderLoopChoice.h"
 #include "support/NotificationCenter.h"
 
 #include <QtCore/QElapsedTimer>
@@ -215,11 +216,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Frames are drawn on the interface thread, as the app draws them with the software renderers it is measured
-    // on (RenderLoopChoice), so its time for a frame is the frame's whole cost.
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
-        qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication app(argc, argv);
+    // The render loop the app picks for this computer's renderer: with the software renderers it is measured on,
+    // frames are drawn on the interface thread, so its time for a frame is the frame's whole cost.
+    quorvel::RenderLoopChoice::chooseFor(quorvel::RenderLoopChoice::rendererOfTrialContext());
     NotificationCenter notifications;
     notices = &notifications;
 
