@@ -16,6 +16,7 @@
 #include "shell/FloatingPanel.h"
 #include "shell/OpaquePanelShape.h"
 #include "shell/X11Connection.h"
+#include "startup/GraphicsDriverAhead.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QSet>
@@ -555,8 +556,9 @@ int main(int argc, char **argv)
         qputenv("DISPLAY", server->display());
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    // Drawn as the app draws on this X server: with the renderer and render loop the app picks for it.
+    { const quorvel::GraphicsDriverAhead driver; }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
