@@ -70,12 +70,17 @@ QRect IslandClearance::zoneOf(const QuickActionsPanelController &island)
     return zone.translated(panel->position()).toAlignedRect();
 }
 
-bool IslandClearance::keepsOff(const QWindow &window) const
+bool IslandClearance::isOther(const QWindow &window) const
 {
-    if (!window.isTopLevel() || window.type() == Qt::Desktop || !ToplevelsUnderLock::applies())
+    if (!window.isTopLevel() || window.type() == Qt::Desktop)
         return false;
     QWindow *island = m_island ? m_island->panel() : nullptr;
     return &window != island && !IslandHangingPanel::hangingCards().contains(&window);
+}
+
+bool IslandClearance::keepsOff(const QWindow &window) const
+{
+    return ToplevelsUnderLock::applies() && isOther(window);
 }
 
 QRect IslandClearance::zone() const
@@ -103,11 +108,45 @@ void IslandClearance::cutFrames()
     m_cutting = false;
 }
 
+bool IslandClearance::dialogAsks()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->type() == Qt::Dialog && !window->property(IslandHangingPanel::hangingCardMark).toBool())
+            return true;
+    }
+    return false;
+}
+
+void IslandClearance::cardsStandAside(bool aside)
+{
+    for (QWindow *card : IslandHangingPanel::hangingCards()) {
+        if (aside) {
+            card->hide();
+        } else if (auto *host = qobject_cast<IslandHangingPanel *>(card->property("host").value<QObject *>())) {
+            host->updatePresentation();
+        }
+    }
+}
+
 bool IslandClearance::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!watched->isWindowType() || (event->type() != QEvent::Show && event->type() != QEvent::Expose))
+    if (!watched->isWindowType())
         return false;
     auto *window = static_cast<QWindow *>(watched);
+    // Weston places a dialog itself, and a card moved or raised there is mapped again and takes the dialog's
+    // keyboard: while a dialog asks, the cards stand aside, and come back once it is answered.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && window->type() == Qt::Dialog
+        && FloatingPanel::movesOnlyAsItMaps() && isOther(*window)) {
+        if (event->type() == QEvent::Show)
+            cardsStandAside(true);
+        else
+            QTimer::singleShot(0, this, [] {
+                if (!dialogAsks())
+                    cardsStandAside(false);
+            });
+    }
+    if (event->type() != QEvent::Show && event->type() != QEvent::Expose)
+        return false;
     if (!keepsOff(*window))
         return false;
     if (event->type() == QEvent::Show) {

@@ -19,8 +19,10 @@ class QuickActionsPanelController;
 // stays under the zone (shortened to stay in the work area); and the frame of every window, also one mapped before
 // the island came or moved since (that manager moves a mapped window only itself), takes no pointer over the zone.
 // The island and the cards hanging under it (placed clear already) are left alone; maximised and full-screen
-// windows are only kept from taking the pointer there. Elsewhere it does nothing: mutter and KWin keep the island
-// above the app's windows.
+// windows are only kept from taking the pointer there. Elsewhere mutter and KWin keep the island above the app's
+// windows. Weston also places a dialog itself (over its parent, where a card hanging under the island covers half
+// of the meeting's consent) and maps a card again to move or raise it, which takes the dialog's keyboard: there
+// the cards stand aside while a dialog asks and come back once it is answered.
 class IslandClearance final : public QObject
 {
 public:
@@ -34,17 +36,22 @@ public:
                          int minimumHeight);
     // The island's hover zone and surface on the screen; empty while it shows none.
     static QRect zoneOf(const QuickActionsPanelController &island);
+    // A dialog of the app is shown (it asks the user something).
+    static bool dialogAsks();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using QObject::QObject;
-    // A window of the app other than the island and its cards, on a desktop where the zone is kept clear.
+    // A window of the app other than the island and its cards.
+    bool isOther(const QWindow &window) const;
+    // Such a window, on a desktop where the zone is kept clear.
     bool keepsOff(const QWindow &window) const;
     QRect zone() const;
     // The frame the manager puts around `window`: its own once framed, else one of a window framed alike.
     QMargins expectedFrame(const QWindow &window) const;
     void cutFrames();
+    static void cardsStandAside(bool aside);
 
     QPointer<QuickActionsPanelController> m_island;
     QMargins m_frameless;
