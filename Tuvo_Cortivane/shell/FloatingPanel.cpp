@@ -13,9 +13,11 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QRegion>
 #include <QtGui/QWindow>
 #include <QtQuick/QQuickWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -560,6 +562,40 @@ QMargins managerFrameMargins(QWindow *window)
     std::free(inner);
     std::free(origin);
     return margins;
+}
+
+void keepFrameOff(QWindow *window, const QRect &area)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!window || !connection || !window->handle())
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t frame = frameOf(connection, id);
+    if (frame == XCB_WINDOW_NONE)
+        return;
+    xcb_get_geometry_reply_t *outer = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr);
+    xcb_get_geometry_reply_t *inner = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, frame, x11Root(connection), 0, 0), nullptr);
+    if (outer && inner && origin) {
+        const QRect local(0, 0, outer->width, outer->height);
+        // The window itself keeps its input: the frame's shape clips its children's too.
+        const QRect client(inner->x, inner->y, inner->width, inner->height);
+        const QRegion hole = QRegion(area.translated(-origin->dst_x, -origin->dst_y) & local) - QRegion(client);
+        if (hole.isEmpty()) {
+            xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, frame, 0, 0, XCB_PIXMAP_NONE);
+        } else {
+            QList<xcb_rectangle_t> parts;
+            for (const QRect &part : QRegion(local) - hole)
+                parts.append({qint16(part.x()), qint16(part.y()), quint16(part.width()), quint16(part.height())});
+            xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, frame, 0,
+                                 0, quint32(parts.size()), parts.constData());
+        }
+        xcb_flush(connection);
+    }
+    std::free(outer);
+    std::free(inner);
+    std::free(origin);
 }
 
 bool takesKeyboard(Layer layer)

@@ -76,6 +76,11 @@ bool mappingTakesKeyboard();
 // manager frames the window, or before it is framed.
 QMargins managerFrameMargins(QWindow *window);
 
+// Where the window manager frames `window` (weston's manager, with its clear margin), its frame takes no pointer over
+// `area` (the screen's coordinates) outside the window itself: the pointer there reaches what lies beneath. An
+// empty area gives the frame back its whole input.
+void keepFrameOff(QWindow *window, const QRect &area);
+
 // The desktop the window was put on (X11 only; none elsewhere): for tests.
 bool isOnAllDesktops(QWindow *window);
 

@@ -1,5 +1,6 @@
 #include "IslandHangingPanel.h"
 
+#include "IslandClearance.h"
 #include "QuickActionsPanelController.h"
 #include "IslandTrace.h"
 #include "FloatingPanel.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr auto restackCheckInterval = std::chrono::milliseconds(200);
 constexpr int restackChecks = 20;
 // Marks a card's window, so the island can tell its cards from other windows.
-constexpr char hangingCardMark[] = "hangsFromIsland";
 
 // A dialog that asks the user something (the recording consent, the sound primer) stays above the card.
 void keepAskingDialogInFront()
@@ -121,6 +121,9 @@ void IslandHangingPanel::updatePresentation()
                                     visible ? u"true" : u"false", anchor ? IslandTrace::text(*anchor) : QStringLiteral("nil")));
     }
     if (!m_wantsVisible || visible)
+        return;
+    // Where the cards stand aside while a dialog asks, they come back once it is answered.
+    if (FloatingPanel::movesOnlyAsItMaps() && IslandClearance::dialogAsks())
         return;
     const std::optional<QPointF> anchor = m_anchorProvider();
     if (!anchor || !m_content)

@@ -57,6 +57,8 @@ public:
     // The app's windows that are such cards: a part of the island, never a window covering it (a window
     // manager's frame around a card, weston's shadow margin, reaches over the island's surface).
     static QList<QWindow *> hangingCards();
+    // The property that marks such a card's window.
+    static constexpr char hangingCardMark[] = "hangsFromIsland";
 
     // Starts showing `content` under `island`; nothing happens while the island has no window.
     void present(QuickActionsPanelController *island, AnchorProvider anchorProvider, QQmlComponent *content);

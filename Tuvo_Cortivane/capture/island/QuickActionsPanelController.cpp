@@ -2,6 +2,7 @@
 
 #include "DesktopWorkArea.h"
 #include "IslandDragFilter.h"
+#include "IslandClearance.h"
 #include "IslandHangingPanel.h"
 #include "QuickActionsWidgetState.h"
 #include "RecentsBubblePanel.h"
@@ -201,6 +202,7 @@ void QuickActionsPanelController::show()
     window->resize(int(IslandGeometry::panelWidth), int(IslandGeometry::panelHeight));
     m_panel = std::move(window);
     currentController = this;
+    IslandClearance::follow(this);
     m_dragFilter = std::make_unique<IslandDragFilter>(*m_panel, *this);
 
     QQuickWindow *panel = m_panel.get();

@@ -13,6 +13,7 @@
 #include "TuvoCallCoordinator.h"
 #include "TuvoCallIslandBodyState.h"
 #include "IslandHints.h"
+#include "IslandTrace.h"
 #include "support/Clock.h"
 
 #include <QtCore/QPointer>
@@ -304,6 +305,8 @@ double QuickActionsWidgetState::hoverZoneHeight() const
 
 void QuickActionsWidgetState::islandTapped()
 {
+    if (IslandTrace::enabled())
+        IslandTrace::write(QStringLiteral("islandTapped"));
     const IslandServices &s = m_setup.services;
     if (m_conditions.showsCallInIsland) {
         if (m_inputs.isCallCompact && s.call)

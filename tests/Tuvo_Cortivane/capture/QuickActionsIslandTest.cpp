@@ -2,6 +2,7 @@
 // virtual time: which coordinators hand their panels to the island, the first placement and its reset,
 // drags that leave the dock and the snap at the drop, moves the user did not make, the level lines; the
 // card hanging under the island.
+#include "capture/island/IslandClearance.h"
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/QuickActionsCoordinator.h"
 #include "capture/island/QuickActionsPanelController.h"
@@ -357,6 +358,34 @@ TEST(IslandHangingPanel, HangsFromTheAnchorAndStaysBelowTheTopWhenAsked)
     for (const Case &c : cases)
         EXPECT_EQ(IslandHangingPanel::frameFor(c.anchor, {300, 300}, c.keepsBelow, screens), c.frame) << c.name;
     EXPECT_EQ(IslandHangingPanel::frameFor({720, 10}, {300, 300}, true, {}), QRectF(570, 10, 300, 300)) << "no screen";
+}
+
+TEST(IslandClearance, PutsAWindowWhoseFrameReachesTheZoneUnderItInsideTheWorkArea)
+{
+    // The hover zone under a top bar of 32, and a manager's frame of 38 on the sides and bottom, 59 on top.
+    const QRect zone(516, 32, 248, 58);
+    const QMargins frame(38, 59, 38, 38);
+    const QRect available(0, 32, 1280, 768);
+    struct Case
+    {
+        const char *name;
+        QRect geometry;
+        QMargins frame;
+        int minimumHeight;
+        QRect cleared;
+    } cases[] = {
+        {"its frame's margin alone over the zone: under it", {77, 91, 1100, 500}, frame, 0, {77, 149, 1100, 500}},
+        {"beside the zone: left alone", {820, 91, 400, 300}, frame, 0, {820, 91, 400, 300}},
+        {"its frame's top just under the zone", {77, 149, 1100, 500}, frame, 0, {77, 149, 1100, 500}},
+        {"too tall to fit under it: shortened", {77, 91, 1100, 720}, frame, 0, {77, 149, 1100, 613}},
+        {"never under its minimum", {77, 91, 1100, 720}, frame, 680, {77, 149, 1100, 680}},
+        {"no frame: the window itself", {600, 60, 200, 100}, {}, 0, {600, 90, 200, 100}},
+        {"a frame of its own only", {600, 100, 200, 100}, {32, 32, 32, 32}, 0, {600, 122, 200, 100}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IslandClearance::clearOf(c.geometry, c.frame, zone, available, c.minimumHeight), c.cleared) << c.name;
+    EXPECT_EQ(IslandClearance::clearOf({77, 91, 1100, 500}, frame, {}, available, 0), QRect(77, 91, 1100, 500))
+        << "no island shown";
 }
 
 TEST_F(IslandFixture, HangingCardFollowsTheIslandAndIsDismissed)

@@ -3,6 +3,8 @@
 // weston's own, moved on the X server weston takes its seat from (TUVO_SEAT_DISPLAY).
 #include "ChildSays.h"
 #include "capture/island/IslandHangingPanel.h"
+#include "capture/meeting/RecordingConsentAlert.h"
+#include "shell/FloatingPanel.h"
 
 #include "ChildIsland.h"
 #include "EventWait.h"
@@ -212,6 +214,52 @@ int main(int argc, char *argv[])
         }
     }
     print("hover", QByteArray::number(hovered) + " of 5");
+
+    // The meeting beat asks for the recording's consent while its card hangs under the island: the dialog opens
+    // where the card covers none of it, read from the frames the X server has for both windows.
+    coach->end();
+    coach->begin(quorvel::OnboardingBeat::meeting, quorvel::FirstRunTrials{&trial, nullptr, &probe}, [] {}, [] {});
+    QQuickWindow *card = coach->panel() ? coach->panel()->panel() : nullptr;
+    if (!card || !waitUntil([&] { return card->isExposed(); }, 20000)) {
+        print("consent", "no card");
+        return 9;
+    }
+    waitUntil([&] { return !quorvel::FloatingPanel::managerFrameMargins(card).isNull(); }, 20000);
+    QQuickWindow *consent = quorvel::RecordingConsentAlert::present(shown.engine, &main, {}, {});
+    if (!consent || !waitUntil([&] { return consent->isExposed(); }, 20000)) {
+        print("consent", "no dialog");
+        return 10;
+    }
+    const auto onScreen = [](QWindow &window) {
+        return QRect(serverPosition(window), window.size());
+    };
+    const auto framed = [&](QWindow &window) {
+        return onScreen(window).marginsAdded(quorvel::FloatingPanel::managerFrameMargins(&window));
+    };
+    // As the X server has it: a card unmapped is not on the screen.
+    const auto mapped = [](QWindow &window) {
+        xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    };
+    // Each window's own pixels lie under no part of the other's frame, or the card stands aside while it asks.
+    const auto apart = [&] {
+        return !mapped(*card)
+            || (!framed(*card).intersects(onScreen(*consent)) && !framed(*consent).intersects(onScreen(*card)));
+    };
+    const bool clear = waitUntil([&] { return !quorvel::FloatingPanel::managerFrameMargins(consent).isNull() && apart(); }, 10000);
+    print("consent", clear ? QByteArray("clear of the card")
+                           : QByteArray("at " + text(framed(*consent).topLeft()) + " " + text(framed(*consent).bottomRight())
+                                        + " with the card at " + text(framed(*card).topLeft()) + " "
+                                        + text(framed(*card).bottomRight())));
+    // Answered, the dialog goes and the card is seen again.
+    consent->close();
+    print("card", waitUntil([&] { return mapped(*card) && card->isExposed(); }, 20000) ? "back after the answer"
+                                                                                       : "gone after the answer");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     coach->end();
     island.hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
