@@ -353,15 +353,22 @@ void TextInsertionService::checkPortalTyping()
     if (!m_typer || m_checkingPortalTyping)
         return;
     m_checkingPortalTyping = true;
-    fireAndForget(
-        [](QPointer<TextInsertionService> self, TextTyper *typer) -> QCoro::Task<> {
-            const TextTyper::Result answer = co_await typer->availability();
-            if (!self)
-                co_return;
-            self->m_checkingPortalTyping = false;
-            self->setPortalTyping(answer);
-        }(QPointer<TextInsertionService>(this), m_typer.get()),
-        QStringLiteral("TextInsertion.portal"));
+    // Asked from a property read (a line that says where dictated words go): an answer known at once must not
+    // change the property inside the read that asked, so the question goes out on the next turn of the loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fireAndForget(
+                [](QPointer<TextInsertionService> self, TextTyper *typer) -> QCoro::Task<> {
+                    const TextTyper::Result answer = co_await typer->availability();
+                    if (!self)
+                        co_return;
+                    self->m_checkingPortalTyping = false;
+                    self->setPortalTyping(answer);
+                }(QPointer<TextInsertionService>(this), m_typer.get()),
+                QStringLiteral("TextInsertion.portal"));
+        },
+        Qt::QueuedConnection);
 }
 
 QString TextInsertionService::portalTypingText(PortalTyping typing, bool copiesBehindOthers)

@@ -315,6 +315,31 @@ TEST_F(WaylandPortalTest, WordsTheClipboardDidNotTakeAreNeverReportedCopied)
     preferences.remove(QString::fromUtf16(TextInsertionService::insertionModeKey));
 }
 
+// A line that says where dictated words go reads the answer in a binding: an answer the typer knows at once (after
+// a no, or with the bus gone) comes on a later turn of the loop, never inside the read that asked, which would
+// change the property while it is being read (a binding loop).
+TEST_F(WaylandPortalTest, AnAnswerKnownAtOnceIsToldOnALaterTurnNotInsideTheCheck)
+{
+    struct AnswersAtOnce final : TextTyper
+    {
+        QCoro::Task<Result> typeLine(QString) override { co_return Result::refused; }
+        QCoro::Task<Result> availability() override { co_return Result::refused; }
+    };
+    TextInsertionService::Setup setup;
+    setup.trust = std::make_unique<InMemoryAccessibilityTrust>();
+    setup.clipboard = QGuiApplication::clipboard();
+    setup.preferences = &preferences;
+    setup.clock = &clock;
+    setup.typer = std::make_unique<AnswersAtOnce>();
+    TextInsertionService insertion(std::move(setup));
+    QSignalSpy told(&insertion, &TextInsertionService::portalTypingChanged);
+    insertion.checkPortalTyping();
+    EXPECT_EQ(told.count(), 0) << "the answer changed the state inside the check that asked for it";
+    EXPECT_EQ(insertion.portalTyping(), TextInsertionService::PortalTyping::unknown);
+    ASSERT_TRUE(waitUntil([&] { return told.count() == 1; }));
+    EXPECT_EQ(insertion.portalTyping(), TextInsertionService::PortalTyping::refused);
+}
+
 // What Settings says of words for other programs follows the portal: asked without a prompt, it is offered
 // where the portal has the interface and missing where not; a no at the desktop's question turns it to refused.
 TEST_F(WaylandPortalTest, HowWordsReachOtherProgramsFollowsThePortalAndTheUsersAnswer)
