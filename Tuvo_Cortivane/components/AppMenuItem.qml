@@ -1,4 +1,3 @@
-import TuvoCortivane.Appearance
 import QtQuick
 import QtQuick.Controls
 
@@ -7,8 +6,8 @@ import QtQuick.Controls
 // the window colour and stands out from a menu by less than 2:1.
 MenuItem {
     id: control
-    readonly property color markColour: !control.enabled ? Palette.tertiaryText
-                                        : control.highlighted ? control.palette.highlightedText : Palette.text
+    // The words' own colour, from the row's palette (its disabled group while disabled).
+    readonly property color markColour: control.highlighted ? control.palette.highlightedText : control.palette.windowText
     indicator: Rectangle {
         objectName: "menuItemBox"
         implicitWidth: 14
