@@ -242,11 +242,11 @@ FocusScope {
                                     id: dueMenu
                                     Repeater {
                                         model: page.pageState.dueLabels
-                                        MenuItem {
+                                        AppMenuItem {
+                                            checkable: true
                                             required property string modelData
                                             required property int index
                                             text: modelData
-                                            checkable: true
                                             checked: page.pageState.draftDue === index
                                             onTriggered: page.pageState.draftDue = index
                                         }

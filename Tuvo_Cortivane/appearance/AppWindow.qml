@@ -4,7 +4,9 @@ import QtQuick.Controls
 
 // A top-level window of the app. Its ground and its controls take their colours from the app's palette,
 // light or dark as the appearance says, from the moment it is made: a window made after the appearance
-// was applied (the settings window at the first Ctrl+,) is told of no change and would start light.
+// was applied (the settings window at the first Ctrl+,) is told of no change and would start light. Its menus
+// and popups follow each switch too, which those of a plain Window do not. A floating window sets its own
+// `color` (transparent where it draws its own shape).
 ApplicationWindow {
     color: Palette.window
 

@@ -267,10 +267,10 @@ Item {
         activeFocusOnTab: true
         Keys.onDeletePressed: if (editor.editable) entry.remove()
         // The entry that holds the keyboard is marked as a list's current row is.
-        Rectangle {
+        ListKeyRing {
             anchors.fill: parent
             radius: 4
-            color: entry.activeFocus ? Palette.selection : "transparent"
+            visible: entry.activeFocus
         }
         TapHandler {
             onTapped: entry.forceActiveFocus(Qt.MouseFocusReason)

@@ -8,11 +8,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The link-save card: one row for the coordinator's phase; no buttons, it can only be dragged.
-Window {
+AppWindow {
     id: panel
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "linkSaveHUD"
 
     required property LinkSaveHUDController hud

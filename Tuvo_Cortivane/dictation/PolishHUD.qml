@@ -8,11 +8,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The polish card: one row for the coordinator's phase, in a panel that never takes the focus.
-Window {
+AppWindow {
     id: panel
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "polishHUD"
 
     required property PolishHUDController hud

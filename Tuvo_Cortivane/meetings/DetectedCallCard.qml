@@ -9,11 +9,8 @@ import QtQuick.Layouts
 
 // The card of a call in another program: an offer to record it, or, once a recorded call's program let
 // go of the microphone, whether to stop. A floating panel that never takes the focus.
-Window {
+AppWindow {
     id: panel
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "DetectedCallPanel"
 
     // Null while the window is torn down: every binding reads it guarded.

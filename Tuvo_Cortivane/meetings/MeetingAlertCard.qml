@@ -9,11 +9,8 @@ import QtQuick.Layouts
 
 // The heads-up card before a calendar meeting: its name and start, then Record, Notetaker and the link.
 // A floating panel that never takes the focus; it slides in from the right when it is built.
-Window {
+AppWindow {
     id: panel
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "meetingAlertPanel"
 
     // Null while the window is torn down: every binding reads it guarded.

@@ -121,10 +121,10 @@ Item {
                 Menu {
                     id: moreMenu
                     objectName: "companionMoreMenu"
-                    MenuItem {
+                    AppMenuItem {
+                        checkable: true
                         objectName: "companionOpensAutomatically"
                         text: qsTr("Open automatically for meetings")
-                        checkable: true
                         checked: panel.panelState.opensAutomatically
                         onToggled: panel.panelState.opensAutomatically = checked
                     }

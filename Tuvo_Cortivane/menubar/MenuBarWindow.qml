@@ -4,11 +4,8 @@ import QtQuick.Window
 import TuvoCortivane.MenuBar
 
 // The frameless popup that holds the menu-bar window; its height follows the content.
-Window {
+AppWindow {
     id: popup
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     required property MenuBarWindowState view
 
     objectName: "menuBarPopup"

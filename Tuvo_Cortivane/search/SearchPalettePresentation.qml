@@ -166,7 +166,8 @@ Item {
                         return -1
                     }
                     onCurrentIndexChanged: if (currentIndex >= 0) presentation.search.highlightedId = presentation.search.results[currentIndex].id
-                    highlight: Rectangle { color: Palette.selection; radius: 6 }
+                    // Drawn as every list draws the row the keys move to, whether the field or the list holds them.
+                    highlight: ListKeyRing { radius: 6 }
                     highlightMoveDuration: 0
                     keyNavigationEnabled: false
                     // Its hits take no keyboard of their own: Tab from the field reaches the list itself.

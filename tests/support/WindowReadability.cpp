@@ -615,8 +615,11 @@ QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &g
         return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & grab.rect();
     };
     walk(root, [&](QQuickItem *item) {
-        if (!(item->inherits("QQuickSwitch") || item->inherits("QQuickRadioButton")) || !item->isEnabled()
-            || item->property("checked").toBool())
+        // A box that can be ticked (a check box, a menu row's) is its mark ticked or not; a switch and a radio
+        // button are measured unchosen, since chosen they take the highlight.
+        const bool box = (item->inherits("QQuickCheckBox") || item->inherits("QQuickMenuItem")) && item->property("checkable").toBool();
+        const bool toggle = item->inherits("QQuickSwitch") || item->inherits("QQuickRadioButton");
+        if (!(box || toggle) || !item->isEnabled() || (toggle && item->property("checked").toBool()))
             return;
         auto *mark = item->property("indicator").value<QQuickItem *>();
         if (!mark || !mark->isVisible())
@@ -638,7 +641,8 @@ QStringList WindowReadability::unclearControls(QQuickItem *root, const QImage &g
             for (int x = area.left(); x <= area.right(); ++x)
                 best = std::max(best, contrastRatio(QColor::fromRgb(grab.pixel(x, y)), ground));
         if (best < minimumRatio)
-            found << describe(item) + QStringLiteral(" unchosen on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
+            found << describe(item) + (box && item->property("checked").toBool() ? QStringLiteral(" ticked") : QStringLiteral(" unchosen"))
+                         + QStringLiteral(" on %1: %2").arg(ground.name()).arg(best, 0, 'f', 2);
     });
     return found;
 }

@@ -45,8 +45,9 @@ struct WindowReadability
     // Chosen segments (checked tab buttons) under `root` that stand out from an unchosen one beside them
     // by less than `minimumRatio`, by their fill or by an outline (`grab` of root's window).
     static QStringList unclearSegments(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
-    // Unchosen switches and radio buttons under `root` whose drawn mark (track, knob, ring) stands out from
-    // the ground around it by less than `minimumRatio` (`grab` of root's window): a control a user cannot find.
+    // Unchosen switches and radio buttons, and check boxes and menu rows that can be ticked (ticked or not),
+    // under `root` whose drawn mark (track, knob, ring, box) stands out from the ground around it by less than
+    // `minimumRatio` (`grab` of root's window): a control or a state a user cannot find.
     static QStringList unclearControls(QQuickItem *root, const QImage &grab, double minimumRatio = segmentRatio);
     // State marks drawn as shapes under `root` (a step's dot, the ring around the current one, a beat's dot: shown
     // round rectangles between 5 and 16 points a side that fill or outline themselves) whose clearest pixel stands out

@@ -5,11 +5,8 @@ import QtQuick
 import QtQuick.Controls
 
 // The capture card on its own: a frameless panel that stays on top, moved by dragging its edge.
-ApplicationWindow {
+AppWindow {
     id: window
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "captureIslandWindow"
     title: "Quick capture"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool

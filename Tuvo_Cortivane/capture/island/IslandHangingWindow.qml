@@ -3,11 +3,8 @@ import QtQuick
 
 // The window of a card hanging under the island: the content at the window's width, its measured size
 // reported so the window fits it, faded in while sliding down 8 px.
-Window {
+AppWindow {
     id: window
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     width: 380
     height: 1
     color: "transparent"

@@ -3,11 +3,8 @@ import TuvoCortivane.Capture
 import QtQuick
 
 // The capture island's window: transparent but for the island at its top centre.
-Window {
+AppWindow {
     id: window
-    // A highlighted row (a menu's) takes the app's highlight and its words, as in every AppWindow.
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
     objectName: "quickActionsIsland"
     title: "Capture island"
     width: 520

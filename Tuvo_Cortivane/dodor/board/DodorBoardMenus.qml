@@ -32,7 +32,7 @@ Row {
             y: lensButton.height
             Repeater {
                 model: menus.lensRows
-                delegate: MenuItem {
+                delegate: AppMenuItem {
                     required property var modelData
                     objectName: "dodorView_" + modelData.lens
                     text: modelData.title

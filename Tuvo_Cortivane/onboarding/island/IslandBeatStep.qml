@@ -13,6 +13,9 @@ Item {
     id: step
     objectName: "islandBeatStep"
     property IslandBeatStepState stepState: null
+    // Where the coach card hangs on the screen (empty while it hangs nowhere): the wizard keeps its own texts
+    // clear of it too.
+    readonly property rect coachCardFrame: stepState ? stepState.coachCardFrame : Qt.rect(0, 0, 0, 0)
     readonly property bool reduceMotion: ReduceMotion.reduceMotion
 
     Loader {

@@ -39,6 +39,21 @@ Item {
         }
     }
 
+    readonly property bool showsRail: wizardState !== null && !wizardState.showingSkipNotice
+    // The island's coach card hangs over the header's chapters (a small screen, or the window's usual place
+    // under the island): they move to the footer, which the card never reaches.
+    readonly property bool railUnderCard: {
+        const frame = content.item ? content.item.coachCardFrame : undefined
+        const window = wizard.Window.window
+        if (!frame || !window || frame.width <= 0 || frame.height <= 0)
+            return false
+        // Mapped again as the window moves or the card is laid out anew.
+        void (window.x + window.y + wizard.width + wizard.height + headerRail.x + headerRail.width)
+        const at = headerRail.mapToGlobal(0, 0)
+        return at.x < frame.x + frame.width && frame.x < at.x + headerRail.width
+               && at.y < frame.y + frame.height && frame.y < at.y + headerRail.height
+    }
+
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: wizard.wizardState !== null && !wizard.wizardState.primaryIsLink
@@ -79,7 +94,10 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 FirstRunRail {
-                    visible: wizard.wizardState !== null && !wizard.wizardState.showingSkipNotice
+                    id: headerRail
+                    visible: wizard.showsRail
+                    // Kept in the layout while the card covers it, so the place stays where it is measured.
+                    opacity: wizard.railUnderCard ? 0 : 1
                     firstRunState: wizard.wizardState ? wizard.wizardState.state : null
                     index: wizard.wizardState ? wizard.wizardState.index : 0
                 }
@@ -131,7 +149,17 @@ Item {
                     palette.buttonText: Palette.accent
                     onClicked: wizard.wizardState.secondaryAction()
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: footerRail.implicitHeight
+                    FirstRunRail {
+                        id: footerRail
+                        anchors.centerIn: parent
+                        visible: wizard.showsRail && wizard.railUnderCard
+                        firstRunState: headerRail.firstRunState
+                        index: headerRail.index
+                    }
+                }
                 LinkButton {
                     objectName: footer.primaryIsLink ? "firstRunWizardFinish" : ""
                     visible: footer.primaryIsLink

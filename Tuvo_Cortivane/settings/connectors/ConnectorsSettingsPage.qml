@@ -125,10 +125,10 @@ Item {
                         id: accessMenu
                         objectName: "connectorsAccessMenu"
                         y: accessButton.height
-                        MenuItem {
+                        AppMenuItem {
+                            checkable: true
                             objectName: "accessWholeDodor"
                             text: "Whole dodor"
-                            checkable: true
                             checked: page.pageState.wholeDodorChosen
                             onTriggered: page.pageState.chooseWholeDodor()
                         }
@@ -141,10 +141,10 @@ Item {
                         }
                         Instantiator {
                             model: page.pageState.projects
-                            delegate: MenuItem {
+                            delegate: AppMenuItem {
+                                checkable: true
                                 required property var modelData
                                 text: modelData.name
-                                checkable: true
                                 checked: modelData.chosen
                                 onTriggered: page.pageState.setProjectChosen(modelData.id, checked)
                             }

@@ -94,11 +94,11 @@ Dialog {
                     objectName: "recordingLanguageOthersMenu"
                     Repeater {
                         model: sheet.promptState.additionalItems
-                        MenuItem {
+                        AppMenuItem {
+                            checkable: true
                             required property var modelData
                             objectName: "recordingLanguageOther_" + modelData.code
                             text: modelData.label
-                            checkable: true
                             checked: modelData.checked
                             onToggled: sheet.promptState.setAdditional(modelData.code, checked)
                         }

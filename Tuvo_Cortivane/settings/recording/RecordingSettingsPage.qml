@@ -243,11 +243,11 @@ Item {
                             y: alsoSpeak.height
                             Repeater {
                                 model: page.languages.additionalItems
-                                delegate: MenuItem {
+                                delegate: AppMenuItem {
+                                    checkable: true
                                     required property var modelData
                                     objectName: "alsoSpeak_" + modelData.code
                                     text: modelData.label
-                                    checkable: true
                                     checked: modelData.checked
                                     onTriggered: page.languages.toggleAdditionalLanguage(modelData.code)
                                 }

@@ -1,9 +1,13 @@
 // The menu-bar window rendered offscreen in the states a user meets (pictures under test-output/).
+#include "EventWait.h"
+#include "HighlightedRows.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 #include "UpcomingMeetingsFixture.h"
 #include "../notes/NoteViewHost.h"
 
+#include "appearance/AppAppearance.h"
+#include "appearance/Palette.h"
 #include "menubar/MenuBarWindowState.h"
 #include "focus/FocusAudioService.h"
 #include "focus/FocusTimerPillState.h"
@@ -338,6 +342,60 @@ TEST(MenuBarWindowViewTest, AFullDayOfLongTitlesInAnotherScript)
         r.save(c.name);
     }
     QLocale::setDefault(before);
+}
+
+// The tray's own window with the focus pill's menu opened in one appearance, then again after a switch to the
+// other: the menu's ground follows the window and its rows, plain and highlighted, read on it.
+TEST(MenuBarWindowViewTest, TheFocusMenuMadeBeforeAnAppearanceSwitchFollowsIt)
+{
+    AppAppearance &appearance = AppAppearance::shared();
+    const std::optional<ColorAppearance> forcedBefore = appearance.forced();
+    for (const auto &[from, to] : {std::pair{ColorAppearance::light, ColorAppearance::dark},
+                                   std::pair{ColorAppearance::dark, ColorAppearance::light}}) {
+        const QString toName = to == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        SCOPED_TRACE(toName.toStdString());
+        appearance.setForced(from);
+        InMemoryPreferences preferences;
+        InMemoryShortcutRegistry shortcuts(preferences);
+        ScriptedAudioPlayerFactory players;
+        FocusAudioService audio(players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); });
+        ManualClock focusClock;
+        FocusTimerService timer(focusClock, {}, &audio);
+        FocusTimerPillState pill(timer, audio, shortcuts);
+        RenderedWindow r;
+        r.state->setFocusPill(&pill);
+        timer.start();
+        r.state->setCaptureState({.signedIn = true});
+        r.harness.engine().setInitialProperties({{u"view"_s, QVariant::fromValue(static_cast<QObject *>(r.state.get()))}});
+        r.window = loadNoteViewHost(r.harness, r.folder, "import QtQuick\nimport TuvoCortivane.MenuBar\nMenuBarWindow { visible: true }\n");
+        ASSERT_NE(r.window, nullptr);
+        ASSERT_TRUE(r.shown("focusTimerPill"));
+        QObject *menu = r.harness.find(u"focusMenu"_s);
+        ASSERT_NE(menu, nullptr);
+        // Made and opened in the first appearance.
+        EXPECT_EQ(HighlightedRows::unreadable(r.window), QStringList());
+
+        appearance.setForced(to);
+        QCoreApplication::processEvents();
+        r.window->setHeight(560);
+        QMetaObject::invokeMethod(menu, "open");
+        ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }, 5000));
+        QQuickItem *rows = menu->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(rows, nullptr);
+        QCoreApplication::processEvents();
+        const QImage picture = r.window->grabWindow();
+        r.harness.saveGrab(u"menubar-focus-menu-after-switch-to-"_s + toName);
+        EXPECT_EQ(WindowReadability::belowTextContrast(rows, picture), QStringList());
+        const QPointF corner = rows->mapToScene(QPointF(rows->width() - 3, 3));
+        const QColor ground = picture.pixelColor((corner * picture.devicePixelRatio()).toPoint());
+        const QColor window = Palette::toQColor(Palette::colors(to).window);
+        EXPECT_LT(std::abs(ground.lightness() - window.lightness()), 60)
+            << "the menu's ground " << ground.name().toStdString() << " follows the window's " << window.name().toStdString();
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(waitUntil([&] { return !menu->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(HighlightedRows::unreadable(r.window), QStringList());
+    }
+    appearance.setForced(forcedBefore);
 }
 
 } // namespace

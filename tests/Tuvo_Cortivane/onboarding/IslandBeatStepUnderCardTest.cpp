@@ -1,6 +1,7 @@
 // The wizard's island pages with the coach card hanging under the real island, both windows offscreen over a
-// fake screen: on a small screen and at the window's usual size the card covers none of the page's headline,
-// sentence or checklist, and each stays inside the window and readable. A picture of the two windows as the
+// fake screen: on a small screen and at the window's usual size the card covers none of the window's texts and
+// marks (the step's headline, sentence and checklist, the header's chapters, the footer), and each stays inside
+// its place and readable. A picture of the two windows as the
 // screen shows them lands under test-output/.
 #include "EventWait.h"
 #include "FirstRunWizardView.h"
@@ -30,6 +31,33 @@ QRectF onScreen(QQuickItem *item)
 {
     const QRectF inScene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     return inScene.translated(item->window()->position());
+}
+
+std::string nameOf(const QQuickItem *item)
+{
+    const QString text = item->property("text").toString();
+    const QString name = item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName();
+    return (text.isEmpty() ? name : name + u" \""_s + text + u'"').toStdString();
+}
+
+// Every text (words and symbols) and every state mark (a dot, a ring: a small round rectangle that draws) the
+// user sees under `root`, taken from its tree.
+QList<QQuickItem *> shownTextsAndMarks(QQuickItem *root)
+{
+    QList<QQuickItem *> found;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() < 0.01)
+            return;
+        if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty() && item->width() > 0)
+            found << item;
+        else if (item->inherits("QQuickRectangle") && item->width() <= 16 && item->height() <= 16 && item->width() > 0
+                 && item->property("radius").toReal() > 0)
+            found << item;
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(root);
+    return found;
 }
 
 // The island's coach over the wizard's own engine (as in the app, where one engine makes both).
@@ -103,7 +131,7 @@ struct CoachOverWizard
     std::unique_ptr<IslandOnboardingCoordinator> coach;
 };
 
-TEST(IslandBeatStepUnderCardTest, TheCardCoversNoneOfTheIslandPagesHeadlineOrChecklist)
+TEST(IslandBeatStepUnderCardTest, TheCardCoversNoneOfTheWizardsTextsOrChips)
 {
     struct Case
     {
@@ -160,17 +188,24 @@ TEST(IslandBeatStepUnderCardTest, TheCardCoversNoneOfTheIslandPagesHeadlineOrChe
             const QRectF pageArea = onScreen(step);
             QQuickItem *pointer = view.harness.findVisualItem(u"islandStepPointer"_s);
             ASSERT_TRUE(pointer);
-            QList<QQuickItem *> texts{headline, pointer};
+            qsizetype rows = 0;
             for (QQuickItem *row : checklist->childItems())
-                if (row->isVisible() && row->height() > 0)
-                    texts << row;
-            EXPECT_EQ(texts.size(), 2 + qsizetype(allOnboardingBeats().size())) << "the headline, the sentence and a chip per beat";
-            for (QQuickItem *text : std::as_const(texts)) {
-                const QRectF at = onScreen(text);
-                EXPECT_FALSE(at.intersects(card)) << text->objectName().toStdString() << " at " << at.y() << " under the card down to "
-                                                  << card.bottom();
-                EXPECT_TRUE(pageArea.contains(at)) << text->objectName().toStdString() << " runs out of the page at " << at.bottom()
-                                               << " past " << pageArea.bottom();
+                rows += row->isVisible() && row->height() > 0;
+            EXPECT_EQ(rows, qsizetype(allOnboardingBeats().size())) << "a chip per beat";
+            // Everything the window shows in words or marks, wherever in the window: the step's texts, the
+            // header's title and chapters, the footer's buttons.
+            const QList<QQuickItem *> seenItems = shownTextsAndMarks(window->contentItem());
+            EXPECT_GE(seenItems.size(), qsizetype(3 + 2 * allOnboardingBeats().size()));
+            EXPECT_TRUE(seenItems.contains(headline) && seenItems.contains(pointer));
+            QQuickItem *wizardCard = view.harness.findVisualItem(u"firstRunWizardCard"_s);
+            ASSERT_TRUE(wizardCard);
+            for (QQuickItem *item : std::as_const(seenItems)) {
+                const QRectF at = onScreen(item);
+                EXPECT_FALSE(at.intersects(card)) << nameOf(item) << " at " << at.x() << "," << at.y() << " under the card "
+                                                  << card.x() << "," << card.y() << "+" << card.width() << "x" << card.height();
+                const QRectF within = step->isAncestorOf(item) ? pageArea : onScreen(wizardCard);
+                EXPECT_TRUE(within.contains(at)) << nameOf(item) << " runs out of its place at " << at.bottom() << " past "
+                                                 << within.bottom();
             }
             const QImage grab = window->grabWindow();
             EXPECT_EQ(WindowReadability::belowTextContrast(step, grab), QStringList());

@@ -132,5 +132,67 @@ Window {
     }
 }
 
+// The row the keys make current is drawn so only by a mark that stands out, as every list's ring does: a tint of
+// the brand that barely changes the row's ground is no mark, in the keys' own walk as in the readability one.
+TEST(ListWalkChecksTest, ACurrentRowDrawnOnlyByAFaintTintIsNotDrawnAsCurrent)
+{
+    const struct
+    {
+        const char *what;
+        const char *highlight;
+        bool fault;
+    } cases[] = {
+        {"a ring", R"(Rectangle { z: 2; color: "transparent"; radius: 6; border.width: 2; border.color: "#b00c70" })", false},
+        {"a faint tint", R"(Rectangle { color: Qt.rgba(0.898, 0.067, 0.584, 0.14); radius: 6 })", true},
+    };
+    for (const auto &at : cases) {
+        for (const bool seenToo : {false, true}) {
+            SCOPED_TRACE(std::string(at.what) + (seenToo ? ", seen too" : ""));
+            QmlHarness harness;
+            QQuickWindow *window = load(harness, QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 320; height: 320; visible: true
+    color: "white"
+    ListView {
+        id: list
+        objectName: "hits"
+        width: 300; height: 300
+        model: 8
+        activeFocusOnTab: true
+        highlightMoveDuration: 0
+        highlight: )") + at.highlight + R"(
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Home || event.key === Qt.Key_PageUp)
+                currentIndex = 0
+            else if (event.key === Qt.Key_End || event.key === Qt.Key_PageDown)
+                currentIndex = count - 1
+            else
+                return
+            event.accepted = true
+        }
+        delegate: ItemDelegate {
+            required property int index
+            width: 300; height: 36
+            background: null
+            text: "Hit " + index
+            onClicked: { list.currentIndex = index; list.forceActiveFocus() }
+        }
+    }
+}
+)");
+            ASSERT_NE(window, nullptr);
+            QList<walk::FoundList> lists = walk::listsIn(window);
+            ASSERT_EQ(lists.size(), 1);
+            const QStringList faults = walk::walkList(window, lists.first(), seenToo);
+            const bool undrawn = std::any_of(faults.cbegin(), faults.cend(), [](const QString &fault) {
+                return fault.contains(u"current but does not draw it so"_s);
+            });
+            EXPECT_EQ(undrawn, at.fault) << faults.join(u"; "_s).toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -352,8 +352,9 @@ public:
     }
 
     // The row the keys moved to from `plain` (its picture while it was not current) is drawn as current: enough
-    // of its pixels changed for a ring around it or a fill under it. With `seenToo`, that mark also stands 3:1
-    // apart from how the row was, and Return on a row not drawn so is a fault.
+    // of its pixels stand 3:1 apart from how they were, as a state mark does, for a ring around it or a fill under
+    // it (a faint tint changes every pixel and shows nothing). With `seenToo`, the mark's clearest pixels stand
+    // 3:1 apart too, and Return on a row not drawn so is a fault.
     void expectDrawnCurrent(int index, const QImage &plain, const QString &how)
     {
         const QImage now = rowPicture(index);
@@ -364,12 +365,14 @@ public:
             for (int x = 0; x < now.width(); ++x) {
                 const QRgb a = plain.pixel(x, y);
                 const QRgb b = now.pixel(x, y);
-                if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) > 24)
+                if (a != b && quorvel::test::WindowReadability::contrastRatio(QColor::fromRgb(a), QColor::fromRgb(b))
+                                  >= quorvel::test::WindowReadability::segmentRatio)
                     ++changed;
             }
         if (changed < now.width() + now.height()) {
             m_undrawn = index;
-            return fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels change)").arg(how).arg(index).arg(changed));
+            return fault(QStringLiteral("%1 makes row %2 current but does not draw it so (%3 pixels stand 3:1 apart)")
+                             .arg(how).arg(index).arg(changed));
         }
         if (!m_seenToo)
             return;

@@ -27,7 +27,7 @@ QList<FoundList> listsIn(QQuickWindow *window);
 
 // Walks one list, its keys first (a click or Return may close it): Tab reaches it and leaves it; Home, Down,
 // Up, Page Down and End move its current row, which shows whole and is drawn as current the moment the keys
-// move it; in a grid Right and Left move one cell and Down one row in the same column; each control of the current
+// move it (enough of its pixels 3:1 apart from how they were: a ring or a fill, not a faint tint); in a grid Right and Left move one cell and Down one row in the same column; each control of the current
 // row shows and Tab reaches it; in a popup with a search field, Down and Up in the field move the row and Return
 // picks it; in an open combo box's list, Down and Up move its row and Return takes it; elsewhere a click on a row
 // leaves the keyboard in the list and Return activates the row. With `seenToo`, the current row's mark also

@@ -3,9 +3,9 @@
 // The readability measure wherever the walk goes: at each turn every window the app shows and every popup open in
 // one (a sheet, a dialog, a menu, a combo list, a tooltip, a card, whether it was made on first use or not) is
 // looked at, and a window whose look changed is measured from its pixels once the look settles: its texts at
-// 4.5:1 (large text 3:1), its symbols and its switches' and radio buttons' marks at 3:1 (WindowReadability). A
-// look already measured is not measured again, so the cost is one picture per new look. An open menu is measured
-// with a row highlighted, as the keys show it.
+// 4.5:1 (large text 3:1), its symbols and the marks of its switches, radio buttons and tickable boxes (a menu
+// row's too) at 3:1 (WindowReadability). A look already measured is not measured again, so the cost is one
+// picture per new look. An open menu is measured with a row highlighted, as the keys show it.
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

@@ -6,7 +6,7 @@ import QtQuick.Controls
 
 // A row of the map's menus with an optional symbol before its title; a hidden row takes no room. A title
 // wider than its menu wraps, so a project's name is never cut away.
-MenuItem {
+AppMenuItem {
     id: row
     property string symbol
     // Keeps the symbol's room in a row without one, so the titles of a list line up.
