@@ -101,6 +101,8 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
     signed_in_app::Session app(launch);
 
     ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+    // The accessibility bus held its answer: Qt's bridge stays off for the run, and the log says so once.
+    EXPECT_EQ(launch.output().count(u"The desktop's accessibility bus did not answer"_s), 1) << launch.output().toStdString();
     EXPECT_TRUE(waitUntil([&] { return askedAsTheUser(run.backend); }, 60000)) << signed_in_app::askedPaths(run.backend);
     // The refreshed sign-in goes to the keyring, which holds the write.
     EXPECT_TRUE(waitUntil([&] { return keyringHolds(services, pid); }, 60000)) << services.record().toStdString();
@@ -137,7 +139,8 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
 }
 
 // The app's main thread never waits on a stalled service (a blocking call waits 25 s for the bus's timeout): the
-// tray check at start, which Qt asks the tray watcher synchronously, waits for an answer asked asynchronously first.
+// tray check at start, which Qt asks the tray watcher synchronously, waits for an answer asked asynchronously first,
+// and Qt's accessibility bridge is made only once the accessibility bus answered, or kept off when it did not.
 TEST(StallingServicesLaunchTest, TheMainThreadNeverWaitsOnAStalledService)
 {
     StalledLaunch run;
