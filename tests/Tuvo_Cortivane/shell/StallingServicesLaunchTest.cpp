@@ -7,6 +7,8 @@
 #include "StoredSession.h"
 #include "TaggedProcesses.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -126,10 +128,15 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
     const StoppedSpeechDispatcher &speech = *launch.stoppedSpeechDispatcher();
     EXPECT_EQ(dispatchersOf(launch), QList<qint64>{speech.pid()});
 
-    // SIGTERM (a logout) quits through the clean-up while the keyring still holds the write; the exit waits for
-    // unfinished work at most 25 s.
+    // SIGTERM (a logout) quits through the clean-up while the keyring still holds the write: the quit gives the
+    // keyring a few seconds, not the 25 s of the bus's timeout or of the quit's own bound, and says so.
     ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer quitting;
+    quitting.start();
     EXPECT_TRUE(launch.waitForQuit(60000)) << launch.output().toStdString();
+    EXPECT_LT(quitting.elapsed(), 15000) << "the quit waited on the keyring";
+    EXPECT_TRUE(launch.output().contains(u"The session store has not kept the newest session within"_s))
+        << launch.output().toStdString();
     EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit) << launch.output().toStdString();
     EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
     launch.stop();
