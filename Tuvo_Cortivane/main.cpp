@@ -40,6 +40,7 @@
 #include "support/Clock.h"
 #include "shortcuts/ShortcutActions.h"
 #include "app/QuorvelMacApp.h"
+#include "startup/AccessibilityBusAhead.h"
 #include "startup/BusConnectionsAhead.h"
 #include "menubar/TrayHostAnswer.h"
 #include "startup/LoginItemService.h"
@@ -99,6 +100,9 @@ int main(int argc, char *argv[])
     quorvel::GStreamerAudioPlayer::startAhead();
     // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.
     quorvel::TrayHostAnswer::askAhead();
+    // Before any window: Qt's accessibility bridge asks the accessibility bus synchronously as the first control is
+    // made, so it is asked first, within a bound.
+    quorvel::AccessibilityBusAhead::settleBeforeWindows();
     // A terminate or hang-up during the start (a logout just after login) is kept and answered by the quit, with
     // its clean-up, once the app can quit; until then the default action would end the process where it stood.
     bool endAskedDuringStart = false;

@@ -433,12 +433,27 @@ QCoro::Task<bool> AuthClient::untilNoSessionWrite()
 
 QCoro::Task<> AuthClient::sessionKept()
 {
+    Logger log = m_log;
+    QCoro::Task<bool> keeping = newestSessionKept();
+    try {
+        co_await withTimeout(&m_transport.clock(), std::chrono::duration<double>(sessionKeptAtQuitWait).count(),
+                             std::move(keeping));
+    } catch (const TimeoutError &) {
+        // Never written anywhere else: the next start has what the store holds.
+        log.warning(u"⚠️", u"The session store has not kept the newest session within %1 s of the quit; quitting without it"_s
+                               .arg(sessionKeptAtQuitWait.count()));
+    }
+}
+
+QCoro::Task<bool> AuthClient::newestSessionKept()
+{
     QPointer<AuthClient> self(this);
     co_await untilNoSessionWrite();
     if (!self || !m_session || m_keptSerial == m_storeSerial)
-        co_return;
+        co_return true;
     // Not in the store yet (a write that failed, or one passed over): once more now.
     co_await storeCurrentSession(sessionStoreWait);
+    co_return true;
 }
 
 QCoro::Task<> AuthClient::keepStoringSession(QPointer<AuthClient> self, quint64 serial)

@@ -103,7 +103,12 @@ public:
     // be a day off; a session restored from the store has only its expiry time to go by.
     bool sessionDue() const;
     // Waits until the newest session is in the store: a write still out has ended, and one that failed is
-    // tried once more. The quit awaits it, so the refresh token kept is the one the server rotated to last.
+    // tried once more. The quit awaits it, so the refresh token kept is the one the server rotated to last; at most
+    // sessionKeptAtQuitWait, after which the quit goes on: a write already sent is the store's to finish, and a
+    // session the store was not asked to keep yet is dropped with the process (the next start restores what the
+    // store holds, and asks for a sign-in when the server has rotated that one's refresh token), never written
+    // anywhere else.
+    static constexpr std::chrono::seconds sessionKeptAtQuitWait{3};
     QCoro::Task<> sessionKept();
 
     // Events from now on, preceded by the initial session once it is known.
@@ -149,6 +154,7 @@ private:
     static QCoro::Task<bool> writeSession(QPointer<AuthClient> self, AuthSessionStore *store, quint64 serial);
     // True once no write of the session is out.
     QCoro::Task<bool> untilNoSessionWrite();
+    QCoro::Task<bool> newestSessionKept();
     QCoro::Task<> dropSession(AuthEvent event);
     QCoro::Task<BackendSession> sessionFromReply(BackendResponse response);
     QCoro::Task<BackendSession> refreshOnce();

@@ -1,17 +1,26 @@
 #include "KeychainSecretStore.h"
 
 #include "support/Logger.h"
-#include "support/SignalWake.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFuture>
+#include <QtCore/QPromise>
+#include <QtCore/QThread>
 
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusObjectPath>
 #include <QtDBus/QDBusPendingCall>
 #include <qcoro/qcorodbuspendingcall.h>
+#include <qcoro/qcorofuture.h>
 #include <qt6keychain/keychain.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -19,20 +28,73 @@ namespace quorvel {
 
 namespace {
 
-template<typename JobType>
-std::unique_ptr<JobType, void (*)(JobType *)> makeJob(const QString &service, const QString &key)
+// What a finished job said, carried from the keyring's thread.
+struct JobOutcome
 {
-    auto job = std::unique_ptr<JobType, void (*)(JobType *)>(new JobType(service), [](JobType *j) { j->deleteLater(); });
-    job->setAutoDelete(false);
-    // Never let QtKeychain fall back to a plain settings file.
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    return job;
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QByteArray data;
+};
+
+// The thread every keyring job runs on. QtKeychain's first job looks for its backend with a blocking D-Bus call
+// (KWallet's, half a second for a wallet that does not answer), and the older GNOME keyring library blocks on each
+// call: none of that may hold the user-interface thread. It is ended at the application's end, waiting a moment for
+// a job that is stuck in such a call, which the process then leaves behind.
+QObject *keyringThreadContext()
+{
+    static QObject *context = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(u"keyring"_s);
+        auto *object = new QObject;
+        object->moveToThread(thread);
+        thread->start();
+        qAddPostRoutine([] {
+            QThread *running = keyringThreadContext()->thread();
+            running->quit();
+            running->wait(QDeadlineTimer(2000));
+        });
+        return object;
+    }();
+    return context;
 }
 
-[[noreturn]] void fail(const QKeychain::Job &job, QStringView action)
+// Makes, starts and awaits a job of `make` on the keyring's thread; the answer comes back on the caller's.
+QFuture<JobOutcome> runOnKeyringThread(std::function<QKeychain::Job *()> make)
 {
-    throw SecretStoreError(u"Could not %1 a secret in the system keyring: %2"_s.arg(action, job.errorString()));
+    auto promise = std::make_shared<QPromise<JobOutcome>>();
+    QFuture<JobOutcome> future = promise->future();
+    promise->start();
+    QMetaObject::invokeMethod(keyringThreadContext(), [promise, make = std::move(make)] {
+        QKeychain::Job *job = make();
+        QObject::connect(job, &QKeychain::Job::finished, job, [promise, job] {
+            const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job);
+            promise->addResult(JobOutcome{job->error(), job->errorString(), read ? read->binaryData() : QByteArray()});
+            promise->finish();
+            job->deleteLater();
+        });
+        job->start();
+    }, Qt::QueuedConnection);
+    return future;
+}
+
+template<typename JobType>
+std::function<QKeychain::Job *()> jobOf(QString service, QString key, std::optional<QByteArray> value = std::nullopt)
+{
+    return [service = std::move(service), key = std::move(key), value = std::move(value)]() -> QKeychain::Job * {
+        auto *job = new JobType(service);
+        job->setAutoDelete(false);
+        // Never let QtKeychain fall back to a plain settings file.
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        if constexpr (std::is_same_v<JobType, QKeychain::WritePasswordJob>)
+            job->setBinaryData(value.value_or(QByteArray()));
+        return job;
+    };
+}
+
+[[noreturn]] void fail(const JobOutcome &job, QStringView action)
+{
+    throw SecretStoreError(u"Could not %1 a secret in the system keyring: %2"_s.arg(action, job.errorString));
 }
 
 // What a keyring that is still starting answers: its name not on the bus yet, or no collection behind the
@@ -43,11 +105,11 @@ bool mayAnswerLater(QKeychain::Error error)
 }
 
 // True when the failure may still turn into an answer: it is logged and the caller pauses and tries again.
-bool worthAnotherTry(const Clock &clock, Clock::Duration startedAt, const QKeychain::Job &job)
+bool worthAnotherTry(const Clock &clock, Clock::Duration startedAt, const JobOutcome &job)
 {
-    if (!mayAnswerLater(job.error()) || clock.monotonic() - startedAt >= KeychainSecretStore::lateKeyringPatience)
+    if (!mayAnswerLater(job.error) || clock.monotonic() - startedAt >= KeychainSecretStore::lateKeyringPatience)
         return false;
-    Logger(u"Keyring"_s).info(u"🔑", u"The system keyring is not ready (%1); trying again"_s.arg(job.errorString()));
+    Logger(u"Keyring"_s).info(u"🔑", u"The system keyring is not ready (%1); trying again"_s.arg(job.errorString));
     return true;
 }
 
@@ -86,14 +148,11 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QByteArray value)
     const Clock::Duration startedAt = clock.monotonic();
     Clock::Duration pause = firstRetryPause;
     while (true) {
-        auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
-        job->setBinaryData(value);
-        job->start();
-        co_await SignalWake(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
+        const JobOutcome job = co_await runOnKeyringThread(jobOf<QKeychain::WritePasswordJob>(service, key, value));
+        if (job.error == QKeychain::NoError)
             co_return;
-        if (!worthAnotherTry(clock, startedAt, *job))
-            fail(*job, u"store");
+        if (!worthAnotherTry(clock, startedAt, job))
+            fail(job, u"store");
         co_await clock.sleep(pause);
         pause = nextPause(pause);
     }
@@ -106,12 +165,10 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretStore::read(QString key)
     const Clock::Duration startedAt = clock.monotonic();
     Clock::Duration pause = firstRetryPause;
     while (true) {
-        auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
-        job->start();
-        co_await SignalWake(job.get(), &QKeychain::Job::finished);
-        if (job->error() == QKeychain::NoError)
-            co_return job->binaryData();
-        if (job->error() == QKeychain::EntryNotFound) {
+        const JobOutcome job = co_await runOnKeyringThread(jobOf<QKeychain::ReadPasswordJob>(service, key));
+        if (job.error == QKeychain::NoError)
+            co_return job.data;
+        if (job.error == QKeychain::EntryNotFound) {
             if (clock.monotonic() - startedAt >= lateKeyringPatience)
                 co_return std::nullopt;
             QCoro::Task<bool> asking = defaultCollectionMissing();
@@ -119,8 +176,8 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretStore::read(QString key)
             if (!missing)
                 co_return std::nullopt;
             Logger(u"Keyring"_s).info(u"🔑", u"The system keyring has no collection yet; trying again"_s);
-        } else if (!worthAnotherTry(clock, startedAt, *job)) {
-            fail(*job, u"read");
+        } else if (!worthAnotherTry(clock, startedAt, job)) {
+            fail(job, u"read");
         }
         co_await clock.sleep(pause);
         pause = nextPause(pause);
@@ -129,11 +186,9 @@ QCoro::Task<std::optional<QByteArray>> KeychainSecretStore::read(QString key)
 
 QCoro::Task<> KeychainSecretStore::remove(QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_serviceName, key);
-    job->start();
-    co_await SignalWake(job.get(), &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail(*job, u"remove");
+    const JobOutcome job = co_await runOnKeyringThread(jobOf<QKeychain::DeletePasswordJob>(m_serviceName, std::move(key)));
+    if (job.error != QKeychain::NoError && job.error != QKeychain::EntryNotFound)
+        fail(job, u"remove");
 }
 
 } // namespace quorvel

@@ -7,7 +7,9 @@
 namespace quorvel {
 
 // Secrets in the desktop's Secret Service (GNOME Keyring, KWallet) through QtKeychain. Every call is
-// asynchronous; a store that cannot be reached fails the call and never falls back to a file.
+// asynchronous, and every QtKeychain job runs on a thread of the keyring's own (the library's look for its backend
+// blocks, half a second for a wallet that does not answer); a store that cannot be reached fails the call and never
+// falls back to a file.
 // A keyring started together with the app (autostart at login) may not be on the bus yet, or may make its
 // collection a moment after its name appears: a write or read that fails that way is tried again for a few
 // seconds of `clock` before its failure is reported.

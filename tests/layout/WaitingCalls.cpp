@@ -43,6 +43,11 @@ const QList<Kind> &kinds()
         {QRegularExpression(u"\\b(QDBusReply|QDBusInterface|QDBusConnectionInterface)\\b"_s), {}, {}, false, dbus},
         {QRegularExpression(u"\\b(isServiceRegistered|registeredServiceNames)\\s*\\("_s), {}, {}, true, dbus},
         {QRegularExpression(u"(?:\\.|->)\\s*(call|callWithArgumentList)\\s*\\("_s), {}, {}, true, dbus, true, true},
+        // GLib's, systemd's and libdbus's own blocking calls, and a connection made to a bus by address (its greeting
+        // waits for the bus).
+        {QRegularExpression(u"\\b(g_dbus_\\w+_sync|g_bus_get_sync|sd_bus_call(?:_method)?|dbus_connection_send_with_reply_and_block)\\s*\\("_s),
+         {}, {}, true, dbus},
+        {QRegularExpression(u"\\b(QDBusConnection::connectToBus)\\s*\\("_s), {}, {}, true, dbus},
         {QRegularExpression(u"\\b(waitFor(?:Started|Finished|ReadyRead|BytesWritten|Connected|Disconnected))\\s*\\("_s), {}, {},
          true, child, false, true},
         {QRegularExpression(u"\\b(QProcess::execute|g_spawn_sync|popen)\\b"_s), {}, {}, true, child},

@@ -68,6 +68,13 @@ TEST_F(WaitingCallsTest, EachKindOfWaitIsNamedAndWhatIsAwaitedPasses)
           "    const QDBusMessage awaited = co_await request.call(u\"Get\"_s);\n"
           "    // bus.call(get) is only named here\n"
           "    return bus.asyncCall(get).isFinished();\n}\n");
+    write(u"platform/lock/GLibLock.cpp"_s,
+          "GVariant *locked(GDBusConnection *c)\n{\n"
+          "    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);\n"
+          "    sd_bus_call_method(user, \"org.example\", \"/\", \"org.example\", \"Get\", nullptr, &reply, \"\");\n"
+          "    const QDBusConnection a11y = QDBusConnection::connectToBus(address, name);\n"
+          "    g_dbus_connection_call(c, \"org.example\", \"/\", \"org.example\", \"Get\", 0, 0, 0, -1, 0, done, 0);\n"
+          "    return g_dbus_connection_call_sync(c, \"org.example\", \"/\", \"org.example\", \"Get\", 0, 0, 0, -1, 0, 0);\n}\n");
     write(u"app/tools/Run.cpp"_s,
           "void run(QProcess &p, QProcess *q)\n{\n    p.waitForStarted();\n    q->waitForFinished(1000);\n"
           "    ::system(\"true\");\n    QProcess::execute(u\"true\"_s);\n    co_await qCoro(p).waitForFinished();\n"
@@ -84,6 +91,10 @@ TEST_F(WaitingCallsTest, EachKindOfWaitIsNamedAndWhatIsAwaitedPasses)
                   child(u"app/tools/Run.cpp:4"_s, u"waitForFinished()"_s),
                   child(u"app/tools/Run.cpp:5"_s, u"system()"_s),
                   child(u"app/tools/Run.cpp:6"_s, u"QProcess::execute()"_s),
+                  dbus(u"platform/lock/GLibLock.cpp:3"_s, u"g_bus_get_sync()"_s),
+                  dbus(u"platform/lock/GLibLock.cpp:4"_s, u"sd_bus_call_method()"_s),
+                  dbus(u"platform/lock/GLibLock.cpp:5"_s, u"QDBusConnection::connectToBus()"_s),
+                  dbus(u"platform/lock/GLibLock.cpp:7"_s, u"g_dbus_connection_call_sync()"_s),
                   dbus(u"platform/lock/Lock.cpp:4"_s, u"QDBus::Block"_s),
                   dbus(u"platform/lock/Lock.cpp:4"_s, u"call()"_s),
                   dbus(u"platform/lock/Lock.cpp:5"_s, u"QDBusInterface"_s),

@@ -179,18 +179,17 @@ const QStringList &StallingDesktopServices::namesOfLibraries()
     static const QStringList names{
         // Qt's tray icon looks for the desktop's tray watcher (QSystemTrayIcon::isSystemTrayAvailable).
         QStringLiteral("org.kde.StatusNotifierWatcher"),
+        // Qt's accessibility bridge reads whether assistive technology is on (QSpiAccessibleBridge).
+        QStringLiteral("org.a11y.Bus"),
     };
     return names;
 }
 
 const QStringList &StallingDesktopServices::namesLeftAlone()
 {
-    static const QStringList names{
-        // Qt's accessibility bridge reads the accessibility bus's status with two blocking calls as the first control
-        // is made (QSpiAccessibleBridge), before any code of the app could ask first: stalled, it holds every Qt
-        // program's start for 50 s. Unowned, as on a desktop without accessibility.
-        QStringLiteral("org.a11y.Bus"),
-    };
+    // None now: the accessibility bus, which Qt's bridge asks with blocking calls as the first control is made, is
+    // asked by the app first, within a bound.
+    static const QStringList names;
     return names;
 }
 

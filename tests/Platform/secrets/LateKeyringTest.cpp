@@ -8,6 +8,8 @@
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -27,6 +29,12 @@ protected:
                                                  BackendClientOptions{.autoRefreshToken = false, .storageKey = storedKey});
         backend.on("POST", "/auth/v1/token",
                    ScriptedReply::json(200, sessionJson("access-1", "refresh-1", clock.now().toSecsSinceEpoch() + 3600)));
+    }
+    ~LateKeyring() override
+    {
+        // The keyring's library (GIO) ends a process by SIGTERM once the session bus it speaks to is gone, and its
+        // thread goes on turning: the private bus goes with this fixture, after the test, as the process ends.
+        std::signal(SIGTERM, SIG_IGN);
     }
 
     void SetUp() override

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 
 #include "secrets/SecretStore.h"
+#include "support/ExitWork.h"
 
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@ using namespace std::chrono_literals;
 
 namespace quorvel::test {
 namespace {
+
+// Keeps what the quit answers: the work it cut short, by kind.
+QCoro::Task<> keepCut(QCoro::Task<QMap<ExitWork::Kind, int>> finishing, std::optional<QMap<ExitWork::Kind, int>> &cut)
+{
+    cut = co_await std::move(finishing);
+}
 
 // A keyring as a desktop may have one: it refuses writes until `readyAt` (never without one), or it waits
 // on a password prompt nobody answers.
@@ -160,6 +167,34 @@ TEST_F(SessionKeptLateTest, ASignOutEndsTheTries)
     advance(60s);
     EXPECT_FALSE(keyring.values.contains(u"session"_s));
     EXPECT_TRUE(client->auth().storeProblem().isEmpty());
+}
+
+// A quit while the keyring holds the session's write (a prompt nobody answers, a keyring that has hung): the quit
+// gives the write a few seconds, not the whole of its own bound, and the session goes nowhere else meanwhile.
+TEST_F(SessionKeptLateTest, AQuitOverAKeyringThatHoldsTheWriteGoesOnAfterAFewSeconds)
+{
+    keyring.waitsOnAPrompt = true;
+    auto outcome = signInInBackground();
+    ASSERT_TRUE(waitUntil([&] { return keyring.writes > 0; }, 20000));
+    advance(std::chrono::duration_cast<std::chrono::seconds>(AuthClient::sessionStoreWait));
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 20000));
+    ASSERT_TRUE(signedIn());
+
+    ExitWork exit(clock);
+    exit.addStep(nullptr, ExitWork::Kind::signIn, [this] { return client->auth().sessionKept(); });
+    std::optional<QMap<ExitWork::Kind, int>> cut;
+    QCoro::Task<> quitting = keepCut(exit.finish(std::chrono::seconds(25)), cut);
+    const auto patience = std::chrono::duration_cast<std::chrono::seconds>(AuthClient::sessionKeptAtQuitWait);
+    advance(patience - 1s);
+    EXPECT_FALSE(cut) << "the write still out is given a moment";
+    advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return cut.has_value(); }, 20000)) << "the quit waited on the keyring past its few seconds";
+    EXPECT_EQ(*cut, (QMap<ExitWork::Kind, int>{}));
+    EXPECT_TRUE(log.contains(u"The session store has not kept the newest session within 3 s of the quit; quitting without it"_s))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(keyring.values.isEmpty());
+    EXPECT_FALSE(log.contains(u"access-1"_s));
+    EXPECT_FALSE(log.contains(u"refresh-1"_s));
 }
 
 } // namespace

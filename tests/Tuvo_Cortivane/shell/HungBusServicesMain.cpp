@@ -1,5 +1,5 @@
-// The program for the services Qt asks synchronously on the UI thread (the tray's watcher, NetworkManager), each
-// stood in for by one that has hung. On the xcb platform under xvfb-run (Qt looks at the tray only there), with
+// The program for the services Qt and the keyring library ask synchronously (the tray's watcher, NetworkManager, the
+// desktop wallet), each stood in for by one that has hung. On the xcb platform under xvfb-run (Qt looks at the tray only there), with
 // private session and system buses set before first use.
 #include "HungBusServices.h"
 #include "PrivateSessionBus.h"
@@ -8,6 +8,8 @@
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace quorvel::test {
 
@@ -42,6 +44,9 @@ int main(int argc, char **argv)
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", system.address().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    // The keyring's library (GIO) ends a process by SIGTERM once the session bus it spoke to is gone, which the
+    // private bus is as this program ends.
+    std::signal(SIGTERM, SIG_IGN);
     quorvel::test::sessionBus = quorvel::test::systemBus = nullptr;
     return result;
 }

@@ -7,6 +7,8 @@
 #include "StoredSession.h"
 #include "TaggedProcesses.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,8 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
     signed_in_app::Session app(launch);
 
     ASSERT_TRUE(app.waitForWindow("Dashboard")) << launch.output().toStdString();
+    // The accessibility bus held its answer: Qt's bridge stays off for the run, and the log says so once.
+    EXPECT_EQ(launch.output().count(u"The desktop's accessibility bus did not answer"_s), 1) << launch.output().toStdString();
     EXPECT_TRUE(waitUntil([&] { return askedAsTheUser(run.backend); }, 60000)) << signed_in_app::askedPaths(run.backend);
     // The refreshed sign-in goes to the keyring, which holds the write.
     EXPECT_TRUE(waitUntil([&] { return keyringHolds(services, pid); }, 60000)) << services.record().toStdString();
@@ -124,10 +128,15 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
     const StoppedSpeechDispatcher &speech = *launch.stoppedSpeechDispatcher();
     EXPECT_EQ(dispatchersOf(launch), QList<qint64>{speech.pid()});
 
-    // SIGTERM (a logout) quits through the clean-up while the keyring still holds the write; the exit waits for
-    // unfinished work at most 25 s.
+    // SIGTERM (a logout) quits through the clean-up while the keyring still holds the write: the quit gives the
+    // keyring a few seconds, not the 25 s of the bus's timeout or of the quit's own bound, and says so.
     ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer quitting;
+    quitting.start();
     EXPECT_TRUE(launch.waitForQuit(60000)) << launch.output().toStdString();
+    EXPECT_LT(quitting.elapsed(), 15000) << "the quit waited on the keyring";
+    EXPECT_TRUE(launch.output().contains(u"The session store has not kept the newest session within"_s))
+        << launch.output().toStdString();
     EXPECT_EQ(launch.app().exitStatus(), QProcess::NormalExit) << launch.output().toStdString();
     EXPECT_EQ(launch.app().exitCode(), 0) << launch.output().toStdString();
     launch.stop();
@@ -137,7 +146,8 @@ TEST(StallingServicesLaunchTest, TheAppSignsInShowsItsWindowAndQuitsWhileEveryDe
 }
 
 // The app's main thread never waits on a stalled service (a blocking call waits 25 s for the bus's timeout): the
-// tray check at start, which Qt asks the tray watcher synchronously, waits for an answer asked asynchronously first.
+// tray check at start, which Qt asks the tray watcher synchronously, waits for an answer asked asynchronously first,
+// and Qt's accessibility bridge is made only once the accessibility bus answered, or kept off when it did not.
 TEST(StallingServicesLaunchTest, TheMainThreadNeverWaitsOnAStalledService)
 {
     StalledLaunch run;
