@@ -13,21 +13,6 @@ namespace {
 constexpr quint16 capsLockMask = XCB_MOD_MASK_LOCK;
 constexpr quint32 numLockKeysym = 0xff7f;
 
-// Every keycode that produces `keysym` in the current keyboard map; the first is grabbed.
-xcb_keycode_t keycodeOf(xcb_connection_t *connection, quint32 keysym)
-{
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
-    if (!symbols)
-        return 0;
-    xcb_keycode_t keycode = 0;
-    if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym)) {
-        keycode = codes[0] == XCB_NO_SYMBOL ? 0 : codes[0];
-        std::free(codes);
-    }
-    xcb_key_symbols_free(symbols);
-    return keycode;
-}
-
 } // namespace
 
 X11KeyGrabber::X11KeyGrabber(xcb_connection_t *connection, quint32 rootWindow, QObject *parent)
@@ -45,11 +30,31 @@ X11KeyGrabber::~X11KeyGrabber()
     for (const Grab &grab : std::as_const(m_grabs))
         release(grab);
     xcb_flush(m_connection);
+    if (m_symbols)
+        xcb_key_symbols_free(m_symbols);
 }
 
-quint16 X11KeyGrabber::numLockMask() const
+quint8 X11KeyGrabber::keycodeOf(quint32 keysym)
 {
-    const xcb_keycode_t numLock = keycodeOf(m_connection, numLockKeysym);
+    // The key symbols keep the map they read at their first question.
+    if (!m_symbols)
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+    if (!m_symbols)
+        return 0;
+    xcb_keycode_t keycode = 0;
+    if (xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym)) {
+        keycode = codes[0] == XCB_NO_SYMBOL ? 0 : codes[0];
+        std::free(codes);
+    }
+    return keycode;
+}
+
+quint16 X11KeyGrabber::numLockMask()
+{
+    if (m_numLockMask)
+        return *m_numLockMask;
+    m_numLockMask = 0;
+    const xcb_keycode_t numLock = keycodeOf(numLockKeysym);
     if (numLock == 0)
         return 0;
     xcb_get_modifier_mapping_reply_t *mapping =
@@ -64,10 +69,11 @@ quint16 X11KeyGrabber::numLockMask() const
             if (codes[modifier * perModifier + index] == numLock)
                 mask = quint16(1u << modifier);
     std::free(mapping);
+    m_numLockMask = mask;
     return mask;
 }
 
-QList<quint16> X11KeyGrabber::lockVariants() const
+QList<quint16> X11KeyGrabber::lockVariants()
 {
     const quint16 numLock = numLockMask();
     QList<quint16> variants{0, capsLockMask};
@@ -79,7 +85,7 @@ QList<quint16> X11KeyGrabber::lockVariants() const
 X11KeyGrabber::GrabResult X11KeyGrabber::grab(int id, quint32 keysym, quint16 modifiers)
 {
     ungrab(id);
-    const xcb_keycode_t keycode = keycodeOf(m_connection, keysym);
+    const xcb_keycode_t keycode = keycodeOf(keysym);
     if (keycode == 0)
         return GrabResult::unknownKey;
     QList<xcb_void_cookie_t> cookies;
@@ -128,10 +134,17 @@ void X11KeyGrabber::ungrab(int id)
 
 bool X11KeyGrabber::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (eventType != "xcb_generic_event_t" || m_grabs.isEmpty())
+    if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+    if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
+        // A new keyboard map: read again at the next question (grabs made before keep their keycodes).
+        if (m_symbols)
+            xcb_refresh_keyboard_mapping(m_symbols, reinterpret_cast<xcb_mapping_notify_event_t *>(const_cast<xcb_generic_event_t *>(event)));
+        m_numLockMask.reset();
+        return false;
+    }
+    if (m_grabs.isEmpty() || (event->response_type & 0x7f) != XCB_KEY_PRESS)
         return false;
     const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
     if (press->event != m_root)

@@ -5,14 +5,19 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include <optional>
+
 struct xcb_connection_t;
+struct _XCBKeySymbols;
 
 namespace quorvel {
 
 // System-wide key combinations on an X11 display: passive grabs on the root window (also with Caps Lock
 // and Num Lock on, which X counts as modifiers) and the key presses they deliver, read from the
 // application's native events. A combination another client grabbed first cannot be had and is reported
-// as taken. Lives on the user-interface thread, over the application's own display connection.
+// as taken. Lives on the user-interface thread, over the application's own display connection: the keyboard map
+// and the Num Lock bit are asked of the server once and kept until the server says the map changed, so neither a
+// grab nor a press waits on a round trip for them.
 class X11KeyGrabber : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -44,13 +49,18 @@ private:
     };
 
     void release(const Grab &grab);
-    quint16 numLockMask() const;
+    // The first keycode that produces `keysym` in the kept keyboard map; 0 for none.
+    quint8 keycodeOf(quint32 keysym);
+    quint16 numLockMask();
     // The lock states a grab must cover: none, Caps Lock, Num Lock and both.
-    QList<quint16> lockVariants() const;
+    QList<quint16> lockVariants();
 
     xcb_connection_t *m_connection;
     quint32 m_root;
     QHash<int, Grab> m_grabs;
+    // Both read on first use, dropped when the server announces a new keyboard map.
+    _XCBKeySymbols *m_symbols = nullptr;
+    std::optional<quint16> m_numLockMask;
 };
 
 } // namespace quorvel

@@ -15,6 +15,7 @@
 #include "settingspages/SettingsWindowOpening.h"
 #include "sharing/NoteLink.h"
 #include "support/ExitWork.h"
+#include "support/FirstFrameWait.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/NotificationCenter.h"
@@ -124,16 +125,43 @@ QQuickWindow *QuorvelMacApp::buildScenes(QQmlApplicationEngine &engine, MenuBarW
         });
     }
     m_menuBarExtra = std::make_unique<MenuBarExtra>(engine, menuBarWindow, TrayHostAnswer::shared());
+    FirstFrameWait::run(this, [this] { readWindowsAhead(); });
     // The tray icon exists at every launch, also when no window opens: the launch hook hangs on it.
     if (m_launchHook)
         std::exchange(m_launchHook, {})();
     return m_mainWindow;
 }
 
+namespace {
+
+const QString settingsWindowUrl = u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s;
+const QString aboutWindowUrl = u"qrc:/TuvoCortivane/app/AboutWindow.qml"_s;
+
+} // namespace
+
+void QuorvelMacApp::readWindowsAhead()
+{
+    if (!m_engine)
+        return;
+    // Read on the loader thread: a component asked for synchronously waits there for the window's QML and every
+    // page it imports (a fifth of a second for the settings window on a busy computer).
+    for (const QString &url : {settingsWindowUrl, aboutWindowUrl}) {
+        if (!m_readAhead.contains(url))
+            m_readAhead.insert(url, new QQmlComponent(m_engine, QUrl(url), QQmlComponent::Asynchronous, this));
+    }
+}
+
+bool QuorvelMacApp::windowReadAhead(const QString &url) const
+{
+    const QPointer<QQmlComponent> component = m_readAhead.value(url);
+    return component && component->isReady();
+}
+
 QQuickWindow *QuorvelMacApp::loadWindow(const QString &url, QPointer<QQuickWindow> &slot, const QString &what)
 {
     if (slot || !m_engine)
         return slot;
+    // Read ahead or not, the window is made here; a read still under way is waited for.
     QQmlComponent component(m_engine, QUrl(url));
     QObject *made = component.create();
     slot = qobject_cast<QQuickWindow *>(made);
@@ -148,7 +176,7 @@ QQuickWindow *QuorvelMacApp::loadWindow(const QString &url, QPointer<QQuickWindo
 
 QQuickWindow *QuorvelMacApp::loadSettingsWindow()
 {
-    return loadWindow(u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s, m_settingsWindow, u"The settings window"_s);
+    return loadWindow(settingsWindowUrl, m_settingsWindow, u"The settings window"_s);
 }
 
 void QuorvelMacApp::followAccount(SupabaseService &service)
@@ -166,7 +194,7 @@ void QuorvelMacApp::followAccount(SupabaseService &service)
 
 void QuorvelMacApp::showAbout()
 {
-    if (QQuickWindow *window = loadWindow(u"qrc:/TuvoCortivane/app/AboutWindow.qml"_s, m_aboutWindow,
+    if (QQuickWindow *window = loadWindow(aboutWindowUrl, m_aboutWindow,
                                           u"The about window"_s)) {
         window->setTransientParent(m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr);
         window->show();

@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -15,6 +16,8 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+
+class QQmlComponent;
 
 namespace quorvel {
 
@@ -95,11 +98,15 @@ public:
     static QuorvelMacApp *create(class QQmlEngine *, class QJSEngine *);
 
     // Scenes: loads the main window and makes the tray icon (the launch hook runs with it). The
-    // settings window is made on first use. Returns the main window, or nullptr when it failed to load.
+    // settings window is made on first use; its QML, and the about window's, is read and compiled on Qt's
+    // loader thread once the main window has drawn, so the first opening waits for no file. Returns the main
+    // window, or nullptr when it failed to load.
     // `menuBarWindow`: the state of the window that drops from the tray icon (outlives the app object).
     QQuickWindow *buildScenes(QQmlApplicationEngine &engine, MenuBarWindowState &menuBarWindow);
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QQuickWindow *settingsWindow() const { return m_settingsWindow; }
+    // Whether the QML of the window at `url` (a settings or about window) has been read ahead and is ready.
+    bool windowReadAhead(const QString &url) const;
     // At a sign-out of `service`'s user the settings window closes and goes, pages and all, so none of them stays
     // on show for (or acts for) the account that left; opened again it is made for whoever is signed in then.
     void followAccount(SupabaseService &service);
@@ -169,12 +176,15 @@ private:
     // Asks the collaborator (a tray is assumed when there is none) and keeps the answer.
     bool refreshTrayAvailable();
     QQuickWindow *loadWindow(const QString &url, QPointer<QQuickWindow> &slot, const QString &what);
+    void readWindowsAhead();
 
     Collaborators m_collaborators;
     QQmlApplicationEngine *m_engine = nullptr;
     QPointer<QQuickWindow> m_mainWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     QPointer<QQuickWindow> m_aboutWindow;
+    // The windows' components read ahead, by URL; each holds its compiled QML for the engine's life.
+    QHash<QString, QPointer<QQmlComponent>> m_readAhead;
     bool m_quitting = false;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
     MenuBarWindowState *m_menuBarWindow = nullptr;

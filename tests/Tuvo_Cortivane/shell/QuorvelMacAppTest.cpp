@@ -300,6 +300,13 @@ TEST(QuorvelMacAppScenesTest, BuildsItsScenesAndEndsAfterItsEngine)
     ASSERT_TRUE(test::waitUntil([&] { return app->app.menuBarExtra()->trayIcon() != nullptr; }, 10000));
     EXPECT_EQ(app->app.menuBarExtra()->trayIcon()->toolTip(), u"Tuvo Cortivane"_s);
 
+    // The settings and about windows' QML is read on Qt's loader thread once the main window drew (here at once):
+    // the engine holds it, so making either waits for no file.
+    for (const QString &url : {u"qrc:/TuvoCortivane/Settings/SettingsWindow.qml"_s, u"qrc:/TuvoCortivane/app/AboutWindow.qml"_s}) {
+        EXPECT_TRUE(test::waitUntil([&] { return app->app.windowReadAhead(url); }, 10000)) << url.toStdString();
+        const QQmlComponent asked(engine.get(), QUrl(url), QQmlComponent::Asynchronous);
+        EXPECT_TRUE(asked.isReady()) << url.toStdString() << " is ready without being read again";
+    }
     app->app.openSettings();
     ASSERT_NE(app->app.settingsWindow(), nullptr);
     EXPECT_TRUE(app->app.settingsWindow()->isVisible());

@@ -6,6 +6,7 @@
 
 #include "SingleKeyMenuState.h"
 #include "X11ShortcutRegistry.h"
+#include "shortcuts/X11KeyGrabber.h"
 #include "preferences/InMemoryPreferences.h"
 #include "EventWait.h"
 
@@ -229,6 +230,33 @@ TEST_F(X11ShortcutRegistryTest, AKeyPickedFromTheSingleKeyMenuFiresItsShortcut)
     EXPECT_TRUE(settledAt(meetings, 2)) << meetings;
     other.chord({f5});
     EXPECT_TRUE(settledAt(meetings, 2)) << "F5 is free again";
+}
+
+// Start-up grabs every named combination on the user-interface thread: past the first, a grab sends the server its
+// grab requests and nothing else (a request for the keyboard map is a round trip, and a large reply).
+TEST(X11KeyGrabberTest, OnlyTheFirstGrabAsksTheServerForItsKeyboardMap)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (runs under xvfb-run)";
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    {
+        X11KeyGrabber grabber(connection, root);
+        // Each no-operation is a request of its own, numbered after those before it.
+        const auto requestsSince = [connection](unsigned int before) { return xcb_no_operation(connection).sequence - before - 1; };
+        unsigned int before = xcb_no_operation(connection).sequence;
+        ASSERT_EQ(grabber.grab(1, 0xffbe, X11KeyGrabber::super | X11KeyGrabber::shift), X11KeyGrabber::GrabResult::grabbed);
+        const unsigned int first = requestsSince(before);
+        // F2 … F7: the same four lock states each (none, Caps Lock, Num Lock, both), and the one wait for the
+        // server's answer to them.
+        for (quint32 keysym = 0xffbf; keysym <= 0xffc4; ++keysym) {
+            before = xcb_no_operation(connection).sequence;
+            ASSERT_EQ(grabber.grab(int(keysym), keysym, X11KeyGrabber::super | X11KeyGrabber::shift), X11KeyGrabber::GrabResult::grabbed);
+            EXPECT_LE(requestsSince(before), 5u) << "F" << (keysym - 0xffbe + 1) << "; the first grab sent " << first;
+        }
+    }
+    xcb_disconnect(connection);
 }
 
 TEST(X11CombinationTest, QtCombinationsInXTerms)
