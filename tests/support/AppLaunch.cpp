@@ -1,20 +1,36 @@
 #include "AppLaunch.h"
 
 #include "EventWait.h"
+#include "PulseServer.h"
+#include "TaggedProcesses.h"
 #include "TestEnvironment.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLibrary>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QUuid>
 
 #include <algorithm>
 #include <utility>
 
+#include <csignal>
+
 namespace quorvel::test {
 
 namespace {
+
+constexpr const char *launchTagVariable = "TUVO_LAUNCH_TAG";
+
+// Whether `pid` runs speech-dispatcher or one of its output modules.
+bool isSpeechDispatcher(qint64 pid)
+{
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFileInfo(program).fileName() == QStringLiteral("speech-dispatcher")
+        || program.contains(QStringLiteral("/speech-dispatcher-modules/"));
+}
 
 // The secret store's service name in the keyring.
 QString keyringService()
@@ -46,6 +62,8 @@ AppLaunch::AppLaunch(Display display, const QString &screen)
     // Nothing of the developer's own session reaches the run: no backend, bus, sound server, compositor or
     // folders; the bus and the sound server are those a test gives it, or none.
     giveHomeOfItsOwn(m_environment, m_home.path());
+    m_tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_environment.insert(QString::fromLatin1(launchTagVariable), m_tag);
 
     if (display == Display::Offscreen) {
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -69,6 +87,7 @@ AppLaunch::~AppLaunch()
     m_wallet.reset();
     m_stalling.reset();
     m_speechDispatcher.reset();
+    m_soundServer.reset();
     m_secretService.reset();
     m_busConnection.reset();
 }
@@ -200,6 +219,42 @@ bool AppLaunch::stopSpeechDispatcher()
     return true;
 }
 
+bool AppLaunch::giveSoundServer()
+{
+    if (!m_problem.isEmpty())
+        return false;
+    // A live microphone on a sink of its own, and the null sink the app plays into kept rendering as a device does,
+    // so a sound starts at once.
+    m_soundServer = std::make_unique<PulseServer>(PulseServer::Microphone::liveOwnSink, PulseServer::Sink::running);
+    if (!m_soundServer->running()) {
+        m_problem = m_soundServer->problem();
+        return false;
+    }
+    m_environment.insert(QStringLiteral("PULSE_SERVER"), m_soundServer->address());
+    return true;
+}
+
+QList<qint64> AppLaunch::speechDispatchers() const
+{
+    QList<qint64> found = processesTagged(launchTagVariable, m_tag);
+    found.removeIf([](qint64 pid) { return !isSpeechDispatcher(pid); });
+    return found;
+}
+
+void AppLaunch::endSpeechDispatchers()
+{
+    // The server ends its modules itself on TERM; whatever is left after the ceiling is killed.
+    for (const qint64 pid : speechDispatchers()) {
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    if (waitUntil([this] { return speechDispatchers().isEmpty(); }, 10000))
+        return;
+    for (const qint64 pid : speechDispatchers())
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    waitUntil([this] { return speechDispatchers().isEmpty(); }, 10000);
+}
+
 std::optional<QByteArray> AppLaunch::keyringEntry(const QString &key)
 {
     if (m_wallet)
@@ -291,6 +346,8 @@ void AppLaunch::stop()
     endLaunchedProcess(m_app);
     if (m_speechDispatcher)
         m_speechDispatcher->end();
+    // libspeechd's own, spawned in the run's runtime folder: a user's lives on for its idle time after the app.
+    endSpeechDispatchers();
     if (m_stalling)
         m_stalling->stop();
 }

@@ -19,6 +19,8 @@
 
 namespace quorvel::test {
 
+class PulseServer;
+
 // One run of the app as a user starts it, in a home and XDG folders of its own, so runs side by side share no
 // window, focus or file. On X11 it gets a private Xvfb with openbox managing it; offscreen it needs neither.
 // Only the process it started is ever stopped.
@@ -65,6 +67,14 @@ public:
     // A real speech-dispatcher for this run, stopped once it listens; the app is pointed at it at `start`, whatever
     // SPEECHD_ADDRESS was set before. Continued and ended when the run stops. False (and `problem()`) without one.
     bool stopSpeechDispatcher();
+    // A private PulseAudio for this run, as a desktop has one (a null sink and a live microphone); the app reaches
+    // it through PULSE_SERVER. Ended after the app and its speech-dispatcher. False (and `problem()`) without one.
+    bool giveSoundServer();
+    // The sound server `giveSoundServer` gave the run, or null.
+    const PulseServer *soundServer() const { return m_soundServer.get(); }
+    // The speech-dispatcher processes (the server and its output modules) started for this run, alive now:
+    // the one libspeechd spawned in the run's runtime folder, which a user's outlives the app by design.
+    QList<qint64> speechDispatchers() const;
     // The stopped speech-dispatcher, or null.
     const StoppedSpeechDispatcher *stoppedSpeechDispatcher() const { return m_speechDispatcher.get(); }
     // The private session bus `useBackend` gave the run, or empty.
@@ -95,14 +105,15 @@ public:
     bool waitForReportLine(const QString &name, const std::function<bool(const QString &)> &matches, int timeoutMs = 180000);
     bool waitForReportLine(const QString &name, const QString &prefix, int timeoutMs = 180000);
 
-    // SIGTERM to the started pid, then a kill if it does not end; then the stand-ins and the stopped speech-dispatcher
-    // end (their records stay readable).
+    // SIGTERM to the started pid, then a kill if it does not end; then the stand-ins and every speech-dispatcher of
+    // the run (stopped or spawned) end (their records stay readable). The sound server ends with the object.
     void stop();
 
     static QString contents(const QString &path);
 
 private:
     void startWindowManager();
+    void endSpeechDispatchers();
     bool ensureBus();
     PrivateSecretService *secretService();
 
@@ -113,11 +124,14 @@ private:
     std::unique_ptr<PrivateSecretService> m_secretService;
     std::unique_ptr<StallingDesktopServices> m_stalling;
     std::unique_ptr<StoppedSpeechDispatcher> m_speechDispatcher;
+    std::unique_ptr<PulseServer> m_soundServer;
     QProcess m_windowManager;
     QTemporaryDir m_home;
     QProcess m_app;
     QProcessEnvironment m_environment;
     QString m_problem;
+    // In the environment of everything the run starts, so what outlives the app is still found as the run's.
+    QString m_tag;
     bool m_restoresSession = false;
     bool m_keyringStaged = false;
     // The sign-in staged in the keyring (its key and value), staged again when the keyring moves behind a stand-in.

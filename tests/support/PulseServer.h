@@ -120,6 +120,8 @@ public:
     }
 
     bool running() const { return m_running; }
+    // PULSE_SERVER for a client in another environment (a launched app).
+    QString address() const { return QStringLiteral("unix:") + m_socket; }
 
     // Kills the server as a crash would (its clients lose their connections); waits until it is gone.
     bool crash()

@@ -3,6 +3,7 @@
 // about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
 // with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next.
 #include "HeadlessWeston.h"
+#include "PulseServer.h"
 #include "WalkAccounts.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,44 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
         EXPECT_TRUE(result.tail.contains(u"input through the X server: yes"_s)) << result.tail.toStdString();
         EXPECT_GE(result.rests.size(), 3) << result.tail.toStdString();
     }
+}
+
+// The walk's app speaks with the system voice a user has: libspeechd spawns speech-dispatcher in the run's runtime
+// folder and the test voice plays into the run's sound server. That dispatcher outlives a user's app by design;
+// the run ends it with the launch, and nothing of it is left.
+TEST(SystemVoiceWalkTest, TheTestVoicePlaysAndItsServiceEndsWithTheRun)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
+    const QStringList steps{u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s, u"press:settingsRow_readAloud"_s,
+                            u"press:systemEngine"_s, u"press:testVoice"_s};
+    const ControlWalkPlan plan{.seed = 3,
+                               .presses = int(steps.size()),
+                               .script = steps,
+                               .onlyScript = true,
+                               .ceilingMs = 180000,
+                               .cycle = true,
+                               .restEvery = 0};
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
+    ASSERT_NE(launch.soundServer(), nullptr);
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    expectClean(result);
+    EXPECT_TRUE(result.missing.isEmpty()) << result.missing.join(u", "_s).toStdString() << '\n' << result.tail.toStdString();
+    // The voice's stream on the run's server: its output module is a client of it while it speaks.
+    const bool heard = waitUntil(
+        [&] {
+            const std::optional<QString> streams = launch.soundServer()->control({u"list"_s, u"sink-inputs"_s});
+            return streams && streams->contains(u"speech-dispatcher"_s, Qt::CaseInsensitive);
+        },
+        60000);
+    EXPECT_TRUE(heard) << "no speech played into the run's sound server\n" << lastLines(launch.output(), 40).toStdString();
+    EXPECT_FALSE(launch.speechDispatchers().isEmpty()) << "no speech-dispatcher was started for the run";
+    EXPECT_FALSE(launch.output().contains(u"speech-dispatcher unavailable"_s)) << lastLines(launch.output(), 40).toStdString();
+    launch.stop();
+    EXPECT_TRUE(launch.speechDispatchers().isEmpty()) << "speech-dispatcher outlived the run";
 }
 
 } // namespace

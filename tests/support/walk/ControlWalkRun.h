@@ -126,10 +126,10 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     }
     launch.setEnvironment(QStringLiteral("PATH"), stubs + u':' + qEnvironmentVariable("PATH"));
     launch.setEnvironment(QStringLiteral("BROWSER"), stubs + QStringLiteral("/xdg-open"));
-    // The run has no sound server, and a speech-dispatcher started without one may never answer a cancel, which
-    // the app asks on its own thread: the system voice is one the walk cannot reach.
-    // (A port on this machine where nothing listens: libspeechd starts a server of its own only for a socket file.)
-    launch.setEnvironment(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("inet_socket:127.0.0.1:1"));
+    // A sound server as on a desktop; speech goes where a user's does (libspeechd spawns speech-dispatcher in the
+    // run's runtime folder, speaking into that server), and the launch ends it at its stop.
+    if (!launch.giveSoundServer())
+        return false;
     launch.setEnvironment(QStringLiteral("LD_PRELOAD"), QStringLiteral(TUVO_CONTROL_WALK_LIBRARY));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REPORT"), launch.homeFile(QStringLiteral("walk.txt")));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SEED"), QString::number(plan.seed));

@@ -85,4 +85,18 @@ inline QString itemPath(const QQuickItem *item)
     return parts.join(u'/');
 }
 
+// Every item drawn under `root`, by the visual tree: a window's own children (a `Window`'s content) are the
+// content item's children there but not its QObject children.
+inline QList<QQuickItem *> visualItems(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    QList<QQuickItem *> pending = root->childItems();
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeLast();
+        items.append(item);
+        pending.append(item->childItems());
+    }
+    return items;
+}
+
 } // namespace walk

@@ -32,7 +32,7 @@ bool WalkRest::settling(const QList<QQuickWindow *> &windows)
 bool WalkRest::showsLiveInput(const QList<QQuickWindow *> &windows)
 {
     for (QQuickWindow *window : windows) {
-        const QList<QQuickItem *> items = window->contentItem()->findChildren<QQuickItem *>();
+        const QList<QQuickItem *> items = visualItems(window->contentItem());
         for (QQuickItem *item : items) {
             if (QString::fromLatin1(item->metaObject()->className()).startsWith(QStringLiteral("CaptureWaveBars"))
                 && item->isVisible() && window->isVisible())
@@ -67,7 +67,7 @@ QString WalkRest::runningIn(QQuickWindow *window)
 QHash<const QQuickItem *, QString> WalkRest::looksOf(QQuickWindow *window)
 {
     QHash<const QQuickItem *, QString> looks;
-    const QList<QQuickItem *> items = window->contentItem()->findChildren<QQuickItem *>();
+    const QList<QQuickItem *> items = visualItems(window->contentItem());
     for (const QQuickItem *item : items) {
         if (!item->isVisible())
             continue;
