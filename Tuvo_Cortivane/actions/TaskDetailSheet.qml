@@ -224,11 +224,13 @@ Popup {
                                         required property var model
                                         horizontalAlignment: Text.AlignHCenter
                                         verticalAlignment: Text.AlignVCenter
-                                        opacity: model.month === grid.month ? 1 : 0.35
                                         text: model.day
                                         readonly property bool chosen: model.year === detail.dayYear
                                             && model.month === detail.dayMonth && model.day === detail.dayOfMonth
-                                        color: chosen ? Palette.onFill : Palette.text
+                                        // Days of the months beside it can be picked too: set apart in the
+                                        // secondary words' colour, which still reads, not faded.
+                                        color: chosen ? Palette.onFill
+                                             : model.month === grid.month ? Palette.text : Palette.secondaryText
                                         background: Rectangle {
                                             radius: width / 2
                                             color: parent.chosen ? Palette.brand : "transparent"
