@@ -1418,6 +1418,20 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
     }
 }
 
+// The first shown item under `item` that shows a tooltip (its attached object), if any.
+QObject *firstToolTipUnder(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickToolTipAttached"))
+            return child;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *found = firstToolTipUnder(child))
+            return found;
+    return nullptr;
+}
+
 // Each window of the table made in one appearance, then switched to the other: every window the app then has on
 // screen, of whatever kind, holds the new palette (its menus, popups and tooltips take theirs from it), and each
 // popup its tree holds, opened after the switch, draws its ground and rows from it.
@@ -1481,6 +1495,32 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                     waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
                 }
             }
+            // A tooltip, shown by the first item of each window that has one.
+            int tooltips = 0;
+            for (QQuickWindow *window : shown.visible()) {
+                QObject *attached = firstToolTipUnder(window->contentItem());
+                if (!attached)
+                    continue;
+                const QString where = QString::fromLatin1(row.name) + u"-to-"_s + toName + u' ' + window->objectName() + u"/tooltip"_s;
+                QMetaObject::invokeMethod(attached, "show", Q_ARG(QString, u"Shown after the switch"_s), Q_ARG(int, -1));
+                auto *tip = attached->property("toolTip").value<QObject *>();
+                ASSERT_NE(tip, nullptr) << where.toStdString();
+                if (!waitUntil([&] { return tip->property("opened").toBool(); }, 5000)) {
+                    ADD_FAILURE() << where.toStdString() << " did not open";
+                    continue;
+                }
+                // Its words and ground as the app's palette says (its other roles come from the item it shows for).
+                const auto *own = tip->property("palette").value<QObject *>();
+                EXPECT_EQ(own->property("toolTipText").value<QColor>().name(), text.name()) << where.toStdString();
+                EXPECT_EQ(own->property("toolTipBase").value<QColor>().name(),
+                          Palette::toQColor(Palette::colors(to).raisedSurface).name())
+                    << where.toStdString();
+                ++tooltips;
+                QMetaObject::invokeMethod(attached, "hide");
+                waitUntil([&] { return !tip->property("visible").toBool(); }, 5000);
+            }
+            if (from == ColorAppearance::light)
+                std::cout << row.name << ": tooltips shown after the switch: " << tooltips << '\n';
             scene.window->close();
         }
     }
