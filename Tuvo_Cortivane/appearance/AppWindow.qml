@@ -9,6 +9,8 @@ import QtQuick.Controls
 // `color` (transparent where it draws its own shape).
 ApplicationWindow {
     color: Palette.window
+    // Popups made in a list's rows are not the window's own objects: Qt would leave them in the old palette.
+    Component.onCompleted: PopupPalettes.follow(this)
 
     palette.window: Palette.window
     palette.base: Palette.raisedSurface

@@ -1,9 +1,10 @@
+import TuvoCortivane.Appearance
 import TuvoCortivane.Calls
 import QtQuick
 
 // The call panel's content: the current call's card at 300 wide; nothing while there is no call. The
 // window fits itself to this item's implicit size.
-Item {
+AppSurface {
     id: panel
     required property TuvoCallCardState cardState
 

@@ -142,8 +142,7 @@ void TuvoCallPanelController::makePanel()
     panel->setObjectName(windowName);
     panel->setTitle(u"Call with Tuvo"_s);
     panel->resize(300, 420);
-    root->setParentItem(panel->contentItem());
-    root->setParent(panel);
+    panel->hold(root);
     m_panel = panel;
     m_root = root;
     m_cardState = state;

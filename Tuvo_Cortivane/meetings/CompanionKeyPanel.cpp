@@ -1,6 +1,9 @@
 #include "CompanionKeyPanel.h"
 
+#include "PopupPalettes.h"
+
 #include <QtGui/QSurfaceFormat>
+#include <QtQuick/QQuickItem>
 
 namespace quorvel {
 
@@ -15,6 +18,7 @@ CompanionKeyPanel::CompanionKeyPanel(QWindow *parent)
     surface.setAlphaBufferSize(8);
     setFormat(surface);
     setColor(Qt::transparent);
+    PopupPalettes::followWindow(this);
 }
 
 void CompanionKeyPanel::setKeyboardFocusEnabled(bool enabled)
@@ -23,6 +27,16 @@ void CompanionKeyPanel::setKeyboardFocusEnabled(bool enabled)
         return;
     m_keyboardFocusEnabled = enabled;
     setFlag(Qt::WindowDoesNotAcceptFocus, !enabled);
+}
+
+void CompanionKeyPanel::hold(QQuickItem *content)
+{
+    content->setParentItem(contentItem());
+    content->setParent(this);
+    // The palette is Qt's private type: it passes as the property's own value, copied role by role.
+    const auto carry = [this, content] { setProperty("palette", content->property("palette")); };
+    connect(content, &QQuickItem::paletteChanged, this, carry);
+    carry();
 }
 
 } // namespace quorvel

@@ -161,8 +161,7 @@ void MeetingCompanionPanelController::build(MeetingCompanionSession *session)
     }
     QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
     m_panel = std::make_unique<CompanionKeyPanel>();
-    root->setParentItem(m_panel->contentItem());
-    root->setParent(m_panel.get());
+    m_panel->hold(root);
     m_root = root;
     connect(root, SIGNAL(editorFocusChanged(bool)), this, SLOT(onEditorFocus(bool)));
     connect(root, SIGNAL(collapseRequested()), this, SLOT(onCollapse()));

@@ -5,7 +5,7 @@ import TuvoCortivane.Recorder
 
 // The companion window's content: the pill while the window is collapsed, else the full panel. Every choice
 // goes to the window's controller through the signals; the view keeps nothing of its own.
-Item {
+AppSurface {
     id: root
 
     required property CompanionPanelChrome chrome
@@ -22,25 +22,6 @@ Item {
 
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
-
-    // Its window is made in C++, with the style's palette: the controls' colours follow the app's appearance
-    // from here, as an AppWindow's do.
-    palette.window: Palette.window
-    palette.base: Palette.raisedSurface
-    palette.button: Palette.surface
-    palette.highlight: Palette.highlight
-    palette.highlightedText: Palette.onHighlight
-    palette.active.windowText: Palette.text
-    palette.inactive.windowText: Palette.text
-    palette.active.text: Palette.text
-    palette.inactive.text: Palette.text
-    palette.active.buttonText: Palette.text
-    palette.inactive.buttonText: Palette.text
-    palette.placeholderText: Palette.tertiaryText
-    palette.mid: Palette.separator
-    palette.disabled.text: Palette.tertiaryText
-    palette.disabled.windowText: Palette.tertiaryText
-    palette.disabled.buttonText: Palette.tertiaryText
 
     Loader {
         objectName: "companionContent"

@@ -38,6 +38,7 @@
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
+#include "appearance/Palette.h"
 #include "capture/island/QuickActionsWidgetState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
@@ -1412,6 +1413,114 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             EXPECT_EQ(shown.unlooked(), QStringList()) << row.name << " " << lookName.toStdString();
             if (look == ColorAppearance::light)
                 std::cout << row.name << ": popups opened at the last size: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+            scene.window->close();
+        }
+    }
+}
+
+// The first shown item under `item` that shows a tooltip (its attached object), if any.
+QObject *firstToolTipUnder(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    for (QObject *child : item->children())
+        if (child->inherits("QQuickToolTipAttached"))
+            return child;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *found = firstToolTipUnder(child))
+            return found;
+    return nullptr;
+}
+
+// Each window of the table made in one appearance, then switched to the other: every window the app then has on
+// screen, of whatever kind, holds the new palette (its menus, popups and tooltips take theirs from it), and each
+// popup its tree holds, opened after the switch, draws its ground and rows from it.
+TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
+{
+    const StoredChoices kept;
+    for (const auto &[from, to] : {std::pair{ColorAppearance::light, ColorAppearance::dark},
+                                   std::pair{ColorAppearance::dark, ColorAppearance::light}}) {
+        const QString toName = to == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        const QColor ground = Palette::toQColor(Palette::colors(to).window);
+        const QColor text = Palette::toQColor(Palette::colors(to).text);
+        for (const Row &row : rows) {
+            if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS")
+                && !qEnvironmentVariable("TUVO_SWEEP_ROWS").split(u',').contains(QString::fromLatin1(row.name)))
+                continue;
+            kept.apply(from);
+            ShownWindows shown;
+            Scene scene;
+            row.open(*this, scene);
+            ASSERT_NE(scene.window, nullptr) << row.name;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
+            if (!scene.views.isEmpty())
+                ASSERT_TRUE(scene.present(scene.views.constFirst())) << row.name;
+            kept.apply(to);
+            for (QQuickWindow *window : shown.visible()) {
+                const QString where = QString::fromLatin1(row.name) + u"-to-"_s + toName + u' '
+                                      + QString::fromLatin1(window->metaObject()->className()) + u' ' + window->objectName();
+                const auto *palette = window->property("palette").value<QObject *>();
+                ASSERT_NE(palette, nullptr) << where.toStdString();
+                EXPECT_EQ(palette->property("window").value<QColor>().name(), ground.name()) << where.toStdString();
+                EXPECT_EQ(palette->property("windowText").value<QColor>().name(), text.name()) << where.toStdString();
+                QList<QObject *> popups;
+                heldPopups(window->contentItem(), popups);
+                for (QObject *popup : std::as_const(popups)) {
+                    if (popup->property("visible").toBool())
+                        continue;
+                    const QString name = where + u'/' + (popup->objectName().isEmpty()
+                                                             ? QString::fromLatin1(popup->metaObject()->className())
+                                                             : popup->objectName());
+                    QMetaObject::invokeMethod(popup, "open");
+                    if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000)) {
+                        ADD_FAILURE() << name.toStdString() << " did not open";
+                        continue;
+                    }
+                    QCoreApplication::processEvents();
+                    const auto *own = popup->property("palette").value<QObject *>();
+                    EXPECT_EQ(own->property("window").value<QColor>().name(), ground.name()) << name.toStdString();
+                    EXPECT_EQ(own->property("windowText").value<QColor>().name(), text.name()) << name.toStdString();
+                    QQuickItem *rows = popup->property("contentItem").value<QQuickItem *>();
+                    const QImage picture = window->grabWindow();
+                    if (rows && rows->width() > 6 && rows->height() > 6) {
+                        EXPECT_EQ(WindowReadability::belowTextContrast(rows, picture), QStringList()) << name.toStdString();
+                        const QPointF corner = rows->mapToScene(QPointF(rows->width() - 3, 3));
+                        const QColor drawn = picture.pixelColor((corner * picture.devicePixelRatio()).toPoint());
+                        EXPECT_LT(std::abs(drawn.lightness() - ground.lightness()), 60)
+                            << name.toStdString() << ": its ground " << drawn.name().toStdString() << " follows the window's "
+                            << ground.name().toStdString();
+                    }
+                    savePicture(picture, u"switch-"_s + QString(name).replace(u' ', u'-').replace(u'/', u'-'));
+                    QMetaObject::invokeMethod(popup, "close");
+                    waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+                }
+            }
+            // A tooltip, shown by the first item of each window that has one.
+            int tooltips = 0;
+            for (QQuickWindow *window : shown.visible()) {
+                QObject *attached = firstToolTipUnder(window->contentItem());
+                if (!attached)
+                    continue;
+                const QString where = QString::fromLatin1(row.name) + u"-to-"_s + toName + u' ' + window->objectName() + u"/tooltip"_s;
+                QMetaObject::invokeMethod(attached, "show", Q_ARG(QString, u"Shown after the switch"_s), Q_ARG(int, -1));
+                auto *tip = attached->property("toolTip").value<QObject *>();
+                ASSERT_NE(tip, nullptr) << where.toStdString();
+                if (!waitUntil([&] { return tip->property("opened").toBool(); }, 5000)) {
+                    ADD_FAILURE() << where.toStdString() << " did not open";
+                    continue;
+                }
+                // Its words and ground as the app's palette says (its other roles come from the item it shows for).
+                const auto *own = tip->property("palette").value<QObject *>();
+                EXPECT_EQ(own->property("toolTipText").value<QColor>().name(), text.name()) << where.toStdString();
+                EXPECT_EQ(own->property("toolTipBase").value<QColor>().name(),
+                          Palette::toQColor(Palette::colors(to).raisedSurface).name())
+                    << where.toStdString();
+                ++tooltips;
+                QMetaObject::invokeMethod(attached, "hide");
+                waitUntil([&] { return !tip->property("visible").toBool(); }, 5000);
+            }
+            if (from == ColorAppearance::light)
+                std::cout << row.name << ": tooltips shown after the switch: " << tooltips << '\n';
             scene.window->close();
         }
     }
