@@ -93,7 +93,11 @@ IslandOnboardingCoordinator &IslandOnboardingCoordinator::shared()
                 },
             .engine = nullptr,
             .screens = {},
-            .labels = [] { return IslandOnboardingCardState::labelsFor(SettingsPreferences::standard(), GlobalShortcutRegistry::shared()); },
+            .labels =
+                [] {
+                    return IslandOnboardingCardState::labelsFor(SettingsPreferences::standard(), GlobalShortcutRegistry::shared(),
+                                                                DictationTriggerService::shared().armedKey() != DictationTriggerKey::none);
+                },
             .dictationRecorder = dictationVoiceRecorder(),
             .voiceRecorder = VoiceCaptureCoordinator::shared().recorder(),
             .makeDemoTrials = makeAppTrials,

@@ -122,12 +122,13 @@ QStringList IslandOnboardingCardState::liveLabelParts() const
 }
 
 IslandOnboardingCardState::Labels IslandOnboardingCardState::labelsFor(const Preferences &preferences,
-                                                                       const GlobalShortcutRegistry &shortcuts)
+                                                                       const GlobalShortcutRegistry &shortcuts,
+                                                                       bool triggerKeyArmed)
 {
     Labels labels;
     labels.dictation = dictationTriggerLabel(preferences, shortcuts);
     labels.holdToTalk = dictationUsesSingleKeyTrigger(preferences);
-    labels.hasTriggerKey = labels.holdToTalk;
+    labels.hasTriggerKey = labels.holdToTalk && triggerKeyArmed;
     const QString startDictation = DesktopOffers::shortcutOrCommand(shortcuts, GlobalShortcutName::startDictation);
     labels.startDictation = startDictation.isEmpty() ? u"—"_s : startDictation;
     labels.quickNote = quickNoteShortcutLabel(preferences, shortcuts);
@@ -221,8 +222,9 @@ QString IslandOnboardingCardState::fallback() const
             const bool hasTriggerKey = m_services.labels && m_services.labels().hasTriggerKey;
             return nothingHappened() || !hasTriggerKey ? u"holdToTalk"_s : QString();
         }
-        return nothingHappened() ? u"button"_s : QString();
-    case OnboardingBeat::quickNote: return nothingHappened() ? u"button"_s : QString();
+        // Where the beat names a command, no key of this desktop reaches the app: the button is offered from the start.
+        return nothingHappened() || runsCommand() ? u"button"_s : QString();
+    case OnboardingBeat::quickNote: return nothingHappened() || runsCommand() ? u"button"_s : QString();
     case OnboardingBeat::island:
     case OnboardingBeat::meeting: return {};
     }

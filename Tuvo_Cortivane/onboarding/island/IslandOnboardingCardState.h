@@ -77,8 +77,9 @@ public:
     };
 
     // The labels of this desktop: the bound combinations and keys where keys reach the app, else the `--action`
-    // commands the desktop runs.
-    static Labels labelsFor(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts);
+    // commands the desktop runs. `triggerKeyArmed`: the dictation key is watched (off where the session cannot
+    // report it, XWayland), so a stored key that is not counts as none and the card offers its button at once.
+    static Labels labelsFor(const Preferences &preferences, const GlobalShortcutRegistry &shortcuts, bool triggerKeyArmed);
 
     struct Services
     {

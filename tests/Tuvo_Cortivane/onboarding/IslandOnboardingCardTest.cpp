@@ -204,20 +204,37 @@ TEST_F(IslandOnboardingCardTest, WhereNoKeyReachesTheAppTheCardShowsTheCommandAn
 {
     makeTrials(std::nullopt, std::nullopt, std::nullopt);
     CommandsOnlyRegistry desktop(preferences);
-    labels = IslandOnboardingCardState::labelsFor(preferences, desktop);
+    labels = IslandOnboardingCardState::labelsFor(preferences, desktop, true);
     const KeyCoachBeat press = KeyCoachBeat::dictate(false);
     IslandOnboardingCardState &dictate = show(OnboardingBeat::dictate, coachState(press, KeyCoachStage::waiting()));
     EXPECT_EQ(dictate.glyphParts(), ShortcutLabel::keyCaps(ShortcutActions::switchText(GlobalShortcutName::startDictation)))
         << "the command, not the combination nothing hears";
     EXPECT_EQ(dictate.caption(), u"Run it and speak. Run it again when you're done."_s);
+    // Nothing the pointer can do would make a press time out: the button is there before any.
+    EXPECT_EQ(dictate.fallback(), u"button"_s) << "a try-out only a bound command could start";
     show(OnboardingBeat::dictate, coachState(press, KeyCoachStage::waiting(), KeyCoachHint::nothingHappened));
     EXPECT_EQ(dictate.hint(), u"Nothing happened? Use the button below."_s) << "no press reached the app to try again";
     IslandOnboardingCardState &note =
         show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::waiting()));
     EXPECT_EQ(note.glyphParts(), ShortcutLabel::keyCaps(ShortcutActions::switchText(GlobalShortcutName::startRecording)));
     EXPECT_EQ(note.caption(), u"Run it and say what you're working on this week."_s);
+    EXPECT_EQ(note.fallback(), u"button"_s) << "a try-out only a bound command could start";
     show(OnboardingBeat::quickNote, coachState(KeyCoachBeat::quickNote(), KeyCoachStage::reacting(4), KeyCoachHint::pressAgainToStop));
     EXPECT_EQ(note.hint(), u"Run it again to stop."_s);
+}
+
+// A dictation key stored but not watched (the session cannot report it: XWayland, an X server without XInput 2.1)
+// is no key: the hold beat offers "Hold to talk" at once.
+TEST_F(IslandOnboardingCardTest, AStoredDictationKeyNotWatchedCountsAsNone)
+{
+    makeTrials(std::nullopt, std::nullopt, std::nullopt);
+    KeysReachRegistry desktop(preferences);
+    const Labels watched = IslandOnboardingCardState::labelsFor(preferences, desktop, true);
+    labels = IslandOnboardingCardState::labelsFor(preferences, desktop, false);
+    EXPECT_EQ(watched.hasTriggerKey, watched.holdToTalk);
+    EXPECT_FALSE(labels.hasTriggerKey);
+    IslandOnboardingCardState &dictate = show(OnboardingBeat::dictate, coachState(KeyCoachBeat::dictate(true), KeyCoachStage::waiting()));
+    EXPECT_EQ(dictate.fallback(), u"holdToTalk"_s);
 }
 
 TEST_F(IslandOnboardingCardTest, ThePanelFollowsEachTryOutPhase)

@@ -91,7 +91,7 @@ struct Row
 
 QStringList coachCard(Desktop &desktop)
 {
-    const IslandOnboardingCardState::Labels labels = IslandOnboardingCardState::labelsFor(desktop.preferences, desktop.shortcuts);
+    const IslandOnboardingCardState::Labels labels = IslandOnboardingCardState::labelsFor(desktop.preferences, desktop.shortcuts, true);
     QStringList texts = IslandOnboardingCopy::steps(labels.dictation, labels.holdToTalk, labels.quickNote, labels.meeting);
     for (const IslandOnboardingCopy::VoiceWay &way :
          IslandOnboardingCopy::voiceWays(labels.dictation, labels.holdToTalk, labels.quickNote, labels.meeting))
@@ -384,7 +384,7 @@ TEST(CommandsOnlyTextSweepTest, TheSentencesNameTheCommandToRun)
     EXPECT_EQ(links.at(0), u"Copy a link or chat messages first, then run --action save-link."_s);
     EXPECT_FALSE(links.at(1).contains(u"Copy a link"_s)) << "natively the link may have been copied: " << links.at(1).toStdString();
     EXPECT_TRUE(links.at(1).contains(u"window is in front"_s)) << links.at(1).toStdString();
-    const IslandOnboardingCardState::Labels labels = IslandOnboardingCardState::labelsFor(desktop.preferences, desktop.shortcuts);
+    const IslandOnboardingCardState::Labels labels = IslandOnboardingCardState::labelsFor(desktop.preferences, desktop.shortcuts, true);
     EXPECT_EQ(labels.startDictation, ShortcutActions::switchText(GlobalShortcutName::startDictation));
     EXPECT_EQ(IslandOnboardingCopy::line(KeyCoachBeat::dictate(false), KeyCoachStage::waiting(), true),
               u"Run it and speak. Run it again when you're done."_s);

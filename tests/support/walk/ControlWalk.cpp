@@ -26,6 +26,8 @@
 //                      the X server (XTEST) as a user's do, beside Qt's own synthesised events (WalkXInput)
 //   TUVO_WALK_X_ONLY   "1" (with TUVO_WALK_X_INPUT): every press of a control nothing of the app covers goes through
 //                      the X server, none as Qt's events (a desktop's pointer is the only hand a user has there)
+//   TUVO_WALK_SEAT_DISPLAY  the X server a compositor takes its seat from (weston's X back end): the pointer moved
+//                      and pressed there, the compositor's own, instead of XTEST's on the app's server (WalkXInput)
 //   TUVO_WALK_REST_EVERY  after this many presses the walk rests (default 40, 0: never): with no input for two
 //                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported

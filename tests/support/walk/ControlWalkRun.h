@@ -92,6 +92,9 @@ struct ControlWalkPlan
     bool xInput = true;
     // Every press of an uncovered control through the X server, none as Qt's events.
     bool xOnly = false;
+    // The X server a compositor takes its seat from (weston's X back end): the walk's pointer is moved there, so it
+    // is the compositor's own (empty: the app's X server's).
+    QString seatDisplay;
     // A rest after every so many presses (0: none): frames a second each window may draw, and percent of a core.
     int restEvery = 40;
     int restFrames = 4;
@@ -143,6 +146,8 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_STALL_MS"), QString::number(plan.stallCeilingMs));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_X_INPUT"), plan.xInput ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_X_ONLY"), plan.xOnly ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!plan.seatDisplay.isEmpty())
+        launch.setEnvironment(QStringLiteral("TUVO_WALK_SEAT_DISPLAY"), plan.seatDisplay);
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_EVERY"), QString::number(plan.restEvery));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_FRAMES"), QString::number(plan.restFrames));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));

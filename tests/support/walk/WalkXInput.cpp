@@ -1,7 +1,10 @@
 #include "WalkXInput.h"
 
+#include "../WestonSeatPointer.h"
 #include "../XTestKeyboard.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -36,6 +39,12 @@ WalkXInput::WalkXInput(xcb_connection_t *connection)
     , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
     , m_keyboard(std::make_unique<quorvel::test::XTestKeyboard>(connection))
 {
+    const QByteArray seat = qgetenv("TUVO_WALK_SEAT_DISPLAY");
+    if (!seat.isEmpty()) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        m_seat = std::make_unique<quorvel::test::WestonSeatPointer>(seat, connection,
+                                                                    QSize(screen->width_in_pixels, screen->height_in_pixels));
+    }
 }
 
 WalkXInput::~WalkXInput()
@@ -68,11 +77,33 @@ quint32 WalkXInput::topWindowOf(quint32 window) const
 
 void WalkXInput::move(QPoint at)
 {
+    if (m_seat) {
+        // The compositor places its pointer where the seat's enters its window: sent again until XWayland has it
+        // there (the compositor and XWayland are other processes, so a short wait here holds up nothing of theirs).
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            m_seat->sendTo(at);
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 2000) {
+                if (m_seat->whereXWaylandHasIt() == at)
+                    return;
+                QThread::msleep(10);
+            }
+        }
+        return;
+    }
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
 }
 
 void WalkXInput::button(int button, bool down)
 {
+    if (m_seat && button == 1) {
+        if (down)
+            m_seat->press();
+        else
+            m_seat->release();
+        return;
+    }
     xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME,
                         XCB_NONE, 0, 0, 0);
 }

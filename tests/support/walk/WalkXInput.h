@@ -3,6 +3,8 @@
 // The walk's hand on the window system: pointer moves, clicks, drags, the wheel and keys sent to the X server
 // through XTEST by a connection of the walk's own, so they reach the app as a user's do (through the server, the
 // window manager and Qt's event queue), not as events Qt is handed directly. Only where the app runs on X11.
+// Where TUVO_WALK_SEAT_DISPLAY names the X server a compositor takes its seat from (weston's X back end), the
+// pointer is the compositor's own, moved there, so every press passes the compositor's input routing too.
 #include <QtCore/QPoint>
 #include <QtCore/QString>
 
@@ -11,6 +13,7 @@
 struct xcb_connection_t;
 
 namespace quorvel::test {
+class WestonSeatPointer;
 class XTestKeyboard;
 }
 
@@ -48,6 +51,7 @@ private:
     xcb_connection_t *m_connection;
     quint32 m_root = 0;
     std::unique_ptr<quorvel::test::XTestKeyboard> m_keyboard;
+    std::unique_ptr<quorvel::test::WestonSeatPointer> m_seat;
 };
 
 } // namespace walk
