@@ -101,7 +101,8 @@ Item {
                         y: 12
                         width: column.width - 24
                         spacing: 8
-                        opacity: column.modelData.done ? 0.75 : 1
+                        // A way used is set apart by its badge and a quieter title, not by fading the words (a fade
+                        // to three quarters left them under what reads).
 
                         Item {
                             objectName: "fourWaysHeading"
@@ -126,7 +127,7 @@ Item {
                                 wrapMode: Text.Wrap
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
-                                color: Palette.text
+                                color: column.modelData.done ? Palette.secondaryText : Palette.text
                             }
                             Row {
                                 id: doneBadge
