@@ -141,7 +141,8 @@ TEST(QmlSingletons, everySingletonQmlSeesIsTheObjectCppUses)
     };
     // Rules, texts and commands with no state: each engine may make its own.
     const QStringList stateless{u"AppQuit"_s,        u"AppToolTip"_s,      u"CaptureWaveBarsRule"_s,
-                                u"ListKeyMove"_s,    u"ListTabOrder"_s,   u"NotePageFormat"_s,  u"NoteSectionRows"_s, u"ScrollIntoView"_s,
+                                u"ListKeyMove"_s,    u"ListTabOrder"_s,   u"NotePageFormat"_s,  u"NoteSectionRows"_s, u"PopupPalettes"_s,
+                                u"ScrollIntoView"_s,
                                 u"ShortcutLabels"_s, u"SymbolCatalog"_s,   u"TrialLevelBarsRule"_s};
 
     const QList<Singleton> registered = registeredSingletons();
