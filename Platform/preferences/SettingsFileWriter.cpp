@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
 #include <QtCore/QSettings>
+#include <QtCore/QStringList>
 
 #include <condition_variable>
 #include <mutex>
@@ -56,6 +57,8 @@ struct SettingsFileWriter::State
     // Writer thread only.
     std::unique_ptr<QSettings> settings;
     QSet<QString> known;
+    // What the file holds, as far as this writer knows; none after a write that failed.
+    std::optional<Values> onDisk;
 
     void run();
     bool writeChecked(const Values &values);
@@ -72,9 +75,13 @@ void SettingsFileWriter::State::run()
         waiting.reset();
         writing = true;
         lock.unlock();
-        if (beforeEachWrite)
-            beforeEachWrite();
-        const bool written = writeChecked(values);
+        bool written = onDisk == values;
+        if (!written) {
+            if (beforeEachWrite)
+                beforeEachWrite();
+            written = writeChecked(values);
+            onDisk = written ? std::optional<Values>(values) : std::nullopt;
+        }
         lock.lock();
         writing = false;
         outcome = Outcome{generation, written};
@@ -130,14 +137,16 @@ bool SettingsFileWriter::State::writeChecked(const Values &values)
     return written;
 }
 
-SettingsFileWriter::SettingsFileWriter(const QString &filePath, QStringList knownKeys, std::function<void()> finished,
+SettingsFileWriter::SettingsFileWriter(const QString &filePath, Values onDisk, std::function<void()> finished,
                                        std::function<void()> beforeEachWrite)
     : m_state(std::make_shared<State>())
 {
     m_state->path = filePath;
     m_state->finished = std::move(finished);
     m_state->beforeEachWrite = std::move(beforeEachWrite);
-    m_state->known = QSet<QString>(knownKeys.cbegin(), knownKeys.cend());
+    const QStringList keys = onDisk.keys();
+    m_state->known = QSet<QString>(keys.cbegin(), keys.cend());
+    m_state->onDisk = std::move(onDisk);
     // The thread shares the state: one that outlives the bound at the end still has what it writes.
     m_state->thread = std::thread([state = m_state] { state->run(); });
 }

@@ -2,7 +2,6 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <chrono>
@@ -29,9 +28,10 @@ public:
         bool written = false;
     };
 
-    // `knownKeys`: the keys the caller read from the file. `finished` runs on the writer thread after each
-    // write; `beforeEachWrite`, when given, runs there before each one (tests hold the writer with it).
-    SettingsFileWriter(const QString &filePath, QStringList knownKeys, std::function<void()> finished,
+    // `onDisk`: the values the caller read from the file; a snapshot equal to what the file holds is not
+    // written again. `finished` runs on the writer thread after each write; `beforeEachWrite`, when given,
+    // runs there before each write that goes to the disk (tests hold the writer with it).
+    SettingsFileWriter(const QString &filePath, Values onDisk, std::function<void()> finished,
                        std::function<void()> beforeEachWrite = {});
     // Waits for the write under way, up to `endBound`; one that takes longer finishes on its own.
     ~SettingsFileWriter();

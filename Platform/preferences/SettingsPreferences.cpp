@@ -84,15 +84,14 @@ SettingsPreferences::SettingsPreferences(const QString &filePath, Clock *clock, 
             .warning(u"⚠️", m_damagedFileSetAside ? QStringLiteral("The preferences file was damaged; it was moved to ") + *m_damagedFileSetAside
                                                   : QStringLiteral("The preferences file was damaged and could not be moved aside: ") + filePath);
     }
-    QStringList keys;
     {
         const QSettings file(filePath, QSettings::IniFormat);
-        keys = file.allKeys();
-        for (const QString &key : std::as_const(keys))
+        const QStringList keys = file.allKeys();
+        for (const QString &key : keys)
             m_values.insert(key, file.value(key));
     }
     m_writer = std::make_unique<SettingsFileWriter>(
-        filePath, keys,
+        filePath, m_values,
         [receiver = m_writeRequests.get(), this] {
             QMetaObject::invokeMethod(receiver, [this] { takeOutcome(); }, Qt::QueuedConnection);
         },
