@@ -1,21 +1,19 @@
 #include "SettingsPreferences.h"
 
+#include "SettingsFileWriter.h"
+
 #include "support/Clock.h"
 #include "support/DamagedFile.h"
 #include "support/DiskWriteNotices.h"
 #include "support/Logger.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -64,46 +62,6 @@ bool isDamagedSettingsFile(const QString &filePath)
     return QSettings(filePath, QSettings::IniFormat).status() == QSettings::FormatError;
 }
 
-// Whether the file holds every entry whole: QSettings writes one line per key, each ending in a line end.
-bool holdsEveryKey(const QString &filePath, qsizetype keyCount)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return keyCount == 0 && !file.exists();
-    const QByteArray bytes = file.readAll();
-    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-        return false;
-    qsizetype entries = 0;
-    for (const QByteArray &line : bytes.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith('[') && !trimmed.startsWith(';') && trimmed.contains('='))
-            ++entries;
-    }
-    return entries == keyCount;
-}
-
-// QSettings writes by itself on a later turn of the event loop; the store writes instead, checked.
-class WriteRequests final : public QObject
-{
-public:
-    explicit WriteRequests(std::function<void()> write)
-        : m_write(std::move(write))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::UpdateRequest)
-            return QObject::eventFilter(watched, event);
-        m_write();
-        return true;
-    }
-
-private:
-    std::function<void()> m_write;
-};
-
 const Logger &preferencesLog()
 {
     static const Logger log(QStringLiteral("Preferences"));
@@ -112,9 +70,12 @@ const Logger &preferencesLog()
 
 } // namespace
 
-SettingsPreferences::SettingsPreferences(const QString &filePath, Clock *clock, DiskWriteNotices *notices)
+SettingsPreferences::SettingsPreferences(const QString &filePath, Clock *clock, DiskWriteNotices *notices,
+                                         std::function<void()> beforeEachWrite)
     : m_clock(clock ? *clock : Clock::system())
     , m_notices(notices ? *notices : DiskWriteNotices::shared())
+    , m_filePath(filePath)
+    , m_writeRequests(std::make_unique<QObject>())
 {
     if (isDamagedSettingsFile(filePath)) {
         m_foundDamaged = true;
@@ -123,63 +84,44 @@ SettingsPreferences::SettingsPreferences(const QString &filePath, Clock *clock, 
             .warning(u"⚠️", m_damagedFileSetAside ? QStringLiteral("The preferences file was damaged; it was moved to ") + *m_damagedFileSetAside
                                                   : QStringLiteral("The preferences file was damaged and could not be moved aside: ") + filePath);
     }
-    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
-    m_writeRequests = std::make_unique<WriteRequests>([this] {
-        // While a write fails, the next change and the retries write.
-        if (!m_unwritten)
-            writeChecked();
-    });
-    m_settings->installEventFilter(m_writeRequests.get());
+    {
+        const QSettings file(filePath, QSettings::IniFormat);
+        const QStringList keys = file.allKeys();
+        for (const QString &key : keys)
+            m_values.insert(key, file.value(key));
+    }
+    m_writer = std::make_unique<SettingsFileWriter>(
+        filePath, m_values,
+        [receiver = m_writeRequests.get(), this] {
+            QMetaObject::invokeMethod(receiver, [this] { takeOutcome(); }, Qt::QueuedConnection);
+        },
+        std::move(beforeEachWrite));
 }
 
 SettingsPreferences::~SettingsPreferences()
 {
     m_ending = true;
-    // Not owed again when it fails: QSettings would then write unchecked on its way out.
-    if (!writeChecked(false))
+    m_writer->stopTelling();
+    m_writer->write(m_values, ++m_generation);
+    const bool done = m_writer->waitUntilWritten(SettingsFileWriter::endBound);
+    const std::optional<SettingsFileWriter::Outcome> outcome = m_writer->takeOutcome();
+    if (!done || !outcome || !outcome->written)
         preferencesLog().warning(u"⚠️", QStringLiteral("Some settings could not be written before the end."));
+    m_writer.reset();
 }
 
-bool SettingsPreferences::writeChecked(bool oweAgainOnFailure)
+void SettingsPreferences::handOver()
 {
-    const QString path = m_settings->fileName();
-    const QByteArray pathName = QFile::encodeName(path);
-    const QByteArray keptName = QFile::encodeName(path + QStringLiteral(".previous"));
-    // A second name of the earlier file: putting it back needs no room on the disk.
-    ::unlink(keptName.constData());
-    const bool earlier = ::link(pathName.constData(), keptName.constData()) == 0;
-    const auto inode = [&pathName] {
-        struct stat status{};
-        return ::stat(pathName.constData(), &status) == 0 ? std::optional<ino_t>(status.st_ino) : std::nullopt;
-    };
-    const std::optional<ino_t> before = earlier ? inode() : std::nullopt;
-    if (m_settings->status() == QSettings::NoError) {
-        m_settings->sync();
-    } else {
-        // QSettings keeps its first error for good: a fresh one over the same file and the same unsaved values
-        // (it writes them as it opens) tells how this write went. The earlier one's last write is checked here too.
-        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        m_settings->installEventFilter(m_writeRequests.get());
-    }
-    const QStringList keys = m_settings->allKeys();
-    const bool rewritten = inode() != before;
-    const bool written = m_settings->status() == QSettings::NoError && (!rewritten || holdsEveryKey(path, keys.size()));
-    if (written && rewritten && keys.isEmpty() && QFileInfo(path).size() == 0)
-        QFile::remove(path);
-    if (!written) {
-        if (earlier)
-            ::rename(keptName.constData(), pathName.constData());
-        else if (rewritten)
-            QFile::remove(path);
-        // What QSettings took as written is owed again; its own request to write is not taken while it fails.
-        if (oweAgainOnFailure && m_settings->status() == QSettings::NoError) {
-            for (const QString &key : keys)
-                m_settings->setValue(key, m_settings->value(key));
-        }
-    }
-    ::unlink(keptName.constData());
-    const bool wasUnwritten = std::exchange(m_unwritten, !written);
-    if (written) {
+    m_writer->write(m_values, ++m_generation);
+}
+
+void SettingsPreferences::takeOutcome()
+{
+    const std::optional<SettingsFileWriter::Outcome> outcome = m_writer->takeOutcome();
+    if (!outcome)
+        return;
+    const bool wasUnwritten = std::exchange(m_unwritten, !outcome->written);
+    if (outcome->written) {
         m_retryTimer.reset();
         m_nextRetry = firstRetry;
         if (wasUnwritten)
@@ -191,7 +133,6 @@ bool SettingsPreferences::writeChecked(bool oweAgainOnFailure)
         }
         m_notices.notKept(DiskWriteNotices::settings);
     }
-    return written;
 }
 
 void SettingsPreferences::queueWrite()
@@ -199,11 +140,12 @@ void SettingsPreferences::queueWrite()
     if (m_writeQueued)
         return;
     m_writeQueued = true;
+    // Changes made in one turn are one write.
     QMetaObject::invokeMethod(
         m_writeRequests.get(),
         [this] {
             m_writeQueued = false;
-            writeChecked();
+            handOver();
         },
         Qt::QueuedConnection);
 }
@@ -228,33 +170,34 @@ SettingsPreferences &SettingsPreferences::appGroup()
 
 QVariant SettingsPreferences::value(const QString &key) const
 {
-    return m_settings->value(flatKey(key));
+    return m_values.value(flatKey(key));
 }
 
 void SettingsPreferences::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(flatKey(key), value);
-    if (m_unwritten)
-        queueWrite();
+    m_values.insert(flatKey(key), value);
+    queueWrite();
     announce(key);
 }
 
 void SettingsPreferences::remove(const QString &key)
 {
-    m_settings->remove(flatKey(key));
-    if (m_unwritten)
-        queueWrite();
+    m_values.remove(flatKey(key));
+    queueWrite();
     announce(key);
 }
 
 bool SettingsPreferences::contains(const QString &key) const
 {
-    return m_settings->contains(flatKey(key));
+    return m_values.contains(flatKey(key));
 }
 
 void SettingsPreferences::flush()
 {
-    writeChecked();
+    handOver();
+    if (!m_writer->waitUntilWritten(flushBound))
+        preferencesLog().warning(u"⚠️", QStringLiteral("The settings are still being written."));
+    takeOutcome();
 }
 
 } // namespace quorvel
