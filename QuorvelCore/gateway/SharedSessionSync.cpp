@@ -63,14 +63,13 @@ QCoro::Task<> SharedSessionSync::sync()
         shared.setString(keyText(backendUrlKey), m_service.config().projectURL.toString());
         shared.remove(keyText(anonKeyKey));
         m_log.info(QStringLiteral("✅"), QStringLiteral("Synced auth to shared storage for Share Extension"));
+        // Written by the store's own writer on the next turn: no wait for the disk here.
         co_await revokeUnusedShareToken();
-        shared.flush();
         co_return;
     }
     removeKeys(shared, {keyText(currentUserIdKey), keyText(authTokenKey), keyText(shareTokenKey), keyText(shareTokenUserIdKey),
                         keyText(shareTokenCheckedAtKey), QStringLiteral("kbd.handoff"), QStringLiteral("kbd.recent")});
     m_log.info(QStringLiteral("🗑️"), QStringLiteral("Cleared shared auth data"));
-    shared.flush();
 }
 
 QCoro::Task<> SharedSessionSync::revokeUnusedShareToken()

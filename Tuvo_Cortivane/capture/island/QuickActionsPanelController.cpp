@@ -631,7 +631,6 @@ bool QuickActionsPanelController::resetSavedPositionIfNeeded()
         return false;
     preferences.setInt(QString::fromUtf16(dockResetVersionKey), currentDockResetVersion);
     preferences.remove(QString::fromUtf16(topCenterKey));
-    preferences.flush();
     return true;
 }
 
