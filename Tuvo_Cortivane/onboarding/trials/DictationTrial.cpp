@@ -71,8 +71,13 @@ void DictationTrial::deactivate()
     m_secondsTimer.reset();
     // Another try-out may have taken the sink since; clearing it would send its practice words to the
     // front window.
-    if (m_active && ownsSink())
+    if (m_active && ownsSink()) {
+        // A practice take still recording or on its way would land in the front window once the sink is gone.
+        const DictationCoordinator::Phase phase = m_coordinator.phase();
+        if (phase == DictationCoordinator::Phase::listening || phase == DictationCoordinator::Phase::transcribing)
+            m_coordinator.cancel();
         m_coordinator.trialSink = nullptr;
+    }
     m_active = false;
 }
 

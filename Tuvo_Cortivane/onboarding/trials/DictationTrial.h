@@ -46,7 +46,8 @@ public:
 
     // Attaches to the coordinator (once); called when a try-out screen shows or a dictation beat starts.
     void activate();
-    // Detaches; the phase keeps its value. The sink is cleared only when it is still this try-out's.
+    // Detaches; the phase keeps its value. The sink is cleared only when it is still this try-out's, and a
+    // practice take still recording or being transcribed is cancelled with it.
     void deactivate();
     // Starts a practice dictation unless one is already on its way.
     Q_INVOKABLE void startFromButton();

@@ -98,6 +98,41 @@ TEST_F(DictationTrialTest, DeactivatingOneTryOutLeavesAnotherTryOutsSink)
     EXPECT_FALSE(coordinator.trialSink);
 }
 
+// The beat is left (Next, Skip, another step) while its take still records: the take goes with it, since with the
+// sink gone its words would be typed into whatever window is in front. A dictation the try-out does not own runs on.
+TEST_F(DictationTrialTest, LeavingThePracticeEndsItsTakeRatherThanTypingIt)
+{
+    DictationTrial trial(coordinator, clock);
+    trial.activate();
+    trial.startFromButton();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000));
+    recorder.duration = 3;
+    trial.deactivate();
+    EXPECT_EQ(coordinator.phase(), Phase::idle) << "the practice take ends with the practice";
+    EXPECT_FALSE(coordinator.trialSink);
+    clock.advance(DictationCoordinator::autoStopAfter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inserts.isEmpty()) << "the practice take was typed into the front window";
+
+    DictationTrial owner(coordinator, clock);
+    DictationTrial other(coordinator, clock);
+    other.activate();
+    owner.activate();
+    owner.startFromButton();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000));
+    other.deactivate();
+    EXPECT_EQ(coordinator.phase(), Phase::listening) << "a try-out that no longer owns the sink leaves the take alone";
+    owner.deactivate();
+    EXPECT_EQ(coordinator.phase(), Phase::idle);
+
+    // No try-out attached: the user's own dictation is none of its business.
+    coordinator.toggle();
+    ASSERT_TRUE(waitUntil([&] { return coordinator.phase() == Phase::listening; }, 5000));
+    trial.deactivate();
+    EXPECT_EQ(coordinator.phase(), Phase::listening);
+    coordinator.cancel();
+}
+
 TEST_F(DictationTrialTest, StartFromButtonOnlyWhenNothingRunsAndDemoStatesStayPut)
 {
     DictationTrial trial(coordinator, clock);

@@ -96,7 +96,8 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
 // A new account's first run on weston's XWayland with a microphone, done with weston's own pointer alone (moved
 // on the X server weston takes its seat from, so every press passes weston's input routing): the island hovered
 // and its Next pressed, then the dictation beat, which names a command there (no key of this desktop reaches the
-// app), started by its button. Nothing is skipped.
+// app), started and stopped by its button and its Next pressed once the words show: the card goes on to the quick
+// note. Nothing is skipped.
 TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointer)
 {
     PulseServer sound(PulseServer::Microphone::liveSinkMonitor);
@@ -134,6 +135,9 @@ TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointe
             beforePress = requests();
         return (beforePress && requests() > *beforePress) || launch.app().state() == QProcess::NotRunning;
     }, 120000)) << "no recording was sent after the button was pressed through weston";
+    EXPECT_TRUE(waitUntil([&] {
+        return launch.output().contains(u"[IslandOnboarding] begin quickNote"_s) || launch.app().state() == QProcess::NotRunning;
+    }, 120000)) << "the dictation beat did not go on to the quick note";
     const ControlWalkResult result = finishControlWalk(launch, plan);
     launch.stop();
     const QString walked = AppLaunch::contents(launch.homeFile(u"walk.txt"_s));
@@ -143,6 +147,15 @@ TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointe
     const QStringList pressed = walked.split(u'\n').filter(u" press onboarding-card "_s);
     EXPECT_FALSE(pressed.filter(u"cardFallbackButton \"Start\" (X)"_s).isEmpty()) << "the dictation's button was not offered\n" << trail;
     EXPECT_FALSE(pressed.filter(u"cardPrimary \"Next\" (X)"_s).isEmpty()) << "the island's Next was not pressed through weston\n" << trail;
+    // The dictation's own Stop and, after it, a Next: the beat was finished by the pointer alone.
+    qsizetype stopAt = 0;
+    while (stopAt < pressed.size() && !pressed.at(stopAt).contains(u"cardFallbackButton \"Stop\" (X)"_s))
+        ++stopAt;
+    stopAt = stopAt < pressed.size() ? stopAt : -1;
+    EXPECT_GE(stopAt, 0) << "the dictation was not stopped at its button through weston\n" << trail;
+    EXPECT_FALSE(stopAt < 0 || pressed.mid(stopAt).filter(u"cardPrimary \"Next\" (X)"_s).isEmpty())
+        << "no Next was pressed through weston after the dictation's words\n" << trail;
+    EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin quickNote"_s)) << trail;
     EXPECT_TRUE(pressed.filter(u"cardSkip"_s).isEmpty()) << "a beat was skipped";
     EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
