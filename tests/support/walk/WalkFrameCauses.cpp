@@ -153,6 +153,7 @@ WalkFrameCauses::WalkFrameCauses(QQuickWindow *window)
     : m_window(window)
 {
     const double began = threadSeconds();
+    m_since.start();
     m_lastLooks = framesLooks(window);
     window->installEventFilter(this);
     // Hovers go to the items, not the window: read where the application hands them out.
@@ -179,8 +180,13 @@ bool WalkFrameCauses::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Timer:
         case QEvent::DeferredDelete:
             break;
-        default:
-            ++m_events[eventName(event->type())];
+        default: {
+            const QString name = eventName(event->type());
+            // When it came, for the window's own changes: a frame loop that starts with one is told by its times.
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Expose || event->type() == QEvent::Move)
+                m_eventTimes[name].append(m_since.elapsed());
+            ++m_events[name];
+        }
         }
         return false;
     }
@@ -199,6 +205,7 @@ void WalkFrameCauses::frameComing()
         return;
     const double began = threadSeconds();
     ++m_frames;
+    m_frameTimes.append(m_since.elapsed());
     QHash<const QQuickItem *, QString> looks = framesLooks(m_window);
     for (auto look = looks.cbegin(); look != looks.cend(); ++look) {
         const auto was = m_lastLooks.constFind(look.key());
@@ -213,8 +220,22 @@ void WalkFrameCauses::frameComing()
 
 QString WalkFrameCauses::said() const
 {
+    QStringList times;
+    for (auto at = m_eventTimes.cbegin(); at != m_eventTimes.cend(); ++at) {
+        QStringList ms;
+        for (qint64 one : at.value().mid(0, 6))
+            ms.append(QString::number(one));
+        times.append(at.key() + QStringLiteral(" at ") + ms.join(u','));
+    }
+    const QString frames = m_frameTimes.isEmpty()
+        ? QString::number(m_frames)
+        : QStringLiteral("%1 (from %2 to %3 ms%4)")
+              .arg(m_frames)
+              .arg(m_frameTimes.constFirst())
+              .arg(m_frameTimes.constLast())
+              .arg(times.isEmpty() ? QString() : QStringLiteral("; ") + times.join(QStringLiteral("; ")));
     return QStringLiteral("frames taken %1; events %2; hovers %3; changed before a frame: %4; update() asked by %5")
-        .arg(m_frames)
+        .arg(frames)
         .arg(mostFirst(m_events, 8), mostFirst(m_hovers), mostFirst(m_changed), mostFirst(updateCallsTaken(m_window)));
 }
 

@@ -5,7 +5,9 @@
 // look changed between one frame and the next, and the calls of update() made from outside Qt Quick (the app's
 // own items and windows), each by its caller. A window that draws at rest while nothing it shows changes is
 // told apart so: a restack or a shape sends exposes, a pointer on an edge flaps hovers, a C++ signal asks updates.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -39,6 +41,10 @@ private:
     QHash<QString, int> m_changed;
     QHash<const QQuickItem *, QString> m_lastLooks;
     int m_frames = 0;
+    // Milliseconds since the count began: of each frame, and of each resize, move and expose by kind.
+    QElapsedTimer m_since;
+    QList<qint64> m_frameTimes;
+    QHash<QString, QList<qint64>> m_eventTimes;
     double m_spent = 0;
     QMetaObject::Connection m_animating;
 };
