@@ -3,6 +3,7 @@
 #include "WalkFrameCauses.h"
 #include "WalkItems.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
 
 #include <sys/resource.h>
@@ -65,6 +66,24 @@ QString WalkRest::runningIn(QQuickWindow *window)
     return running.isEmpty() ? QStringLiteral("no animation or timer found") : running.join(QStringLiteral(", "));
 }
 
+QString WalkRest::runningElsewhere(QQuickWindow *window)
+{
+    // With the threaded render loop one animation driver serves every window, and a window that drew last asks
+    // for the next frame while any animation of the app runs: hidden windows' and unseen items' count too.
+    QStringList running;
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow *other : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(other);
+        if (!quick || quick == window)
+            continue;
+        const QString said = runningIn(quick);
+        if (!said.startsWith(QStringLiteral("no animation")))
+            running.append(windowName(quick) + (quick->isVisible() ? QString() : QStringLiteral(" (hidden)"))
+                           + QStringLiteral(": ") + said);
+    }
+    return running.isEmpty() ? QStringLiteral("nothing") : running.join(QStringLiteral(" | "));
+}
+
 QString WalkRest::changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before)
 {
     QStringList changed;
@@ -123,7 +142,8 @@ QString WalkRest::end(QStringList *faults)
                                .arg(perSecond, 0, 'f', 1)
                                .arg(runningIn(counted.window))
                            + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks)
-                           + QStringLiteral("; ") + counted.causes->said());
+                           + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
+                           + runningElsewhere(counted.window));
     }
     if (percent > m_processorCeiling)
         faults->append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));

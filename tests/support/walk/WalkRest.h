@@ -51,6 +51,8 @@ private:
 
     static double processorSeconds();
     static QString runningIn(QQuickWindow *window);
+    // What runs in the app's other windows, shown or not.
+    static QString runningElsewhere(QQuickWindow *window);
     // The items whose look changed since `before`: what a window that drew at rest changed.
     static QString changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before);
 
