@@ -1,7 +1,9 @@
 #include "WalkRest.h"
 
+#include "WalkFrameCauses.h"
 #include "WalkItems.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
 
 #include <sys/resource.h>
@@ -64,29 +66,28 @@ QString WalkRest::runningIn(QQuickWindow *window)
     return running.isEmpty() ? QStringLiteral("no animation or timer found") : running.join(QStringLiteral(", "));
 }
 
-QHash<const QQuickItem *, QString> WalkRest::looksOf(QQuickWindow *window)
+QString WalkRest::runningElsewhere(QQuickWindow *window)
 {
-    QHash<const QQuickItem *, QString> looks;
-    const QList<QQuickItem *> items = visualItems(window->contentItem());
-    for (const QQuickItem *item : items) {
-        if (!item->isVisible())
+    // With the threaded render loop one animation driver serves every window, and a window that drew last asks
+    // for the next frame while any animation of the app runs: hidden windows' and unseen items' count too.
+    QStringList running;
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (QWindow *other : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(other);
+        if (!quick || quick == window)
             continue;
-        looks.insert(item, QStringLiteral("%1,%2 %3x%4 o%5 r%6 %7")
-                               .arg(item->x())
-                               .arg(item->y())
-                               .arg(item->width())
-                               .arg(item->height())
-                               .arg(item->opacity())
-                               .arg(item->rotation())
-                               .arg(itemText(item)));
+        const QString said = runningIn(quick);
+        if (!said.startsWith(QStringLiteral("no animation")))
+            running.append(windowName(quick) + (quick->isVisible() ? QString() : QStringLiteral(" (hidden)"))
+                           + QStringLiteral(": ") + said);
     }
-    return looks;
+    return running.isEmpty() ? QStringLiteral("nothing") : running.join(QStringLiteral(" | "));
 }
 
 QString WalkRest::changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before)
 {
     QStringList changed;
-    const QHash<const QQuickItem *, QString> now = looksOf(window);
+    const QHash<const QQuickItem *, QString> now = itemLooks(window);
     for (auto look = now.cbegin(); look != now.cend(); ++look) {
         const auto was = before.constFind(look.key());
         if (was != before.cend() && *was != look.value())
@@ -94,7 +95,7 @@ QString WalkRest::changedIn(QQuickWindow *window, const QHash<const QQuickItem *
         if (changed.size() >= 4)
             break;
     }
-    return changed.isEmpty() ? QStringLiteral("no item's place, size, opacity or text") : changed.join(QStringLiteral(", "));
+    return changed.isEmpty() ? QStringLiteral("no item's look") : changed.join(QStringLiteral(", "));
 }
 
 double WalkRest::processorSeconds()
@@ -108,12 +109,14 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
 {
     m_counted.clear();
     for (QQuickWindow *window : windows) {
-        Counted counted{window, windowName(window), std::make_shared<std::atomic<int>>(0), {}, looksOf(window)};
+        Counted counted{window, windowName(window), std::make_shared<std::atomic<int>>(0), {}, itemLooks(window),
+                        std::make_shared<WalkFrameCauses>(window)};
         // Swapped on the render thread with the threaded loop: counted without a queue.
         counted.connection = connect(window, &QQuickWindow::frameSwapped, this, [frames = counted.frames] { ++*frames; },
                                      Qt::DirectConnection);
         m_counted.append(counted);
     }
+    countUpdateCalls(true);
     m_processorAtBegin = processorSeconds();
     m_wall.start();
 }
@@ -121,7 +124,12 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
 QString WalkRest::end(QStringList *faults)
 {
     const double seconds = std::max<qint64>(1, m_wall.elapsed()) / 1000.0;
-    const double percent = (processorSeconds() - m_processorAtBegin) / seconds * 100.0;
+    countUpdateCalls(false);
+    // What the count of causes spent is the walk's, not the app's.
+    double spent = 0;
+    for (const Counted &counted : std::as_const(m_counted))
+        spent += counted.causes->spentSeconds();
+    const double percent = std::max(0.0, processorSeconds() - m_processorAtBegin - spent) / seconds * 100.0;
     QStringList perWindow;
     for (const Counted &counted : std::as_const(m_counted)) {
         disconnect(counted.connection);
@@ -133,7 +141,9 @@ QString WalkRest::end(QStringList *faults)
                                .arg(counted.name)
                                .arg(perSecond, 0, 'f', 1)
                                .arg(runningIn(counted.window))
-                           + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks));
+                           + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks)
+                           + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
+                           + runningElsewhere(counted.window));
     }
     if (percent > m_processorCeiling)
         faults->append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));

@@ -18,6 +18,8 @@ class QQuickWindow;
 
 namespace walk {
 
+class WalkFrameCauses;
+
 class WalkRest final : public QObject
 {
 public:
@@ -41,13 +43,16 @@ private:
         QString name;
         std::shared_ptr<std::atomic<int>> frames;
         QMetaObject::Connection connection;
-        // Each item's place, size, opacity and text when the count began, by the item.
+        // Each item's look when the count began, by the item.
         QHash<const QQuickItem *, QString> looks;
+        // What the window was sent and asked meanwhile, said with a fault.
+        std::shared_ptr<WalkFrameCauses> causes;
     };
 
     static double processorSeconds();
     static QString runningIn(QQuickWindow *window);
-    static QHash<const QQuickItem *, QString> looksOf(QQuickWindow *window);
+    // What runs in the app's other windows, shown or not.
+    static QString runningElsewhere(QQuickWindow *window);
     // The items whose look changed since `before`: what a window that drew at rest changed.
     static QString changedIn(QQuickWindow *window, const QHash<const QQuickItem *, QString> &before);
 
