@@ -72,8 +72,8 @@ Item {
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             spacing: 10
-            opacity: row.completed ? 0.55 : 1
-            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            // A completed task reads as done by its filled check and its struck-through, quieter title; dimming
+            // the whole row as well left its words under what reads.
 
             AbstractButton {
                 objectName: "taskRowCheck"

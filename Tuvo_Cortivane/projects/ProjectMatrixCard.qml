@@ -23,8 +23,8 @@ Item {
     signal setOnActions(bool onList)
 
     implicitHeight: Math.max(48, content.implicitHeight + 22)
-    opacity: completed ? 0.6 : 1
-    Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    // Completed: the filled check and the struck-through, quieter title say it; a dimmed card left its words
+    // under what reads.
 
     Drag.active: dragHandler.active
     Drag.dragType: Drag.Automatic
