@@ -48,14 +48,6 @@ QString callerName(void *address)
         + QString::number(quintptr(address) - quintptr(info.dli_fbase), 16);
 }
 
-void tookUpdate(const QQuickWindow *window, const QQuickItem *item, void *caller)
-{
-    if (!g_counting.load(std::memory_order_relaxed) || !window || !qApp || QThread::currentThread() != qApp->thread())
-        return;
-    const QString what = callerName(caller) + QStringLiteral(" on ")
-        + (item ? itemPath(item) : QStringLiteral("the window"));
-    ++updateCalls()[window][what];
-}
 
 double threadSeconds()
 {
@@ -105,6 +97,15 @@ QString eventName(QEvent::Type type)
 }
 
 } // namespace
+
+void tookUpdate(const QQuickWindow *window, const QQuickItem *item, void *caller)
+{
+    if (!g_counting.load(std::memory_order_relaxed) || !window || !qApp || QThread::currentThread() != qApp->thread())
+        return;
+    const QString what = callerName(caller) + QStringLiteral(" on ")
+        + (item ? itemPath(item) : QStringLiteral("the window"));
+    ++updateCalls()[window][what];
+}
 
 QHash<const QQuickItem *, QString> itemLooks(const QQuickWindow *window)
 {
@@ -241,21 +242,3 @@ QString WalkFrameCauses::said() const
 }
 
 } // namespace walk
-
-// Taken over from Qt Quick while the walk library is loaded, so a count can say who asked a window to draw; calls
-// made inside Qt Quick itself do not come here (it calls its own functions directly).
-void QQuickItem::update()
-{
-    using Original = void (*)(QQuickItem *);
-    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN10QQuickItem6updateEv"));
-    walk::tookUpdate(window(), this, __builtin_return_address(0));
-    original(this);
-}
-
-void QQuickWindow::update()
-{
-    using Original = void (*)(QQuickWindow *);
-    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN12QQuickWindow6updateEv"));
-    walk::tookUpdate(this, nullptr, __builtin_return_address(0));
-    original(this);
-}

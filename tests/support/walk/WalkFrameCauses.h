@@ -55,6 +55,8 @@ QHash<const QQuickItem *, QString> itemLooks(const QQuickWindow *window);
 // Every call of QQuickItem::update() and QQuickWindow::update() made from outside Qt Quick while a count runs,
 // as "<caller> on <item>" → calls, for `window`'s items (the walk library takes both calls over as it is loaded).
 QHash<QString, int> updateCallsTaken(const QQuickWindow *window);
+// One such call, from `caller` (a return address), while a count runs; called by the taken-over functions.
+void tookUpdate(const QQuickWindow *window, const QQuickItem *item, void *caller);
 void countUpdateCalls(bool on);
 
 } // namespace walk
