@@ -6,20 +6,15 @@ import QtQuick.Layouts
 ComboBox {
     required property var chosen
     signal picked(var value)
+    // Reading `model` in script turns the whole list into script objects, so the index binding never reads it:
+    // it follows this instead, bumped once per model change.
+    property int modelRevision: 0
 
     textRole: "label"
     valueRole: "value"
-    // From the list itself, again once the items are made: before that the box drops any index.
-    currentIndex: {
-        if (count === 0)
-            return -1
-        const options = model ?? []
-        for (let i = 0; i < options.length; ++i) {
-            if (options[i].value === chosen)
-                return i
-        }
-        return -1
-    }
+    onModelChanged: ++modelRevision
+    // From the items themselves, again once they are made: before that the box drops any index.
+    currentIndex: count === 0 || modelRevision < 0 ? -1 : indexOfValue(chosen)
     displayText: currentIndex < 0 ? "" : currentText
     Layout.preferredWidth: 280
     onActivated: picked(currentValue)
