@@ -236,8 +236,8 @@ TEST_F(X11ShortcutRegistryTest, AKeyPickedFromTheSingleKeyMenuFiresItsShortcut)
 // grab requests and nothing else (a request for the keyboard map is a round trip, and a large reply).
 TEST(X11KeyGrabberTest, OnlyTheFirstGrabAsksTheServerForItsKeyboardMap)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "needs an X server (runs under xvfb-run)";
+    // Its ctest entry runs under xvfb-run: without an X server this counts nothing, and says so as a failure.
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs an X server: run it through ctest, which starts one";
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection), 0);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
