@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 namespace quorvel::test {
@@ -168,6 +170,48 @@ public:
         xcb_destroy_window(m_connection, window);
         xcb_flush(m_connection);
         return text;
+    }
+
+    // A property's 32-bit numbers (CARDINAL, WINDOW, ATOM).
+    static QList<quint32> cardinals(const QByteArray &value)
+    {
+        QList<quint32> numbers;
+        for (qsizetype at = 0; at + 4 <= value.size(); at += 4) {
+            quint32 number;
+            std::memcpy(&number, value.constData() + at, 4);
+            numbers.append(number);
+        }
+        return numbers;
+    }
+
+    // Every viewable window whose _NET_WM_PID is `pid`, looked for down to `frameDepth` levels of frames under the
+    // root (a manager's frame holds no _NET_WM_PID; its client does).
+    QList<xcb_window_t> shownWindowsOf(qint64 pid, int frameDepth) const
+    {
+        QList<xcb_window_t> shown;
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int depth) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, parent), nullptr);
+            if (!tree)
+                return;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                if (!viewable)
+                    continue;
+                const QList<quint32> owner = cardinals(property(children[i], pidAtom));
+                if (!owner.isEmpty() && qint64(owner.constFirst()) == pid)
+                    shown << children[i];
+                else if (depth < frameDepth)
+                    walk(children[i], depth + 1);
+            }
+            std::free(tree);
+        };
+        walk(m_root, 0);
+        return shown;
     }
 
 private:

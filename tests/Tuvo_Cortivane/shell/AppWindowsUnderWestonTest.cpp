@@ -31,17 +31,6 @@ namespace {
 
 const char *const westonUserId = "4f1c2d3e-0000-4000-8000-00000000a3e5";
 
-QList<quint32> westonCardinals(const QByteArray &value)
-{
-    QList<quint32> numbers;
-    for (qsizetype at = 0; at + 4 <= value.size(); at += 4) {
-        quint32 number;
-        std::memcpy(&number, value.constData() + at, 4);
-        numbers.append(number);
-    }
-    return numbers;
-}
-
 class AppWindowsUnderWestonTest : public ::testing::Test
 {
 protected:
@@ -124,7 +113,7 @@ protected:
     }
     xcb_window_t activeWindow() const
     {
-        const QList<quint32> active = westonCardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
+        const QList<quint32> active = XScreenReader::cardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
         return active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active.constFirst());
     }
     // The deepest window under the pointer as XWayland routes it.
@@ -151,33 +140,7 @@ protected:
         return parent;
     }
     // Every shown window of the app's process: the clients its manager frames and those it does not.
-    QList<xcb_window_t> shownWindowsOfTheApp() const
-    {
-        QList<xcb_window_t> shown;
-        const xcb_atom_t pidAtom = reader->atom("_NET_WM_PID");
-        const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int depth) {
-            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), parent), nullptr);
-            if (!tree)
-                return;
-            const xcb_window_t *children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-                    reader->connection(), xcb_get_window_attributes(reader->connection(), children[i]), nullptr);
-                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-                std::free(attributes);
-                if (!viewable)
-                    continue;
-                const QList<quint32> pid = westonCardinals(reader->property(children[i], pidAtom));
-                if (!pid.isEmpty() && qint64(pid.constFirst()) == launch->pid())
-                    shown << children[i];
-                else if (depth < 1)
-                    walk(children[i], depth + 1);
-            }
-            std::free(tree);
-        };
-        walk(reader->root(), 0);
-        return shown;
-    }
+    QList<xcb_window_t> shownWindowsOfTheApp() const { return reader->shownWindowsOf(launch->pid(), 1); }
     std::string describe(xcb_window_t window) const
     {
         const QRect frame = reader->frameOf(window);

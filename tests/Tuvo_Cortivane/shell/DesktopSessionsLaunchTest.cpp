@@ -76,17 +76,6 @@ private:
     bool m_hadAuthority;
 };
 
-QList<quint32> cardinals(const QByteArray &value)
-{
-    QList<quint32> numbers;
-    for (qsizetype at = 0; at + 4 <= value.size(); at += 4) {
-        quint32 number;
-        std::memcpy(&number, value.constData() + at, 4);
-        numbers.append(number);
-    }
-    return numbers;
-}
-
 // The deepest window under the pointer as XWayland routes it.
 xcb_window_t windowUnderPointer(xcb_connection_t *connection, xcb_window_t root)
 {
@@ -191,7 +180,7 @@ protected:
 
     QRect workArea() const
     {
-        const QList<quint32> area = cardinals(reader->property(reader->root(), reader->atom("_NET_WORKAREA")));
+        const QList<quint32> area = XScreenReader::cardinals(reader->property(reader->root(), reader->atom("_NET_WORKAREA")));
         return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect();
     }
     // The island's pill on the screen: its window takes the pointer only there (its input shape).
@@ -219,7 +208,7 @@ protected:
     {
         const auto names = [&](const char *property) {
             QStringList found;
-            for (const quint32 atom : cardinals(reader->property(window, reader->atom(property)))) {
+            for (const quint32 atom : XScreenReader::cardinals(reader->property(window, reader->atom(property)))) {
                 xcb_get_atom_name_reply_t *name =
                     xcb_get_atom_name_reply(reader->connection(), xcb_get_atom_name(reader->connection(), atom), nullptr);
                 if (name)
@@ -257,33 +246,7 @@ protected:
 
     // Every shown window of the app's process, straight under the root (XWayland's managers frame none of them
     // here, and a frame would hold the client's _NET_WM_PID only on the client).
-    QList<xcb_window_t> shownWindowsOfTheApp() const
-    {
-        QList<xcb_window_t> shown;
-        const xcb_atom_t pidAtom = reader->atom("_NET_WM_PID");
-        const std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t parent, int depth) {
-            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), parent), nullptr);
-            if (!tree)
-                return;
-            const xcb_window_t *children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-                    reader->connection(), xcb_get_window_attributes(reader->connection(), children[i]), nullptr);
-                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-                std::free(attributes);
-                if (!viewable)
-                    continue;
-                const QList<quint32> pid = cardinals(reader->property(children[i], pidAtom));
-                if (!pid.isEmpty() && qint64(pid.constFirst()) == launch->pid())
-                    shown << children[i];
-                else if (depth < 2)
-                    walk(children[i], depth + 1);
-            }
-            std::free(tree);
-        };
-        walk(reader->root(), 0);
-        return shown;
-    }
+    QList<xcb_window_t> shownWindowsOfTheApp() const { return reader->shownWindowsOf(launch->pid(), 2); }
 
     // A maximised terminal, clicked into as a user does.
     void clickIntoAMaximisedTerminal(XTestPointer &pointer)
@@ -319,7 +282,7 @@ protected:
     }
     xcb_window_t activeWindow() const
     {
-        const QList<quint32> active = cardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
+        const QList<quint32> active = XScreenReader::cardinals(reader->property(reader->root(), reader->atom("_NET_ACTIVE_WINDOW")));
         return active.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(active.constFirst());
     }
     // The island's place as the app saved it, once it has: the top centre it reads back at its next start.
@@ -407,11 +370,11 @@ void DesktopSessionsLaunchTest::onlyTheMainWindowIsInTheTaskList()
     QStringList listed;
     const auto inTaskList = [&] {
         listed.clear();
-        for (const quint32 window : cardinals(reader->property(reader->root(), reader->atom("_NET_CLIENT_LIST")))) {
-            const QList<quint32> pid = cardinals(reader->property(window, pidAtom));
+        for (const quint32 window : XScreenReader::cardinals(reader->property(reader->root(), reader->atom("_NET_CLIENT_LIST")))) {
+            const QList<quint32> pid = XScreenReader::cardinals(reader->property(window, pidAtom));
             if (pid.isEmpty() || qint64(pid.constFirst()) != launch->pid())
                 continue;
-            if (cardinals(reader->property(window, reader->atom("_NET_WM_STATE"))).contains(skip))
+            if (XScreenReader::cardinals(reader->property(window, reader->atom("_NET_WM_STATE"))).contains(skip))
                 continue;
             listed << QString::fromUtf8(reader->windowTitle(window));
         }
@@ -431,8 +394,8 @@ void DesktopSessionsLaunchTest::firstBeatIsDoneByHovering()
     QStringList others;
     const auto cardUnderIsland = [&] {
         others.clear();
-        for (const quint32 window : cardinals(reader->property(reader->root(), reader->atom("_NET_CLIENT_LIST")))) {
-            const QList<quint32> pid = cardinals(reader->property(window, reader->atom("_NET_WM_PID")));
+        for (const quint32 window : XScreenReader::cardinals(reader->property(reader->root(), reader->atom("_NET_CLIENT_LIST")))) {
+            const QList<quint32> pid = XScreenReader::cardinals(reader->property(window, reader->atom("_NET_WM_PID")));
             if (window == island || pid.isEmpty() || qint64(pid.constFirst()) != launch->pid())
                 continue;
             const QRect frame = reader->frameOf(window);
@@ -465,7 +428,7 @@ void DesktopSessionsLaunchTest::pillOpensTheMainWindowAndDragsToAPlaceItKeeps()
     ASSERT_NO_FATAL_FAILURE(clickIntoAMaximisedTerminal(pointer));
     const xcb_atom_t stackingAtom = reader->atom("_NET_CLIENT_LIST_STACKING");
     const auto aboveTheTerminal = [&] {
-        const QList<quint32> stacking = cardinals(reader->property(reader->root(), stackingAtom));
+        const QList<quint32> stacking = XScreenReader::cardinals(reader->property(reader->root(), stackingAtom));
         return stacking.indexOf(quint32(mainWindow)) > stacking.indexOf(quint32(terminalWindow));
     };
     ASSERT_FALSE(aboveTheTerminal()) << "the main window is above the maximised terminal before the click";
