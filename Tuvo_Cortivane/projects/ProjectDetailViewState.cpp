@@ -69,6 +69,8 @@ ProjectDetailViewState::ProjectDetailViewState(Collaborators collaborators, QObj
     , m_loadTasks(std::move(collaborators.loadTasks))
     , m_createEntry(std::move(collaborators.createEntry))
 {
+    connect(this, &ProjectDetailViewState::selectionChanged, this, &ProjectDetailViewState::selectedEntryRowChanged);
+    connect(this, &ProjectDetailViewState::readyChanged, this, &ProjectDetailViewState::selectedEntryRowChanged);
 }
 
 ProjectDetailViewState::~ProjectDetailViewState()
@@ -117,6 +119,9 @@ void ProjectDetailViewState::init(Project project, std::optional<QUuid> themeId,
     connect(m_chats->deleteConfirmation(), &EntryDeleteConfirmation::deleted, this,
             &ProjectDetailViewState::removeDeletedEntry);
     connect(m_entriesColumn, &ProjectEntriesColumnState::listChanged, this, &ProjectDetailViewState::updateCounts);
+    // After the view's own bindings on the list: a list view given a new list puts its current row first.
+    connect(m_entriesColumn, &ProjectEntriesColumnState::listChanged, this,
+            &ProjectDetailViewState::selectedEntryRowChanged);
     connect(m_tasks.get(), &ProjectTasksViewModel::changed, this, &ProjectDetailViewState::updateCounts);
     // Only values after this moment: the phase the page found is not an end of a recording.
     connect(m_voice.get(), &ProjectCaptureVoice::phaseChanged, this, [this] {
@@ -185,6 +190,13 @@ QString ProjectDetailViewState::selectedEntryIdText() const
 void ProjectDetailViewState::setSelectedEntryIdText(const QString &id)
 {
     setSelectedEntryId(parseUuidText(id));
+}
+
+int ProjectDetailViewState::selectedEntryRow() const
+{
+    if (!m_entriesColumn || !m_selectedEntryId)
+        return -1;
+    return int(m_entriesColumn->visibleIds().indexOf(selectedEntryIdText()));
 }
 
 QString ProjectDetailViewState::highlightedTaskIdText() const

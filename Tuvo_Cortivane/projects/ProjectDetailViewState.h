@@ -60,6 +60,9 @@ class ProjectDetailViewState : public QObject
     Q_PROPERTY(QString selectedTab READ selectedTabName WRITE setSelectedTabName NOTIFY selectedTabChanged)
     Q_PROPERTY(QString selectedEntryId READ selectedEntryIdText WRITE setSelectedEntryIdText NOTIFY selectionChanged)
     Q_PROPERTY(QString highlightedTaskId READ highlightedTaskIdText NOTIFY selectionChanged)
+    // The selected note's row in the notes column, -1 while it is not listed: the column's list is not
+    // searched in script at each change of the selection.
+    Q_PROPERTY(int selectedEntryRow READ selectedEntryRow NOTIFY selectedEntryRowChanged)
     Q_PROPERTY(bool showsSelectedEntry READ showsSelectedEntry NOTIFY selectionChanged)
     Q_PROPERTY(bool isCreatingEntry READ isCreatingEntry NOTIFY isCreatingEntryChanged)
     Q_PROPERTY(bool showAsk READ showAsk WRITE setShowAsk NOTIFY showAskChanged)
@@ -122,6 +125,7 @@ public:
     void setSelectedEntryId(std::optional<QUuid> id);
     QString selectedEntryIdText() const;
     void setSelectedEntryIdText(const QString &id);
+    int selectedEntryRow() const;
     const std::optional<QUuid> &highlightedTaskId() const { return m_highlightedTaskId; }
     QString highlightedTaskIdText() const;
     bool showsSelectedEntry() const;
@@ -157,6 +161,7 @@ Q_SIGNALS:
     void projectChanged();
     void selectedTabChanged();
     void selectionChanged();
+    void selectedEntryRowChanged();
     void isCreatingEntryChanged();
     void showAskChanged();
     void refreshEnabledChanged();

@@ -164,7 +164,7 @@ Rectangle {
                 // Rows are made as they come into view, each at once. Rows made ahead of the view take later frames,
                 // and those half made when a load replaced the list or the page went stayed alive outside any page.
                 cacheBuffer: 0
-                currentIndex: root.column.visibleIds.indexOf(root.page.selectedEntryId)
+                currentIndex: root.page.selectedEntryRow
                 highlightMoveDuration: 0
                 // The selection's fill is faint: while the keys are in the list, a ring marks their row.
                 highlight: Rectangle {

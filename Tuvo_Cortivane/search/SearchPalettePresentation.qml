@@ -155,17 +155,13 @@ Item {
                     objectName: "searchPaletteResults"
                     anchors.fill: parent
                     anchors.margins: 6
-                    visible: presentation.search.results.length > 0
+                    visible: presentation.search.resultCount > 0
                     clip: true
+                    // The hits are read once per search; the highlight and the keys go by row, so that no key
+                    // press turns the whole list into script objects again.
                     model: presentation.search.results
-                    currentIndex: {
-                        for (let i = 0; i < presentation.search.results.length; ++i) {
-                            if (presentation.search.results[i].id === presentation.search.highlightedId)
-                                return i
-                        }
-                        return -1
-                    }
-                    onCurrentIndexChanged: if (currentIndex >= 0) presentation.search.highlightedId = presentation.search.results[currentIndex].id
+                    currentIndex: presentation.search.highlightedIndex
+                    onCurrentIndexChanged: if (currentIndex >= 0) presentation.search.highlightedIndex = currentIndex
                     // Drawn as every list draws the row the keys move to, whether the field or the list holds them.
                     highlight: ListKeyRing { radius: 6 }
                     highlightMoveDuration: 0
@@ -174,8 +170,8 @@ Item {
                     activeFocusOnTab: true
                     // The list keys move the highlight, as in every list of the app.
                     Keys.onPressed: event => {
-                        const hits = presentation.search.results
-                        const to = ListKeyMove.target(event.key, event.modifiers, currentIndex, hits.length,
+                        const to = ListKeyMove.target(event.key, event.modifiers, currentIndex,
+                                                      presentation.search.resultCount,
                                                       ListKeyMove.rowsPerPage(height, currentItem ? currentItem.height : 48))
                         if (to < 0)
                             return
@@ -183,7 +179,7 @@ Item {
                         // The hit is laid out in its place first and then highlighted: highlighted first, a hit
                         // far off (End) is made where the list guessed it and left out of view by the scroll.
                         positionViewAtIndex(to, ListView.Contain)
-                        presentation.search.highlightedId = hits[to].id
+                        presentation.search.highlightedIndex = to
                         positionViewAtIndex(to, ListView.Contain)
                         keyedHit.follow()
                     }

@@ -75,9 +75,12 @@ void SearchPaletteViewState::setQuery(const QString &query)
     const quint64 generation = ++m_generation;
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) {
+        const bool hadHits = !m_hits.isEmpty();
         m_hits.clear();
         m_hasSearched = false;
         m_isSearching = false;
+        if (hadHits)
+            Q_EMIT resultsChanged();
     } else {
         m_pending = m_clock->singleShot(debounce, [this, generation, trimmed] {
             fireAndForget(runSearch(generation, trimmed), u"SearchPalette"_s);
@@ -103,6 +106,7 @@ QCoro::Task<> SearchPaletteViewState::runSearch(quint64 generation, QString text
     m_highlighted = m_hits.isEmpty() ? std::nullopt : std::optional<QUuid>(m_hits.first().id);
     m_hasSearched = true;
     m_isSearching = false;
+    Q_EMIT resultsChanged();
     Q_EMIT changed();
 }
 
@@ -139,6 +143,25 @@ void SearchPaletteViewState::setHighlightedId(const QString &id)
     Q_EMIT changed();
 }
 
+int SearchPaletteViewState::highlightedIndex() const
+{
+    if (!m_highlighted)
+        return -1;
+    for (qsizetype row = 0; row < m_hits.size(); ++row) {
+        if (m_hits.at(row).id == *m_highlighted)
+            return int(row);
+    }
+    return -1;
+}
+
+void SearchPaletteViewState::setHighlightedIndex(int row)
+{
+    if (row < 0 || row >= m_hits.size() || m_hits.at(row).id == m_highlighted)
+        return;
+    m_highlighted = m_hits.at(row).id;
+    Q_EMIT changed();
+}
+
 QString SearchPaletteViewState::emptyStateMessage() const
 {
     if (searchPaletteBlank(m_query))
@@ -162,15 +185,9 @@ void SearchPaletteViewState::open(const JournalEntry &entry)
 
 void SearchPaletteViewState::openHighlighted()
 {
-    if (m_highlighted) {
-        for (const JournalEntry &entry : std::as_const(m_hits)) {
-            if (entry.id == *m_highlighted) {
-                open(entry);
-                return;
-            }
-        }
-    }
-    if (!m_hits.isEmpty())
+    if (const int row = highlightedIndex(); row >= 0)
+        open(m_hits.at(row));
+    else if (!m_hits.isEmpty())
         open(m_hits.first());
 }
 

@@ -24,9 +24,13 @@ class SearchPaletteViewState : public QObject
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY changed)
     Q_PROPERTY(bool hasSearched READ hasSearched NOTIFY changed)
-    // [{id, title, snippet, symbol, date}] best first.
-    Q_PROPERTY(QVariantList results READ results NOTIFY changed)
+    // [{id, title, snippet, symbol, date}] best first; told apart from `changed` so that a view's bindings on
+    // the list are not evaluated again, turning it into script objects, at each key press or highlight.
+    Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged)
     Q_PROPERTY(QString highlightedId READ highlightedId WRITE setHighlightedId NOTIFY changed)
+    // The highlighted hit's row, -1 for none; setting a row outside the hits changes nothing.
+    Q_PROPERTY(int highlightedIndex READ highlightedIndex WRITE setHighlightedIndex NOTIFY changed)
     Q_PROPERTY(QString emptyStateMessage READ emptyStateMessage NOTIFY changed)
     Q_PROPERTY(QString emptyStateSymbol READ emptyStateSymbol NOTIFY changed)
 
@@ -50,8 +54,11 @@ public:
     bool hasSearched() const { return m_hasSearched; }
     const QList<JournalEntry> &hits() const { return m_hits; }
     QVariantList results() const;
+    int resultCount() const { return int(m_hits.size()); }
     QString highlightedId() const;
     void setHighlightedId(const QString &id);
+    int highlightedIndex() const;
+    void setHighlightedIndex(int row);
     QString emptyStateMessage() const;
     QString emptyStateSymbol() const;
 
@@ -61,6 +68,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void resultsChanged();
     // Always before openRequested.
     void dismissRequested();
     void openRequested(const QString &entryId);

@@ -115,14 +115,15 @@ AppWindow {
                     spacing: 3
 
                     Repeater {
-                        model: panel.panelState.barHeights.length
+                        model: panel.panelState.barCount
 
                         Rectangle {
                             required property int index
                             objectName: "recordingPanelBar" + index
                             anchors.verticalCenter: parent.verticalCenter
                             width: 3
-                            height: panel.panelState.barHeights[index]
+                            height: panel.panelState.barHeight(panel.panelState.isRecording, panel.panelState.level,
+                                                               panel.panelState.time, index)
                             radius: 1.5
                             color: panel.panelState.isRecording ? Palette.brand : Palette.secondaryText
                             opacity: panel.panelState.barOpacity

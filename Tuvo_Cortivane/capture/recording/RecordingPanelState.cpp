@@ -113,13 +113,18 @@ double RecordingPanelState::dotScale() const
     return isRecording() ? 0.7 + 0.9 * m_level : 0.7;
 }
 
+double RecordingPanelState::barHeight(bool recording, double level, double time, int index)
+{
+    if (!recording)
+        return 3.0;
+    return std::max(4.0, 4.0 + 40.0 * level * (0.5 + 0.5 * std::sin(6.0 * time + 0.55 * index)));
+}
+
 QList<double> RecordingPanelState::barHeights() const
 {
-    QList<double> heights(barCount, 3.0);
-    if (!isRecording())
-        return heights;
-    for (int i = 0; i < barCount; ++i)
-        heights[i] = std::max(4.0, 4.0 + 40.0 * m_level * (0.5 + 0.5 * std::sin(6.0 * m_duration + 0.55 * i)));
+    QList<double> heights(barCountValue);
+    for (int i = 0; i < barCountValue; ++i)
+        heights[i] = barHeight(isRecording(), m_level, m_duration, i);
     return heights;
 }
 

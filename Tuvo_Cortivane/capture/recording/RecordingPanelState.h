@@ -30,7 +30,9 @@ class RecordingPanelState : public QObject
     Q_PROPERTY(double level READ level NOTIFY changed)
     Q_PROPERTY(double time READ time NOTIFY changed)
     Q_PROPERTY(double dotScale READ dotScale NOTIFY changed)
-    Q_PROPERTY(QList<double> barHeights READ barHeights NOTIFY changed)
+    // The bars are read one by one through `barHeight`: a list read per bar and level would turn it into
+    // script objects about a hundred times a second.
+    Q_PROPERTY(int barCount MEMBER barCountValue CONSTANT)
     Q_PROPERTY(double barOpacity READ barOpacity NOTIFY changed)
     Q_PROPERTY(QString stopLabel READ stopLabel NOTIFY changed)
     Q_PROPERTY(QString stopSymbol READ stopSymbol NOTIFY changed)
@@ -39,7 +41,7 @@ class RecordingPanelState : public QObject
     Q_PROPERTY(QString cancelButton READ cancelButton CONSTANT)
 
 public:
-    static constexpr int barCount = 32;
+    static constexpr int barCountValue = 32;
 
     explicit RecordingPanelState(QObject *coordinator, QObject *parent = nullptr);
 
@@ -56,6 +58,9 @@ public:
     double level() const { return m_level; }
     double time() const { return m_duration; }
     double dotScale() const;
+    // 3 for each bar while not recording; recording, at least 4: 4 + 40 × level × (0.5 + 0.5 × sin(6 × time +
+    // 0.55 × index)).
+    Q_INVOKABLE static double barHeight(bool recording, double level, double time, int index);
     QList<double> barHeights() const;
     double barOpacity() const;
     QString stopLabel() const;

@@ -1,3 +1,5 @@
+#include "../settings/InlineWindow.h"
+#include "EventWait.h"
 #include "QmlHarness.h"
 #include "StandInCaptureCoordinator.h"
 #include "WindowReadability.h"
@@ -8,6 +10,7 @@
 #include "appearance/AppAppearance.h"
 
 #include <QtCore/QPointer>
+#include <QtQml/QQmlContext>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -264,3 +267,74 @@ TEST_F(RecordingPanelTest, TheHeadlineAndCancelReadInBothAppearancesAndEveryPhas
     }
     AppAppearance::shared().setForced(before);
 }
+
+namespace {
+
+// The panel's state with a whole list of the bars' heights, its reads counted: a bar that took its height
+// from such a list would read and convert all of it at each change of the level.
+class HeightListPanelState : public RecordingPanelState
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<double> barHeights READ countedBarHeights NOTIFY changed)
+public:
+    using RecordingPanelState::RecordingPanelState;
+    QList<double> countedBarHeights() const
+    {
+        ++reads;
+        return barHeights();
+    }
+    mutable int reads = 0;
+};
+
+} // namespace
+
+TEST(RecordingPanelBars, EachLevelChangeSetsEveryBarWithoutReadingAListOfHeights)
+{
+    test::StandInCaptureCoordinator coordinator;
+    HeightListPanelState state(&coordinator);
+    test::QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPanelState"_s, &state);
+    QQuickWindow *window = test::loadInlineWindow(harness, R"(
+        import TuvoCortivane.Capture
+        RecordingPanel { panelState: testPanelState; visible: true }
+    )");
+    ASSERT_NE(window, nullptr);
+    QQuickItem *row = harness.findItem(u"recordingPanelBarRow"_s);
+    ASSERT_NE(row, nullptr);
+    const auto bar = [&](int index) -> QQuickItem * {
+        for (QQuickItem *child : row->childItems()) {
+            if (child->objectName() == u"recordingPanelBar"_s + QString::number(index))
+                return child;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(bar(RecordingPanelState::barCountValue - 1), nullptr);
+    EXPECT_EQ(bar(RecordingPanelState::barCountValue), nullptr);
+
+    const auto settlesAt = [&](const QList<double> &heights) {
+        return test::waitUntil([&] {
+            for (int i = 0; i < heights.size(); ++i) {
+                if (std::abs(bar(i)->height() - heights[i]) > 0.01)
+                    return false;
+            }
+            return true;
+        }, 5000);
+    };
+    coordinator.phase = Phase::recording;
+    const int reads = state.reads;
+    // A second of recording at the meter's rate: the level and the time move at every tick.
+    for (int tick = 1; tick <= 100; ++tick) {
+        coordinator.recordingDuration = tick * 0.01;
+        coordinator.audioLevel = float(0.5 + 0.5 * std::sin(tick * 0.7));
+        coordinator.publish();
+    }
+    EXPECT_EQ(state.reads - reads, 0) << "reads of the whole list of heights in 100 level changes";
+    EXPECT_TRUE(settlesAt(state.barHeights())) << "each bar at its height of the last level and time";
+
+    // Saving: every bar rests at the low height, though neither the level nor the time changed.
+    coordinator.phase = Phase::uploading;
+    coordinator.publish();
+    EXPECT_TRUE(settlesAt(QList<double>(RecordingPanelState::barCountValue, 3.0)));
+}
+
+#include "RecordingPanelTest.moc"

@@ -152,12 +152,12 @@ protected:
         });
     }
 
-    std::unique_ptr<ProjectDetailViewState> makePage(QStringList arguments = {},
-                                                     std::optional<QUuid> folder = std::nullopt)
+    template <typename Page = ProjectDetailViewState>
+    std::unique_ptr<Page> makePage(QStringList arguments = {}, std::optional<QUuid> folder = std::nullopt)
     {
         auto voiceOwned = std::make_unique<ScriptedProjectVoice>();
         voice = voiceOwned.get();
-        auto page = std::make_unique<ProjectDetailViewState>(ProjectDetailViewState::Collaborators{
+        auto page = std::make_unique<Page>(ProjectDetailViewState::Collaborators{
             service, taskStore, themes, preferences, notifications, clock, QStringList{u"tuvo-cortivane"_s} + arguments,
             std::move(voiceOwned),
             [this](std::optional<QUuid> projectId, std::optional<QUuid> themeId) {
@@ -576,6 +576,37 @@ TEST_F(ProjectDetailViewStateTest, ToolbarRequestsCarryTheProjectAndAnEditedProj
 
 // The page in a window of the detail column's size: the window's default (1100 × 720) and minimum (900 × 600)
 // less the sidebar's 260.
+// The notes column with its list of ids read through a counter.
+class CountedIdsColumn : public ProjectEntriesColumnState
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList visibleIds READ countedIds NOTIFY listChanged)
+public:
+    using ProjectEntriesColumnState::ProjectEntriesColumnState;
+    QStringList countedIds() const
+    {
+        ++reads;
+        return visibleIds();
+    }
+    mutable int reads = 0;
+};
+
+// A page that hands its view such a column over its own notes; the page's own column, which lists the same ids
+// while neither filter is set, answers the page itself.
+class CountedColumnPage : public ProjectDetailViewState
+{
+    Q_OBJECT
+    Q_PROPERTY(quorvel::ProjectEntriesColumnState *entriesColumn READ countedColumn NOTIFY readyChanged)
+public:
+    using ProjectDetailViewState::ProjectDetailViewState;
+    // After init, before the view is made.
+    void countColumnReads() { m_counted = new CountedIdsColumn(chats(), this); }
+    CountedIdsColumn *countedColumn() const { return m_counted; }
+
+private:
+    CountedIdsColumn *m_counted = nullptr;
+};
+
 class ProjectDetailViewRenderTest : public ProjectDetailViewStateTest
 {
 protected:
@@ -969,5 +1000,55 @@ TEST_F(ProjectDetailViewRenderTest, ALongProjectBuildsOnlyTheRowsInViewAndTheLis
     EXPECT_LT(built(), 80) << "the ends are reached without building what lies between";
 }
 
+// A change of the selection in a long project marks its row without the view reading or searching the list.
+TEST_F(ProjectDetailViewRenderTest, ChangingTheSelectionNeitherReadsNorSearchesTheListOfIds)
+{
+    pageRowsUpTo = 2000;
+    std::unique_ptr<CountedColumnPage> made = makePage<CountedColumnPage>();
+    CountedColumnPage *page = made.get();
+    page->countColumnReads();
+    QQuickWindow *window = show(std::move(made), defaultSize);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    QQuickItem *list = harness.findItem(u"projectEntriesList"_s);
+    ASSERT_NE(list, nullptr);
+    const QStringList ids = page->entriesColumn()->visibleIds();
+    ASSERT_EQ(ids.size(), 1999);
+    ASSERT_TRUE(test::waitUntil([&] { return list->property("count").toInt() == 1999; }, 30000));
+
+    const int reads = page->countedColumn()->reads;
+    for (const int row : {0, 3, 1998, 500, -1, 7}) {
+        page->setSelectedEntryIdText(row < 0 ? QString() : ids.at(row));
+        EXPECT_EQ(list->property("currentIndex").toInt(), row);
+    }
+    EXPECT_EQ(page->countedColumn()->reads - reads, 0) << "reads of the list of ids in 6 changes of the selection";
+}
+
+// The list view puts its current row first when it is given a new list: the selected note's row is marked again.
+TEST_F(ProjectDetailViewRenderTest, TheSelectedNoteKeepsItsRowMarkedAsTheSearchChangesTheList)
+{
+    pageRowsUpTo = 20;
+    QQuickWindow *window = show(makePage(), defaultSize);
+    ProjectDetailViewState *page = shownPage.get();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page->entriesColumn()->listState() == u"list"_s; }, 30000));
+    QQuickItem *list = harness.findItem(u"projectEntriesList"_s);
+    ASSERT_NE(list, nullptr);
+    const auto row = [&] {
+        QCoreApplication::processEvents();
+        return list->property("currentIndex").toInt();
+    };
+    page->setSelectedEntryId(pageNoteId(15));
+    EXPECT_EQ(row(), 13) << "notes 1 to 20 but the other project's 7";
+    page->entriesColumn()->setSearchText(u"note 1"_s);
+    EXPECT_EQ(row(), 6) << "notes 1 and 10 to 19";
+    page->entriesColumn()->setSearchText(u"note 2"_s);
+    EXPECT_EQ(row(), -1) << "notes 2 and 20";
+    page->entriesColumn()->clearSearch();
+    EXPECT_EQ(row(), 13);
+}
+
 } // namespace
 } // namespace quorvel::test
+
+#include "ProjectDetailViewStateTest.moc"

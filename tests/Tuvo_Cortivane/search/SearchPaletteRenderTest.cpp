@@ -4,6 +4,7 @@
 
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "ScriptCopies.h"
 
 #include "notes/JournalEntry.h"
 #include "support/UuidText.h"
@@ -51,6 +52,38 @@ bool paletteRenderShown(QQuickItem *root, const QString &name)
     QQuickItem *item = paletteRenderItem(root, name);
     return item && item->isVisible() && item->width() > 0;
 }
+
+// The palette's state with its hits read through a counter, each hit carrying a `CopyCounted` value: made once
+// per set of hits, so only reads and conversions count.
+class CountedPalette : public SearchPaletteViewState
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList results READ countedResults NOTIFY resultsChanged)
+public:
+    using SearchPaletteViewState::SearchPaletteViewState;
+    QVariantList countedResults() const
+    {
+        ++reads;
+        QList<QUuid> ids;
+        for (const JournalEntry &hit : hits())
+            ids.append(hit.id);
+        if (ids != m_taggedIds) {
+            m_tagged.clear();
+            for (const QVariant &row : results()) {
+                QVariantMap tagged = row.toMap();
+                tagged.insert(u"tag"_s, QVariant::fromValue(CopyCounted()));
+                m_tagged.append(tagged);
+            }
+            m_taggedIds = ids;
+        }
+        return m_tagged;
+    }
+    mutable int reads = 0;
+
+private:
+    mutable QList<QUuid> m_taggedIds;
+    mutable QVariantList m_tagged;
+};
 
 // The palette in a window over a search that answers when virtual time reaches `answerAfter`, with a
 // button beside the card that counts its clicks.
@@ -114,7 +147,7 @@ protected:
     QStringList asked;
     QList<JournalEntry> answer;
     Clock::Duration answerAfter{0};
-    SearchPaletteViewState palette{
+    CountedPalette palette{
         [this](QString query, int limit) -> QCoro::Task<QList<JournalEntry>> {
             asked.append(query + u'#' + QString::number(limit));
             const QList<JournalEntry> hits = answer;
@@ -221,6 +254,48 @@ TEST_F(SearchPaletteRenderTest, PageKeysAndTheEndsMoveTheHighlight)
     EXPECT_GE(start, 0);
 }
 
+// Moving the highlight, by the keys or from the state, neither reads the hits again nor turns them into script
+// objects: the list follows the highlighted row the state computes.
+TEST_F(SearchPaletteRenderTest, MovingTheHighlightNeitherReadsNorConvertsTheHits)
+{
+    ASSERT_TRUE(showTwentyFiveHits());
+    QQuickItem *list = paletteRenderItem(root(), u"searchPaletteResults"_s);
+    ASSERT_NE(list, nullptr);
+    const auto listRow = [&] {
+        QCoreApplication::processEvents();
+        return list->property("currentIndex").toInt();
+    };
+    ASSERT_EQ(listRow(), 0);
+    const int reads = palette.reads;
+    const int copies = CopyCounted::copies;
+
+    list->forceActiveFocus();
+    for (const auto &[key, row] : {std::pair{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Up, 2}}) {
+        QTest::keyClick(harness.window(), key);
+        EXPECT_EQ(listRow(), row);
+        EXPECT_EQ(palette.highlightedId(), upperText(palette.hits().at(row).id));
+    }
+    // Rows in view only: rows made by scrolling convert their own hit, as any new row does.
+    for (const int row : {4, 0, 5}) {
+        palette.setHighlightedId(upperText(palette.hits().at(row).id));
+        EXPECT_EQ(listRow(), row);
+    }
+    palette.setHighlightedId(u"00000000-0000-4000-8000-000000000000"_s);
+    EXPECT_EQ(listRow(), -1) << "a highlight outside the hits marks no row";
+    EXPECT_EQ(palette.reads - reads, 0) << "reads of the hits in 8 moves of the highlight";
+    EXPECT_EQ(CopyCounted::copies - copies, 0) << "hits turned into script objects in 8 moves of the highlight";
+
+    // New hits are read and shown, the first highlighted.
+    answer = {paletteRenderHit(30, EntrySourceType::text, u"Other"_s, u"Budget."_s),
+              paletteRenderHit(31, EntrySourceType::text, u"More"_s, u"Budget."_s)};
+    palette.setQuery(u"budget other"_s);
+    clock.advance(SearchPaletteViewState::debounce);
+    ASSERT_TRUE(test::waitUntil([&] { return list->property("count").toInt() == 2; }, 30000));
+    EXPECT_GT(palette.reads, reads);
+    EXPECT_EQ(listRow(), 0);
+    EXPECT_EQ(palette.highlightedId(), upperText(palette.hits().at(0).id));
+}
+
 TEST_F(SearchPaletteRenderTest, APressInTheCardStaysThereOneBesideItOrLeavingTheWindowClosesIt)
 {
     QQuickWindow *window = show(true);
@@ -274,3 +349,5 @@ TEST_F(SearchPaletteRenderTest, TheLaunchDemonstrationOpensThePaletteOnceAfterTh
 
 } // namespace
 } // namespace quorvel::test
+
+#include "SearchPaletteRenderTest.moc"

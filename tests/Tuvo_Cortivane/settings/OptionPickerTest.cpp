@@ -1,5 +1,6 @@
 #include "InlineWindow.h"
 #include "QmlHarness.h"
+#include "ScriptCopies.h"
 
 #include <QtQml/QQmlContext>
 
@@ -9,22 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-// A value each option carries; turning an option into a script object copies it, so copies count conversions.
-struct CopyCounted
-{
-    Q_GADGET
-public:
-    CopyCounted() = default;
-    CopyCounted(const CopyCounted &) { ++copies; }
-    CopyCounted &operator=(const CopyCounted &)
-    {
-        ++copies;
-        return *this;
-    }
-    bool operator==(const CopyCounted &) const { return true; }
-    static inline int copies = 0;
-};
 
 // The page's side: a list of options from C++ and the chosen value, with reads of the list counted.
 class OptionSource : public QObject
