@@ -2,7 +2,7 @@
 // it shows are found from the windows' item trees and pressed, and the app must live through it with no QML warning
 // about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
 // with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next, and
-// on weston's XWayland with a microphone the first beats are done with weston's own pointer.
+// on weston's XWayland with a microphone the whole first run is done with weston's own pointer.
 #include "HeadlessWeston.h"
 #include "PulseServer.h"
 #include "WalkAccounts.h"
@@ -93,12 +93,15 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
     }
 }
 
-// A new account's first run on weston's XWayland with a microphone, done with weston's own pointer alone (moved
-// on the X server weston takes its seat from, so every press passes weston's input routing): the island hovered
-// and its Next pressed, then the dictation beat, which names a command there (no key of this desktop reaches the
-// app), started and stopped by its button and its Next pressed once the words show: the card goes on to the quick
-// note. Nothing is skipped.
-TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointer)
+// A new account's first run on weston's XWayland with a microphone, done to its end with weston's own pointer alone
+// (moved on the X server weston takes its seat from, so every press passes weston's input routing): the island
+// hovered and its Next pressed; the dictation, which names a command there (no key of this desktop reaches the
+// app), and the practice voice note each started and stopped by the card's button and ended by its Next once the
+// words or the finished note show; system audio allowed on the meeting's card and its Next; the wizard's steps after
+// the island by their own button, and its last page's first note opened. The voice note goes the whole way through
+// the backend: its recording uploaded, its row written, its transcription asked for and the finished note read back.
+// Nothing of the island is skipped.
+TEST(FirstRunUnderWestonTest, TheFirstRunIsDoneToItsEndWithWestonsPointer)
 {
     PulseServer sound(PulseServer::Microphone::liveSinkMonitor);
     ASSERT_TRUE(sound.problem().isEmpty()) << sound.problem().toStdString();
@@ -114,49 +117,84 @@ TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointe
     backend.on("POST", "/functions/v1/transcribe-dictation",
                ScriptedReply::json(200, {{"raw_text", "remind me to call sam about the venue"},
                                          {"text", "Remind me to call Sam about the venue."}}));
+    // The practice note: its recording under the account's folder, its row kept, and the transcription it asks for
+    // finishing the note as the backend's processing does.
+    const QByteArray recordings = "/storage/v1/object/journal-recordings/";
+    backend.onPrefix("POST", recordings, [](const RecordedRequest &request) {
+        return ScriptedReply::json(200, {{"Key", request.path.mid(int(qstrlen("/storage/v1/object/"))).toStdString()}});
+    });
+    RowTableDouble entries(backend, "journal_entries");
+    backend.on("POST", "/functions/v1/transcribe-audio", [&](const RecordedRequest &request) {
+        const std::string id = request.json().value("entry_id", std::string());
+        if (entries.row(QString::fromStdString(id)))
+            entries.changeElsewhere(QString::fromStdString(id),
+                                    {{"processing_status", "completed"},
+                                     {"raw_content", "Call Sam about the venue before Friday."},
+                                     {"content", "Call Sam about the venue before Friday."},
+                                     {"title", "Venue call with Sam"},
+                                     {"ai_summary", "Sam needs a call about the venue before Friday."}});
+        return ScriptedReply::json(200, {{"accepted", true}});
+    });
     const ControlWalkPlan plan{.seed = 1,
-                               .presses = 12,
-                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardFallbackButton"_s,
-                                          u"press:cardPrimary"_s},
+                               .presses = 80,
+                               // The card's button waits while a take is on its way (it reads "Start" again then),
+                               // and the wizard's own button while the island's beats are on.
+                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary\"Next\""_s,
+                                          u"press:cardFallbackButton!cardSpinner!cardResult"_s,
+                                          u"press:cardAllowSystemAudio"_s, u"press:cardPrimary\"Next\""_s,
+                                          u"press:readyOpenNote"_s, u"press:firstRunWizardFinish!islandBeatStep"_s,
+                                          u"press:firstRunWizardFinish!islandBeatStep"_s},
                                .onlyScript = true,
-                               .ceilingMs = 120000,
+                               .ceilingMs = 180000,
                                .cycle = true,
+                               .stepTurns = 8,
                                .xOnly = true,
-                               .seatDisplay = weston.seatDisplay()};
+                               .seatDisplay = weston.seatDisplay(),
+                               .restEvery = 0};
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
+    const auto walked = [&] { return AppLaunch::contents(launch.homeFile(u"walk.txt"_s)); };
+    const auto gone = [&] { return launch.app().state() == QProcess::NotRunning; };
     // A press of the dictation's button through weston, and a recording of the microphone sent to be transcribed
     // after it. (The walk presses a control the server does not show under the pointer yet, the card still
     // moving under the island, with Qt's events: only what follows a press through weston counts.)
-    const auto requests = [&] { return backend.requestsTo("POST", "/functions/v1/transcribe-dictation").size(); };
+    const auto dictations = [&] { return backend.requestsTo("POST", "/functions/v1/transcribe-dictation").size(); };
     std::optional<qsizetype> beforePress;
     EXPECT_TRUE(waitUntil([&] {
-        if (!beforePress && AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"cardFallbackButton \"Start\" (X)"_s))
-            beforePress = requests();
-        return (beforePress && requests() > *beforePress) || launch.app().state() == QProcess::NotRunning;
+        if (!beforePress && walked().contains(u"cardFallbackButton \"Start\" (X)"_s))
+            beforePress = dictations();
+        return (beforePress && dictations() > *beforePress) || gone();
     }, 120000)) << "no recording was sent after the button was pressed through weston";
-    EXPECT_TRUE(waitUntil([&] {
-        return launch.output().contains(u"[IslandOnboarding] begin quickNote"_s) || launch.app().state() == QProcess::NotRunning;
-    }, 120000)) << "the dictation beat did not go on to the quick note";
-    const ControlWalkResult result = finishControlWalk(launch, plan);
+    EXPECT_TRUE(waitUntil([&] { return walked().contains(u"readyOpenNote \"Open\""_s) || gone(); }, 180000))
+        << "the first run did not reach its last page's first note";
+    // The walk would go on hovering the island: what it found so far is read at once.
+    ControlWalkPlan read = plan;
+    read.ceilingMs = 0;
+    const ControlWalkResult result = finishControlWalk(launch, read);
     launch.stop();
-    const QString walked = AppLaunch::contents(launch.homeFile(u"walk.txt"_s));
-    const std::string trail = (walked + u"\n--- app:\n"_s + lastLines(launch.output(), 60)).toStdString();
-    EXPECT_TRUE(launch.output().contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering\n" << trail;
-    EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin dictate"_s)) << trail;
-    const QStringList pressed = walked.split(u'\n').filter(u" press onboarding-card "_s);
-    EXPECT_FALSE(pressed.filter(u"cardFallbackButton \"Start\" (X)"_s).isEmpty()) << "the dictation's button was not offered\n" << trail;
-    EXPECT_FALSE(pressed.filter(u"cardPrimary \"Next\" (X)"_s).isEmpty()) << "the island's Next was not pressed through weston\n" << trail;
-    // The dictation's own Stop and, after it, a Next: the beat was finished by the pointer alone.
-    qsizetype stopAt = 0;
-    while (stopAt < pressed.size() && !pressed.at(stopAt).contains(u"cardFallbackButton \"Stop\" (X)"_s))
-        ++stopAt;
-    stopAt = stopAt < pressed.size() ? stopAt : -1;
-    EXPECT_GE(stopAt, 0) << "the dictation was not stopped at its button through weston\n" << trail;
-    EXPECT_FALSE(stopAt < 0 || pressed.mid(stopAt).filter(u"cardPrimary \"Next\" (X)"_s).isEmpty())
-        << "no Next was pressed through weston after the dictation's words\n" << trail;
-    EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin quickNote"_s)) << trail;
-    EXPECT_TRUE(pressed.filter(u"cardSkip"_s).isEmpty()) << "a beat was skipped";
+    const QString output = launch.output();
+    const std::string trail = (walked() + u"\n--- app:\n"_s + lastLines(output, 60)).toStdString();
+    EXPECT_TRUE(output.contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering\n" << trail;
+    for (const char *beat : {"dictate", "quickNote", "meeting"})
+        EXPECT_TRUE(output.contains(u"[IslandOnboarding] begin "_s + QLatin1String(beat))) << beat << '\n' << trail;
+    // Each beat ended by its card's Next through weston, in turn: four of them, the meeting's after system audio.
+    const QStringList pressed = walked().split(u'\n').filter(u" press "_s);
+    const QStringList cardPresses = pressed.filter(u" press onboarding-card "_s);
+    EXPECT_TRUE(cardPresses.filter(u"cardSkip"_s).isEmpty()) << "a beat was skipped\n" << trail;
+    EXPECT_TRUE(cardPresses.filter(u"cardPrimary \"Continue\""_s).isEmpty()) << "the meeting went on without system audio\n" << trail;
+    EXPECT_EQ(cardPresses.filter(u"cardPrimary \"Next\" (X)"_s).size(), 4) << trail;
+    EXPECT_EQ(cardPresses.filter(u"cardFallbackButton \"Stop\" (X)"_s).size(), 2) << "the dictation and the note each stopped\n" << trail;
+    EXPECT_FALSE(cardPresses.filter(u"cardAllowSystemAudio"_s).isEmpty()) << trail;
+    // The practice note through the backend, and the last page offering it finished.
+    const QList<RecordedRequest> uploads = backend.requestsUnder("POST", recordings);
+    EXPECT_EQ(uploads.size(), 1) << "the recording was not uploaded once\n" << trail;
+    for (const RecordedRequest &upload : uploads)
+        EXPECT_TRUE(upload.path.toLower().contains(QByteArray(walk_accounts::userId) + '/')) << upload.path.toStdString();
+    EXPECT_EQ(entries.inserts, 1) << trail;
+    EXPECT_EQ(backend.requestsTo("POST", "/functions/v1/transcribe-audio").size(), 1) << trail;
+    EXPECT_FALSE(pressed.filter(u"readyOpenNote \"Open\" (X)"_s).isEmpty()) << "the finished note was not offered on the last page\n" << trail;
+    QSettings preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
+    EXPECT_TRUE(preferences.value(u"mac.firstRun.completed.v1"_s).toBool()) << "the first run did not end\n" << trail;
     EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 }
