@@ -3,6 +3,7 @@
 // about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
 // with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next, and
 // on weston's XWayland with a microphone the whole first run is done with weston's own pointer.
+#include "FirstRunWalk.h"
 #include "HeadlessWeston.h"
 #include "PulseServer.h"
 #include "WalkAccounts.h"
@@ -94,13 +95,9 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
 }
 
 // A new account's first run on weston's XWayland with a microphone, done to its end with weston's own pointer alone
-// (moved on the X server weston takes its seat from, so every press passes weston's input routing): the island
-// hovered and its Next pressed; the dictation, which names a command there (no key of this desktop reaches the
-// app), and the practice voice note each started and stopped by the card's button and ended by its Next once the
-// words or the finished note show; system audio allowed on the meeting's card and its Next; the wizard's steps after
-// the island by their own button, and its last page's first note opened. The voice note goes the whole way through
-// the backend: its recording uploaded, its row written, its transcription asked for and the finished note read back.
-// Nothing of the island is skipped.
+// (moved on the X server weston takes its seat from, so every press passes weston's input routing), each beat by its
+// card's own buttons and the practice note the whole way through the backend (FirstRunWalk.h). The dictation names a
+// command there (no key of this desktop reaches the app), so its button is offered from the start.
 TEST(FirstRunUnderWestonTest, TheFirstRunIsDoneToItsEndWithWestonsPointer)
 {
     PulseServer sound(PulseServer::Microphone::liveSinkMonitor);
@@ -114,89 +111,14 @@ TEST(FirstRunUnderWestonTest, TheFirstRunIsDoneToItsEndWithWestonsPointer)
     launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
     launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
     ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
-    backend.on("POST", "/functions/v1/transcribe-dictation",
-               ScriptedReply::json(200, {{"raw_text", "remind me to call sam about the venue"},
-                                         {"text", "Remind me to call Sam about the venue."}}));
-    // The practice note: its recording under the account's folder, its row kept, and the transcription it asks for
-    // finishing the note as the backend's processing does.
-    const QByteArray recordings = "/storage/v1/object/journal-recordings/";
-    backend.onPrefix("POST", recordings, [](const RecordedRequest &request) {
-        return ScriptedReply::json(200, {{"Key", request.path.mid(int(qstrlen("/storage/v1/object/"))).toStdString()}});
-    });
-    RowTableDouble entries(backend, "journal_entries");
-    backend.on("POST", "/functions/v1/transcribe-audio", [&](const RecordedRequest &request) {
-        const std::string id = request.json().value("entry_id", std::string());
-        if (entries.row(QString::fromStdString(id)))
-            entries.changeElsewhere(QString::fromStdString(id),
-                                    {{"processing_status", "completed"},
-                                     {"raw_content", "Call Sam about the venue before Friday."},
-                                     {"content", "Call Sam about the venue before Friday."},
-                                     {"title", "Venue call with Sam"},
-                                     {"ai_summary", "Sam needs a call about the venue before Friday."}});
-        return ScriptedReply::json(200, {{"accepted", true}});
-    });
-    const ControlWalkPlan plan{.seed = 1,
-                               .presses = 80,
-                               // The card's button waits while a take is on its way (it reads "Start" again then),
-                               // and the wizard's own button while the island's beats are on.
-                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary\"Next\""_s,
-                                          u"press:cardFallbackButton!cardSpinner!cardResult"_s,
-                                          u"press:cardAllowSystemAudio"_s, u"press:cardPrimary\"Next\""_s,
-                                          u"press:readyOpenNote"_s, u"press:firstRunWizardFinish!islandBeatStep"_s,
-                                          u"press:firstRunWizardFinish!islandBeatStep"_s},
-                               .onlyScript = true,
-                               .ceilingMs = 180000,
-                               .cycle = true,
-                               .stepTurns = 8,
-                               .xOnly = true,
-                               .seatDisplay = weston.seatDisplay(),
-                               .restEvery = 0};
+    const first_run_walk::Backend firstRun(backend);
+    const ControlWalkPlan plan = first_run_walk::plan(weston.seatDisplay());
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
-    const auto walked = [&] { return AppLaunch::contents(launch.homeFile(u"walk.txt"_s)); };
-    const auto gone = [&] { return launch.app().state() == QProcess::NotRunning; };
-    // A press of the dictation's button through weston, and a recording of the microphone sent to be transcribed
-    // after it. (The walk presses a control the server does not show under the pointer yet, the card still
-    // moving under the island, with Qt's events: only what follows a press through weston counts.)
-    const auto dictations = [&] { return backend.requestsTo("POST", "/functions/v1/transcribe-dictation").size(); };
-    std::optional<qsizetype> beforePress;
-    EXPECT_TRUE(waitUntil([&] {
-        if (!beforePress && walked().contains(u"cardFallbackButton \"Start\" (X)"_s))
-            beforePress = dictations();
-        return (beforePress && dictations() > *beforePress) || gone();
-    }, 120000)) << "no recording was sent after the button was pressed through weston";
-    EXPECT_TRUE(waitUntil([&] { return walked().contains(u"readyOpenNote \"Open\""_s) || gone(); }, 180000))
-        << "the first run did not reach its last page's first note";
-    // The walk would go on hovering the island: what it found so far is read at once.
-    ControlWalkPlan read = plan;
-    read.ceilingMs = 0;
-    const ControlWalkResult result = finishControlWalk(launch, read);
+    bool dictationSent = false;
+    const ControlWalkResult result = first_run_walk::walkToTheEnd(launch, firstRun, plan, &dictationSent);
     launch.stop();
-    const QString output = launch.output();
-    const std::string trail = (walked() + u"\n--- app:\n"_s + lastLines(output, 60)).toStdString();
-    EXPECT_TRUE(output.contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering\n" << trail;
-    for (const char *beat : {"dictate", "quickNote", "meeting"})
-        EXPECT_TRUE(output.contains(u"[IslandOnboarding] begin "_s + QLatin1String(beat))) << beat << '\n' << trail;
-    // Each beat ended by its card's Next through weston, in turn: four of them, the meeting's after system audio.
-    const QStringList pressed = walked().split(u'\n').filter(u" press "_s);
-    const QStringList cardPresses = pressed.filter(u" press onboarding-card "_s);
-    EXPECT_TRUE(cardPresses.filter(u"cardSkip"_s).isEmpty()) << "a beat was skipped\n" << trail;
-    EXPECT_TRUE(cardPresses.filter(u"cardPrimary \"Continue\""_s).isEmpty()) << "the meeting went on without system audio\n" << trail;
-    EXPECT_EQ(cardPresses.filter(u"cardPrimary \"Next\" (X)"_s).size(), 4) << trail;
-    EXPECT_EQ(cardPresses.filter(u"cardFallbackButton \"Stop\" (X)"_s).size(), 2) << "the dictation and the note each stopped\n" << trail;
-    EXPECT_FALSE(cardPresses.filter(u"cardAllowSystemAudio"_s).isEmpty()) << trail;
-    // The practice note through the backend, and the last page offering it finished.
-    const QList<RecordedRequest> uploads = backend.requestsUnder("POST", recordings);
-    EXPECT_EQ(uploads.size(), 1) << "the recording was not uploaded once\n" << trail;
-    for (const RecordedRequest &upload : uploads)
-        EXPECT_TRUE(upload.path.toLower().contains(QByteArray(walk_accounts::userId) + '/')) << upload.path.toStdString();
-    EXPECT_EQ(entries.inserts, 1) << trail;
-    EXPECT_EQ(backend.requestsTo("POST", "/functions/v1/transcribe-audio").size(), 1) << trail;
-    EXPECT_FALSE(pressed.filter(u"readyOpenNote \"Open\" (X)"_s).isEmpty()) << "the finished note was not offered on the last page\n" << trail;
-    QSettings preferences(launch.homeFile(u"xdg_config_home/Quorvel/preferences.conf"_s), QSettings::IniFormat);
-    EXPECT_TRUE(preferences.value(u"mac.firstRun.completed.v1"_s).toBool()) << "the first run did not end\n" << trail;
-    EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
-    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    first_run_walk::expectDone(launch, firstRun, result, dictationSent);
 }
 
 // Short walks from fixed seeds: a new account's first run (the wizard's pages, the island, its cards, whatever they
