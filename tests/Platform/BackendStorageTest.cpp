@@ -122,5 +122,26 @@ TEST_F(BackendStorageTest, PathsWithEmptyOrDotSegmentsAreRefusedBeforeSending)
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 
+
+// The double's prefix routes, for object names the caller makes: the longest prefix that holds answers, a path
+// with a route of its own keeps it, another method or a path outside every prefix is not answered by them.
+TEST_F(BackendStorageTest, UploadsUnderAPrefixRouteAreAnsweredByTheLongestPrefix)
+{
+    const auto keyed = [](const char *which) {
+        return [which](const RecordedRequest &request) {
+            return ScriptedReply::json(200, {{"Key", std::string(which) + ':' + request.path.toStdString()}});
+        };
+    };
+    backend.onPrefix("POST", "/storage/v1/object/attachments/", keyed("bucket"));
+    backend.onPrefix("POST", "/storage/v1/object/attachments/u1/", keyed("user"));
+    backend.on("POST", "/storage/v1/object/attachments/u1/own.m4a", ScriptedReply::json(200, {{"Key", "own"}}));
+    StorageBucket bucket = client->storage(QStringLiteral("attachments"));
+    EXPECT_EQ(runTask(bucket.upload(QStringLiteral("u1/e7.m4a"), "x")), QStringLiteral("user:/storage/v1/object/attachments/u1/e7.m4a"));
+    EXPECT_EQ(runTask(bucket.upload(QStringLiteral("u2/e8.m4a"), "x")), QStringLiteral("bucket:/storage/v1/object/attachments/u2/e8.m4a"));
+    EXPECT_EQ(runTask(bucket.upload(QStringLiteral("u1/own.m4a"), "x")), QStringLiteral("own"));
+    EXPECT_EQ(errorOf(bucket.download(QStringLiteral("u1/e7.m4a"))).status(), 404);
+    EXPECT_EQ(errorOf(client->storage(QStringLiteral("other")).upload(QStringLiteral("u1/e7.m4a"), "x")).status(), 404);
+    EXPECT_EQ(backend.requestsUnder("POST", "/storage/v1/object/attachments/u1/").size(), 2);
+}
 } // namespace
 } // namespace quorvel::test

@@ -181,6 +181,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 560)
                 trial: step.stepState.quickNoteTrial
+                managesActivation: false
             }
         }
     }

@@ -302,9 +302,13 @@ void IslandOnboardingCoordinator::start()
     DemoTrials made = m_services.makeDemoTrials(OnboardingTrials::demoTrialState(m_services.arguments, hasTriggerKey()));
     if (made.dictation)
         made.dictation->activate();
+    if (made.quickNote)
+        made.quickNote->activate();
     begin(m_demoCard->beat, FirstRunTrials{made.dictation.get(), made.quickNote.get(), made.systemAudio.get()}, [] {}, [] {});
     if (m_demoTrials.dictation && m_demoTrials.dictation != made.dictation)
         m_demoTrials.dictation->deactivate();
+    if (m_demoTrials.quickNote && m_demoTrials.quickNote != made.quickNote)
+        m_demoTrials.quickNote->deactivate();
     m_demoTrials = std::move(made);
 }
 

@@ -13,6 +13,8 @@ ColumnLayout {
     property QtObject trial
     // True where the caller handles `openEntry` (the help page's practice sheet).
     property bool offersOpen: false
+    // False where the caller starts and ends the practice itself (the first-run wizard).
+    property bool managesActivation: true
     readonly property alias stepState: viewState
     signal openEntry(string entryId)
 
@@ -22,6 +24,7 @@ ColumnLayout {
         id: viewState
         trial: step.trial
         offersOpen: step.offersOpen
+        managesActivation: step.managesActivation
         shown: step.visible
         onOpenEntry: (entryId) => step.openEntry(entryId)
     }

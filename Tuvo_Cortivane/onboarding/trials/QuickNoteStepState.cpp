@@ -36,6 +36,8 @@ void QuickNoteStepState::setTrial(QObject *object)
     auto *trial = qobject_cast<QuickNoteTrial *>(object);
     if (trial == m_trial)
         return;
+    const bool wasShown = m_shown;
+    setShown(false);
     for (const QMetaObject::Connection &connection : std::as_const(m_trialConnections))
         disconnect(connection);
     m_trialConnections.clear();
@@ -48,6 +50,7 @@ void QuickNoteStepState::setTrial(QObject *object)
         m_trialConnections.append(
             connect(&trial->voice(), &VoiceCaptureCoordinator::audioLevelChanged, this, &QuickNoteStepState::levelChanged));
     }
+    setShown(wasShown);
     Q_EMIT trialChanged();
     Q_EMIT changed();
     Q_EMIT levelChanged();
@@ -66,8 +69,16 @@ void QuickNoteStepState::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    if (!m_trial)
+        return;
+    if (m_managesActivation) {
+        if (shown)
+            m_trial->activate();
+        else
+            m_trial->deactivate();
+    }
     // A note still processing is no longer watched once the step is gone; coming back shows the last phase.
-    if (!shown && m_trial)
+    if (!shown)
         m_trial->stopPolling();
 }
 

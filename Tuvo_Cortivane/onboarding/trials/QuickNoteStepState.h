@@ -26,6 +26,8 @@ class QuickNoteStepState : public QObject
     // The step offers "Open in Notes" (the caller handles `openEntry`).
     Q_PROPERTY(bool offersOpen READ offersOpen WRITE setOffersOpen NOTIFY changed)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
+    // The step starts and ends the practice while it is shown (the first-run wizard does it itself).
+    Q_PROPERTY(bool managesActivation MEMBER m_managesActivation NOTIFY changed)
     Q_PROPERTY(QString shortcutLabel READ shortcutLabel NOTIFY changed)
     Q_PROPERTY(QStringList shortcutCaps READ shortcutCaps NOTIFY changed)
     // "idle", "recording", "saving", "processing", "transcribed", "ready", "failed".
@@ -68,7 +70,8 @@ public:
     bool offersOpen() const { return m_offersOpen; }
     void setOffersOpen(bool offers);
     bool shown() const { return m_shown; }
-    // Gone (false): the try-out stops watching its note; its phase stays.
+    // Gone (false): the try-out stops watching its note; its phase stays. With `managesActivation` the practice
+    // is on while shown, and its take still recording is discarded when the step goes.
     void setShown(bool shown);
 
     QString shortcutLabel() const;
@@ -106,6 +109,7 @@ private:
     QList<QMetaObject::Connection> m_trialConnections;
     bool m_offersOpen = false;
     bool m_shown = false;
+    bool m_managesActivation = true;
 };
 
 } // namespace quorvel

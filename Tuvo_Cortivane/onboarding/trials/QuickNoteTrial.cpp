@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 
 #include <cmath>
+#include <utility>
 
 namespace quorvel {
 
@@ -44,6 +45,7 @@ QuickNoteTrial::QuickNoteTrial(Services services, std::optional<QString> demoSta
     connect(&voice, &VoiceCaptureCoordinator::lastVoiceNoteEntryIdChanged, this, &QuickNoteTrial::handleNewVoiceNote);
     connect(&voice, &VoiceCaptureCoordinator::recordingDurationChanged, this, &QuickNoteTrial::followRecordingSeconds);
     // A note recorded before this try-out began is not its practice note: only later ones are watched.
+    m_seenCaptureState = int(voice.phaseState());
     handleCapturePhase();
 }
 
@@ -69,9 +71,26 @@ bool QuickNoteTrial::isRecordingVoiceNote() const
     return voice.phaseState() == VoiceCaptureCoordinator::PhaseState::recording && !voice.isMeeting();
 }
 
+void QuickNoteTrial::activate()
+{
+    m_active = true;
+}
+
+void QuickNoteTrial::deactivate()
+{
+    m_active = false;
+    if (!std::exchange(m_ownsTake, false) || !isRecordingVoiceNote())
+        return;
+    m_services.voice.cancelCapture();
+}
+
 void QuickNoteTrial::handleCapturePhase()
 {
-    const VoiceCaptureCoordinator &voice = m_services.voice;
+    VoiceCaptureCoordinator &voice = m_services.voice;
+    if (const int state = int(voice.phaseState()); state != m_seenCaptureState) {
+        m_seenCaptureState = state;
+        m_ownsTake = m_active && voice.phaseState() == VoiceCaptureCoordinator::PhaseState::recording;
+    }
     switch (voice.phaseState()) {
     case VoiceCaptureCoordinator::PhaseState::idle: apply(QuickNoteTrialEvent::coordinatorIdle()); return;
     case VoiceCaptureCoordinator::PhaseState::recording: followRecordingSeconds(); return;

@@ -20,7 +20,9 @@ class VoiceCaptureCoordinator;
 struct JournalEntry;
 
 // Follows a new user's practice voice note from the recording to the processed note, condensed into one
-// phase for the try-out screens and the key coach. It records nothing itself. UI thread only.
+// phase for the try-out screens and the key coach. It records nothing itself, but a voice note that starts
+// while the practice is on (`activate`) is its take: left before its Stop (`deactivate`), that take is
+// discarded instead of recording on into a note the user never ended. UI thread only.
 class QuickNoteTrial final : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
 
     // The capture coordinator is recording a voice note (not a meeting).
     bool isRecordingVoiceNote() const;
+    // The practice's beat or step is shown: a voice note starting from now on is the practice's take.
+    void activate();
+    // The practice is left: its take still recording is discarded; a take already stopped goes on to its note.
+    void deactivate();
+    bool isActive() const { return m_active; }
     bool isPolling() const { return m_polling; }
     // Ends the running note poll; the phase keeps its value.
     void stopPolling();
@@ -85,6 +92,10 @@ private:
     Services m_services;
     QuickNoteTrialPhase m_phase = QuickNoteTrialPhase::idle();
     std::optional<QUuid> m_watchedEntryId;
+    // The capture's state last seen, so only a recording that begins while active is taken as the practice's.
+    int m_seenCaptureState = -1;
+    bool m_active = false;
+    bool m_ownsTake = false;
     quint64 m_pollGeneration = 0;
     bool m_polling = false;
 };

@@ -141,6 +141,12 @@ void FirstRunState::syncIslandBeat()
         else
             dictation->deactivate();
     }
+    if (QuickNoteTrial *quickNote = quickNoteTrial()) {
+        if (wanted == OnboardingBeat::quickNote)
+            quickNote->activate();
+        else
+            quickNote->deactivate();
+    }
     if (wanted && m_islandAvailable) {
         if (m_activeBeat == wanted)
             return;
@@ -414,8 +420,10 @@ void FirstRunState::stopTrials()
     }
     if (DictationTrial *dictation = dictationTrial())
         dictation->deactivate();
-    if (QuickNoteTrial *quickNote = quickNoteTrial())
+    if (QuickNoteTrial *quickNote = quickNoteTrial()) {
+        quickNote->deactivate();
         quickNote->stopPolling();
+    }
     m_answersSync.reset();
 }
 

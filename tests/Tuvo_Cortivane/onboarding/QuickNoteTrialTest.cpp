@@ -2,9 +2,16 @@
 
 #include "assistant/TuvoCallIntro.h"
 #include "notes/JournalEntry.h"
+#include "onboarding/trials/QuickNoteStepState.h"
 #include "onboarding/trials/QuickNoteTrial.h"
+#include "onboarding/wizard/FirstRunState.h"
+#include "onboarding/wizard/OnboardingViewServices.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
+#include "support/NotificationCenter.h"
 
 #include <QtCore/QHash>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -144,6 +151,99 @@ TEST_F(QuickNoteTrialTest, MeetingsDoNotDriveItAndADemoStateStays)
     EXPECT_EQ(demo->phase().result().title, QStringLiteral("Website relaunch this week"));
     recordVoiceNote();
     EXPECT_EQ(demo->phase().kind(), Kind::ready);
+}
+
+// Each way a user leaves the practice while its voice note still records (the card's Start pressed, no Stop yet):
+// the take is discarded, as the dictation's is, rather than recording on under the island into a note the user
+// never ended. A take the user stopped goes on to its note, and a recording begun before the practice is theirs.
+TEST_F(QuickNoteTrialTest, LeavingThePracticeDiscardsItsTakeStillRecording)
+{
+    InMemoryShortcutRegistry shortcuts{preferences};
+    NotificationCenter notifications;
+    OnboardingViewServices views{.preferences = preferences, .shortcuts = shortcuts, .notifications = notifications};
+    std::function<void()> skipOnCard;
+    // The wizard over this fixture's try-out, on the island's quick-note beat; or the help page's practice sheet.
+    struct Practice
+    {
+        std::unique_ptr<FirstRunState> wizard;
+        std::unique_ptr<QuickNoteStepState> sheet;
+        QuickNoteTrial *trial = nullptr;
+        std::unique_ptr<QuickNoteTrial> sheetTrial;
+    };
+    const auto onTheBeat = [&] {
+        Practice practice;
+        FirstRunState::Services services{.clock = clock, .preferences = preferences, .arguments = {}};
+        services.quickNoteTrial = makeTrial();
+        practice.trial = services.quickNoteTrial.get();
+        services.islandAvailable = [] { return true; };
+        services.beginIslandBeat = [&](OnboardingBeat, FirstRunTrials, std::function<void()>, std::function<void()> skip) {
+            skipOnCard = std::move(skip);
+        };
+        practice.wizard = std::make_unique<FirstRunState>(std::move(services));
+        practice.wizard->setIndex(int(practice.wizard->walk().steps.indexOf(OnboardingStep(OnboardingStep::Kind::quickNote))));
+        return practice;
+    };
+    const auto onTheSheet = [&] {
+        Practice practice;
+        practice.sheetTrial = makeTrial();
+        practice.trial = practice.sheetTrial.get();
+        practice.sheet = std::make_unique<QuickNoteStepState>(views);
+        practice.sheet->setTrial(practice.trial);
+        practice.sheet->setShown(true);
+        return practice;
+    };
+    struct Way
+    {
+        const char *what;
+        std::function<Practice()> begin;
+        std::function<void(Practice &)> leave;
+    };
+    const Way ways[] = {
+        {"Skip on the island's card", onTheBeat, [&](Practice &) { skipOnCard(); }},
+        {"the wizard's Back", onTheBeat, [](Practice &p) { p.wizard->back(); }},
+        {"the wizard's Next", onTheBeat, [](Practice &p) { p.wizard->next(); }},
+        {"the wizard's Skip notice", onTheBeat, [](Practice &p) { p.wizard->setShowingSkipNotice(true); }},
+        {"the wizard closed", onTheBeat, [](Practice &p) { p.wizard->stopTrials(); }},
+        {"the help page's practice sheet closed", onTheSheet, [](Practice &p) { p.sheet->setShown(false); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        Practice practice = way.begin();
+        const std::optional<QUuid> before = coordinator->lastVoiceNoteEntryId();
+        startLiveVoiceNote();
+        runFor(1s);
+        ASSERT_EQ(practice.trial->phase().kind(), Kind::recording);
+        way.leave(practice);
+        runFor(2s);
+        EXPECT_EQ(phase(), VoiceCaptureCoordinator::PhaseState::idle) << "the practice take records on after the practice";
+        EXPECT_EQ(coordinator->lastVoiceNoteEntryId(), before) << "a note was made without the user's Stop";
+        if (phase() != VoiceCaptureCoordinator::PhaseState::idle)
+            coordinator->cancelCapture();
+        settle();
+    }
+
+    // Stopped by the user, then left at once: the note is made.
+    {
+        Practice practice = onTheBeat();
+        const std::optional<QUuid> before = coordinator->lastVoiceNoteEntryId();
+        startLiveVoiceNote();
+        runFor(1s);
+        coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+        skipOnCard();
+        ASSERT_TRUE(runUntil([&] { return phase() != VoiceCaptureCoordinator::PhaseState::uploading; }));
+        EXPECT_NE(coordinator->lastVoiceNoteEntryId(), before) << "the user's stopped note was lost";
+    }
+    // Recording before the practice began: left alone when the practice is left.
+    {
+        startLiveVoiceNote();
+        Practice practice = onTheBeat();
+        runFor(1s);
+        skipOnCard();
+        settle();
+        EXPECT_EQ(phase(), VoiceCaptureCoordinator::PhaseState::recording) << "the user's own recording was discarded";
+        coordinator->cancelCapture();
+        settle();
+    }
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // it shows are found from the windows' item trees and pressed, and the app must live through it with no QML warning
 // about a null or deleted object. A new account's first run (the wizard, the island and its coach card) and an account
 // with notes and tasks each get a short walk from a fixed seed; the island's beats are gone through by their Next, and
-// on weston's XWayland with a microphone the first beats are done with weston's own pointer.
+// on weston's XWayland with a microphone the whole first run is done with weston's own pointer.
+#include "FirstRunWalk.h"
 #include "HeadlessWeston.h"
 #include "PulseServer.h"
 #include "WalkAccounts.h"
@@ -93,12 +94,11 @@ TEST(IslandBeatsWalkTest, TheFirstRunsIslandBeatsGoOnAtTheirButtons)
     }
 }
 
-// A new account's first run on weston's XWayland with a microphone, done with weston's own pointer alone (moved
-// on the X server weston takes its seat from, so every press passes weston's input routing): the island hovered
-// and its Next pressed, then the dictation beat, which names a command there (no key of this desktop reaches the
-// app), started and stopped by its button and its Next pressed once the words show: the card goes on to the quick
-// note. Nothing is skipped.
-TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointer)
+// A new account's first run on weston's XWayland with a microphone, done to its end with weston's own pointer alone
+// (moved on the X server weston takes its seat from, so every press passes weston's input routing), each beat by its
+// card's own buttons and the practice note the whole way through the backend (FirstRunWalk.h). The dictation names a
+// command there (no key of this desktop reaches the app), so its button is offered from the start.
+TEST(FirstRunUnderWestonTest, TheFirstRunIsDoneToItsEndWithWestonsPointer)
 {
     PulseServer sound(PulseServer::Microphone::liveSinkMonitor);
     ASSERT_TRUE(sound.problem().isEmpty()) << sound.problem().toStdString();
@@ -111,54 +111,14 @@ TEST(FirstRunUnderWestonTest, TheIslandAndDictationBeatsAreDoneWithWestonsPointe
     launch.setEnvironment(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
     launch.setEnvironment(u"QT_QPA_PLATFORM"_s, QString());
     ASSERT_TRUE(walk_accounts::stageNewAccount(launch, backend)) << launch.problem().toStdString();
-    backend.on("POST", "/functions/v1/transcribe-dictation",
-               ScriptedReply::json(200, {{"raw_text", "remind me to call sam about the venue"},
-                                         {"text", "Remind me to call Sam about the venue."}}));
-    const ControlWalkPlan plan{.seed = 1,
-                               .presses = 12,
-                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardFallbackButton"_s,
-                                          u"press:cardPrimary"_s},
-                               .onlyScript = true,
-                               .ceilingMs = 120000,
-                               .cycle = true,
-                               .xOnly = true,
-                               .seatDisplay = weston.seatDisplay()};
+    const first_run_walk::Backend firstRun(backend);
+    const ControlWalkPlan plan = first_run_walk::plan(weston.seatDisplay());
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({u"--debug-island-trace"_s})) << launch.problem().toStdString();
-    // A press of the dictation's button through weston, and a recording of the microphone sent to be transcribed
-    // after it. (The walk presses a control the server does not show under the pointer yet, the card still
-    // moving under the island, with Qt's events: only what follows a press through weston counts.)
-    const auto requests = [&] { return backend.requestsTo("POST", "/functions/v1/transcribe-dictation").size(); };
-    std::optional<qsizetype> beforePress;
-    EXPECT_TRUE(waitUntil([&] {
-        if (!beforePress && AppLaunch::contents(launch.homeFile(u"walk.txt"_s)).contains(u"cardFallbackButton \"Start\" (X)"_s))
-            beforePress = requests();
-        return (beforePress && requests() > *beforePress) || launch.app().state() == QProcess::NotRunning;
-    }, 120000)) << "no recording was sent after the button was pressed through weston";
-    EXPECT_TRUE(waitUntil([&] {
-        return launch.output().contains(u"[IslandOnboarding] begin quickNote"_s) || launch.app().state() == QProcess::NotRunning;
-    }, 120000)) << "the dictation beat did not go on to the quick note";
-    const ControlWalkResult result = finishControlWalk(launch, plan);
+    bool dictationSent = false;
+    const ControlWalkResult result = first_run_walk::walkToTheEnd(launch, firstRun, plan, &dictationSent);
     launch.stop();
-    const QString walked = AppLaunch::contents(launch.homeFile(u"walk.txt"_s));
-    const std::string trail = (walked + u"\n--- app:\n"_s + lastLines(launch.output(), 60)).toStdString();
-    EXPECT_TRUE(launch.output().contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering\n" << trail;
-    EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin dictate"_s)) << trail;
-    const QStringList pressed = walked.split(u'\n').filter(u" press onboarding-card "_s);
-    EXPECT_FALSE(pressed.filter(u"cardFallbackButton \"Start\" (X)"_s).isEmpty()) << "the dictation's button was not offered\n" << trail;
-    EXPECT_FALSE(pressed.filter(u"cardPrimary \"Next\" (X)"_s).isEmpty()) << "the island's Next was not pressed through weston\n" << trail;
-    // The dictation's own Stop and, after it, a Next: the beat was finished by the pointer alone.
-    qsizetype stopAt = 0;
-    while (stopAt < pressed.size() && !pressed.at(stopAt).contains(u"cardFallbackButton \"Stop\" (X)"_s))
-        ++stopAt;
-    stopAt = stopAt < pressed.size() ? stopAt : -1;
-    EXPECT_GE(stopAt, 0) << "the dictation was not stopped at its button through weston\n" << trail;
-    EXPECT_FALSE(stopAt < 0 || pressed.mid(stopAt).filter(u"cardPrimary \"Next\" (X)"_s).isEmpty())
-        << "no Next was pressed through weston after the dictation's words\n" << trail;
-    EXPECT_TRUE(launch.output().contains(u"[IslandOnboarding] begin quickNote"_s)) << trail;
-    EXPECT_TRUE(pressed.filter(u"cardSkip"_s).isEmpty()) << "a beat was skipped";
-    EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
-    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    first_run_walk::expectDone(launch, firstRun, result, dictationSent);
 }
 
 // Short walks from fixed seeds: a new account's first run (the wizard's pages, the island, its cards, whatever they

@@ -4,7 +4,7 @@
 // through XWayland with a client of the test's own, and the pointer is XTEST's through XWayland: the island docks
 // in the work area under the desktop's top bar or panel, stays above a maximised program the user clicked and
 // answers the pointer on its pill, a click there bringing the main window to the front and a drag moving it to a
-// place that is saved; a new account's first beat is done by hovering it, and its first run by the coach card's
+// place that is saved; a new account's first beat is done by hovering it, and its whole first run by the coach card's
 // buttons; the main window is the only
 // window of the app in the task list; the desktop's own lock (GNOME Shell's screen shield, KWin's locker) leaves none
 // of the app's windows kept above others on the screen nor under the pointer; a reminder reaches GNOME Shell's own
@@ -17,6 +17,7 @@
 #include "BackendDouble.h"
 #include "ControlWalkRun.h"
 #include "EventWait.h"
+#include "FirstRunWalk.h"
 #include "HeadlessDesktop.h"
 #include "PlasmaShell.h"
 #include "StoredSession.h"
@@ -98,8 +99,10 @@ protected:
     // used: signed in, the first run done on an earlier day; new_: a new account's first run; reminding: used, with
     // a task whose reminder is due seconds after the start.
     enum class Account { used, new_, reminding };
-    // `walk`: the control walk loaded into the app, to press what a plan's script names.
-    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used, const ControlWalkPlan *walk = nullptr)
+    // `walk`: the control walk loaded into the app, to press what a plan's script names; `staged`: called once the
+    // account is staged, before the app starts (for routes of the backend that the account's would replace).
+    void launchOn(HeadlessDesktop::Kind kind, Account account = Account::used, const ControlWalkPlan *walk = nullptr,
+                  const std::function<void()> &staged = {})
     {
         launch = std::make_unique<AppLaunch>(AppLaunch::Display::Offscreen);
         if (account == Account::new_) {
@@ -133,6 +136,8 @@ protected:
             ASSERT_TRUE(monitor.waitForStarted(10000)) << "no dbus-monitor";
         }
         ASSERT_TRUE(launch->problem().isEmpty()) << launch->problem().toStdString();
+        if (staged)
+            staged();
         desktop = std::make_unique<HeadlessDesktop>(kind, launch->busAddress());
         ASSERT_TRUE(desktop->problem().isEmpty()) << desktop->problem().toStdString();
         if (!plasmaPanelEdge.isEmpty()) {
@@ -583,44 +588,26 @@ TEST_F(DesktopSessionsInputTest, OnKWinWithoutAShortcutsPortalTheAppBindsNoKeysA
     shortcutsGoThroughThePortalOrNameTheCommands();
 }
 
-// A new account's first run gone through by the coach card's buttons with the desktop's pointer (XTEST through
-// XWayland, never Qt's own events): the island hovered, which delivers its beat, then each beat's Next or Continue
-// where it shows, else its Skip (the dictation and quick-note beats show Next only once their try-out is done, and
-// these sessions have no microphone).
+// A new account's first run done to its end with the desktop's pointer (XTEST through XWayland, never Qt's own
+// events), each beat by its card's own buttons and the practice note the whole way through the backend
+// (FirstRunWalk.h).
 void DesktopSessionsLaunchTest::firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind kind)
 {
-    const ControlWalkPlan plan{.seed = 1,
-                               .presses = 10,
-                               .script = {u"hover:quickActionsIslandSurface"_s, u"press:cardPrimary"_s, u"press:cardSkip"_s},
-                               .onlyScript = true,
-                               .ceilingMs = 240000,
-                               .cycle = true,
-                               .xOnly = true};
-    ASSERT_NO_FATAL_FAILURE(launchOn(kind, Account::new_, &plan));
-    const QStringList beats{u"dictate"_s, u"quickNote"_s, u"meeting"_s};
-    EXPECT_TRUE(waitUntil([&] {
-        return launch->output().contains(u"[IslandOnboarding] begin meeting"_s) || launch->app().state() == QProcess::NotRunning;
-    }, 240000));
-    const ControlWalkResult result = finishControlWalk(*launch, plan);
-    EXPECT_TRUE(result.appAlive) << result.tail.toStdString();
-    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
-    for (const QString &beat : beats)
-        EXPECT_TRUE(launch->output().contains(u"[IslandOnboarding] begin "_s + beat)) << beat.toStdString() << " did not begin\n"
-                                                                                         << result.tail.toStdString();
-    EXPECT_TRUE(launch->output().contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering";
-    // Every button of the card was pressed by the desktop's pointer: the island's Next and the meeting's Continue.
-    const QStringList pressed = AppLaunch::contents(launch->homeFile(u"walk.txt"_s)).split(u'\n').filter(u" press onboarding-card "_s).filter(u"cardPrimary"_s);
-    EXPECT_GE(pressed.filter(u"(X)"_s).size(), 2) << "the card's Next and Continue were not pressed through the desktop:\n"
-                                                 << pressed.join(u'\n').toStdString();
-    EXPECT_EQ(pressed.filter(u"(X)"_s), pressed) << "a press went past the desktop";
+    const ControlWalkPlan plan = first_run_walk::plan(QString());
+    std::optional<first_run_walk::Backend> firstRun;
+    ASSERT_NO_FATAL_FAILURE(launchOn(kind, Account::new_, &plan, [&] { firstRun.emplace(backend); }));
+    bool dictationSent = false;
+    const ControlWalkResult result = first_run_walk::walkToTheEnd(*launch, *firstRun, plan, &dictationSent);
+    launch->stop();
+    first_run_walk::expectDone(*launch, *firstRun, result, dictationSent);
 }
 
-TEST_F(DesktopSessionsInputTest, OnGnomeShellTheFirstRunIsDoneByTheCoachCardsButtons)
+TEST_F(DesktopSessionsInputTest, OnGnomeShellTheFirstRunIsDoneToItsEndByTheCoachCardsButtons)
 {
     firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::gnomeShell);
 }
 
-TEST_F(DesktopSessionsInputTest, OnKWinTheFirstRunIsDoneByTheCoachCardsButtons)
+TEST_F(DesktopSessionsInputTest, OnKWinTheFirstRunIsDoneToItsEndByTheCoachCardsButtons)
 {
     firstRunIsDoneByTheCardsButtons(HeadlessDesktop::Kind::kwin);
 }

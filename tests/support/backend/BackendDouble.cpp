@@ -122,6 +122,21 @@ void BackendDouble::replace(const QByteArray &method, const QByteArray &path, Ha
     route.handlers.append(std::move(handler));
 }
 
+void BackendDouble::onPrefix(const QByteArray &method, const QByteArray &prefix, Handler handler)
+{
+    m_prefixRoutes[method + ' ' + prefix] = std::move(handler);
+}
+
+QList<RecordedRequest> BackendDouble::requestsUnder(const QByteArray &method, const QByteArray &prefix) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &request : m_requests) {
+        if (request.method == method && request.path.startsWith(prefix))
+            matching.append(request);
+    }
+    return matching;
+}
+
 QList<RecordedRequest> BackendDouble::requestsTo(const QByteArray &method, const QByteArray &path) const
 {
     QList<RecordedRequest> matching;
@@ -305,6 +320,15 @@ void BackendDouble::answer(QTcpSocket *socket, const RecordedRequest &request)
             route->handlers.removeFirst();
         else
             route->lastUsed = true;
+    } else {
+        const QByteArray key = request.method + ' ' + request.path;
+        auto chosen = m_prefixRoutes.cend();
+        for (auto prefix = m_prefixRoutes.cbegin(); prefix != m_prefixRoutes.cend(); ++prefix) {
+            if (key.startsWith(prefix.key()) && (chosen == m_prefixRoutes.cend() || prefix.key().size() > chosen.key().size()))
+                chosen = prefix;
+        }
+        if (chosen != m_prefixRoutes.cend())
+            reply = chosen.value()(request);
     }
     if (reply.silent)
         return;

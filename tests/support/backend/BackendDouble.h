@@ -86,11 +86,15 @@ public:
     void on(const QByteArray &method, const QByteArray &path, Handler handler);
     // A new script for the route at once, whatever of the old one was not used yet.
     void replace(const QByteArray &method, const QByteArray &path, Handler handler);
+    // Answers every path under `prefix` that has no route of its own, for paths that carry ids the app makes
+    // (an upload's object name); of several prefixes that hold, the longest answers.
+    void onPrefix(const QByteArray &method, const QByteArray &prefix, Handler handler);
 
     // Every scripted route, as "METHOD /path".
     QList<QByteArray> routes() const { return m_routes.keys(); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QByteArray &method, const QByteArray &path) const;
+    QList<RecordedRequest> requestsUnder(const QByteArray &method, const QByteArray &prefix) const;
     void clearRequests() { m_requests.clear(); }
     // Bytes received of requests that are not complete yet (a body still being sent).
     qint64 bytesInFlight() const;
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     std::unique_ptr<QWebSocketServer> m_webSockets;
     QMap<QByteArray, Route> m_routes;
+    QMap<QByteArray, Handler> m_prefixRoutes;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
     QList<QWebSocket *> m_sockets;

@@ -16,7 +16,9 @@
 //                      does not show within a few turns is passed over and reported); besides press and hover a
 //                      step may be "close:<window>", by the window's objectName, or "key:<keys>" ("key:Ctrl+K"),
 //                      pressed in the window that has the keyboard, or "type:<objectName>:<words>", a click in
-//                      that field and the words typed there
+//                      that field and the words typed there; a step followed by "!<objectName>" (one or more)
+//                      waits while an item of that name is shown ("press:firstRunWizardFinish!islandBeatStep")
+//   TUVO_WALK_STEP_TURNS  the turns a cycle's step waits for its item before it is passed over (default 20)
 //   TUVO_WALK_LISTS    "1": after each step of the cycle, every list shown in every window that was not walked yet
 //                      is walked by the keys (ListWalk.h); each is reported as "list ok <window> <place>" or
 //                      "list fault <window> <place>: <faults>"
@@ -39,7 +41,7 @@
 //                      changed (WalkReadability.h), each fault reported as "read fault <window>[/<popup>] <what>",
 //                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
 //                      in a drawn walk too; a control with a tooltip is hovered until it shows before it is pressed
-//   An item is named by its objectName, or by its text in double quotes.
+//   An item is named by its objectName, or by its text in double quotes, or by both (firstRunWizardFinish"Later").
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -104,6 +106,8 @@ public:
             m_script.append(step.trimmed());
         m_onlyScript = qEnvironmentVariable("TUVO_WALK_ONLY") == QStringLiteral("1");
         m_cycle = qEnvironmentVariable("TUVO_WALK_CYCLE") == QStringLiteral("1") && !m_script.isEmpty();
+        if (qEnvironmentVariableIntValue("TUVO_WALK_STEP_TURNS") > 0)
+            m_stepTurns = qEnvironmentVariableIntValue("TUVO_WALK_STEP_TURNS");
         m_lists = qEnvironmentVariable("TUVO_WALK_LISTS") == QStringLiteral("1");
         if (qEnvironmentVariable("TUVO_WALK_CHECKS") == QStringLiteral("1")) {
             m_checks = std::make_unique<walk::WalkReadability>();
@@ -193,8 +197,11 @@ private:
     {
         if (!item->isVisible() || !item->isEnabled())
             return nullptr;
-        // A name in double quotes is the item's text ("Tuvo Cortivane", a menu bar's menu).
-        const bool named = name.startsWith(u'"') ? itemText(item) == name.mid(1, name.size() - 2) : item->objectName() == name;
+        // A name in double quotes is the item's text ("Tuvo Cortivane", a menu bar's menu); an objectName followed by
+        // one is that item while it reads so (cardPrimary"Next": not the same button while it reads "Continue").
+        const qsizetype quote = name.indexOf(u'"');
+        const bool named = (quote == 0 || item->objectName() == (quote < 0 ? name : name.left(quote)))
+            && (quote < 0 || itemText(item) == name.mid(quote + 1, name.size() - quote - 2));
         if (named && item->width() > 0 && item->height() > 0)
             return item;
         for (QQuickItem *child : item->childItems()) {
@@ -206,7 +213,17 @@ private:
 
     std::optional<Control> scripted(const QList<QQuickWindow *> &windows, const QStringList &steps, QString *verb) const
     {
-        for (const QString &step : steps) {
+        for (const QString &guarded : steps) {
+            // "<step>!<objectName>…": the step waits while any item so named is shown.
+            QStringList unless = guarded.mid(std::max<qsizetype>(0, guarded.lastIndexOf(u'"'))).split(u'!');
+            unless.removeFirst();
+            const QString step = unless.isEmpty() ? guarded : guarded.left(guarded.size() - unless.join(u'!').size() - 1);
+            const bool held = std::any_of(unless.cbegin(), unless.cend(), [&](const QString &other) {
+                return std::any_of(windows.cbegin(), windows.cend(),
+                                   [&](QQuickWindow *window) { return shownItemNamed(window->contentItem(), other) != nullptr; });
+            });
+            if (held)
+                continue;
             const QString action = step.section(u':', 0, 0);
             const QString name = step.section(u':', 1);
             for (QQuickWindow *window : windows) {
@@ -418,7 +435,7 @@ private:
                 done = true;
             }
         }
-        if (done || ++m_waitedForStep > 20) {
+        if (done || ++m_waitedForStep > m_stepTurns) {
             // What the last step opened is walked also when this step's item did not show.
             m_listsDue = m_lists;
             if (!done)
@@ -516,14 +533,16 @@ private:
         // there gets one, so the walk's hand never lands on Quit or Sign Out in a menu or window over it.
         // Pressing only through the server, what the server shows there counts, whatever Qt's windows hold the point.
         const QPoint global = window->mapToGlobal(at);
-        const bool shownThere = m_xOnly && m_x && m_x->topWindowAt(global)
-            && m_x->topWindowAt(global) == m_x->topWindowOf(quint32(window->winId())) && uncoveredByPopups(window, item, global);
+        // Where the server shows it, which Qt's idea of a framed window can miss.
+        const QPoint shown = m_x ? m_x->onScreen(quint32(window->winId()), at).value_or(global) : global;
+        const bool shownThere = m_xOnly && m_x && m_x->topWindowAt(shown)
+            && m_x->topWindowAt(shown) == m_x->topWindowOf(quint32(window->winId())) && uncoveredByPopups(window, item, global);
         const bool throughX = m_x && (shownThere || uncovered(window, item, global))
             && (m_xOnly || verb == QStringLiteral("wheel") || verb == QStringLiteral("drag") || m_random.bounded(2) == 0);
         write(QStringLiteral("%1 %2 %3%4").arg(m_pressed).arg(verb, control.key, throughX ? QStringLiteral(" (X)") : QString()));
         m_report.flush();
         if (throughX) {
-            actThroughX(control, verb, window->mapToGlobal(at));
+            actThroughX(control, verb, shown);
             return;
         }
         if (verb == QStringLiteral("escape")) {
@@ -616,6 +635,7 @@ private:
     QSet<QString> m_walkedLists;
     qsizetype m_step = 0;
     int m_waitedForStep = 0;
+    int m_stepTurns = 20;
     QSet<QString> m_seenControls;
     QSet<QString> m_seenWindows;
     QTimer m_tick;

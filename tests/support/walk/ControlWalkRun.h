@@ -78,6 +78,8 @@ struct ControlWalkPlan
     int ceilingMs = 600000;
     // The script's steps one after another, round after round, instead of the first one shown.
     bool cycle = false;
+    // The turns a step of the cycle waits for its item before it is passed over (0: the walk's own).
+    int stepTurns = 0;
     // After each step of the cycle, every list shown that was not walked yet is walked by the keys.
     bool lists = false;
     // At every turn each window and popup whose look changed is measured for readability, and every list shown
@@ -141,6 +143,8 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_SCRIPT"), plan.script.join(u','));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_ONLY"), plan.onlyScript ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_CYCLE"), plan.cycle ? QStringLiteral("1") : QStringLiteral("0"));
+    if (plan.stepTurns > 0)
+        launch.setEnvironment(QStringLiteral("TUVO_WALK_STEP_TURNS"), QString::number(plan.stepTurns));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_LISTS"), plan.lists ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_CHECKS"), plan.checks ? QStringLiteral("1") : QStringLiteral("0"));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_STALL_MS"), QString::number(plan.stallCeilingMs));

@@ -62,6 +62,15 @@ quint32 WalkXInput::topWindowAt(QPoint at) const
     return child;
 }
 
+std::optional<QPoint> WalkXInput::onScreen(quint32 window, QPoint local) const
+{
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, qint16(local.x()), qint16(local.y())), nullptr);
+    const std::optional<QPoint> at = reply ? std::optional(QPoint(reply->dst_x, reply->dst_y)) : std::nullopt;
+    std::free(reply);
+    return at;
+}
+
 quint32 WalkXInput::topWindowOf(quint32 window) const
 {
     for (int depth = 0; depth < 8 && window; ++depth) {

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -40,6 +41,9 @@ public:
     quint32 topWindowAt(QPoint at) const;
     // The window straight under the root that holds `window` (a manager's frame, or the window itself).
     quint32 topWindowOf(quint32 window) const;
+    // Where the server shows the point `local` of `window` on the screen. Qt's own idea can lag behind a manager
+    // that moves its frame without telling the window (weston's), so a hand that must land there asks the server.
+    std::optional<QPoint> onScreen(quint32 window, QPoint local) const;
     void key(quint32 keysym);
 
 private:
