@@ -33,10 +33,13 @@
 //   TUVO_WALK_REST_EVERY  after this many presses the walk rests (default 40, 0: never): with no input for two
 //                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
-//                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first,
-//                      and a rest while live input is drawn (a capture's wave bars) is passed over; after each
-//                      rest every row of every list shown is checked against its record, each fault reported as
-//                      "row fault <words>", and the lists checked as "rows checked: <place> (<rows>), …" (WalkRows.h)
+//                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first, a
+//                      window that drew more is counted again once it drew nothing for half a second (a change the
+//                      app made by itself after the settle, such as a dictation's error put away, is no fault; a
+//                      window that still draws is), and a rest while live input is drawn (a capture's wave bars) is
+//                      passed over; after each rest every row of every list shown is checked against its record,
+//                      each fault reported as "row fault <words>", and the lists checked as "rows checked: <place>
+//                      (<rows>), …" (WalkRows.h)
 //   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
 //                      changed (WalkReadability.h), each fault reported as "read fault <window>[/<popup>] <what>",
 //                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
@@ -150,6 +153,8 @@ private:
     static constexpr int restSettles = 2000;
     static constexpr int restCounted = 1000;
     static constexpr int restSettlesAtMost = 15000;
+    // How long a window that drew over the ceiling must draw nothing before it gets its second look.
+    static constexpr int restQuiet = 500;
 
     void write(const QString &line)
     {
@@ -269,9 +274,27 @@ private:
             m_tick.start(restCounted);
             return true;
         }
+        if (m_restPhase == Rest::quieting) {
+            // Until the windows that drew went quiet for a while (a transition ended), then counted once more.
+            if (!m_rest->quietFor(restQuiet) && m_restSettled.elapsed() < restSettlesAtMost) {
+                m_tick.start(restQuiet / 4);
+                return true;
+            }
+            m_restPhase = Rest::counting;
+            m_rest->begin(shownWindows());
+            m_tick.start(restCounted);
+            return true;
+        }
         if (m_restPhase == Rest::counting) {
             QStringList faults;
             write(m_rest->end(&faults));
+            if (m_rest->secondLookDue()) {
+                m_restPhase = Rest::quieting;
+                m_restSettled.start();
+                m_rest->begin(shownWindows());
+                m_tick.start(restQuiet / 4);
+                return true;
+            }
             for (const QString &fault : std::as_const(faults))
                 write(QStringLiteral("rest fault ") + fault);
             checkRows(shownWindows());
@@ -608,7 +631,7 @@ private:
         }
     }
 
-    enum class Rest { none, settling, counting };
+    enum class Rest { none, settling, counting, quieting };
 
     std::unique_ptr<walk::WalkWatchdog> m_watchdog;
     std::unique_ptr<walk::WalkXInput> m_x;

@@ -6,6 +6,7 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QColor>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -157,9 +158,17 @@ WalkFrameCauses::WalkFrameCauses(QQuickWindow *window)
     const double began = threadSeconds();
     m_since.start();
     m_lastLooks = framesLooks(window);
-    window->installEventFilter(this);
-    // Hovers go to the items, not the window: read where the application hands them out.
+    // Read where the application hands events out, once each: the window's own events and the hovers its items get.
     QCoreApplication::instance()->installEventFilter(this);
+    // The app's other windows shown or hidden meanwhile: one that maps over this one exposes it as it goes.
+    for (QWindow *other : QGuiApplication::topLevelWindows()) {
+        if (other == window)
+            continue;
+        m_others.append(connect(other, &QWindow::visibleChanged, this, [this, other](bool shown) {
+            const QString what = windowName(other) + (shown ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+            m_eventTimes[what].append(m_since.elapsed());
+        }));
+    }
     // On the user-interface thread with either render loop, once before each frame is taken.
     m_animating = connect(window, &QQuickWindow::afterAnimating, this, &WalkFrameCauses::frameComing, Qt::DirectConnection);
     m_spent += threadSeconds() - began;
@@ -168,10 +177,10 @@ WalkFrameCauses::WalkFrameCauses(QQuickWindow *window)
 WalkFrameCauses::~WalkFrameCauses()
 {
     disconnect(m_animating);
+    for (const QMetaObject::Connection &other : std::as_const(m_others))
+        disconnect(other);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
-    if (m_window)
-        m_window->removeEventFilter(this);
 }
 
 bool WalkFrameCauses::eventFilter(QObject *watched, QEvent *event)

@@ -1,10 +1,11 @@
 #pragma once
 
 // Why a window drew while the walk rested: over the count it tallies what the window was sent (exposes, update
-// requests, resizes, moves, the pointer's enters and leaves), the items a hover entered or left, the items whose
-// look changed between one frame and the next, and the calls of update() made from outside Qt Quick (the app's
-// own items and windows), each by its caller. A window that draws at rest while nothing it shows changes is
-// told apart so: a restack or a shape sends exposes, a pointer on an edge flaps hovers, a C++ signal asks updates.
+// requests, resizes, moves, the pointer's enters and leaves), when the app's other windows were shown or hidden, the
+// items a hover entered or left, the items whose look changed between one frame and the next, and the calls of
+// update() made from outside Qt Quick (the app's own items and windows), each by its caller. A window that draws at
+// rest while nothing it shows changes is told apart so: a restack or a shape sends exposes, a pointer on an edge
+// flaps hovers, a C++ signal asks updates, a window of the app that comes and goes over it exposes it each time.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -47,6 +48,7 @@ private:
     QHash<QString, QList<qint64>> m_eventTimes;
     double m_spent = 0;
     QMetaObject::Connection m_animating;
+    QList<QMetaObject::Connection> m_others;
 };
 
 // Each visible item's place, size, opacity, rotation, scale, z, colour and text, by the item.

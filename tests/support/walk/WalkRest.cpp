@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace walk {
 
@@ -107,23 +108,44 @@ double WalkRest::processorSeconds()
 
 void WalkRest::begin(const QList<QQuickWindow *> &windows)
 {
+    for (const Counted &counted : std::as_const(m_counted))
+        disconnect(counted.connection);
     m_counted.clear();
+    m_wall->start();
     for (QQuickWindow *window : windows) {
-        Counted counted{window, windowName(window), std::make_shared<std::atomic<int>>(0), {}, itemLooks(window),
+        Counted counted{window,
+                        windowName(window),
+                        std::make_shared<std::atomic<int>>(0),
+                        std::make_shared<std::atomic<qint64>>(0),
+                        {},
+                        itemLooks(window),
                         std::make_shared<WalkFrameCauses>(window)};
         // Swapped on the render thread with the threaded loop: counted without a queue.
-        counted.connection = connect(window, &QQuickWindow::frameSwapped, this, [frames = counted.frames] { ++*frames; },
-                                     Qt::DirectConnection);
+        counted.connection = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [frames = counted.frames, last = counted.lastFrame, wall = m_wall] {
+                ++*frames;
+                *last = wall->elapsed();
+            },
+            Qt::DirectConnection);
         m_counted.append(counted);
     }
     countUpdateCalls(true);
     m_processorAtBegin = processorSeconds();
-    m_wall.start();
+}
+
+bool WalkRest::quietFor(int ms) const
+{
+    const qint64 now = m_wall->elapsed();
+    if (now < ms)
+        return false;
+    return std::all_of(m_counted.cbegin(), m_counted.cend(),
+                       [&](const Counted &counted) { return now - counted.lastFrame->load() >= ms; });
 }
 
 QString WalkRest::end(QStringList *faults)
 {
-    const double seconds = std::max<qint64>(1, m_wall.elapsed()) / 1000.0;
+    const double seconds = std::max<qint64>(1, m_wall->elapsed()) / 1000.0;
     countUpdateCalls(false);
     // What the count of causes spent is the walk's, not the app's.
     double spent = 0;
@@ -131,24 +153,47 @@ QString WalkRest::end(QStringList *faults)
         spent += counted.causes->spentSeconds();
     const double percent = std::max(0.0, processorSeconds() - m_processorAtBegin - spent) / seconds * 100.0;
     QStringList perWindow;
+    QStringList found;
+    bool drewOverTheCeiling = false;
     for (const Counted &counted : std::as_const(m_counted)) {
         disconnect(counted.connection);
         // Counted over about a second: a count up to the ceiling passes however the timer fell.
         const double perSecond = counted.frames->load() / std::max(1.0, seconds);
         perWindow.append(QStringLiteral("%1=%2").arg(counted.name).arg(counted.frames->load()));
-        if (perSecond > m_framesCeiling && counted.window)
-            faults->append(QStringLiteral("%1 drew %2 frames a second at rest (running there: %3)")
-                               .arg(counted.name)
-                               .arg(perSecond, 0, 'f', 1)
-                               .arg(runningIn(counted.window))
-                           + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks)
-                           + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
-                           + runningElsewhere(counted.window));
+        const bool overTheCeiling = perSecond > m_framesCeiling && counted.window;
+        drewOverTheCeiling = drewOverTheCeiling || overTheCeiling;
+        if (overTheCeiling)
+            found.append(QStringLiteral("%1 drew %2 frames a second at rest (running there: %3)")
+                             .arg(counted.name)
+                             .arg(perSecond, 0, 'f', 1)
+                             .arg(runningIn(counted.window))
+                         + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks)
+                         + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
+                         + runningElsewhere(counted.window));
     }
     if (percent > m_processorCeiling)
-        faults->append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));
+        found.append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));
     m_counted.clear();
-    return QStringLiteral("rest %1 s cpu %2 % frames %3").arg(seconds, 0, 'f', 1).arg(percent, 0, 'f', 1).arg(perWindow.join(u' '));
+    const QString line = QStringLiteral("rest %1 s cpu %2 % frames %3")
+                             .arg(seconds, 0, 'f', 1)
+                             .arg(percent, 0, 'f', 1)
+                             .arg(perWindow.join(u' '));
+    if (!m_secondLookDue && drewOverTheCeiling) {
+        m_secondLookDue = true;
+        m_firstLook = found;
+        return line + QStringLiteral("; a second look is due");
+    }
+    if (m_secondLookDue) {
+        m_secondLookDue = false;
+        const QStringList firstLook = std::exchange(m_firstLook, {});
+        if (found.isEmpty())
+            return line + QStringLiteral("; rested after a change that ended by itself: ")
+                + firstLook.join(QStringLiteral(" | "));
+        for (const QString &fault : firstLook)
+            faults->append(QStringLiteral("(first look) ") + fault);
+    }
+    faults->append(found);
+    return line;
 }
 
 } // namespace walk

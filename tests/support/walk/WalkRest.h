@@ -33,8 +33,16 @@ public:
 
     // Starts counting over the windows shown now.
     void begin(const QList<QQuickWindow *> &windows);
-    // Ends the count: the line for the report ("rest …"), and the faults, in words (empty when at rest).
+    // Ends the count: the line for the report ("rest …"), and the faults, in words (empty when at rest). A window
+    // that drew more than the ceiling on a first look is no fault yet: a change the app makes by itself a few
+    // seconds after the last input (a dictation's error put away after its six seconds, a call's card closing)
+    // draws its transition once and rests again. Then secondLookDue() says so and the faults wait for the second
+    // look: once quietFor() holds (or the walk stops waiting), begin() and end() count again, and only a window that
+    // still draws is a fault; one that rested is said in the line as a change that ended by itself.
     QString end(QStringList *faults);
+    bool secondLookDue() const { return m_secondLookDue; }
+    // Whether no window counted since begin() drew a frame over the last `ms` (and that long has passed).
+    bool quietFor(int ms) const;
 
 private:
     struct Counted
@@ -42,6 +50,8 @@ private:
         QPointer<QQuickWindow> window;
         QString name;
         std::shared_ptr<std::atomic<int>> frames;
+        // When it last drew, in milliseconds since the count began.
+        std::shared_ptr<std::atomic<qint64>> lastFrame;
         QMetaObject::Connection connection;
         // Each item's look when the count began, by the item.
         QHash<const QQuickItem *, QString> looks;
@@ -59,8 +69,11 @@ private:
     int m_framesCeiling;
     double m_processorCeiling;
     QList<Counted> m_counted;
-    QElapsedTimer m_wall;
+    std::shared_ptr<QElapsedTimer> m_wall = std::make_shared<QElapsedTimer>();
     double m_processorAtBegin = 0;
+    bool m_secondLookDue = false;
+    // The first look's faults, said once the second look tells what they were.
+    QStringList m_firstLook;
 };
 
 } // namespace walk
