@@ -19,11 +19,14 @@ class QQuickWindow;
 namespace walk {
 
 class WalkFrameCauses;
+class WalkWakes;
 
 class WalkRest final : public QObject
 {
 public:
-    WalkRest(int framesCeiling, double processorCeilingPercent);
+    // `wakesCeiling`: how many times a second one timer of the app's own clock may wake the user-interface thread.
+    WalkRest(int framesCeiling, double processorCeilingPercent, int wakesCeiling);
+    ~WalkRest() override;
 
     // Whether an animation that ends by itself (a few bounces of an arrow, a fade) still runs in one of them: the app
     // has not settled yet.
@@ -58,6 +61,8 @@ private:
 
     int m_framesCeiling;
     double m_processorCeiling;
+    int m_wakesCeiling;
+    std::unique_ptr<WalkWakes> m_wakes;
     QList<Counted> m_counted;
     QElapsedTimer m_wall;
     double m_processorAtBegin = 0;
