@@ -100,7 +100,7 @@ struct ControlWalkPlan
     int restFrames = 4;
     double restProcessorPercent = 10.0;
     // Times a second one timer of the app's own clock may wake the user-interface thread at rest (WalkWakes.h).
-    int restWakes = 1000;
+    int restWakes = 2;
     // The desktop's services present and stalling: every bus service the app calls answers after this long (or,
     // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
     bool stallingServices = false;
