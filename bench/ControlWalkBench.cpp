@@ -13,7 +13,8 @@
 // ceilings). With "rounds" it walks the same way again
 // and again instead, through every page (the map among them), the Settings window opened through eight of its
 // pages and closed:
-//   ControlWalkBench <path to tuvo-cortivane> rounds [rounds, default 100]
+//   ControlWalkBench <path to tuvo-cortivane> rounds [rounds, default 100] [resting]
+// ("resting": a rest after every step, each page and window measured left alone, its wakes printed).
 
 #include "AppUnderBenchmark.h"
 #include "HeadlessWeston.h"
@@ -113,7 +114,7 @@ const QStringList roundOfPages{
     QStringLiteral("press:settingsRow_readAloud"), QStringLiteral("press:settingsRow_claudeCode"),
     QStringLiteral("close:settingsWindow")};
 
-bool walkRounds(int rounds)
+bool walkRounds(int rounds, bool resting)
 {
     quorvel::test::BackendDouble backend;
     quorvel::test::AppLaunch launch(quorvel::test::AppLaunch::Display::WindowManaged);
@@ -129,6 +130,15 @@ bool walkRounds(int rounds)
                                         .ceilingMs = rounds * 120000,
                                         .cycle = true};
     holdToTheUsersFigures(plan);
+    // "resting": a rest after every step, so each page and window is measured left alone.
+    if (resting) {
+        plan.restEvery = 1;
+        plan.onReportLine = [](const QString &line) {
+            if (line.contains(QStringLiteral(" press ")) || line.startsWith(QStringLiteral("rest")))
+                std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        };
+    }
     quorvel::test::prepareControlWalk(launch, plan);
     if (!launch.start({})) {
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
@@ -155,7 +165,10 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 2 && arguments.at(2) == QStringLiteral("rounds")) {
         qputenv("TUVO_APP_UNDER_TEST", arguments.at(1).toLocal8Bit());
-        return walkRounds(arguments.size() > 3 ? std::max(1, arguments.at(3).toInt()) : 100) ? 0 : 1;
+        return walkRounds(arguments.size() > 3 ? std::max(1, arguments.at(3).toInt()) : 100,
+                          arguments.size() > 4 && arguments.at(4) == QStringLiteral("resting"))
+            ? 0
+            : 1;
     }
     const std::optional<int> minutes = quorvel::bench::appUnderBenchmark(argv[0], "minutes", 30, 1);
     if (!minutes)

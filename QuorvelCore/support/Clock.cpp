@@ -15,6 +15,9 @@ public:
         m_timer.setSingleShot(!repeating);
         m_timer.setInterval(interval);
         m_timer.setTimerType(Qt::PreciseTimer);
+        // The callback's type names the code that started the timer (a lambda's names the function it is in), so
+        // a look over the live timers of a resting app says whose each one is.
+        m_timer.setObjectName(QStringLiteral("clock ") + QString::fromLatin1(callback.target_type().name()));
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, std::move(callback));
         m_timer.start();
     }

@@ -16,11 +16,6 @@ TuvoCallIslandEarState::TuvoCallIslandEarState(TuvoCallCoordinator &coordinator,
 {
     connect(&coordinator, &TuvoCallCoordinator::callStateChanged, this, &TuvoCallIslandEarState::followSession);
     followSession();
-    // Ticks from when the row is built; only the running time changes with it.
-    m_tick = m_clock.repeating(std::chrono::seconds(1), [this] {
-        if (showsElapsed())
-            Q_EMIT changed();
-    });
 }
 
 TuvoCallIslandEarState::~TuvoCallIslandEarState()
@@ -35,8 +30,19 @@ void TuvoCallIslandEarState::followSession()
         disconnect(m_phaseWatch);
         m_session = current;
         if (current)
-            m_phaseWatch = connect(current, &TuvoCallSession::phaseChanged, this, &TuvoCallIslandEarState::changed);
+            m_phaseWatch = connect(current, &TuvoCallSession::phaseChanged, this, &TuvoCallIslandEarState::phaseChanged);
     }
+    phaseChanged();
+}
+
+void TuvoCallIslandEarState::phaseChanged()
+{
+    // Only the running time of a live call changes by itself: the tick runs while one is shown, and not before
+    // or after it (a failed call's warning is still).
+    if (!showsElapsed())
+        m_tick.reset();
+    else if (!m_tick)
+        m_tick = m_clock.repeating(std::chrono::seconds(1), [this] { Q_EMIT changed(); });
     Q_EMIT changed();
 }
 

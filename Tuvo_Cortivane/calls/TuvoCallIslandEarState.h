@@ -14,7 +14,7 @@ class TuvoCallCoordinator;
 class TuvoCallSession;
 
 // The island's one-line call indicator: "Calling", the call's running time, "Ended", or a warning with
-// "Call" when it failed. The time is read again once a second.
+// "Call" when it failed. The time is read again once a second while a call is live.
 class TuvoCallIslandEarState : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 private:
     void followSession();
+    void phaseChanged();
 
     TuvoCallCoordinator &m_coordinator;
     Clock &m_clock;

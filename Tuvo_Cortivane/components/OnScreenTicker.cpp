@@ -6,6 +6,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtGui/QMouseEvent>
 #include <QtQuick/QQuickItem>
 
 #include <algorithm>
@@ -30,10 +31,15 @@ public:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
-        case QEvent::HoverMove:
         case QEvent::Wheel:
         case QEvent::TouchBegin:
             m_seen();
+            break;
+        case QEvent::HoverMove:
+            // Qt Quick sends a hover where the pointer stands after every frame, so items that move under a still
+            // pointer learn of it: that is no hand on the app, or each step of a sign would hold its full beat.
+            if (const auto *hover = static_cast<const QHoverEvent *>(event); hover->position() != hover->oldPosF())
+                m_seen();
             break;
         default:
             break;
@@ -61,11 +67,12 @@ public:
         m_tickers.insert(ticker);
         // A sign that comes into view moves at its full beat at first.
         m_lastInput = m_clock->monotonic();
-        m_restingBeats = 0;
         if (!m_timer) {
             if (QCoreApplication *application = QCoreApplication::instance())
                 application->installEventFilter(&m_input);
-            start();
+            start(false);
+        } else if (m_slow) {
+            start(false);
         }
     }
 
@@ -83,20 +90,25 @@ public:
     {
         m_clock = &clock;
         if (m_timer)
-            start();
+            start(false);
     }
 
 private:
-    void start()
+    // At rest the beat itself slows down, rather than waking five times a second to step once in fifteen.
+    void start(bool slow)
     {
-        m_timer = m_clock->repeating(std::chrono::milliseconds(OnScreenTicker::beatMilliseconds), [this] { beat(); });
+        m_slow = slow;
+        const int beats = slow ? OnScreenTicker::restingBeatsAStep : 1;
+        m_timer = m_clock->repeating(std::chrono::milliseconds(OnScreenTicker::beatMilliseconds * beats), [this] { beat(); });
     }
 
     void beat()
     {
         const bool resting = m_clock->monotonic() - m_lastInput > std::chrono::milliseconds(OnScreenTicker::restsAfterMilliseconds);
-        if (resting && ++m_restingBeats % OnScreenTicker::restingBeatsAStep != 0)
+        if (resting && !m_slow) {
+            start(true);
             return;
+        }
         ++m_count;
         // A step may hide a sign, or end it.
         QList<QPointer<OnScreenTicker>> tickers;
@@ -109,13 +121,14 @@ private:
 
     Clock *m_clock = &Clock::system();
     std::unique_ptr<ClockTimer> m_timer;
+    bool m_slow = false;
     QSet<OnScreenTicker *> m_tickers;
     qint64 m_count = 0;
-    qint64 m_restingBeats = 0;
     Clock::Duration m_lastInput{};
     OnScreenBeatInput m_input{[this] {
         m_lastInput = m_clock->monotonic();
-        m_restingBeats = 0;
+        if (m_slow && m_timer)
+            start(false);
     }};
 };
 

@@ -15,7 +15,7 @@ class Clock;
 // it is seen and none while it is hidden, scrolled or clipped away, covered, or its window minimised. Every
 // ticker of the process steps on the one beat, so a window showing many spinners still draws five frames a
 // second, and a note that never finishes processing keeps no core busy. After a second and a half without a key,
-// click, wheel or pointer move in the app, the beat moves the signs once every three seconds: each frame of a whole
+// click, wheel or pointer move in the app, the beat itself slows to a step every three seconds: each frame of a whole
 // window costs Mesa's software renderer some 13 ms, so a page left alone with a spinner draws next to nothing,
 // and the next input brings the five steps back. Declared inside the item it moves.
 class OnScreenTicker : public QObject, public QQmlParserStatus

@@ -280,8 +280,16 @@ void MeetingCaptureEngine::setPaused(bool paused)
     setPausedFlag(paused);
     if (m_writer)
         m_writer->setPaused(paused);
-    if (paused)
+    // Paused, nothing is written: the meter stays silent and the time stands where it is now, so their ticks stop
+    // with it.
+    if (paused) {
+        if (m_writer)
+            durationTick(*m_writer);
+        stopTimers();
         setLevel(0);
+    } else if (m_writer) {
+        startTimers(m_writer);
+    }
     m_silenceRule.reset();
     setSilent(false);
 }

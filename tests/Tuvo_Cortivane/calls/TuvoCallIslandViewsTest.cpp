@@ -212,7 +212,15 @@ Window {
 
 TEST_F(TuvoCallIslandViewsTest, TheEarCountsTheCallsTimeOnceASecond)
 {
+    // Whether an indicator over the call as it stands now keeps a timer on the clock: only a live call's time
+    // changes by itself; a call that connects, ended or failed wakes nothing.
+    const auto ticks = [this] {
+        const qsizetype before = clock.pendingCount();
+        const TuvoCallIslandEarState indicator(*coordinator, clock);
+        return clock.pendingCount() - before;
+    };
     connectingCall();
+    EXPECT_EQ(ticks(), 0) << "a call that connects";
     EXPECT_EQ(text(u"callEarText"_s), u"Calling"_s);
     EXPECT_EQ(item(u"callEarSymbol"_s)->property("name").toString(), u"phone.fill"_s);
 
@@ -221,6 +229,7 @@ TEST_F(TuvoCallIslandViewsTest, TheEarCountsTheCallsTimeOnceASecond)
     conversation.setState(VoiceConversation::State::active);
     turn();
     ASSERT_TRUE(call().connectedAt());
+    EXPECT_EQ(ticks(), 1) << "a live call";
     EXPECT_EQ(text(u"callEarText"_s), u"0:00"_s);
     render(u"call-island-ear-0-00"_s);
 
@@ -236,12 +245,14 @@ TEST_F(TuvoCallIslandViewsTest, TheEarCountsTheCallsTimeOnceASecond)
 
     call().setPhase(TuvoCallPhase::ended());
     turn();
+    EXPECT_EQ(ticks(), 0) << "an ended call";
     EXPECT_EQ(text(u"callEarText"_s), u"Ended"_s);
 
     call().setPhase(TuvoCallPhase::failed(TuvoCallFailure::signedOut()));
     turn();
     EXPECT_EQ(text(u"callEarText"_s), u"Call"_s);
     EXPECT_EQ(item(u"callEarSymbol"_s)->property("name").toString(), u"exclamationmark.triangle.fill"_s);
+    EXPECT_EQ(ticks(), 0) << "a failed call";
     render(u"call-island-ear-failed"_s);
 }
 

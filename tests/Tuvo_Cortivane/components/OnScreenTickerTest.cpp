@@ -158,9 +158,20 @@ TEST_F(OnScreenTickerTest, ASpinnerLeftAloneStepsOnceEveryThreeSecondsUntilTheNe
         moves += resting[i] != resting[i - 1] ? 1 : 0;
     EXPECT_LE(moves, 4) << "over " << restingBeats << " beats at rest";
     EXPECT_GE(moves, 3) << "it stood still at rest: the work it shows goes on";
+    // At rest the beat itself slows: nothing wakes the app between the steps.
+    ASSERT_TRUE(clock.nextDueIn().has_value());
+    EXPECT_GT(*clock.nextDueIn(), std::chrono::milliseconds(OnScreenTicker::beatMilliseconds))
+        << "the beat still wakes the app five times a second to step once in three seconds";
+    // Qt Quick's hover where the still pointer stands, sent after each frame, is no hand on the app.
+    QHoverEvent stillPointer(QEvent::HoverMove, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(top, &stillPointer);
+    EXPECT_GT(*clock.nextDueIn(), std::chrono::milliseconds(OnScreenTicker::beatMilliseconds))
+        << "a frame's hover under a still pointer brought the full beat back";
 
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &move);
+    ASSERT_TRUE(clock.nextDueIn().has_value());
+    EXPECT_LE(*clock.nextDueIn(), std::chrono::milliseconds(OnScreenTicker::beatMilliseconds)) << "the full beat is back at once";
     const QList<int> again = stepsOver(ticker, 5);
     for (int i = 1; i < again.size(); ++i)
         EXPECT_EQ(again[i], (again[i - 1] + 1) % ticker->steps()) << "one place a beat once the pointer moved";

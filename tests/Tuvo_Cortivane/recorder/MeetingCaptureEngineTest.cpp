@@ -255,13 +255,16 @@ TEST_F(MeetingCaptureEngineTest, SilenceWarnsAfterTwoMinutesAndNotWhilePaused)
     clock.advance(50ms);
     EXPECT_FALSE(engine->isSilent()) << "one tick at or above the floor ends it";
 
+    const qsizetype ticksWhileRecording = clock.pendingCount();
     engine->setPaused(true);
+    EXPECT_EQ(clock.pendingCount(), ticksWhileRecording - 2) << "the meter's and the time's ticks run on while paused";
     clock.advance(300s);
     EXPECT_FALSE(engine->isSilent()) << "not evaluated while paused";
     deliver(0.5f, 0.5f);
     clock.advance(250ms);
     const double duration = engine->recordingDuration();
     engine->setPaused(false);
+    EXPECT_EQ(clock.pendingCount(), ticksWhileRecording) << "resumed, the ticks run again";
     EXPECT_NEAR(duration, 480 / 48000.0, 1e-9) << "paused cycles add nothing";
     clock.advance(119000ms);
     EXPECT_FALSE(engine->isSilent()) << "resuming starts the silence over";

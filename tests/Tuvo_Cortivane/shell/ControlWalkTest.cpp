@@ -166,6 +166,52 @@ TEST(ShortControlWalkTest, ShortWalksEndWithTheAppAlive)
     }
 }
 
+// Every page of the main window's sidebar, as the running app lists them, left alone after it is opened, while the
+// newest note is a voice note still being transcribed (its spinner on the Notes page): the app's own timers wake it
+// at most twice a second, however long the note processes, and no window draws more than a few frames a second.
+TEST(RestingPagesWalkTest, EveryPageAtRestWakesTheAppAtMostTwiceASecond)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
+    walk_accounts::Json notes = walk_accounts::usedNoteRows(30);
+    notes[0]["title"] = nullptr;
+    notes[0]["summary"] = nullptr;
+    notes[0]["raw_content"] = "\U0001F3A4 Processing voice note...";
+    notes[0]["status"] = "processing";
+    notes[0]["processing_status"] = "processing";
+    notes[0]["processing_step"] = "transcribing";
+    notes[0]["source_type"] = "voice";
+    notes[0]["entry_type"] = "voice";
+    notes[0]["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
+    ControlWalkPlan plan{.seed = 5,
+                         // Two rounds of the sidebar's pages.
+                         .presses = 24,
+                         .script = {u"every:sidebarRow_"_s},
+                         .onlyScript = true,
+                         .ceilingMs = 480000,
+                         .cycle = true,
+                         .restEvery = 1};
+    plan.restWakes = 2;
+    QStringList pressed;
+    plan.onReportLine = [&pressed](const QString &line) {
+        if (line.contains(u" press "_s))
+            pressed.append(line);
+    };
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    launch.stop();
+    expectClean(result);
+    EXPECT_TRUE(result.missing.isEmpty()) << result.missing.join(u", "_s).toStdString() << '\n' << result.tail.toStdString();
+    // The pages came from the sidebar the app shows, the Notes page with its processing note among them.
+    EXPECT_FALSE(pressed.filter(u"sidebarRow_chats"_s).isEmpty()) << pressed.join(u'\n').toStdString();
+    EXPECT_GE(pressed.filter(u"sidebarRow_"_s).size(), 12) << pressed.join(u'\n').toStdString();
+    EXPECT_GE(result.rests.size(), 12) << result.rests.join(u'\n').toStdString();
+}
+
 // The walk's app speaks with the system voice a user has: libspeechd spawns speech-dispatcher in the run's runtime
 // folder and the test voice plays into the run's sound server. That dispatcher outlives a user's app by design;
 // the run ends it with the launch, and nothing of it is left.

@@ -16,8 +16,10 @@
 //                      does not show within a few turns is passed over and reported); besides press and hover a
 //                      step may be "close:<window>", by the window's objectName, or "key:<keys>" ("key:Ctrl+K"),
 //                      pressed in the window that has the keyboard, or "type:<objectName>:<words>", a click in
-//                      that field and the words typed there; a step followed by "!<objectName>" (one or more)
-//                      waits while an item of that name is shown ("press:firstRunWizardFinish!islandBeatStep")
+//                      that field and the words typed there, or "every:<prefix>", a press of each item shown
+//                      whose objectName starts so (the pages of a sidebar, found in the app's own windows); a step
+//                      followed by "!<objectName>" (one or more) waits while an item of that name is shown
+//                      ("press:firstRunWizardFinish!islandBeatStep")
 //   TUVO_WALK_STEP_TURNS  the turns a cycle's step waits for its item before it is passed over (default 20)
 //   TUVO_WALK_LISTS    "1": after each step of the cycle, every list shown in every window that was not walked yet
 //                      is walked by the keys (ListWalk.h); each is reported as "list ok <window> <place>" or
@@ -64,6 +66,7 @@
 #include "WalkItems.h"
 #include "WalkReadability.h"
 #include "WalkRows.h"
+#include "WalkFrameCauses.h"
 #include "WalkRest.h"
 #include "WalkWatchdog.h"
 #include "WalkXInput.h"
@@ -134,7 +137,10 @@ public:
         double restCpu = qEnvironmentVariable("TUVO_WALK_REST_CPU").toDouble(&cpuOk);
         if (!cpuOk)
             restCpu = 1.0;
-        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu);
+        const int restWakes = qEnvironmentVariableIsSet("TUVO_WALK_REST_WAKES") ? qEnvironmentVariableIntValue("TUVO_WALK_REST_WAKES") : 1000;
+        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, restWakes);
+        // Its own turns are not the app's wakes (WalkWakes leaves out what the walk names).
+        m_tick.setObjectName(QStringLiteral("walkTurn"));
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, &ControlWalk::turn);
         // The app builds its windows on its first turns.
@@ -152,6 +158,7 @@ private:
     // A rest: no input for this long, then this long counted.
     static constexpr int restSettles = 2000;
     static constexpr int restCounted = 1000;
+    static constexpr int restPrimed = 250;
     static constexpr int restSettlesAtMost = 15000;
     // How long a window that drew over the ceiling must draw nothing before it gets its second look.
     static constexpr int restQuiet = 500;
@@ -269,8 +276,18 @@ private:
                 m_pressedAtRest = m_pressed;
                 return false;
             }
-            m_restPhase = Rest::counting;
+            // The walk's first read of what the windows show (the items' looks and their own types' values) lays
+            // out what was not laid out yet, and a window then draws a frame of the walk's own making: a count is
+            // begun once and thrown away, and the rest is counted from after its frame.
             m_rest->begin(windows);
+            m_restPhase = Rest::primed;
+            m_tick.start(restPrimed);
+            return true;
+        }
+        if (m_restPhase == Rest::primed) {
+            m_rest->discard();
+            m_restPhase = Rest::counting;
+            m_rest->begin(shownWindows());
             m_tick.start(restCounted);
             return true;
         }
@@ -404,10 +421,41 @@ private:
         return false;
     }
 
+    // A press of each shown item whose objectName starts with `prefix`, once each, in the order of the windows' trees.
+    static QStringList everyPrefixed(const QList<QQuickWindow *> &windows, const QString &prefix)
+    {
+        QStringList presses;
+        for (QQuickWindow *window : windows) {
+            for (const QQuickItem *item : walk::visualItems(window->contentItem())) {
+                const QString press = QStringLiteral("press:") + item->objectName();
+                if (item->objectName().startsWith(prefix) && walk::shown(item) && !presses.contains(press))
+                    presses.append(press);
+            }
+        }
+        return presses;
+    }
+
     // The next step of the cycle, tried again for a few turns while its item or window is not shown yet.
     void cycleTurn(const QList<QQuickWindow *> &windows)
     {
-        const QString step = m_script.at(m_step % m_script.size());
+        QString step = m_script.at(m_step % m_script.size());
+        // "every:<prefix>": a press of each item shown whose objectName starts so (every row of a sidebar), as the
+        // windows hold them when the step is first reached.
+        if (step.startsWith(QStringLiteral("every:"))) {
+            const QStringList presses = everyPrefixed(windows, step.mid(6));
+            if (presses.isEmpty() && ++m_waitedForStep <= 20) {
+                m_tick.start(betweenPresses);
+                return;
+            }
+            const qsizetype at = m_step % m_script.size();
+            m_script.remove(at);
+            // None shown: the prefix stays a step of its own, reported as never shown.
+            const QStringList steps = presses.isEmpty() ? QStringList{QStringLiteral("press:") + step.mid(6)} : presses;
+            for (qsizetype i = 0; i < steps.size(); ++i)
+                m_script.insert(at + i, steps.at(i));
+            m_waitedForStep = 0;
+            step = m_script.at(m_step % m_script.size());
+        }
         const QString action = step.section(u':', 0, 0);
         const QString name = step.section(u':', 1, 1);
         QQuickWindow *window = nullptr;
@@ -631,7 +679,7 @@ private:
         }
     }
 
-    enum class Rest { none, settling, counting, quieting };
+    enum class Rest { none, settling, primed, counting, quieting };
 
     std::unique_ptr<walk::WalkWatchdog> m_watchdog;
     std::unique_ptr<walk::WalkXInput> m_x;

@@ -2,6 +2,7 @@
 
 #include "WalkFrameCauses.h"
 #include "WalkItems.h"
+#include "WalkWakes.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
@@ -13,11 +14,14 @@
 
 namespace walk {
 
-WalkRest::WalkRest(int framesCeiling, double processorCeilingPercent)
+WalkRest::WalkRest(int framesCeiling, double processorCeilingPercent, int wakesCeiling)
     : m_framesCeiling(framesCeiling)
     , m_processorCeiling(processorCeilingPercent)
+    , m_wakesCeiling(wakesCeiling)
 {
 }
+
+WalkRest::~WalkRest() = default;
 
 bool WalkRest::settling(const QList<QQuickWindow *> &windows)
 {
@@ -131,6 +135,7 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
         m_counted.append(counted);
     }
     countUpdateCalls(true);
+    m_wakes = std::make_unique<WalkWakes>();
     m_processorAtBegin = processorSeconds();
 }
 
@@ -147,6 +152,14 @@ QString WalkRest::end(QStringList *faults)
 {
     const double seconds = std::max<qint64>(1, m_wall->elapsed()) / 1000.0;
     countUpdateCalls(false);
+    const std::unique_ptr<WalkWakes> wakes = std::move(m_wakes);
+    // Each timer of the app's own clock is held to the ceiling (several slow ones may fall in one second); the rest of
+    // what woke it is named with it.
+    const std::pair<int, QString> busiest = wakes ? wakes->busiestClockTimer() : std::pair<int, QString>{};
+    if (busiest.first / seconds > m_wakesCeiling)
+        faults->append(QStringLiteral("a timer woke the app %1 times a second at rest: %2; all that woke it: %3")
+                           .arg(busiest.first / seconds, 0, 'f', 1)
+                           .arg(busiest.second, wakes->said()));
     // What the count of causes spent is the walk's, not the app's.
     double spent = 0;
     for (const Counted &counted : std::as_const(m_counted))
@@ -172,12 +185,17 @@ QString WalkRest::end(QStringList *faults)
                          + runningElsewhere(counted.window));
     }
     if (percent > m_processorCeiling)
-        found.append(QStringLiteral("the app used %1 % of a core at rest").arg(percent, 0, 'f', 1));
+        found.append(QStringLiteral("the app used %1 % of a core at rest (frames %2; woken by %3)")
+                         .arg(percent, 0, 'f', 1)
+                         .arg(perWindow.join(u' '))
+                         .arg(wakes ? wakes->said() : QString()));
     m_counted.clear();
-    const QString line = QStringLiteral("rest %1 s cpu %2 % frames %3")
+    const QString line = QStringLiteral("rest %1 s cpu %2 % frames %3 wakes %4 (%5)")
                              .arg(seconds, 0, 'f', 1)
                              .arg(percent, 0, 'f', 1)
-                             .arg(perWindow.join(u' '));
+                             .arg(perWindow.join(u' '))
+                             .arg(wakes ? wakes->total() : 0)
+                             .arg(wakes ? wakes->said() : QString());
     if (!m_secondLookDue && drewOverTheCeiling) {
         m_secondLookDue = true;
         m_firstLook = found;

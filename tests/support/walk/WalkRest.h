@@ -19,11 +19,14 @@ class QQuickWindow;
 namespace walk {
 
 class WalkFrameCauses;
+class WalkWakes;
 
 class WalkRest final : public QObject
 {
 public:
-    WalkRest(int framesCeiling, double processorCeilingPercent);
+    // `wakesCeiling`: how many times a second one timer of the app's own clock may wake the user-interface thread.
+    WalkRest(int framesCeiling, double processorCeilingPercent, int wakesCeiling);
+    ~WalkRest() override;
 
     // Whether an animation that ends by itself (a few bounces of an arrow, a fade) still runs in one of them: the app
     // has not settled yet.
@@ -41,6 +44,15 @@ public:
     // still draws is a fault; one that rested is said in the line as a change that ended by itself.
     QString end(QStringList *faults);
     bool secondLookDue() const { return m_secondLookDue; }
+    // Ends a count begun only to be thrown away (the walk's own first read of the windows draws a frame), judging
+    // nothing.
+    void discard()
+    {
+        QStringList ignored;
+        end(&ignored);
+        m_secondLookDue = false;
+        m_firstLook.clear();
+    }
     // Whether no window counted since begin() drew a frame over the last `ms` (and that long has passed).
     bool quietFor(int ms) const;
 
@@ -68,6 +80,8 @@ private:
 
     int m_framesCeiling;
     double m_processorCeiling;
+    int m_wakesCeiling;
+    std::unique_ptr<WalkWakes> m_wakes;
     QList<Counted> m_counted;
     std::shared_ptr<QElapsedTimer> m_wall = std::make_shared<QElapsedTimer>();
     double m_processorAtBegin = 0;
