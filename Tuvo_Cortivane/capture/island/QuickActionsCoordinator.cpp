@@ -1,6 +1,7 @@
 #include "QuickActionsCoordinator.h"
 
 #include "QuickActionsPanelController.h"
+#include "IslandTrace.h"
 
 #include <QtCore/QPointer>
 #include <QtQml/QQmlEngine>
@@ -54,6 +55,8 @@ void QuickActionsCoordinator::setDisplayed(bool displayed)
     if (displayed == m_isIslandDisplayed)
         return;
     m_isIslandDisplayed = displayed;
+    if (IslandTrace::enabled())
+        IslandTrace::write(displayed ? QStringLiteral("island shown") : QStringLiteral("island not shown"));
     Q_EMIT isIslandDisplayedChanged();
 }
 

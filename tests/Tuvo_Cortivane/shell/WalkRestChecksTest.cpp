@@ -87,8 +87,8 @@ TEST(WalkRestChecksTest, AChangeThatEndsByItselfIsPassedOverAndAWindowThatKeepsD
             + each.scene + "}\n";
         QQuickWindow *window = loadNoteViewHost(harness, folder, qml);
         ASSERT_NE(window, nullptr);
-        // The processor share is not what is judged here.
-        walk::WalkRest rest(4, 1000.0);
+        // The processor share and the wakes are not what is judged here.
+        walk::WalkRest rest(4, 1000.0, 1000);
         const RestTaken taken = takeRest(rest, window, 3000);
         EXPECT_EQ(!taken.faults.isEmpty(), each.fault) << taken.lines.join(u'\n').toStdString() << "\n"
                                                        << taken.faults.join(u'\n').toStdString();

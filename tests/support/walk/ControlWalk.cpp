@@ -500,7 +500,9 @@ private:
         } else {
             QString verb;
             const std::optional<Control> control = scripted(windows, {step}, &verb);
-            if (control && control->item && control->window) {
+            // Pressing only through the server, a step waits until the server shows its window there: a card still
+            // being mapped anew lets the press through to whatever lies beneath.
+            if (control && control->item && control->window && (!m_xOnly || !m_x || serverShows(*control))) {
                 act(*control, verb);
                 --m_pressesLeft;
                 done = true;
@@ -590,6 +592,16 @@ private:
         }
         const QList<Control> &from = !fresh.isEmpty() && roll < 85 ? fresh : all;
         return from.at(int(m_random.bounded(qsizetype(from.size()))));
+    }
+
+    // Where the X server shows `control`'s window at the control: its own window is on top there.
+    bool serverShows(const Control &control) const
+    {
+        QQuickItem *item = control.item;
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const std::optional<QPoint> shown = m_x->onScreen(quint32(control.window->winId()), at);
+        const quint32 top = m_x->topWindowAt(shown.value_or(control.window->mapToGlobal(at)));
+        return top && top == m_x->topWindowOf(quint32(control.window->winId()));
     }
 
     void act(const Control &control, const QString &verb)
