@@ -1,11 +1,8 @@
 // The layout check over a small fixture tree: what runs down the order passes, and each kind of break is
 // named by its file and line.
 #include "LayoutCheck.h"
+#include "FixtureTreeTest.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace layout_check {
 
-class LayoutCheckTest : public ::testing::Test
+class LayoutCheckTest : public quorvel::layout::FixtureTreeTest
 {
 protected:
     void SetUp() override
@@ -37,26 +34,13 @@ protected:
         write(u"platform/audio/Player.h"_s, "#pragma once\n#include \"support/Clock.h\"\n");
     }
 
-    void write(const QString &path, const QByteArray &text)
-    {
-        const QString full = m_folder.filePath(path);
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
     QStringList problems()
     {
-        QStringList lines;
         const quorvel::layout::Trees trees{m_folder.filePath(u"app"_s), m_folder.filePath(u"core"_s),
                                            m_folder.filePath(u"platform"_s), m_folder.filePath(u"import"_s)};
-        for (const quorvel::layout::Problem &problem : quorvel::layout::check(trees, m_folder.filePath(u"order.txt"_s)))
-            lines.append(problem.toString().remove(m_folder.path() + u'/'));
-        return lines;
+        return said(quorvel::layout::check(trees, m_folder.filePath(u"order.txt"_s)));
     }
 
-    QTemporaryDir m_folder;
 };
 
 TEST_F(LayoutCheckTest, IncludesAndImportsThatRunDownTheOrderPass)

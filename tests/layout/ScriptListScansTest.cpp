@@ -2,11 +2,8 @@
 // line, a read of one item, a count or a walk of a list QML made passes, and an allowance holds while its walk
 // stands and fails once it is gone.
 #include "ScriptListScans.h"
+#include "FixtureTreeTest.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,25 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace script_list_scans {
 
-class ScriptListScansTest : public ::testing::Test
+class ScriptListScansTest : public quorvel::layout::FixtureTreeTest
 {
 protected:
-    void write(const QString &path, const QByteArray &text)
-    {
-        const QString full = m_folder.filePath(path);
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
     QStringList problems()
     {
-        QStringList lines;
-        for (const quorvel::layout::Problem &problem :
-             quorvel::layout::scriptListScans(m_folder.filePath(u"app"_s), m_folder.filePath(u"allowed.txt"_s)))
-            lines.append(problem.toString().remove(m_folder.path() + u'/'));
-        return lines;
+        return said(quorvel::layout::scriptListScans(m_folder.filePath(u"app"_s), m_folder.filePath(u"allowed.txt"_s)));
     }
 
     static QString walk(const QString &where, const QString &what, const QString &list)
@@ -54,7 +38,6 @@ protected:
               "};\n");
     }
 
-    QTemporaryDir m_folder;
 };
 
 TEST_F(ScriptListScansTest, EachKindOfWalkIsNamedAndCheapReadsPass)

@@ -2,11 +2,8 @@
 // waits for a condition, a manual clock's sleeps and what is only mentioned pass, the bench folder is left out,
 // and an allowance holds while its call stands and fails once it is gone.
 #include "TestSleeps.h"
+#include "FixtureTreeTest.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,25 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace test_sleeps {
 
-class TestSleepsTest : public ::testing::Test
+class TestSleepsTest : public quorvel::layout::FixtureTreeTest
 {
 protected:
-    void write(const QString &path, const QByteArray &text)
-    {
-        const QString full = m_folder.filePath(path);
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
     QStringList problems()
     {
-        QStringList lines;
-        for (const quorvel::layout::Problem &problem :
-             quorvel::layout::sleepingCalls(m_folder.filePath(u"tests"_s), m_folder.filePath(u"allowed.txt"_s)))
-            lines.append(problem.toString().remove(m_folder.path() + u'/'));
-        return lines;
+        return said(quorvel::layout::sleepingCalls(m_folder.filePath(u"tests"_s), m_folder.filePath(u"allowed.txt"_s)));
     }
 
     static QString sleeps(const QString &where, const QString &what)
@@ -42,7 +26,6 @@ protected:
               "loop after a round trip (test::settleEvents) to see that nothing happens"_s;
     }
 
-    QTemporaryDir m_folder;
 };
 
 TEST_F(TestSleepsTest, EachKindOfSleepIsNamedAndWaitsForAConditionPass)

@@ -1,11 +1,8 @@
 // The waiting-calls check over a small fixture tree: each kind of wait is named by its file and line, what is
 // awaited or only mentioned passes, and an allowance holds while its call stands and fails once it is gone.
 #include "WaitingCalls.h"
+#include "FixtureTreeTest.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,26 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace waiting_calls {
 
-class WaitingCallsTest : public ::testing::Test
+class WaitingCallsTest : public quorvel::layout::FixtureTreeTest
 {
 protected:
-    void write(const QString &path, const QByteArray &text)
-    {
-        const QString full = m_folder.filePath(path);
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
     QStringList problems()
     {
-        QStringList lines;
         const quorvel::layout::Trees trees{m_folder.filePath(u"app"_s), m_folder.filePath(u"core"_s),
                                            m_folder.filePath(u"platform"_s), {}};
-        for (const quorvel::layout::Problem &problem : quorvel::layout::waitingCalls(trees, m_folder.filePath(u"allowed.txt"_s)))
-            lines.append(problem.toString().remove(m_folder.path() + u'/'));
-        return lines;
+        return said(quorvel::layout::waitingCalls(trees, m_folder.filePath(u"allowed.txt"_s)));
     }
 
     static QString dbus(const QString &where, const QString &what)
@@ -52,7 +37,6 @@ protected:
                                                "through TextInsertionService::clipboardText, bounded and off this thread"_s;
     }
 
-    QTemporaryDir m_folder;
 };
 
 TEST_F(WaitingCallsTest, EachKindOfWaitIsNamedAndWhatIsAwaitedPasses)
