@@ -72,6 +72,7 @@ AppWindow {
             TargetIcon { path: panel.coordinator.targetIconPath }
             Row {
                 objectName: "levelBars"
+                LiveDisplay.active: true
                 spacing: 3
                 Layout.preferredHeight: 26
                 Repeater {
@@ -83,7 +84,6 @@ AppWindow {
                         radius: 1.75
                         height: modelData
                         color: Palette.brand
-                        Behavior on height { NumberAnimation { duration: 60 } }
                     }
                 }
             }

@@ -31,8 +31,9 @@
 //   TUVO_WALK_REST_EVERY  after this many presses the walk rests (default 40, 0: never): with no input for two
 //                      seconds, then one second counted, each window may draw TUVO_WALK_REST_FRAMES frames a second
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
-//                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first,
-//                      and a rest while live input is drawn (a capture's wave bars) is passed over; after each
+//                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first; a
+//                      window showing live input or output (the app's LiveDisplay marker) may draw the marker's
+//                      ceiling and the app use TUVO_WALK_REST_LIVE_CPU percent (default 6) meanwhile; after each
 //                      rest every row of every list shown is checked against its record, each fault reported as
 //                      "row fault <words>", and the lists checked as "rows checked: <place> (<rows>), …" (WalkRows.h)
 //   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
@@ -127,7 +128,11 @@ public:
         double restCpu = qEnvironmentVariable("TUVO_WALK_REST_CPU").toDouble(&cpuOk);
         if (!cpuOk)
             restCpu = 1.0;
-        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu);
+        // While a recording's level shows, its encoding and the level's frames cost some of a core.
+        double liveCpu = qEnvironmentVariable("TUVO_WALK_REST_LIVE_CPU").toDouble(&cpuOk);
+        if (!cpuOk)
+            liveCpu = 6.0;
+        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, liveCpu);
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, &ControlWalk::turn);
         // The app builds its windows on its first turns.
@@ -240,12 +245,6 @@ private:
             if (walk::WalkRest::settling(windows) && m_restSettled.elapsed() < restSettlesAtMost) {
                 m_tick.start(restSettles / 4);
                 return true;
-            }
-            if (walk::WalkRest::showsLiveInput(windows)) {
-                write(QStringLiteral("rest passed over: live input shown"));
-                m_restPhase = Rest::none;
-                m_pressedAtRest = m_pressed;
-                return false;
             }
             m_restPhase = Rest::counting;
             m_rest->begin(windows);
