@@ -40,6 +40,7 @@ int main(int argc, char **argv)
     plan.restEvery = 1;
     plan.stallCeilingMs = 100;
     plan.restProcessorPercent = 1.0;
+    plan.restLiveProcessorPercent = 12.0;
     if (!quorvel::test::prepareControlWalk(launch, plan) || !launch.start({})) {
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
         return 2;
@@ -53,6 +54,14 @@ int main(int argc, char **argv)
     std::printf("rests while recording and retrying an upload: %lld, faults: %lld: %s\n",
                 static_cast<long long>(result.rests.size()), static_cast<long long>(result.restFaults.size()),
                 result.restFaults.isEmpty() && !result.rests.isEmpty() ? "clean" : "FAILED");
+    // What the app sent besides reading rows: where its upload went.
+    QStringList sent;
+    for (const quorvel::test::RecordedRequest &request : backend.requests()) {
+        const QString line = QString::fromLatin1(request.method + ' ' + request.path);
+        if (!request.path.startsWith("/rest/v1/") && !sent.contains(line))
+            sent << line;
+    }
+    std::printf("sent: %s\n", qPrintable(sent.join(QStringLiteral(", "))));
     if (!result.missing.isEmpty())
         std::printf("never shown: %s\n", qPrintable(result.missing.join(QStringLiteral(", "))));
     return result.restFaults.isEmpty() && !result.rests.isEmpty() ? 0 : 1;

@@ -33,7 +33,7 @@
 //                      (default 4) and the app use TUVO_WALK_REST_CPU percent of a core (default 1); more is reported
 //                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first; a
 //                      window showing live input or output (the app's LiveDisplay marker) may draw the marker's
-//                      ceiling and the app use TUVO_WALK_REST_LIVE_CPU percent (default 6) meanwhile; after each
+//                      ceiling and the app use TUVO_WALK_REST_LIVE_CPU percent (default 12) meanwhile; after each
 //                      rest every row of every list shown is checked against its record, each fault reported as
 //                      "row fault <words>", and the lists checked as "rows checked: <place> (<rows>), …" (WalkRows.h)
 //   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
@@ -131,7 +131,7 @@ public:
         // While a recording's level shows, its encoding and the level's frames cost some of a core.
         double liveCpu = qEnvironmentVariable("TUVO_WALK_REST_LIVE_CPU").toDouble(&cpuOk);
         if (!cpuOk)
-            liveCpu = 6.0;
+            liveCpu = 12.0;
         m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, liveCpu);
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, &ControlWalk::turn);

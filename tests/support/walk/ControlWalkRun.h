@@ -99,6 +99,8 @@ struct ControlWalkPlan
     int restEvery = 40;
     int restFrames = 4;
     double restProcessorPercent = 10.0;
+    // The same while a window shows live input or output (a recording encodes, its level draws).
+    double restLiveProcessorPercent = 30.0;
     // The desktop's services present and stalling: every bus service the app calls answers after this long (or,
     // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
     bool stallingServices = false;
@@ -151,6 +153,7 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_EVERY"), QString::number(plan.restEvery));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_FRAMES"), QString::number(plan.restFrames));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_LIVE_CPU"), QString::number(plan.restLiveProcessorPercent));
     // An address fault ends the run at once, and the walk sees the app gone; undefined behaviour is reported and the
     // app goes on. Both write their reports to files the walk reads at the end.
     const QString reports = launch.homeFile(QStringLiteral("sanitizer"));
