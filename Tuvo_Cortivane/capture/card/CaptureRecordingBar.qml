@@ -34,7 +34,8 @@ RowLayout {
             height: parent.height
             spacing: 3
             Repeater {
-                model: bar.islandState.levelBarHeights
+                // Kept: a plain list made the bars again at each level.
+                model: KeptRows { rows: bar.islandState.levelBarHeights }
                 delegate: Rectangle {
                     required property real modelData
                     required property int index

@@ -99,8 +99,9 @@ struct ControlWalkPlan
     int restEvery = 40;
     int restFrames = 4;
     double restProcessorPercent = 10.0;
-    // The same while a window shows live input or output (a recording encodes, its level draws).
-    double restLiveProcessorPercent = 30.0;
+    // The same while a window shows live input or output (a recording encodes, its level draws): a meeting's
+    // recording with its companion panel took 32 % of a core in the debug build, 12 % is the optimised app's.
+    double restLiveProcessorPercent = 60.0;
     // The desktop's services present and stalling: every bus service the app calls answers after this long (or,
     // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
     bool stallingServices = false;
