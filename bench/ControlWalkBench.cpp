@@ -37,6 +37,8 @@ void holdToTheUsersFigures(quorvel::test::ControlWalkPlan &plan)
         return;
     plan.stallCeilingMs = 100;
     plan.restProcessorPercent = 1.0;
+    // A recording's encoding and its level's frames, with the first second of the recording.
+    plan.restLiveProcessorPercent = 12.0;
 }
 
 struct WalkDesktop

@@ -55,6 +55,7 @@ Row {
                 visible: active
                 sourceComponent: LiveCaptureMeter {
                     objectName: "liveCaptureMeter"
+                    LiveDisplay.active: true
                     voice: row.voice
                     clockColor: Palette.secondaryText
                 }

@@ -70,20 +70,28 @@ AppWindow {
             anchors.rightMargin: 16
             spacing: 12
             TargetIcon { path: panel.coordinator.targetIconPath }
-            Row {
-                objectName: "levelBars"
-                spacing: 3
-                Layout.preferredHeight: 26
-                Repeater {
-                    model: panel.hud.levelBarHeights
-                    Rectangle {
-                        required property real modelData
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 3.5
-                        radius: 1.75
-                        height: modelData
-                        color: Palette.brand
-                        Behavior on height { NumberAnimation { duration: 60 } }
+            // The bars' room is held at 26: a row the layout sized by its tallest bar drew a second frame per level.
+            Item {
+                implicitWidth: levelBars.implicitWidth
+                implicitHeight: 26
+                Row {
+                    id: levelBars
+                    objectName: "levelBars"
+                    LiveDisplay.active: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 26
+                    spacing: 3
+                    Repeater {
+                        // Kept: a plain list made the five bars again at each level.
+                        model: KeptRows { rows: panel.hud.levelBarHeights }
+                        Rectangle {
+                            required property real modelData
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 3.5
+                            radius: 1.75
+                            height: modelData
+                            color: Palette.brand
+                        }
                     }
                 }
             }

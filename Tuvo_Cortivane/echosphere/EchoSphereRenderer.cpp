@@ -23,6 +23,9 @@ EchoSphereRenderer::EchoSphereRenderer(QQuickItem *parent)
     , m_random(echoSphereSystemRandom())
 {
     setFlag(ItemHasContents);
+    m_pace.setTimerType(Qt::PreciseTimer);
+    m_pace.setInterval(1000 / framesPerSecond);
+    connect(&m_pace, &QTimer::timeout, this, &EchoSphereRenderer::paceTick);
     m_onScreen.setItem(this);
     // Seen again: the time it was away is no animation time, and it moves on.
     connect(&m_onScreen, &ItemOnScreenWatch::onScreenChanged, this, [this] {
@@ -30,6 +33,7 @@ EchoSphereRenderer::EchoSphereRenderer(QQuickItem *parent)
             m_lastFrame.reset();
             redrawOnce();
         }
+        updatePace();
     });
     // Made with a parent already on screen, the scene change came before this class existed.
     if (window())
@@ -90,6 +94,7 @@ void EchoSphereRenderer::setStill(bool still)
     // Moving again: the time it stood still is no animation time.
     m_lastFrame.reset();
     redrawOnce();
+    updatePace();
     Q_EMIT stillChanged();
 }
 
@@ -202,16 +207,33 @@ void EchoSphereRenderer::followWindow(QQuickWindow *shown)
 {
     disconnect(m_frameLoop);
     m_lastFrame.reset();
+    updatePace();
     if (!shown)
         return;
-    // The window's animation step comes once per vsync while it renders; a frame asks for the next.
+    // A picture owed (or a capture asked for) is drawn in the next frame the window draws; the moving sphere's
+    // frames come from the pace, so a frame drawn for it asks for no next one.
     m_frameLoop = connect(shown, &QQuickWindow::afterAnimating, this, [this] {
-        // A still sphere, or one nobody sees, advances only for a picture it owes (or a capture asked for), so it
-        // asks for no next frame of its own.
-        if (isVisible() && ((!m_still && m_onScreen.isOnScreen()) || m_frameOwed || m_captureNextFrame))
+        if (isVisible() && (m_frameOwed || m_captureNextFrame))
             advanceFrame();
     });
     redrawOnce();
+}
+
+void EchoSphereRenderer::paceTick()
+{
+    if (window() && isVisible() && !m_still && m_onScreen.isOnScreen())
+        advanceFrame();
+    else
+        updatePace();
+}
+
+void EchoSphereRenderer::updatePace()
+{
+    const bool moving = window() && isVisible() && !m_still && m_onScreen.isOnScreen();
+    if (moving && !m_pace.isActive())
+        m_pace.start();
+    else if (!moving)
+        m_pace.stop();
 }
 
 void EchoSphereRenderer::itemChange(ItemChange change, const ItemChangeData &value)
@@ -224,6 +246,8 @@ void EchoSphereRenderer::itemChange(ItemChange change, const ItemChangeData &val
         redrawOnce();
     }
     QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        updatePace();
 }
 
 void EchoSphereRenderer::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

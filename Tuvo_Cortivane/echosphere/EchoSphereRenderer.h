@@ -5,6 +5,7 @@
 
 #include "ItemOnScreenWatch.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtQml/QJSValue>
 #include <QtQml/qqmlregistration.h>
@@ -16,9 +17,10 @@
 
 namespace quorvel {
 
-// Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, one frame per
-// vsync while on screen (ItemOnScreenWatch: not while its window is minimised or covered, or the sphere is
-// scrolled or clipped away; the window's afterAnimating; dt clamped to 0…0.05 s) unless it is `still` (a call
+// Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, 30 frames a second
+// while on screen (ItemOnScreenWatch: not while its window is minimised or covered, or the sphere is
+// scrolled or clipped away; its own precise timer, not every frame the window could draw; dt clamped to 0…0.05 s)
+// unless it is `still` (a call
 // that failed or ended): then it draws its picture once, again only when its size or appearance changes,
 // and asks for no next frame. Glow quad, threads as indexed lines and dots as points, with GLSL 440 shaders baked at build time (qt6_add_shaders). Without a GPU
 // scene graph (the software backend) it draws nothing. Its pictures in tests come from tuvo-scene-pictures,
@@ -36,6 +38,8 @@ class EchoSphereRenderer : public QQuickItem
     Q_PROPERTY(bool still READ isStill WRITE setStill NOTIFY stillChanged)
 
 public:
+    static constexpr int framesPerSecond = 30;
+
     // Called once, with the picture of the frame the request was taken at, or none.
     using CaptureHook = std::function<void(std::optional<QImage>)>;
 
@@ -55,6 +59,8 @@ public:
     void setReduceMotion(bool reduce);
     bool isStill() const { return m_still; }
     void setStill(bool still);
+    // One step of the moving sphere, as its pace steps it: it advances while it moves where it is seen.
+    void paceTick();
     // Frames advanced so far (what a still sphere stops adding to).
     int framesAdvanced() const { return m_framesAdvanced; }
 
@@ -90,6 +96,8 @@ private:
     float readLevel();
     EchoSphereFrame::Size frameSize() const;
     void followWindow(QQuickWindow *window);
+    // Runs the pace while the sphere moves where it is seen.
+    void updatePace();
     void answerCapture(CaptureHook hook);
     void redrawOnce();
 
@@ -114,6 +122,8 @@ private:
     int m_meshGeneration = 0;
     EchoSphereRandom m_random;
     QMetaObject::Connection m_frameLoop;
+    // Moves the sphere on while it moves and is on screen.
+    QTimer m_pace;
     ItemOnScreenWatch m_onScreen;
 };
 

@@ -1,6 +1,7 @@
 import TuvoCortivane.EchoSphere
 import TuvoCortivane.Appearance
 import QtQuick
+import TuvoCortivane.Components
 
 // The voice sphere wherever a call shows it: a mood and a level function called once per frame, held
 // `still` once what it shows is over (a failed or ended call draws no frame at rest). The sphere is
@@ -15,6 +16,7 @@ Item {
 
     EchoSphereRenderer {
         objectName: "echoSphereRenderer"
+        LiveDisplay.active: !sphere.still
         anchors.fill: parent
         mood: sphere.mood
         level: sphere.level

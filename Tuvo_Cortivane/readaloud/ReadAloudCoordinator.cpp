@@ -49,7 +49,7 @@ ReadAloudCoordinator::ReadAloudCoordinator(Services services, QObject *parent)
         m_services.clock = &Clock::system();
     m_reader = m_services.reader;
     if (!m_reader)
-        m_reader = new SpeechReader(SpeechReader::Setup{.preferences = m_services.preferences}, this);
+        m_reader = new SpeechReader(SpeechReader::Setup{.preferences = m_services.preferences, .clock = m_services.clock}, this);
     if (m_services.preferences
         && m_services.preferences->stringValue(coordinatorModeKey).value_or(QString()) == QLatin1String("summary"))
         m_mode = Mode::summary;

@@ -350,6 +350,7 @@ AppWindow {
                         font.pixelSize: 13
                         color: parent.current ? Palette.text : Palette.secondaryText
                         // Only the current row follows the spoken word.
+                        LiveDisplay.active: parent.current && panel.phase === "reading"
                         text: parent.current ? (panel.reader.unitProgress, texts.transcriptRowText(parent.index))
                                              : texts.transcriptRowText(parent.index)
                     }
@@ -381,6 +382,7 @@ AppWindow {
             }
             ProgressBar {
                 objectName: "readingProgress"
+                LiveDisplay.active: visible && !panel.reader.isPaused
                 visible: panel.phase === "reading"
                 Layout.fillWidth: true
                 from: 0

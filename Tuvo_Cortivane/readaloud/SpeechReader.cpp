@@ -5,6 +5,7 @@
 #include "ai/OpenAISpeechService.h"
 #include "ai/ReadAloudScript.h"
 #include "preferences/Preferences.h"
+#include "support/Clock.h"
 #include "support/Logger.h"
 
 #include <cmath>
@@ -114,7 +115,7 @@ void SpeechReader::attach(ReadAloudEngine &engine)
             return;
         self->setIsBuffering(false);
         self->setUnitProgress(fraction);
-        self->setProgress((self->m_currentIndex + fraction) / std::max<qsizetype>(self->m_units.size(), 1));
+        self->followProgress((self->m_currentIndex + fraction) / std::max<qsizetype>(self->m_units.size(), 1));
     };
     engine.onBuffering = [self](bool buffering) {
         if (self)
@@ -208,6 +209,9 @@ void SpeechReader::togglePause()
     } else {
         setIsPaused(true);
         activeEngineRef().pause();
+        // Held still, the bar shows where the voice stopped.
+        if (m_progressHeld)
+            setProgress(*m_progressHeld);
     }
 }
 
@@ -336,8 +340,25 @@ void SpeechReader::setIsFinished(bool value)
     Q_EMIT isFinishedChanged();
 }
 
+std::chrono::milliseconds SpeechReader::monotonicNow() const
+{
+    return (m_setup.clock ? *m_setup.clock : Clock::system()).monotonic();
+}
+
+void SpeechReader::followProgress(double value)
+{
+    const std::chrono::milliseconds now = monotonicNow();
+    if (m_progressShownAt && now - *m_progressShownAt < progressPace && now >= *m_progressShownAt) {
+        m_progressHeld = value;
+        return;
+    }
+    m_progressShownAt = now;
+    setProgress(value);
+}
+
 void SpeechReader::setProgress(double value)
 {
+    m_progressHeld.reset();
     if (value == m_progress)
         return;
     m_progress = value;

@@ -6,12 +6,14 @@
 #include <QtCore/QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace quorvel {
 
+class Clock;
 class NaturalSpeechEngine;
 class Preferences;
 class SystemSpeechEngine;
@@ -37,6 +39,8 @@ class SpeechReader : public QObject
 
 public:
     static constexpr qsizetype unitTarget = 320;
+    // The progress bar moves at most once in this span while a unit plays: each move is a frame of the panel.
+    static constexpr std::chrono::milliseconds progressPace{250};
     static constexpr qsizetype unitLimit = 600;
     static inline const QList<double> speedSteps{0.8, 1.0, 1.25, 1.5, 1.75, 2.0};
     static inline const QString sampleSentence =
@@ -49,6 +53,8 @@ public:
         // Made on first use; the app's defaults when empty.
         std::function<std::unique_ptr<NaturalSpeechEngine>()> makeNatural;
         std::function<std::unique_ptr<SystemSpeechEngine>()> makeSystem;
+        // Paces the progress the voices report; the system's when empty.
+        Clock *clock = nullptr;
     };
 
     explicit SpeechReader(Setup setup, QObject *parent = nullptr);
@@ -114,6 +120,9 @@ private:
     void setIsPaused(bool value);
     void setIsFinished(bool value);
     void setProgress(double value);
+    // A voice's report of how far it is: shown at once unless one was shown less than progressPace ago.
+    void followProgress(double value);
+    std::chrono::milliseconds monotonicNow() const;
     void setUnitProgress(double value);
     void setEngineNote(std::optional<QString> note);
     void setIsBuffering(bool value);
@@ -125,6 +134,8 @@ private:
     bool m_isPaused = false;
     bool m_isFinished = false;
     double m_progress = 0;
+    std::optional<std::chrono::milliseconds> m_progressShownAt;
+    std::optional<double> m_progressHeld;
     double m_unitProgress = 0;
     std::optional<QString> m_engineNote;
     bool m_isBuffering = false;

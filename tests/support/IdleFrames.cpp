@@ -5,8 +5,10 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtQuick/QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -79,6 +81,39 @@ int framesForOneChange(QQuickWindow *window, const std::function<void()> &change
     waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
     QObject::disconnect(counting);
     return still ? frames : -1;
+}
+
+double framesWhileFed(QQuickWindow *window, const std::function<void()> &feed, int everyMs, int observeMs, int quietMs,
+                      int ceilingMs)
+{
+    if (!window)
+        return -1;
+    int frames = 0;
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        ++frames;
+        sinceFrame.restart();
+    });
+    window->requestUpdate();
+    const bool still = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    QTimer feeding;
+    feeding.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeding, &QTimer::timeout, feed);
+    feeding.start(everyMs);
+    // The first changes' frames are the display's way in, not its pace.
+    const QDeadlineTimer warm(200);
+    waitUntil([&] { return warm.hasExpired(); }, 1200);
+    frames = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const QDeadlineTimer observed(observeMs);
+    waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
+    const double perSecond = double(frames) * 1000.0 / double(std::max<qint64>(1, wall.elapsed()));
+    feeding.stop();
+    QObject::disconnect(counting);
+    std::printf("fed every %d ms for %d ms: %.1f frames a second\n", everyMs, observeMs, perSecond);
+    return still ? perSecond : -1;
 }
 
 } // namespace quorvel::test

@@ -32,4 +32,10 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs = 5000, int quiet
 // that changes a text and a ring is one frame; -1 when the window never held still before the change.
 int framesForOneChange(QQuickWindow *window, const std::function<void()> &change, int quietMs = 300, int ceilingMs = 10000);
 
+// Frames a second `window` draws while `feed` runs every `everyMs` (as a capture publishes its level), counted over
+// `observeMs` once the window first held still (as above; -1 when it never did): a live display draws at most one
+// frame per change it is fed, a hidden one none.
+double framesWhileFed(QQuickWindow *window, const std::function<void()> &feed, int everyMs = 20, int observeMs = 2000,
+                      int quietMs = 300, int ceilingMs = 10000);
+
 } // namespace quorvel::test

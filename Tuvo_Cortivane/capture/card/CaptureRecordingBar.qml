@@ -15,23 +15,27 @@ RowLayout {
 
     Rectangle {
         objectName: "pulseDot"
+        LiveDisplay.active: true
         width: 10
         height: 10
         radius: 5
         color: Palette.brand
         scale: bar.islandState.pulseScale
-        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
     }
     Item {
         Layout.fillWidth: true
         Layout.fillHeight: true
         // Bars past its room are cut, not drawn over the title.
         clip: true
+        LiveDisplay.active: true
         Row {
             anchors.verticalCenter: parent.verticalCenter
+            // Held to its room: a row that grew with its bars drew a second frame per level.
+            height: parent.height
             spacing: 3
             Repeater {
-                model: bar.islandState.levelBarHeights
+                // Kept: a plain list made the bars again at each level.
+                model: KeptRows { rows: bar.islandState.levelBarHeights }
                 delegate: Rectangle {
                     required property real modelData
                     required property int index
@@ -41,7 +45,6 @@ RowLayout {
                     height: modelData
                     radius: 1.5
                     color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.75)
-                    Behavior on height { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
                 }
             }
         }

@@ -78,6 +78,8 @@ AppWindow {
 
             Item {
                 objectName: "recordingPanelLevelDot"
+                // Follows each level the capture publishes, unanimated: an easing would draw every frame it can.
+                LiveDisplay.active: panel.panelState.isRecording
                 readonly property real levelScale: panel.panelState.dotScale
                 implicitWidth: 36
                 implicitHeight: 36
@@ -91,7 +93,6 @@ AppWindow {
                     color: Palette.brand
                     opacity: 0.18
                     scale: 1.15 * parent.levelScale
-                    Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
                 }
                 Rectangle {
                     objectName: "recordingPanelCore"
@@ -101,17 +102,19 @@ AppWindow {
                     radius: 6
                     color: Palette.brand
                     scale: parent.levelScale
-                    Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
                 }
             }
             Item {
                 objectName: "recordingPanelLevelBars"
+                LiveDisplay.active: panel.panelState.isRecording
                 Layout.fillWidth: true
                 implicitHeight: 44
 
                 Row {
                     objectName: "recordingPanelBarRow"
                     anchors.centerIn: parent
+                    // The tallest bar's height, held: a row that grew with its bars drew a second frame per level.
+                    height: 44
                     spacing: 3
 
                     Repeater {
@@ -128,7 +131,6 @@ AppWindow {
                             color: panel.panelState.isRecording ? Palette.brand : Palette.secondaryText
                             opacity: panel.panelState.barOpacity
                             antialiasing: true
-                            Behavior on height { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
                         }
                     }
                 }

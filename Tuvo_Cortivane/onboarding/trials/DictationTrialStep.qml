@@ -100,7 +100,6 @@ ColumnLayout {
                     objectName: "dictationTrialLevel"
                     visible: viewState.phase === "idle" || viewState.phase === "listening"
                     level: viewState.level
-                    reduceMotion: step.reduceMotion
                 }
                 SmallSpinner {
                     visible: viewState.phase === "transcribing"

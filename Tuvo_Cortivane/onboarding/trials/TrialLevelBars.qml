@@ -1,12 +1,13 @@
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
 import QtQuick
+import TuvoCortivane.Components
 
-// Five brand-coloured bars following an input level; without motion they jump to each new level.
+// Five brand-coloured bars following an input level, one frame per level published; still while not on screen.
 Row {
     id: bars
     property real level: 0
-    property bool reduceMotion: ReduceMotion.reduceMotion
+    LiveDisplay.active: true
 
     height: 14
     spacing: 2
@@ -18,14 +19,10 @@ Row {
             objectName: "trialLevelBar" + index
             anchors.verticalCenter: parent.verticalCenter
             width: 3
-            height: TrialLevelBarsRule.barHeight(bars.level, index)
+            height: TrialLevelBarsRule.barHeight(bars.LiveDisplay.live ? bars.level : 0, index)
             radius: 1.5
             color: Palette.brand
             antialiasing: true
-            Behavior on height {
-                enabled: !bars.reduceMotion
-                NumberAnimation { duration: 80; easing.type: Easing.Linear }
-            }
         }
     }
 }

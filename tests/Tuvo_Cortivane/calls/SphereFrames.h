@@ -8,8 +8,9 @@
 
 namespace quorvel::test {
 
-// The voice spheres of a window, stepped as its render loop steps them (its afterAnimating) on a clock of
-// their own: how many of those shown moved over a few frames.
+// The voice spheres of a window, stepped as their pace and its render loop step them (a moving sphere's tick, a
+// picture owed in the window's afterAnimating) on a clock of their own: how many of those shown moved over a few
+// frames.
 class SphereFrames
 {
 public:
@@ -41,7 +42,9 @@ public:
 private:
     void step()
     {
-        *m_now += 1.0 / 60;
+        *m_now += 1.0 / EchoSphereRenderer::framesPerSecond;
+        for (EchoSphereRenderer *sphere : std::as_const(m_spheres))
+            sphere->paceTick();
         Q_EMIT m_window->afterAnimating();
     }
 

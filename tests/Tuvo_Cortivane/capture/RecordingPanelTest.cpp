@@ -1,5 +1,6 @@
 #include "../settings/InlineWindow.h"
 #include "EventWait.h"
+#include "IdleFrames.h"
 #include "QmlHarness.h"
 #include "StandInCaptureCoordinator.h"
 #include "WindowReadability.h"
@@ -195,6 +196,33 @@ TEST_F(RecordingPanelTest, LevelDrivesTheWaveAndTheDot)
     EXPECT_NEAR(atZero[3], 4 + 20 * (0.5 + 0.5 * std::sin(0.55 * 3)), 1e-9);
     record(false, 0.25, 0.5f);
     EXPECT_NE(state->barHeights()[3], atZero[3]);
+}
+
+TEST_F(RecordingPanelTest, TheLevelDrawsOneFramePerLevelTheCapturePublishes)
+{
+    record(false, 0, 0.3f);
+    QQuickWindow *panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    // The capture publishes its level every 50 ms; an easing between two levels drew every frame it could.
+    int fed = 0;
+    const double perSecond = test::framesWhileFed(panel, [&] {
+        ++fed;
+        record(false, fed * 0.05, float(0.5 + 0.45 * std::sin(fed * 0.9)));
+    }, 50, 2000);
+    ASSERT_GE(perSecond, 0) << "the panel never held still";
+    EXPECT_LE(perSecond, 23);
+    EXPECT_GE(perSecond, 5) << "the level was not drawn";
+    for (const char *name : {"recordingPanelLevelDot", "recordingPanelLevelBars"}) {
+        QQuickItem *meter = item(name);
+        ASSERT_NE(meter, nullptr) << name;
+        QObject *marker = nullptr;
+        for (QObject *child : meter->children()) {
+            if (child->inherits("quorvel::LiveDisplay"))
+                marker = child;
+        }
+        ASSERT_NE(marker, nullptr) << name << " carries no LiveDisplay marker";
+        EXPECT_TRUE(marker->property("live").toBool()) << name;
+    }
 }
 
 TEST_F(RecordingPanelTest, ElapsedTimeTruncatesToWholeSeconds)

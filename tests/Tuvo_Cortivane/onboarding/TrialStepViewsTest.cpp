@@ -296,30 +296,30 @@ HoldToTalkPill { objectName: "pill"; x: 100; y: 40; onPressBegan: began++; onPre
     EXPECT_FALSE(pill->property("pressing").toBool());
 }
 
-TEST(TrialLevelBarsViewTest, BarsFollowTheRuleAndReduceMotionStopsTheirAnimation)
+TEST(TrialLevelBarsViewTest, BarsTakeEachLevelAtOnceWhileShownAndRestWhileHidden)
 {
     StepViews views;
     ASSERT_TRUE(views.load(R"(
 Row {
     spacing: 20; x: 20; y: 20
-    TrialLevelBars { objectName: "moving"; level: 0 }
-    TrialLevelBars { objectName: "still"; level: 0; reduceMotion: true }
+    TrialLevelBars { objectName: "shown"; level: 0 }
+    TrialLevelBars { objectName: "hidden"; level: 0; visible: false }
 }
 )",
                            200, 60));
-    QQuickItem *moving = views.item(u"moving"_s);
-    QQuickItem *still = views.item(u"still"_s);
-    moving->setProperty("level", 1.0);
-    still->setProperty("level", 1.0);
+    QQuickItem *shown = views.item(u"shown"_s);
+    QQuickItem *hidden = views.item(u"hidden"_s);
+    shown->setProperty("level", 1.0);
+    hidden->setProperty("level", 1.0);
     QCoreApplication::processEvents();
     const auto barHeight = [&](QQuickItem *bars, int i) {
         return StepViews::itemNamed(bars, u"trialLevelBar"_s + QString::number(i))->height();
     };
-    EXPECT_DOUBLE_EQ(barHeight(still, 2), 14) << "without motion the bar jumps to its height";
-    EXPECT_LT(barHeight(moving, 2), 14) << "with motion it is still on its way";
-    EXPECT_TRUE(waitUntil([&] { return barHeight(moving, 2) == 14; }, 3000));
-    for (int i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ(barHeight(moving, i), TrialLevelBarsRule::barHeight(1, i));
+    // An eased height would draw every frame the window can while the level moves.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(barHeight(shown, i), TrialLevelBarsRule::barHeight(1, i)) << "bar " << i;
+        EXPECT_DOUBLE_EQ(barHeight(hidden, i), TrialLevelBarsRule::barHeight(0, i)) << "hidden bar " << i;
+    }
 }
 
 TEST(QuickNoteResultCardTest, AtMostFourTasksOneLineTitleAndASpinnerWhileProcessing)

@@ -59,6 +59,7 @@ protected:
                         system = engine.get();
                         return engine;
                     },
+                .clock = &clock,
             });
         }
         return *made;
@@ -198,6 +199,32 @@ TEST_F(SpeechReaderTest, PlayingFollowsTheEngineToTheEndAndStartsOverFromThere)
     reader().stop();
     EXPECT_FALSE(reader().isActive());
     EXPECT_EQ(reader().units().size(), 2) << "the panel still shows the last text";
+}
+
+TEST_F(SpeechReaderTest, TheProgressMovesAFewTimesASecondHoweverOftenTheVoiceReportsIt)
+{
+    using namespace std::chrono_literals;
+    preferences.setString(u"readAloud.engine"_s, u"system"_s);
+    reader().load({u"One two three four five six seven eight nine ten."_s});
+    reader().play();
+    ASSERT_NE(system, nullptr);
+    int moves = 0;
+    QObject::connect(&reader(), &SpeechReader::progressChanged, [&] { ++moves; });
+    // A second of the voice's marks, one every 20 ms: each move of the bar is a frame of the panel.
+    for (int mark = 1; mark <= 50; ++mark) {
+        clock.advance(20ms);
+        system->onUnitProgress(mark / 50.0 * 0.9);
+    }
+    EXPECT_LE(moves, 5);
+    EXPECT_GE(moves, 3) << "the bar stood still while the voice read";
+    EXPECT_NEAR(reader().unitProgress(), 0.9, 1e-9) << "the spoken word is followed at each mark";
+    reader().togglePause();
+    EXPECT_NEAR(reader().progress(), 0.9, 1e-9) << "paused, the bar shows where the voice stopped";
+    // A new unit moves the bar at once.
+    reader().load({u"One."_s, u"Two."_s});
+    reader().play();
+    system->onUnitChange(1);
+    EXPECT_DOUBLE_EQ(reader().progress(), 0.5);
 }
 
 TEST_F(SpeechReaderTest, TheSampleSentenceUsesTheChosenVoice)

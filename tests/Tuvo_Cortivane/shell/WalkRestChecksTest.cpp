@@ -1,11 +1,11 @@
-// The walk's rest check over small windows: live input (a capture's wave bars) is seen wherever the window holds
-// it, in a plain `Window` as in an `ApplicationWindow`; a change the app makes by itself during the count draws its
-// transition and is passed over once the window rested, while a window that keeps drawing is a fault.
+// The walk's rest check over small windows: live input or output is what the app marks with `LiveDisplay`, seen
+// wherever the window holds it, in a plain `Window` as in an `ApplicationWindow`, and a window showing it is held
+// to the marker's frame ceiling rather than passed over; a change the app makes by itself during the count draws
+// its transition and is passed over once the window rested, while a window that keeps drawing is a fault.
 #include "../notes/NoteViewHost.h"
+#include "EventWait.h"
 #include "WalkFrameCauses.h"
 #include "WalkRest.h"
-
-#include "EventWait.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
@@ -18,19 +18,41 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-TEST(WalkRestChecksTest, WaveBarsAreLiveInputInEveryKindOfWindow)
+QQuickWindow *loadHost(QmlHarness &harness, QTemporaryDir &folder, const char *kind, const QByteArray &body)
 {
+    const QByteArray qml = QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\nimport TuvoCortivane.Components\n"
+                                             "import TuvoCortivane.Recorder\n")
+        + kind + QByteArrayLiteral(" {\n    width: 200; height: 100; visible: true\n    Row {\n        ") + body
+        + QByteArrayLiteral("\n    }\n}\n");
+    return loadNoteViewHost(harness, folder, qml);
+}
+
+TEST(WalkRestChecksTest, WhatTheAppMarksLiveIsLiveInputInEveryKindOfWindow)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        bool live;
+    };
+    const Case cases[] = {
+        {"shown wave bars", "CaptureWaveBars { level: 0.5 }", true},
+        {"hidden wave bars", "CaptureWaveBars { visible: false; level: 0.5 }", false},
+        // A recording panel's meter is no wave bars: only the marker says it is live.
+        {"a marked meter", "Rectangle { width: 20; height: 20; LiveDisplay.active: true }", true},
+        {"a meter marked idle", "Rectangle { width: 20; height: 20; LiveDisplay.active: false }", false},
+        {"a marked meter in a hidden row", "Item { visible: false; Rectangle { width: 20; height: 20; LiveDisplay.active: true } }", false},
+        {"nothing marked", "Rectangle { width: 20; height: 20 }", false},
+    };
     for (const char *kind : {"Window", "ApplicationWindow"}) {
-        SCOPED_TRACE(kind);
-        for (const bool shown : {true, false}) {
+        for (const Case &row : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + row.name);
             QTemporaryDir folder;
             QmlHarness harness;
-            const QByteArray qml = QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\nimport TuvoCortivane\nimport TuvoCortivane.Recorder\n") + kind
-                + QByteArrayLiteral(" {\n    width: 200; height: 100; visible: true\n    Row { CaptureWaveBars { visible: ")
-                + (shown ? "true" : "false") + QByteArrayLiteral("; level: 0.5 } }\n}\n");
-            QQuickWindow *window = loadNoteViewHost(harness, folder, qml);
+            QQuickWindow *window = loadHost(harness, folder, kind, row.body);
             ASSERT_NE(window, nullptr);
-            EXPECT_EQ(walk::WalkRest::showsLiveInput({window}), shown) << (shown ? "shown bars not seen" : "hidden bars seen");
+            EXPECT_EQ(walk::WalkRest::showsLiveInput({window}), row.live);
+            EXPECT_EQ(walk::WalkRest::liveFramesCeiling(window), row.live ? 30 : 0);
         }
     }
 }
@@ -88,7 +110,7 @@ TEST(WalkRestChecksTest, AChangeThatEndsByItselfIsPassedOverAndAWindowThatKeepsD
         QQuickWindow *window = loadNoteViewHost(harness, folder, qml);
         ASSERT_NE(window, nullptr);
         // The processor share and the wakes are not what is judged here.
-        walk::WalkRest rest(4, 1000.0, 1000);
+        walk::WalkRest rest(4, 1000.0, 1000.0, 1000);
         const RestTaken taken = takeRest(rest, window, 3000);
         EXPECT_EQ(!taken.faults.isEmpty(), each.fault) << taken.lines.join(u'\n').toStdString() << "\n"
                                                        << taken.faults.join(u'\n').toStdString();
@@ -122,6 +144,42 @@ TEST(WalkRestChecksTest, WhyAWindowDrewCountsEachRequestOnceAndSaysWhenAnotherWi
     EXPECT_TRUE(said.contains(QStringLiteral("UpdateRequest×3"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("otherWindow shown at "))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("otherWindow hidden at "))) << said.toStdString();
+}
+
+TEST(WalkRestChecksTest, ARestOverALiveMeterHoldsItToTheMarkersCeiling)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+        bool fault;
+    };
+    // A meter fed 20 levels a second passes; one eased between its levels draws every frame the window can.
+    const Case cases[] = {
+        {"a meter at its levels' pace",
+         "Rectangle { id: meter; width: 20; height: 20; LiveDisplay.active: true\n"
+         "    Timer { interval: 50; repeat: true; running: true; onTriggered: meter.opacity = meter.opacity === 1 ? 0.5 : 1 } }",
+         false},
+        {"a meter eased between its levels",
+         "Rectangle { width: 20; height: 20; LiveDisplay.active: true\n"
+         "    NumberAnimation on width { from: 10; to: 40; duration: 300; loops: Animation.Infinite } }",
+         true},
+        {"unmarked drawing at the levels' pace",
+         "Rectangle { id: meter; width: 20; height: 20\n"
+         "    Timer { interval: 50; repeat: true; running: true; onTriggered: meter.opacity = meter.opacity === 1 ? 0.5 : 1 } }",
+         true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        QmlHarness harness;
+        QQuickWindow *window = loadHost(harness, folder, "Window", row.body);
+        ASSERT_NE(window, nullptr);
+        walk::WalkRest rest(4, 100, 100, 1000);
+        const RestTaken taken = takeRest(rest, window, 3000);
+        EXPECT_EQ(!taken.faults.isEmpty(), row.fault) << taken.lines.join(u" | ").toStdString() << " | "
+                                                      << taken.faults.join(u" | ").toStdString();
+    }
 }
 
 } // namespace

@@ -38,10 +38,11 @@
 //                      as "rest fault <what>" (WalkRest); an animation that ends by itself is let end first, a
 //                      window that drew more is counted again once it drew nothing for half a second (a change the
 //                      app made by itself after the settle, such as a dictation's error put away, is no fault; a
-//                      window that still draws is), and a rest while live input is drawn (a capture's wave bars) is
-//                      passed over; after each rest every row of every list shown is checked against its record,
-//                      each fault reported as "row fault <words>", and the lists checked as "rows checked: <place>
-//                      (<rows>), …" (WalkRows.h)
+//                      window that still draws is); a window showing live input or output (the app's LiveDisplay
+//                      marker) may draw the marker's ceiling and the app use TUVO_WALK_REST_LIVE_CPU percent
+//                      (default 12) meanwhile; after each rest every row of every list shown is checked against
+//                      its record, each fault reported as "row fault <words>", and the lists checked as "rows
+//                      checked: <place> (<rows>), …" (WalkRows.h)
 //   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
 //                      changed (WalkReadability.h), each fault reported as "read fault <window>[/<popup>] <what>",
 //                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
@@ -138,7 +139,11 @@ public:
         if (!cpuOk)
             restCpu = 1.0;
         const int restWakes = qEnvironmentVariableIsSet("TUVO_WALK_REST_WAKES") ? qEnvironmentVariableIntValue("TUVO_WALK_REST_WAKES") : 1000;
-        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, restWakes);
+        // While a recording's level shows, its encoding and the level's frames cost some of a core.
+        double liveCpu = qEnvironmentVariable("TUVO_WALK_REST_LIVE_CPU").toDouble(&cpuOk);
+        if (!cpuOk)
+            liveCpu = 12.0;
+        m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, liveCpu, restWakes);
         // Its own turns are not the app's wakes (WalkWakes leaves out what the walk names).
         m_tick.setObjectName(QStringLiteral("walkTurn"));
         m_tick.setSingleShot(true);
@@ -269,12 +274,6 @@ private:
             if (walk::WalkRest::settling(windows) && m_restSettled.elapsed() < restSettlesAtMost) {
                 m_tick.start(restSettles / 4);
                 return true;
-            }
-            if (walk::WalkRest::showsLiveInput(windows)) {
-                write(QStringLiteral("rest passed over: live input shown"));
-                m_restPhase = Rest::none;
-                m_pressedAtRest = m_pressed;
-                return false;
             }
             // The walk's first read of what the windows show (the items' looks and their own types' values) lays
             // out what was not laid out yet, and a window then draws a frame of the walk's own making: a count is

@@ -103,6 +103,9 @@ struct ControlWalkPlan
     double restProcessorPercent = 10.0;
     // Times a second one timer of the app's own clock may wake the user-interface thread at rest (WalkWakes.h).
     int restWakes = 2;
+    // The same while a window shows live input or output (a recording encodes, its level draws): a meeting's
+    // recording with its companion panel took 32 % of a core in the debug build, 12 % is the optimised app's.
+    double restLiveProcessorPercent = 60.0;
     // The desktop's services present and stalling: every bus service the app calls answers after this long (or,
     // when empty, never; the keyring once it has handed over the stored sign-in), and speech-dispatcher stopped.
     bool stallingServices = false;
@@ -158,6 +161,7 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_FRAMES"), QString::number(plan.restFrames));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_WAKES"), QString::number(plan.restWakes));
+    launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_LIVE_CPU"), QString::number(plan.restLiveProcessorPercent));
     // An address fault ends the run at once, and the walk sees the app gone; undefined behaviour is reported and the
     // app goes on. Both write their reports to files the walk reads at the end.
     const QString reports = launch.homeFile(QStringLiteral("sanitizer"));

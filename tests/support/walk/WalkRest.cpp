@@ -14,9 +14,11 @@
 
 namespace walk {
 
-WalkRest::WalkRest(int framesCeiling, double processorCeilingPercent, int wakesCeiling)
+WalkRest::WalkRest(int framesCeiling, double processorCeilingPercent, double liveProcessorCeilingPercent,
+                   int wakesCeiling)
     : m_framesCeiling(framesCeiling)
     , m_processorCeiling(processorCeilingPercent)
+    , m_liveProcessorCeiling(liveProcessorCeilingPercent)
     , m_wakesCeiling(wakesCeiling)
 {
 }
@@ -36,17 +38,26 @@ bool WalkRest::settling(const QList<QQuickWindow *> &windows)
     return false;
 }
 
-bool WalkRest::showsLiveInput(const QList<QQuickWindow *> &windows)
+int WalkRest::liveFramesCeiling(QQuickWindow *window)
 {
-    for (QQuickWindow *window : windows) {
-        const QList<QQuickItem *> items = visualItems(window->contentItem());
-        for (QQuickItem *item : items) {
-            if (QString::fromLatin1(item->metaObject()->className()).startsWith(QStringLiteral("CaptureWaveBars"))
-                && item->isVisible() && window->isVisible())
-                return true;
+    // The app's marker is the attached object, a child of the item it marks; the walk is not linked with the app,
+    // so it reads the marker's properties as the running app states them.
+    int ceiling = 0;
+    if (!window || !window->isVisible())
+        return ceiling;
+    const QList<QQuickItem *> items = visualItems(window->contentItem());
+    for (QQuickItem *item : items) {
+        for (QObject *child : item->children()) {
+            if (child->inherits("quorvel::LiveDisplay") && child->property("live").toBool())
+                ceiling = std::max(ceiling, child->property("framesCeiling").toInt());
         }
     }
-    return false;
+    return ceiling;
+}
+
+bool WalkRest::showsLiveInput(const QList<QQuickWindow *> &windows)
+{
+    return std::any_of(windows.cbegin(), windows.cend(), [](QQuickWindow *window) { return liveFramesCeiling(window) > 0; });
 }
 
 QString WalkRest::runningIn(QQuickWindow *window)
@@ -123,7 +134,8 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
                         std::make_shared<std::atomic<qint64>>(0),
                         {},
                         itemLooks(window),
-                        std::make_shared<WalkFrameCauses>(window)};
+                        std::make_shared<WalkFrameCauses>(window),
+                        liveFramesCeiling(window)};
         // Swapped on the render thread with the threaded loop: counted without a queue.
         counted.connection = connect(
             window, &QQuickWindow::frameSwapped, this,
@@ -168,25 +180,31 @@ QString WalkRest::end(QStringList *faults)
     QStringList perWindow;
     QStringList found;
     bool drewOverTheCeiling = false;
+    bool live = false;
     for (const Counted &counted : std::as_const(m_counted)) {
         disconnect(counted.connection);
         // Counted over about a second: a count up to the ceiling passes however the timer fell.
         const double perSecond = counted.frames->load() / std::max(1.0, seconds);
-        perWindow.append(QStringLiteral("%1=%2").arg(counted.name).arg(counted.frames->load()));
-        const bool overTheCeiling = perSecond > m_framesCeiling && counted.window;
+        perWindow.append(QStringLiteral("%1=%2").arg(counted.name).arg(counted.frames->load())
+                         + (counted.liveCeiling > 0 ? QStringLiteral(" (live)") : QString()));
+        live = live || counted.liveCeiling > 0;
+        const int ceiling = counted.liveCeiling > 0 ? std::max(counted.liveCeiling, m_framesCeiling) : m_framesCeiling;
+        const bool overTheCeiling = perSecond > ceiling && counted.window;
         drewOverTheCeiling = drewOverTheCeiling || overTheCeiling;
         if (overTheCeiling)
-            found.append(QStringLiteral("%1 drew %2 frames a second at rest (running there: %3)")
+            found.append(QStringLiteral("%1 drew %2 frames a second at rest%3 (running there: %4)")
                              .arg(counted.name)
                              .arg(perSecond, 0, 'f', 1)
+                             .arg(counted.liveCeiling > 0 ? QStringLiteral(" over live input (%1 at most)").arg(ceiling) : QString())
                              .arg(runningIn(counted.window))
                          + QStringLiteral("; changed: ") + changedIn(counted.window, counted.looks)
                          + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
                          + runningElsewhere(counted.window));
     }
-    if (percent > m_processorCeiling)
-        found.append(QStringLiteral("the app used %1 % of a core at rest (frames %2; woken by %3)")
+    if (percent > (live ? m_liveProcessorCeiling : m_processorCeiling))
+        found.append(QStringLiteral("the app used %1 % of a core at rest%2 (frames %3; woken by %4)")
                          .arg(percent, 0, 'f', 1)
+                         .arg(live ? QStringLiteral(" over live input") : QString())
                          .arg(perWindow.join(u' '))
                          .arg(wakes ? wakes->said() : QString()));
     m_counted.clear();

@@ -3,6 +3,8 @@
 // What the walk looks at whenever the app rests (no input for a while): how many frames each shown window draws
 // and how much of a core the whole process uses over a second. At rest a window draws a few frames a second at
 // most (a spinner's steps, a caret) and the app next to nothing; more is a loop that runs where nothing changes.
+// A window that shows live input or output (an item the app marks with `LiveDisplay`, live now) may draw up to
+// the ceiling that marker says, and the app may use more of a core while one shows (a recording encodes).
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -24,15 +26,18 @@ class WalkWakes;
 class WalkRest final : public QObject
 {
 public:
-    // `wakesCeiling`: how many times a second one timer of the app's own clock may wake the user-interface thread.
-    WalkRest(int framesCeiling, double processorCeilingPercent, int wakesCeiling);
+    // `wakesCeiling`: how many times a second one timer of the app's own clock may wake the user-interface thread;
+    // `liveProcessorCeilingPercent`: the app's share of a core while a window shows live input.
+    WalkRest(int framesCeiling, double processorCeilingPercent, double liveProcessorCeilingPercent, int wakesCeiling);
     ~WalkRest() override;
 
     // Whether an animation that ends by itself (a few bounces of an arrow, a fade) still runs in one of them: the app
     // has not settled yet.
     static bool settling(const QList<QQuickWindow *> &windows);
-    // Whether one of them shows live input (a capture's wave bars), which is drawn as it comes, not at rest.
+    // Whether one of them shows live input or output now (a capture's level, how far read aloud has read).
     static bool showsLiveInput(const QList<QQuickWindow *> &windows);
+    // The most frames a second the live displays a window shows now may draw, and 0 while it shows none.
+    static int liveFramesCeiling(QQuickWindow *window);
 
     // Starts counting over the windows shown now.
     void begin(const QList<QQuickWindow *> &windows);
@@ -69,6 +74,8 @@ private:
         QHash<const QQuickItem *, QString> looks;
         // What the window was sent and asked meanwhile, said with a fault.
         std::shared_ptr<WalkFrameCauses> causes;
+        // What its live displays may draw, read when the count began.
+        int liveCeiling = 0;
     };
 
     static double processorSeconds();
@@ -80,6 +87,7 @@ private:
 
     int m_framesCeiling;
     double m_processorCeiling;
+    double m_liveProcessorCeiling;
     int m_wakesCeiling;
     std::unique_ptr<WalkWakes> m_wakes;
     QList<Counted> m_counted;
