@@ -165,13 +165,6 @@ QString WalkRest::end(QStringList *faults)
     const double seconds = std::max<qint64>(1, m_wall->elapsed()) / 1000.0;
     countUpdateCalls(false);
     const std::unique_ptr<WalkWakes> wakes = std::move(m_wakes);
-    // Each timer of the app's own clock is held to the ceiling (several slow ones may fall in one second); the rest of
-    // what woke it is named with it.
-    const std::pair<int, QString> busiest = wakes ? wakes->busiestClockTimer() : std::pair<int, QString>{};
-    if (busiest.first / seconds > m_wakesCeiling)
-        faults->append(QStringLiteral("a timer woke the app %1 times a second at rest: %2; all that woke it: %3")
-                           .arg(busiest.first / seconds, 0, 'f', 1)
-                           .arg(busiest.second, wakes->said()));
     // What the count of causes spent is the walk's, not the app's.
     double spent = 0;
     for (const Counted &counted : std::as_const(m_counted))
@@ -201,6 +194,13 @@ QString WalkRest::end(QStringList *faults)
                          + QStringLiteral("; ") + counted.causes->said() + QStringLiteral("; running elsewhere: ")
                          + runningElsewhere(counted.window));
     }
+    // Each timer of the app's own clock is held to the ceiling (several slow ones may fall in one second); the rest of
+    // what woke it is named with it. What feeds a live display (a recording's level every 50 ms) is held by its frames.
+    const std::pair<int, QString> busiest = wakes ? wakes->busiestClockTimer() : std::pair<int, QString>{};
+    if (!live && busiest.first / seconds > m_wakesCeiling)
+        faults->append(QStringLiteral("a timer woke the app %1 times a second at rest: %2; all that woke it: %3")
+                           .arg(busiest.first / seconds, 0, 'f', 1)
+                           .arg(busiest.second, wakes->said()));
     if (percent > (live ? m_liveProcessorCeiling : m_processorCeiling))
         found.append(QStringLiteral("the app used %1 % of a core at rest%2 (frames %3; woken by %4)")
                          .arg(percent, 0, 'f', 1)
