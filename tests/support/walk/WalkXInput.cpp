@@ -3,12 +3,14 @@
 #include "../WestonSeatPointer.h"
 #include "../XTestKeyboard.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QThread>
+#include <QtCore/QDeadlineTimer>
 #include <QtGui/QGuiApplication>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
+
+#include <poll.h>
 
 #include <cstdlib>
 
@@ -44,6 +46,16 @@ WalkXInput::WalkXInput(xcb_connection_t *connection)
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         m_seat = std::make_unique<quorvel::test::WestonSeatPointer>(seat, connection,
                                                                     QSize(screen->width_in_pixels, screen->height_in_pixels));
+        // Every move of the server's pointer wakes the wait for the compositor's to arrive (raw motion on the root
+        // comes whatever window the pointer is over).
+        std::free(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
+        struct
+        {
+            xcb_input_event_mask_t head;
+            uint32_t mask;
+        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+        xcb_input_xi_select_events(connection, m_root, 1, &selection.head);
+        xcb_flush(connection);
     }
 }
 
@@ -91,17 +103,32 @@ void WalkXInput::move(QPoint at)
         // there (the compositor and XWayland are other processes, so a short wait here holds up nothing of theirs).
         for (int attempt = 0; attempt < 5; ++attempt) {
             m_seat->sendTo(at);
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < 2000) {
+            const QDeadlineTimer tried(2000);
+            while (!tried.hasExpired()) {
                 if (m_seat->whereXWaylandHasIt() == at)
                     return;
-                QThread::msleep(10);
+                waitForPointerMotion(tried);
             }
         }
         return;
     }
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, qint16(at.x()), qint16(at.y()), 0);
+}
+
+void WalkXInput::waitForPointerMotion(const QDeadlineTimer &until)
+{
+    // Motions a reply was read behind are queued already: the pointer is asked again at once.
+    bool queued = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+        std::free(event);
+        queued = true;
+    }
+    if (queued)
+        return;
+    pollfd server{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    ::poll(&server, 1, int(std::max<qint64>(0, until.remainingTime())));
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+        std::free(event);
 }
 
 void WalkXInput::button(int button, bool down)

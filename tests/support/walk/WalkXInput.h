@@ -12,6 +12,7 @@
 #include <optional>
 
 struct xcb_connection_t;
+class QDeadlineTimer;
 
 namespace quorvel::test {
 class WestonSeatPointer;
@@ -49,6 +50,8 @@ public:
 private:
     explicit WalkXInput(xcb_connection_t *connection);
     void move(QPoint at);
+    // Until the server's pointer next moves, or `until`.
+    void waitForPointerMotion(const QDeadlineTimer &until);
     void button(int button, bool down);
     void sync();
 
