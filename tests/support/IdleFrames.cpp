@@ -29,6 +29,31 @@ qint64 processorNanoseconds()
     return qint64(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
 
+// The frames a window swaps from now on, and how long since its last.
+struct SwapCount
+{
+    explicit SwapCount(QQuickWindow *window)
+    {
+        sinceFrame.start();
+        counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            ++frames;
+            sinceFrame.restart();
+        });
+    }
+    ~SwapCount() { QObject::disconnect(counting); }
+    SwapCount(const SwapCount &) = delete;
+    SwapCount &operator=(const SwapCount &) = delete;
+    // Until the window drew nothing for `quietMs`; false if it never went quiet within `ceilingMs`.
+    bool quiet(int quietMs, int ceilingMs)
+    {
+        return waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    }
+
+    int frames = 0;
+    QElapsedTimer sinceFrame;
+    QMetaObject::Connection counting;
+};
+
 } // namespace
 
 IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int ceilingMs)
@@ -36,26 +61,19 @@ IdleFrames framesWhileIdle(QQuickWindow *window, int observeMs, int quietMs, int
     IdleFrames result;
     if (!window)
         return result;
-    int frames = 0;
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
-    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        ++frames;
-        sinceFrame.restart();
-    });
+    SwapCount count(window);
     // The window draws on its render thread; a frame that is due comes within the quiet span.
     window->requestUpdate();
-    result.settled = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
-    frames = 0;
+    result.settled = count.quiet(quietMs, ceilingMs);
+    count.frames = 0;
     QElapsedTimer wall;
     wall.start();
     const qint64 processorBefore = processorNanoseconds();
     const QDeadlineTimer observed(observeMs);
     waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
-    result.drawn = frames;
+    result.drawn = count.frames;
     if (const qint64 elapsed = wall.nsecsElapsed(); elapsed > 0)
         result.processorShare = double(processorNanoseconds() - processorBefore) / double(elapsed);
-    QObject::disconnect(counting);
     std::printf("idle for %d ms: %d frames, %.2f %% of one core\n", observeMs, result.drawn, result.processorShare * 100);
     result.running = objectsInScene(window, keepsDrawing);
     return result;
@@ -65,22 +83,15 @@ int framesForOneChange(QQuickWindow *window, const std::function<void()> &change
 {
     if (!window)
         return -1;
-    int frames = 0;
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
-    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        ++frames;
-        sinceFrame.restart();
-    });
+    SwapCount count(window);
     window->requestUpdate();
-    const bool still = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
-    frames = 0;
+    const bool still = count.quiet(quietMs, ceilingMs);
+    count.frames = 0;
     change();
     // The change's first frame may come on a later turn: the quiet span counts from the change on.
-    sinceFrame.restart();
-    waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
-    QObject::disconnect(counting);
-    return still ? frames : -1;
+    count.sinceFrame.restart();
+    count.quiet(quietMs, ceilingMs);
+    return still ? count.frames : -1;
 }
 
 double framesWhileFed(QQuickWindow *window, const std::function<void()> &feed, int everyMs, int observeMs, int quietMs,
@@ -88,15 +99,9 @@ double framesWhileFed(QQuickWindow *window, const std::function<void()> &feed, i
 {
     if (!window)
         return -1;
-    int frames = 0;
-    QElapsedTimer sinceFrame;
-    sinceFrame.start();
-    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        ++frames;
-        sinceFrame.restart();
-    });
+    SwapCount count(window);
     window->requestUpdate();
-    const bool still = waitUntil([&] { return sinceFrame.elapsed() >= quietMs; }, ceilingMs);
+    const bool still = count.quiet(quietMs, ceilingMs);
     QTimer feeding;
     feeding.setTimerType(Qt::PreciseTimer);
     QObject::connect(&feeding, &QTimer::timeout, feed);
@@ -104,14 +109,13 @@ double framesWhileFed(QQuickWindow *window, const std::function<void()> &feed, i
     // The first changes' frames are the display's way in, not its pace.
     const QDeadlineTimer warm(200);
     waitUntil([&] { return warm.hasExpired(); }, 1200);
-    frames = 0;
+    count.frames = 0;
     QElapsedTimer wall;
     wall.start();
     const QDeadlineTimer observed(observeMs);
     waitUntil([&] { return observed.hasExpired(); }, observeMs + 1000);
-    const double perSecond = double(frames) * 1000.0 / double(std::max<qint64>(1, wall.elapsed()));
+    const double perSecond = double(count.frames) * 1000.0 / double(std::max<qint64>(1, wall.elapsed()));
     feeding.stop();
-    QObject::disconnect(counting);
     std::printf("fed every %d ms for %d ms: %.1f frames a second\n", everyMs, observeMs, perSecond);
     return still ? perSecond : -1;
 }

@@ -58,6 +58,18 @@ void collectVisualItems(QQuickItem *root, const QString &name, QList<QQuickItem 
         collectVisualItems(child, name, found);
 }
 
+// A focus session's pill over its own timer, stand-in sounds and shortcuts.
+struct FocusPill
+{
+    InMemoryPreferences preferences;
+    InMemoryShortcutRegistry shortcuts{preferences};
+    ScriptedAudioPlayerFactory players;
+    FocusAudioService audio{players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); }};
+    ManualClock clock;
+    FocusTimerService timer{clock, {}, &audio};
+    FocusTimerPillState pill{timer, audio, shortcuts};
+};
+
 struct RenderedWindow : UpcomingMeetingsFixture
 {
     QTemporaryDir folder;
@@ -157,18 +169,12 @@ TEST(MenuBarWindowViewTest, CaptureTilesFollowWhatRuns)
 
 TEST(MenuBarWindowViewTest, TheFocusPillShowsBelowTheMeetingsWhileSignedIn)
 {
-    InMemoryPreferences preferences;
-    InMemoryShortcutRegistry shortcuts(preferences);
-    ScriptedAudioPlayerFactory players;
-    FocusAudioService audio(players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); });
-    ManualClock focusClock;
-    FocusTimerService timer(focusClock, {}, &audio);
-    FocusTimerPillState pill(timer, audio, shortcuts);
+    FocusPill focus;
     // After the pill, so the window goes first.
     RenderedWindow r;
-    r.state->setFocusPill(&pill);
+    r.state->setFocusPill(&focus.pill);
     r.meetings();
-    timer.start();
+    focus.timer.start();
     r.show({.signedIn = true, .callAvailable = true});
     EXPECT_TRUE(r.shown("focusTimerPill"));
     EXPECT_EQ(r.text("focusPillTitle"), u"Focus running"_s);
@@ -355,16 +361,10 @@ TEST(MenuBarWindowViewTest, TheFocusMenuMadeBeforeAnAppearanceSwitchFollowsIt)
         const QString toName = to == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         SCOPED_TRACE(toName.toStdString());
         appearance.setForced(from);
-        InMemoryPreferences preferences;
-        InMemoryShortcutRegistry shortcuts(preferences);
-        ScriptedAudioPlayerFactory players;
-        FocusAudioService audio(players, [](const QString &name) { return std::optional(u"/loops/"_s + name + u".wav"_s); });
-        ManualClock focusClock;
-        FocusTimerService timer(focusClock, {}, &audio);
-        FocusTimerPillState pill(timer, audio, shortcuts);
+        FocusPill focus;
         RenderedWindow r;
-        r.state->setFocusPill(&pill);
-        timer.start();
+        r.state->setFocusPill(&focus.pill);
+        focus.timer.start();
         r.state->setCaptureState({.signedIn = true});
         r.harness.engine().setInitialProperties({{u"view"_s, QVariant::fromValue(static_cast<QObject *>(r.state.get()))}});
         r.window = loadNoteViewHost(r.harness, r.folder, "import QtQuick\nimport TuvoCortivane.MenuBar\nMenuBarWindow { visible: true }\n");
