@@ -100,6 +100,15 @@ xcb_window_t idOf(QWindow *window)
     return window && window->handle() ? xcb_window_t(window->winId()) : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+QRegion regionOf(xcb_shape_get_rectangles_reply_t *shape, QPoint at)
+{
+    QRegion region;
+    const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(shape);
+    for (int r = 0; r < xcb_shape_get_rectangles_rectangles_length(shape); ++r)
+        region += QRect(at.x() + parts[r].x, at.y() + parts[r].y, parts[r].width, parts[r].height);
+    return region;
+}
+
 } // namespace
 
 X11Stacking::X11Stacking()
@@ -254,14 +263,11 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !passesClicks && !overlay) {
             const QPoint at(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
-            QRegion covered;
-            if (shape) {
-                const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(shape);
-                for (int r = 0; r < xcb_shape_get_rectangles_rectangles_length(shape); ++r)
-                    covered += QRect(at.x() + parts[r].x, at.y() + parts[r].y, parts[r].width, parts[r].height);
-            } else {
-                covered = QRect(at, QSize(geometry->width, geometry->height));
-            }
+            QRegion covered = shape ? regionOf(shape, at) : QRegion(QRect(at, QSize(geometry->width, geometry->height)));
+            // Nor does the part of a window that lets clicks through: weston frames a window with a clear
+            // margin, and the app opens that margin's input over the island, which shows and answers there.
+            if (input)
+                covered &= regionOf(input, at);
             visible -= covered;
         }
         std::free(attributes);

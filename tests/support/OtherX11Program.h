@@ -4,7 +4,9 @@
 
 #include <QtCore/QRect>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -78,6 +80,16 @@ public:
     {
         const quint32 above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        sync();
+    }
+    // Clicks over `hole` (window coordinates) reach what lies beneath, as over a frame's clear margin opened there.
+    void passClicksOver(QRect hole, QSize size)
+    {
+        QList<xcb_rectangle_t> parts;
+        for (const QRect &part : QRegion(QRect(QPoint(), size)) - QRegion(hole))
+            parts.append({qint16(part.x()), qint16(part.y()), quint16(part.width()), quint16(part.height())});
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, m_window, 0, 0,
+                             quint32(parts.size()), parts.constData());
         sync();
     }
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }

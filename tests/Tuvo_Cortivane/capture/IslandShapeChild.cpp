@@ -365,6 +365,24 @@ int main(int argc, char *argv[])
     terminal.unmap();
     const bool back = waitFor([&] { return coordinator.isIslandDisplayed() && handling; });
     print("uncovered", back ? QStringLiteral("island") : QStringLiteral("handed-over"));
+    // A window over the island that lets clicks through where the island is drawn, as weston's clear frame margin
+    // with the opening the app makes there: the island still shows and answers, and stays in charge.
+    {
+        const QRect surface = controller->surfaceFrame().toAlignedRect();
+        const QRect onScreen(island->mapToGlobal(surface.topLeft()), surface.size());
+        const QRect frame = onScreen.adjusted(-40, -40, 40, 40);
+        quorvel::test::OtherX11Program margin(frame, 0x202020, true);
+        margin.passClicksOver(onScreen.translated(-frame.topLeft()), frame.size());
+        // The island weighs each restack as it is heard; this connection comes after the island's own.
+        int restacks = 0;
+        const QMetaObject::Connection heard =
+            QObject::connect(&quorvel::X11Stacking::shared(), &quorvel::X11Stacking::stackingChanged, [&restacks] { ++restacks; });
+        margin.map();
+        const bool shown = quorvel::X11Stacking::visibleRegion(island, surface) == QRegion(surface);
+        const bool kept = waitFor([&] { return restacks > 0; }) && coordinator.isIslandDisplayed() && handling;
+        QObject::disconnect(heard);
+        print("clear-margin", shown && kept ? QStringLiteral("island") : QStringLiteral("handed-over"));
+    }
 
     // A compositing manager comes (xcompmgr): the window is whole again, and the screen around its surface
     // still shows the window behind, as without one; it goes: cut again.

@@ -94,6 +94,7 @@ TEST(IslandShapeUnderXvfbTest, UnderOpenboxWithoutACompositorOnlyTheSurfacesShow
                              QStringLiteral("bubble.3 90 cut"),
                              QStringLiteral("covered handed-over"),
                              QStringLiteral("uncovered island"),
+                             QStringLiteral("clear-margin island"),
                              QStringLiteral("compositor whole"),
                              QStringLiteral("compositor.gone cut"),
                          }))

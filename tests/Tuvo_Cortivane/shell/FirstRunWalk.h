@@ -107,7 +107,10 @@ inline void expectDone(AppLaunch &launch, const Backend &backend, const ControlW
     using namespace Qt::StringLiterals;
     const QString walked = AppLaunch::contents(launch.homeFile(u"walk.txt"_s));
     const QString output = launch.output();
-    const std::string trail = (walked + u"\n--- app:\n"_s + quorvel::test::lastLines(output, 60)).toStdString();
+    // The app's last lines first and the walk's first rounds: a run that stopped going on repeats its rounds.
+    const std::string trail = (u"--- app:\n"_s + quorvel::test::lastLines(output, 60) + u"\n--- walk:\n"_s
+                               + walked.split(u'\n').mid(0, 40).join(u'\n'))
+                                  .toStdString();
     EXPECT_TRUE(dictationSent) << "no recording was sent after the dictation's button was pressed through the desktop\n" << trail;
     EXPECT_TRUE(output.contains(u"island beat delivered"_s)) << "the island's beat was not delivered by hovering\n" << trail;
     for (const char *beat : {"dictate", "quickNote", "meeting"})

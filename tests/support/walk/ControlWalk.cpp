@@ -505,13 +505,16 @@ private:
                 act(*control, verb);
                 --m_pressesLeft;
                 done = true;
+            } else {
+                m_missingWhy = whyNotPressed(windows, step, control);
             }
         }
         if (done || ++m_waitedForStep > m_stepTurns) {
             // What the last step opened is walked also when this step's item did not show.
             m_listsDue = m_lists;
             if (!done)
-                write(QStringLiteral("missing ") + step);
+                write(QStringLiteral("missing ") + step + (m_missingWhy.isEmpty() ? QString() : QStringLiteral(" — ") + m_missingWhy));
+            m_missingWhy.clear();
             m_waitedForStep = 0;
             if (++m_step % m_script.size() == 0)
                 write(QStringLiteral("round %1").arg(m_step / m_script.size()));
@@ -594,6 +597,37 @@ private:
     }
 
     // Where the X server shows `control`'s window at the control: its own window is on top there.
+    // Why a scripted step found nothing to press on its last turn, so a walk that stops going on says where.
+    QString whyNotPressed(const QList<QQuickWindow *> &windows, const QString &step, const std::optional<Control> &control) const
+    {
+        if (control && control->item && control->window) {
+            QQuickItem *item = control->item;
+            const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            const std::optional<QPoint> shown = m_x->onScreen(quint32(control->window->winId()), at);
+            const QPoint point = shown.value_or(control->window->mapToGlobal(at));
+            return QStringLiteral("%1 at %2,%3 of %4: the server shows 0x%5 there, not 0x%6%7")
+                .arg(itemText(item))
+                .arg(point.x())
+                .arg(point.y())
+                .arg(windowName(control->window))
+                .arg(m_x->topWindowAt(point), 0, 16)
+                .arg(m_x->topWindowOf(quint32(control->window->winId())), 0, 16)
+                .arg(shown ? QString() : QStringLiteral(" (not on screen)"));
+        }
+        QStringList unless = step.mid(std::max<qsizetype>(0, step.lastIndexOf(u'"'))).split(u'!');
+        unless.removeFirst();
+        for (const QString &other : std::as_const(unless)) {
+            for (QQuickWindow *window : windows) {
+                if (shownItemNamed(window->contentItem(), other))
+                    return QStringLiteral("held: %1 shown in %2").arg(other, windowName(window));
+            }
+        }
+        QStringList shown;
+        for (QQuickWindow *window : windows)
+            shown.append(windowName(window));
+        return QStringLiteral("not shown; windows: ") + shown.join(QStringLiteral(", "));
+    }
+
     bool serverShows(const Control &control) const
     {
         QQuickItem *item = control.item;
@@ -718,6 +752,7 @@ private:
     qsizetype m_step = 0;
     int m_waitedForStep = 0;
     int m_stepTurns = 20;
+    QString m_missingWhy;
     QSet<QString> m_seenControls;
     QSet<QString> m_seenWindows;
     QTimer m_tick;
