@@ -4,6 +4,7 @@
 #include "support/AsyncSettle.h"
 #include "support/Logger.h"
 
+#include <QtCore/QMetaMethod>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
@@ -17,6 +18,8 @@
 #include <utility>
 
 namespace quorvel {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -186,7 +189,6 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
     : AudioPlayer(parent)
     , m_pipeline(std::make_unique<Pipeline>())
 {
-    m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, [this] {
         const double position = currentTime();
         restartIfStalled(position);
@@ -538,6 +540,19 @@ void GStreamerAudioPlayer::seekFinished()
     Q_EMIT settled();
 }
 
+std::chrono::milliseconds GStreamerAudioPlayer::tickInterval() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&AudioPlayer::ticked)) ? 250ms : 1000ms;
+}
+
+void GStreamerAudioPlayer::connectNotify(const QMetaMethod &signal)
+{
+    AudioPlayer::connectNotify(signal);
+    // Followed from now on while it plays.
+    if (signal == QMetaMethod::fromSignal(&AudioPlayer::ticked) && m_tick.isActive() && m_tick.intervalAsDuration() != tickInterval())
+        m_tick.start(tickInterval());
+}
+
 void GStreamerAudioPlayer::restartIfStalled(double position)
 {
     // A last resort: should the sound server's clock stand still for good anyway (read too early by something
@@ -545,7 +560,7 @@ void GStreamerAudioPlayer::restartIfStalled(double position)
     // playing (longer than a sink waits for its first block) opens the file again (the sink's clock starts
     // afresh) and goes on from where it stands, a few times per seek or play (never for ever: a slow server
     // stalls too).
-    constexpr int stillTicks = 12;
+    const int stillTicks = int(std::chrono::milliseconds(3s) / tickInterval());
     constexpr int restartsAllowed = 3;
     const bool moving = !std::isfinite(position) || !std::isfinite(m_lastTickPosition)
                         || std::abs(position - m_lastTickPosition) > 0.001;
@@ -621,7 +636,7 @@ void GStreamerAudioPlayer::startPlaying()
     m_playing = true;
     m_pauseAfterStart = false;
     m_stallRestarts = 0;
-    m_tick.start();
+    m_tick.start(tickInterval());
     // Before the file is open the pipeline stays paused (its opening plays); a seek on its way or still to go
     // starts playing when the last one ends.
     applyOnNextTurn();

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 
+#include <chrono>
+
 #include <limits>
 #include <memory>
 #include <optional>
@@ -125,8 +127,14 @@ private:
     // What the pipeline answers for the position; NaN when it answers nothing.
     double pipelinePosition() const;
 
+    // How often a playing player reads its position: four times a second for whoever follows it (`ticked`), else
+    // once a second, enough to see it stand still (a focus session's loop plays for half an hour unwatched).
+    std::chrono::milliseconds tickInterval() const;
+    void connectNotify(const QMetaMethod &signal) override;
+
     std::unique_ptr<Pipeline> m_pipeline;
-    QTimer m_tick;
+    // A child, so what wakes the app while it plays can be told.
+    QTimer m_tick{this};
     // Runs while a seek is in flight or the pipeline settles for one.
     QTimer m_seekWatch;
     // Runs while the sound server starts to play.

@@ -20,6 +20,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
@@ -659,6 +660,38 @@ TEST_F(GStreamerAudioPlayerTest, aSpeedAskedForWhileTheFileOpensIsTheSpeedThatPl
         EXPECT_NEAR(heard.frequency, 440, 440 * 0.03) << each.name;
         ASSERT_TRUE(heard.complete) << each.name;
     }
+}
+
+// A focus session's loop plays for half an hour with nobody showing its position: playing, the player reads it once
+// a second, enough to see it stand still, and four times a second once something follows it (a note's player).
+TEST_F(GStreamerAudioPlayerTest, aPlayerNobodyFollowsReadsItsPositionOnceASecond)
+{
+    const auto wakes = [](const GStreamerAudioPlayer &player) {
+        QList<int> intervals;
+        for (const QTimer *timer : player.findChildren<QTimer *>()) {
+            if (timer->isActive())
+                intervals.append(timer->interval());
+        }
+        return intervals;
+    };
+    GStreamerAudioPlayer loop(QUrl::fromLocalFile(tonePath));
+    ASSERT_TRUE(test::runTask(loop.loadDuration()));
+    loop.setLooping(true);
+    loop.play();
+    EXPECT_EQ(wakes(loop), QList<int>{1000});
+
+    GStreamerAudioPlayer note(QUrl::fromLocalFile(tonePath));
+    QObject follower;
+    QObject::connect(&note, &GStreamerAudioPlayer::ticked, &follower, [](double) {});
+    ASSERT_TRUE(test::runTask(note.loadDuration()));
+    note.play();
+    EXPECT_EQ(wakes(note), QList<int>{250});
+
+    // Followed once it plays: from then on.
+    QObject::connect(&loop, &GStreamerAudioPlayer::ticked, &follower, [](double) {});
+    EXPECT_EQ(wakes(loop), QList<int>{250});
+    loop.pause();
+    EXPECT_TRUE(wakes(loop).isEmpty());
 }
 
 TEST_F(GStreamerAudioPlayerTest, aMissingFileFails)
