@@ -8,7 +8,6 @@
 #include <QtCore/QTimer>
 
 #include <chrono>
-
 #include <limits>
 #include <memory>
 #include <optional>

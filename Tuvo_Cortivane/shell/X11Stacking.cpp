@@ -264,8 +264,8 @@ QRegion X11Stacking::visibleRegion(QWindow *window, const QRect &area, Coverers 
             && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !passesClicks && !overlay) {
             const QPoint at(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
             QRegion covered = shape ? regionOf(shape, at) : QRegion(QRect(at, QSize(geometry->width, geometry->height)));
-            // Nor does the part of a window that lets clicks through: weston frames a window with a clear
-            // margin, and the app opens that margin's input over the island, which shows and answers there.
+            // Nor does any area of it that lets clicks through: weston frames a window with a clear margin, and
+            // the app opens that margin's input over the island, which shows and answers there.
             if (input)
                 covered &= regionOf(input, at);
             visible -= covered;

@@ -41,8 +41,8 @@ public:
     // `otherProgramsNotOverlays` also leaves out windows that bypass the manager (menus, tooltips, lockers);
     // `managedWindows` counts only the windows the manager holds, this application's own among them (its
     // panels that bypass the manager are left out, so they never raise over each other). `partsOfIt` (windows
-    // drawn as a part of `window`) never cover it, nor does the part of a window that lets clicks through (a frame's
-    // clear margin opened over the island).
+    // drawn as one with `window`) never cover it, nor does any area of a window above that lets clicks through (a
+    // frame's clear margin opened over the island).
     static QRegion visibleRegion(QWindow *window, const QRect &area, Coverers coverers = Coverers::anyWindow,
                                  const QList<QWindow *> &partsOfIt = {});
     // Top of the stack, the keyboard staying where it is.

@@ -228,18 +228,32 @@ private:
         return nullptr;
     }
 
+    // "<step>!<objectName>…": the step waits while any item so named is shown.
+    static QStringList guardsOf(const QString &step)
+    {
+        QStringList unless = step.mid(std::max<qsizetype>(0, step.lastIndexOf(u'"'))).split(u'!');
+        unless.removeFirst();
+        return unless;
+    }
+
+    // The window showing the first of `unless` that is shown, and its name.
+    static std::optional<std::pair<QString, QQuickWindow *>> heldBy(const QList<QQuickWindow *> &windows, const QStringList &unless)
+    {
+        for (const QString &other : unless) {
+            for (QQuickWindow *window : windows) {
+                if (shownItemNamed(window->contentItem(), other))
+                    return std::pair{other, window};
+            }
+        }
+        return std::nullopt;
+    }
+
     std::optional<Control> scripted(const QList<QQuickWindow *> &windows, const QStringList &steps, QString *verb) const
     {
         for (const QString &guarded : steps) {
-            // "<step>!<objectName>…": the step waits while any item so named is shown.
-            QStringList unless = guarded.mid(std::max<qsizetype>(0, guarded.lastIndexOf(u'"'))).split(u'!');
-            unless.removeFirst();
+            const QStringList unless = guardsOf(guarded);
             const QString step = unless.isEmpty() ? guarded : guarded.left(guarded.size() - unless.join(u'!').size() - 1);
-            const bool held = std::any_of(unless.cbegin(), unless.cend(), [&](const QString &other) {
-                return std::any_of(windows.cbegin(), windows.cend(),
-                                   [&](QQuickWindow *window) { return shownItemNamed(window->contentItem(), other) != nullptr; });
-            });
-            if (held)
+            if (heldBy(windows, unless))
                 continue;
             const QString action = step.section(u':', 0, 0);
             const QString name = step.section(u':', 1);
@@ -505,16 +519,13 @@ private:
                 act(*control, verb);
                 --m_pressesLeft;
                 done = true;
-            } else {
-                m_missingWhy = whyNotPressed(windows, step, control);
             }
         }
         if (done || ++m_waitedForStep > m_stepTurns) {
             // What the last step opened is walked also when this step's item did not show.
             m_listsDue = m_lists;
             if (!done)
-                write(QStringLiteral("missing ") + step + (m_missingWhy.isEmpty() ? QString() : QStringLiteral(" — ") + m_missingWhy));
-            m_missingWhy.clear();
+                write(QStringLiteral("missing ") + step + QStringLiteral(" — ") + whyNotPressed(windows, step));
             m_waitedForStep = 0;
             if (++m_step % m_script.size() == 0)
                 write(QStringLiteral("round %1").arg(m_step / m_script.size()));
@@ -596,11 +607,12 @@ private:
         return from.at(int(m_random.bounded(qsizetype(from.size()))));
     }
 
-    // Where the X server shows `control`'s window at the control: its own window is on top there.
     // Why a scripted step found nothing to press on its last turn, so a walk that stops going on says where.
-    QString whyNotPressed(const QList<QQuickWindow *> &windows, const QString &step, const std::optional<Control> &control) const
+    QString whyNotPressed(const QList<QQuickWindow *> &windows, const QString &step) const
     {
-        if (control && control->item && control->window) {
+        QString verb;
+        const std::optional<Control> control = scripted(windows, {step}, &verb);
+        if (control && control->item && control->window && m_x) {
             QQuickItem *item = control->item;
             const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
             const std::optional<QPoint> shown = m_x->onScreen(quint32(control->window->winId()), at);
@@ -614,20 +626,15 @@ private:
                 .arg(m_x->topWindowOf(quint32(control->window->winId())), 0, 16)
                 .arg(shown ? QString() : QStringLiteral(" (not on screen)"));
         }
-        QStringList unless = step.mid(std::max<qsizetype>(0, step.lastIndexOf(u'"'))).split(u'!');
-        unless.removeFirst();
-        for (const QString &other : std::as_const(unless)) {
-            for (QQuickWindow *window : windows) {
-                if (shownItemNamed(window->contentItem(), other))
-                    return QStringLiteral("held: %1 shown in %2").arg(other, windowName(window));
-            }
-        }
+        if (const auto held = heldBy(windows, guardsOf(step)))
+            return QStringLiteral("held: %1 shown in %2").arg(held->first, windowName(held->second));
         QStringList shown;
         for (QQuickWindow *window : windows)
             shown.append(windowName(window));
         return QStringLiteral("not shown; windows: ") + shown.join(QStringLiteral(", "));
     }
 
+    // Where the X server shows `control`'s window at the control: its own window is on top there.
     bool serverShows(const Control &control) const
     {
         QQuickItem *item = control.item;
@@ -752,7 +759,6 @@ private:
     qsizetype m_step = 0;
     int m_waitedForStep = 0;
     int m_stepTurns = 20;
-    QString m_missingWhy;
     QSet<QString> m_seenControls;
     QSet<QString> m_seenWindows;
     QTimer m_tick;

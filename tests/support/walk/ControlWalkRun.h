@@ -238,9 +238,11 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
         if (line.startsWith(QStringLiteral("round ")))
             result.rounds = line.section(u' ', 1, 1).toInt();
         // "missing <step> — <why>"
-        const QString step = line.mid(8).section(QStringLiteral(" — "), 0, 0);
-        if (line.startsWith(QStringLiteral("missing ")) && !result.missing.contains(step))
-            result.missing.append(step);
+        if (line.startsWith(QStringLiteral("missing "))) {
+            const QString step = line.mid(8).section(QStringLiteral(" — "), 0, 0);
+            if (!result.missing.contains(step))
+                result.missing.append(step);
+        }
         if (line.startsWith(QStringLiteral("list walk ")))
             result.listsWalked.append(line.mid(10).section(QStringLiteral(" rows "), 0, 0));
         if (line.startsWith(QStringLiteral("list fault ")))
