@@ -154,11 +154,17 @@ Item {
                 spacing: 12
                 RowLabel { text: "System voice" }
                 OptionPicker {
+                    id: systemVoicePicker
                     objectName: "systemVoicePicker"
                     // speech-dispatcher is asked only once the system voice is chosen; its voices come when it answers.
-                    model: page.systemEngine ? page.pageState.systemVoices : []
+                    model: page.systemEngine ? page.pageState.systemVoiceList : []
                     chosen: page.pageState.systemVoiceIdentifier
                     onPicked: value => page.pageState.systemVoiceIdentifier = value
+                    // A new list of voices keeps the same model, and may keep the count.
+                    Connections {
+                        target: page.pageState
+                        function onSystemVoicesChanged() { ++systemVoicePicker.modelRevision }
+                    }
                 }
             }
             Caption {

@@ -175,7 +175,7 @@ void ReadAloudSettingsPageState::takeSystemVoices()
             fireAndForget(buildSystemVoiceOptions(m_optionsBuild, installed), QStringLiteral("ReadAloudSettingsPage.voices"));
         } else {
             SystemVoiceOptions built = systemVoiceOptions(installed);
-            m_systemVoiceOptions = std::move(built.options);
+            m_systemVoiceOptions.setOptions(std::move(built.options));
             m_onlyCompactVoices = built.onlyCompact;
             m_optionsBuilt = m_optionsBuild;
             m_systemVoicesNote = currentSystemVoicesNote();
@@ -198,7 +198,7 @@ QCoro::Task<> ReadAloudSettingsPageState::buildSystemVoiceOptions(int build, QLi
     // A newer list replaced it meanwhile, or the page went.
     if (!self || build != m_optionsBuild)
         co_return;
-    m_systemVoiceOptions = std::move(built.options);
+    m_systemVoiceOptions.setOptions(std::move(built.options));
     m_onlyCompactVoices = built.onlyCompact;
     m_optionsBuilt = build;
     m_systemVoicesNote = currentSystemVoicesNote();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OptionListModel.h"
 #include "speech/SpeechSynthesizer.h"
 
 #include <QtCore/QObject>
@@ -43,7 +44,8 @@ class ReadAloudSettingsPageState : public QObject
     Q_PROPERTY(QString engine READ engine WRITE setEngine NOTIFY engineChanged)
     Q_PROPERTY(QVariantList naturalVoices READ naturalVoices CONSTANT)
     Q_PROPERTY(QString naturalVoice READ naturalVoice WRITE setNaturalVoice NOTIFY naturalVoiceChanged)
-    Q_PROPERTY(QVariantList systemVoices READ systemVoices NOTIFY systemVoicesChanged)
+    // A list model: espeak-ng has some 13,000 voices.
+    Q_PROPERTY(OptionListModel *systemVoiceList READ systemVoiceList CONSTANT)
     Q_PROPERTY(QString systemVoiceIdentifier READ systemVoiceIdentifier WRITE setSystemVoiceIdentifier NOTIFY
                    systemVoiceIdentifierChanged)
     Q_PROPERTY(bool onlyCompactVoices READ onlyCompactVoices NOTIFY systemVoicesChanged)
@@ -100,7 +102,8 @@ public:
     QVariantList naturalVoices() const;
     QString naturalVoice() const;
     void setNaturalVoice(const QString &id);
-    QVariantList systemVoices() const { return m_systemVoiceOptions; }
+    QVariantList systemVoices() const { return m_systemVoiceOptions.options(); }
+    OptionListModel *systemVoiceList() { return &m_systemVoiceOptions; }
     QString systemVoiceIdentifier() const;
     void setSystemVoiceIdentifier(const QString &identifier);
     // True also when it reports no voice at all.
@@ -153,7 +156,7 @@ private:
 
     Collaborators m_collaborators;
     // Built once per change of the synthesizer: bindings read them often.
-    QVariantList m_systemVoiceOptions;
+    OptionListModel m_systemVoiceOptions;
     // The synthesizer's voices the options are built from, and which build of them the options are.
     std::optional<QList<SynthesisVoice>> m_systemVoicesTaken;
     int m_optionsBuild = 0;

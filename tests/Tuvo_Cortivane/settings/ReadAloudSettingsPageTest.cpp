@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <time.h>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -387,6 +390,46 @@ TEST_F(ReadAloudSettingsPageTest, WithAnEnhancedVoiceAndPermissionsTheRowsTurnOn
     EXPECT_FALSE(shown(harness, u"compactVoicesWarning"_s));
     EXPECT_EQ(harness.find(u"systemVoicePicker"_s)->property("displayText"), u"Automatic (best for the text's language)"_s);
     EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-system-enhanced"_s).isEmpty());
+}
+
+
+// espeak-ng lists some 13,000 voices. Opening the picker over them costs little more than opening it over a hundred:
+// each voice is read as a row when it is drawn, not the whole list turned into script objects at each read of it
+// (about 200 ms of the debug build's processor for 13,000 voices, 17 ms now).
+TEST_F(ReadAloudSettingsPageTest, OpeningTheVoicePickerCostsTheSameOverThirteenThousandVoices)
+{
+    reader.setPreferredEngine(ReadAloudVoiceEngine::system);
+    const auto openingCost = [&](int voices) {
+        auto answering = std::make_shared<InMemorySpeechSynthesizer>();
+        for (int made = 0; made < voices; ++made)
+            answering->installed.append(voice(u"voice-%1"_s.arg(made, 5, 10, QChar(u'0')), made % 2 ? u"en-GB"_s : u"de"_s));
+        synthesizer = answering;
+        ReadAloudSettingsPageState page(collaborators());
+        QmlHarness harness;
+        if (!show(harness, page))
+            return std::chrono::nanoseconds::max();
+        QObject *picker = harness.find(u"systemVoicePicker"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker->property("count").toInt() == voices + 1; }, 20000));
+        auto *popup = picker->property("popup").value<QObject *>();
+        // The thread's own processor time, which a loaded machine does not stretch.
+        const auto spent = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+        };
+        const auto before = spent();
+        QMetaObject::invokeMethod(popup, "open");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 20000));
+        const auto cost = spent() - before;
+        // The chosen voice is found among them all.
+        page.setSystemVoiceIdentifier(u"voice-%1"_s.arg(voices - 2, 5, 10, QChar(u'0')));
+        EXPECT_EQ(picker->property("currentText"), ReadAloudSettingsPageState::voiceLabel(answering->installed.at(voices - 2)));
+        return cost;
+    };
+    const auto few = openingCost(130);
+    const auto many = openingCost(13000);
+    EXPECT_LT(many, few + std::chrono::milliseconds(80))
+        << "130 voices: " << few.count() / 1000 << " µs, 13,000: " << many.count() / 1000 << " µs";
 }
 
 } // namespace

@@ -214,11 +214,17 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
     ControlWalkResult result;
     result.appAlive = launch.app().state() != QProcess::NotRunning;
     const QStringList lines = report().split(u'\n');
+    // The walk's last step before a stall, so a stall says what it followed.
+    QString lastStep;
+    static const QRegularExpression stepLine(QStringLiteral("^\\d+ \\S"));
     for (const QString &line : lines) {
         if (line.startsWith(QStringLiteral("warning ")))
             result.warnings.append(line);
+        if (stepLine.match(line).hasMatch())
+            lastStep = line;
         if (line.startsWith(QStringLiteral("stall ")))
-            result.stalls.append(line);
+            result.stalls.append(line + (lastStep.isEmpty() ? QStringLiteral(", before the walk's first step")
+                                                            : QStringLiteral(", after step ") + lastStep));
         // The stack under a stall's line.
         if (line.startsWith(QStringLiteral("  at ")) && !result.stalls.isEmpty() && result.stalls.constLast().count(u'\n') < 24)
             result.stalls.last().append(u'\n' + namedFrame(line));
