@@ -66,11 +66,19 @@ Rectangle {
                 busy: split.rootState.profileRead.busy
                 onRetry: split.rootState.profileRead.retry()
             }
-            DetailColumn {
-                rootState: split.rootState
-                toolbarSlot: toolbar.pageSlot
+            // The page is made a turn after the sidebar and the toolbar, so neither the window's first frame
+            // nor its page waits for the other.
+            Loader {
+                id: detail
+                objectName: "detailColumnLoader"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                active: false
+                Component.onCompleted: Qt.callLater(() => detail.active = true)
+                sourceComponent: DetailColumn {
+                    rootState: split.rootState
+                    toolbarSlot: toolbar.pageSlot
+                }
             }
         }
     }
@@ -85,26 +93,23 @@ Rectangle {
         onPresentRequested: split.rootState.openSearchPalette()
     }
 
-    SendNotetakerSheet {
-        id: notetakerSheet
-        onDismissed: split.rootState.showSendNotetaker = false
+    // Each made the first time it shows.
+    FirstShowSheet {
+        shown: split.rootState.showSendNotetaker
+        sourceComponent: SendNotetakerSheet { onDismissed: split.rootState.showSendNotetaker = false }
     }
-    SheetPresenter { shown: split.rootState.showSendNotetaker; sheet: notetakerSheet }
-    AnalyticsConsentPrompt {
-        id: analyticsSheet
-        onDismissed: split.rootState.dismissAnalyticsConsent()
+    FirstShowSheet {
+        shown: split.rootState.showAnalyticsConsent
+        sourceComponent: AnalyticsConsentPrompt { onDismissed: split.rootState.dismissAnalyticsConsent() }
     }
-    SheetPresenter { shown: split.rootState.showAnalyticsConsent; sheet: analyticsSheet }
-    AutoInsertSetupSheet {
-        id: autoInsertSheet
-        onDismissed: split.rootState.dismissAutoInsertSetup()
+    FirstShowSheet {
+        shown: split.rootState.showAutoInsertSetup
+        sourceComponent: AutoInsertSetupSheet { onDismissed: split.rootState.dismissAutoInsertSetup() }
     }
-    SheetPresenter { shown: split.rootState.showAutoInsertSetup; sheet: autoInsertSheet }
-    RecordingLanguagePrompt {
-        id: languageSheet
-        onDismissed: split.rootState.dismissLanguagePrompt()
+    FirstShowSheet {
+        shown: split.rootState.showLanguagePrompt
+        sourceComponent: RecordingLanguagePrompt { onDismissed: split.rootState.dismissLanguagePrompt() }
     }
-    SheetPresenter { shown: split.rootState.showLanguagePrompt; sheet: languageSheet }
 
     ProjectDialogsView { dialogs: split.rootState.dialogs }
 }

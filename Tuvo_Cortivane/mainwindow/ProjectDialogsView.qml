@@ -6,122 +6,130 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The sidebar's dialogs, each up while its field in the state holds a value. The buttons act through the
-// state, which closes the dialog after reading what it needs.
+// The sidebar's dialogs, each up while its field in the state holds a value and made the first time it is. The
+// buttons act through the state, which closes the dialog after reading what it needs.
 Item {
     id: host
     required property ProjectDialogs dialogs
     anchors.fill: parent
 
-    Dialog {
-        focus: true
-        id: newFolder
-        objectName: "newFolderDialog"
-        title: "New Folder"
-        header: DialogTitle { text: newFolder.title }
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: 360
-        closePolicy: Popup.CloseOnEscape
-        onClosed: host.dialogs.newFolderOpen = false
-        contentItem: ColumnLayout {
-            spacing: 10
-            Label {
-                objectName: "newFolderMessage"
-                Layout.fillWidth: true
-                text: host.dialogs.newFolderMessage
+    FirstShowSheet {
+        shown: host.dialogs.newFolderOpen
+        sourceComponent: Dialog {
+            focus: true
+            id: newFolder
+            objectName: "newFolderDialog"
+            title: "New Folder"
+            header: DialogTitle { text: newFolder.title }
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            width: 360
+            closePolicy: Popup.CloseOnEscape
+            onClosed: host.dialogs.newFolderOpen = false
+            contentItem: ColumnLayout {
+                spacing: 10
+                Label {
+                    objectName: "newFolderMessage"
+                    Layout.fillWidth: true
+                    text: host.dialogs.newFolderMessage
+                    wrapMode: Text.Wrap
+                }
+                TextField {
+                    id: folderName
+                    objectName: "newFolderName"
+                    Layout.fillWidth: true
+                    placeholderText: "Folder name"
+                    text: host.dialogs.newFolderName
+                    onTextEdited: host.dialogs.newFolderName = text
+                    onAccepted: host.dialogs.createFolder()
+                }
+            }
+            footer: DialogFooter {
+                Button {
+                    objectName: "newFolderCreate"
+                    text: "Create"
+                    onClicked: host.dialogs.createFolder()
+                }
+                Button {
+                    objectName: "newFolderCancel"
+                    text: "Cancel"
+                    onClicked: host.dialogs.cancelNewFolder()
+                }
+            }
+        }
+    }
+
+    FirstShowSheet {
+        shown: host.dialogs.folderErrorOpen
+        sourceComponent: Dialog {
+            focus: true
+            id: folderError
+            objectName: "folderErrorDialog"
+            title: "Couldn’t Create Folder"
+            header: DialogTitle { text: folderError.title }
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            width: 360
+            closePolicy: Popup.CloseOnEscape
+            onClosed: host.dialogs.folderErrorOpen = false
+            contentItem: Label {
+                objectName: "folderErrorMessage"
+                text: host.dialogs.folderErrorMessage
                 wrapMode: Text.Wrap
             }
-            TextField {
-                id: folderName
-                objectName: "newFolderName"
-                Layout.fillWidth: true
-                placeholderText: "Folder name"
-                text: host.dialogs.newFolderName
-                onTextEdited: host.dialogs.newFolderName = text
-                onAccepted: host.dialogs.createFolder()
-            }
-        }
-        footer: DialogFooter {
-            Button {
-                objectName: "newFolderCreate"
-                text: "Create"
-                onClicked: host.dialogs.createFolder()
-            }
-            Button {
-                objectName: "newFolderCancel"
-                text: "Cancel"
-                onClicked: host.dialogs.cancelNewFolder()
+            footer: DialogFooter {
+                Button {
+                    objectName: "folderErrorOk"
+                    text: "OK"
+                    onClicked: host.dialogs.dismissFolderError()
+                }
             }
         }
     }
-    SheetPresenter { shown: host.dialogs.newFolderOpen; sheet: newFolder }
 
-    Dialog {
-        focus: true
-        id: folderError
-        objectName: "folderErrorDialog"
-        title: "Couldn’t Create Folder"
-        header: DialogTitle { text: folderError.title }
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: 360
-        closePolicy: Popup.CloseOnEscape
-        onClosed: host.dialogs.folderErrorOpen = false
-        contentItem: Label {
-            objectName: "folderErrorMessage"
-            text: host.dialogs.folderErrorMessage
-            wrapMode: Text.Wrap
-        }
-        footer: DialogFooter {
-            Button {
-                objectName: "folderErrorOk"
-                text: "OK"
-                onClicked: host.dialogs.dismissFolderError()
-            }
+    FirstShowSheet {
+        shown: host.dialogs.projectEditorOpen
+        sourceComponent: ProjectEditorSheet {
+            id: editor
+            onAboutToShow: host.dialogs.prepareEditor(editor.editor)
+            onSaved: projectId => host.dialogs.projectEditorSaved(projectId)
+            onDismissed: host.dialogs.projectEditorOpen = false
         }
     }
-    SheetPresenter { shown: host.dialogs.folderErrorOpen; sheet: folderError }
 
-    ProjectEditorSheet {
-        id: editor
-        onAboutToShow: host.dialogs.prepareEditor(editor.editor)
-        onSaved: projectId => host.dialogs.projectEditorSaved(projectId)
-        onDismissed: host.dialogs.projectEditorOpen = false
-    }
-    SheetPresenter { shown: host.dialogs.projectEditorOpen; sheet: editor }
-
-    Dialog {
-        focus: true
-        id: confirmDelete
-        objectName: "deleteProjectDialog"
-        title: "Delete Project?"
-        header: DialogTitle { text: confirmDelete.title }
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: 380
-        closePolicy: Popup.CloseOnEscape
-        onClosed: host.dialogs.deleteConfirmationOpen = false
-        contentItem: Label {
-            objectName: "deleteProjectMessage"
-            // A left-to-right mark first: a name in a right-to-left script must not turn the sentence around.
-            text: "\u200E" + host.dialogs.deleteMessage
-            horizontalAlignment: Text.AlignLeft
-            wrapMode: Text.Wrap
-        }
-        footer: DialogFooter {
-            Button {
-                objectName: "deleteProjectConfirm"
-                text: "Delete"
-                palette.buttonText: Palette.destructive
-                onClicked: host.dialogs.deleteProject()
+    FirstShowSheet {
+        shown: host.dialogs.deleteConfirmationOpen
+        sourceComponent: Dialog {
+            focus: true
+            id: confirmDelete
+            objectName: "deleteProjectDialog"
+            title: "Delete Project?"
+            header: DialogTitle { text: confirmDelete.title }
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            width: 380
+            closePolicy: Popup.CloseOnEscape
+            onClosed: host.dialogs.deleteConfirmationOpen = false
+            contentItem: Label {
+                objectName: "deleteProjectMessage"
+                // A left-to-right mark first: a name in a right-to-left script must not turn the sentence around.
+                text: "\u200E" + host.dialogs.deleteMessage
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.Wrap
             }
-            Button {
-                objectName: "deleteProjectCancel"
-                text: "Cancel"
-                onClicked: host.dialogs.cancelDelete()
+            footer: DialogFooter {
+                Button {
+                    objectName: "deleteProjectConfirm"
+                    text: "Delete"
+                    palette.buttonText: Palette.destructive
+                    onClicked: host.dialogs.deleteProject()
+                }
+                Button {
+                    objectName: "deleteProjectCancel"
+                    text: "Cancel"
+                    onClicked: host.dialogs.cancelDelete()
+                }
             }
         }
     }
-    SheetPresenter { shown: host.dialogs.deleteConfirmationOpen; sheet: confirmDelete }
 }

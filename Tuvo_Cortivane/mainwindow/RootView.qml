@@ -15,8 +15,13 @@ Item {
     required property RecordToolbarButtonState recordState
     // The update service: `availableVersion` (empty or absent for none) and `checkForUpdates()`.
     required property var updater
+    property Component splitViewType: null
 
     Component.onCompleted: {
+        // While the sign-in screen, the first run or the empty view shows, the split view's types are read on
+        // the loader's thread, so its first show only makes it.
+        if (view.rootState.content !== "window")
+            view.splitViewType = Qt.createComponent("MainSplitView.qml", Component.Asynchronous)
         view.showContent()
         rootState.appear()
     }

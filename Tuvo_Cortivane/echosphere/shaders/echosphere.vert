@@ -147,14 +147,25 @@ void main()
     float speakWave = ha * speak;
     float wave = listenWave + speakWave;
 
-    float alive = snoise(1.6 * n + vec3(0.0, 0.22 * t, 0.16 * t));
-    float shimmer = snoise(5.5 * n + vec3(0.8 * t));
+    // The five noise values come from one loop, so the shader holds one copy of the noise, not five: software
+    // OpenGL compiles it as the sphere first draws, on the user-interface thread.
+    vec4 noiseA = vec4(0.0); // alive, shimmer, the jitter's x and y
+    float noiseB = 0.0; // the jitter's z
+    for (int k = 0; k < 5; ++k) {
+        vec3 at = k == 0 ? 1.6 * n + vec3(0.0, 0.22 * t, 0.16 * t)
+                : k == 1 ? 5.5 * n + vec3(0.8 * t)
+                         : 3.0 * home + vec3((k == 2 ? 0.0 : k == 3 ? 11.0 : 23.0) + 0.5 * t);
+        float v = snoise(at);
+        noiseA += v * vec4(equal(ivec4(k), ivec4(0, 1, 2, 3)));
+        noiseB += k == 4 ? v : 0.0;
+    }
+    float alive = noiseA.x;
+    float shimmer = noiseA.y;
     float d = 0.24 * listenWave + 0.15 * speakWave + 0.10 * L * listen + alive * (0.024 + L * (0.045 + 0.04 * listen))
               + 0.006 * shimmer * (1.0 + 2.5 * L) + 0.01 * sin(18.0 * a - 1.3 * t) * rest;
     vec4 position = modelView * vec4(n * (1.0 + d), 1.0);
 
-    vec3 jitter = 0.012 * vec3(snoise(3.0 * home + vec3(0.5 * t)), snoise(3.0 * home + vec3(11.0 + 0.5 * t)),
-                               snoise(3.0 * home + vec3(23.0 + 0.5 * t)));
+    vec3 jitter = 0.012 * vec3(noiseA.z, noiseA.w, noiseB);
     vec3 ring = rotateAround(rotateAround(ringPoint, vec3(0.0, 0.0, 1.0), 1.1 * t), vec3(1.0, 0.0, 0.0), 0.55) + jitter;
     float sway = 0.32 * sin(0.7 * t);
     vec3 magnifier = rotY(magnifierPoint, 0.7 * sway) + jitter;

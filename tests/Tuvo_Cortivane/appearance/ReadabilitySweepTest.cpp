@@ -3,6 +3,7 @@
 // the words of each highlighted row of every menu and combo list the windows hold; none
 // is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
 // app gains gets its row here.
+#include "FirstShowSheets.h"
 #include "../meetings/CompanionSessionFixture.h"
 #include "../mainwindow/MainWindowPages.h"
 #include "../capture/IslandFaceHost.h"
@@ -1345,6 +1346,7 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
         EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
         const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
             QList<QObject *> popups;
+            makeFirstShowSheets(under);
             heldPopups(under, popups);
             for (QObject *popup : std::as_const(popups)) {
                 const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
@@ -1464,6 +1466,7 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                 EXPECT_EQ(palette->property("window").value<QColor>().name(), ground.name()) << where.toStdString();
                 EXPECT_EQ(palette->property("windowText").value<QColor>().name(), text.name()) << where.toStdString();
                 QList<QObject *> popups;
+                makeFirstShowSheets(window->contentItem());
                 heldPopups(window->contentItem(), popups);
                 for (QObject *popup : std::as_const(popups)) {
                     if (popup->property("visible").toBool())

@@ -3,6 +3,7 @@
 #include "MainWindowPages.h"
 
 #include "EventWait.h"
+#include "FirstShowSheets.h"
 #include "QmlHarness.h"
 
 #include <QtCore/QCoreApplication>
@@ -146,6 +147,7 @@ TEST(ModalPopupCoverTest, aModalPopupOnAnyPageHasNothingOfTheWindowDrawnOverIt)
         for (const QString &view : pages.views()) {
             pages.show(view);
             QList<QObject *> popups;
+            makeFirstShowSheets(window->contentItem());
             heldModalPopups(window->contentItem(), popups);
             for (QObject *popup : std::as_const(popups)) {
                 if (popup->property("visible").toBool())

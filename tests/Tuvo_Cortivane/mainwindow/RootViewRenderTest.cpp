@@ -4,6 +4,7 @@
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
+#include "FirstShowSheets.h"
 #include "OpenSheet.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
@@ -1321,6 +1322,7 @@ QStringList openEachSheetAndDialog(QQuickWindow *window, RootViewState &root, co
     const auto popupsUnder = [](QQuickItem *item) {
         QList<QQuickItem *> items;
         QList<QObject *> popups;
+        makeFirstShowSheets(item);
         walkTree(item, items, popups);
         return std::pair{items, popups};
     };
@@ -1517,6 +1519,46 @@ TEST_F(RootViewRenderTest, everySheetAndDialogFitsTheSmallestWindow)
     std::cout << "sheets and dialogs opened: " << opened.join(u", "_s).toStdString() << '\n';
 }
 
+// The split view is made at each start. Its own sheets and dialogs (not those of the page it shows) are made the
+// first time each shows, not with the window's first frame; each then opens as before.
+TEST_F(RootViewRenderTest, theSplitViewMakesEachOfItsSheetsTheFirstTimeItShows)
+{
+    show();
+    signInToWindow();
+    ASSERT_TRUE(waitUntil([&] { return shows(u"mainToolbar"_s) && item(u"detailColumn"_s) != nullptr; }));
+    QQuickItem *split = item(u"mainSplitView"_s);
+    QQuickItem *page = item(u"detailColumn"_s);
+    ASSERT_NE(split, nullptr);
+    const auto splitViewSheets = [&] {
+        QList<QQuickItem *> items;
+        QList<QObject *> popups;
+        walkTree(split, items, popups);
+        QStringList made;
+        for (QObject *popup : std::as_const(popups)) {
+            bool onThePage = false;
+            for (QObject *at = popup->parent(); at && !onThePage; at = at->parent())
+                onThePage = at == page;
+            if (!onThePage && popup->property("modal").toBool())
+                made << (popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className()) : popup->objectName());
+        }
+        return made;
+    };
+    EXPECT_EQ(splitViewSheets(), QStringList()) << "made before anything showed them";
+
+    root->setShowSendNotetaker(true);
+    QObject *sheet = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        sheet = object(u"sendNotetakerSheet"_s);
+        return sheet && sheet->property("opened").toBool();
+    }));
+    EXPECT_EQ(splitViewSheets(), QStringList{u"sendNotetakerSheet"_s});
+    root->setShowSendNotetaker(false);
+    EXPECT_TRUE(waitUntil([&] { return !sheet->property("visible").toBool(); }));
+    root->setShowSendNotetaker(true);
+    EXPECT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); })) << "kept, and opened again";
+    EXPECT_EQ(splitViewSheets(), QStringList{u"sendNotetakerSheet"_s});
+}
+
 TEST_F(RootViewRenderTest, aProfileThatCannotBeReadIsNotAskedAboutNorWrittenAndThePagesStayUsable)
 {
     rig.standard.remove(FirstRunPromptKeys::recordingLanguageAsked);
@@ -1528,9 +1570,9 @@ TEST_F(RootViewRenderTest, aProfileThatCannotBeReadIsNotAskedAboutNorWrittenAndT
     pump();
     const QString serverSentence = u"Couldn't read your profile. The server had a problem. Try again in a moment."_s;
     EXPECT_FALSE(root->showLanguagePrompt()) << "an unread profile is not one without languages";
+    // Made only once it shows.
     QObject *prompt = object(u"recordingLanguagePrompt"_s);
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_FALSE(prompt->property("opened").toBool());
+    EXPECT_TRUE(!prompt || !prompt->property("opened").toBool());
     EXPECT_TRUE(shows(u"profileReadBanner"_s));
     EXPECT_EQ(text(u"profileReadBannerText"_s), serverSentence);
 
@@ -1560,5 +1602,10 @@ TEST_F(RootViewRenderTest, aProfileThatCannotBeReadIsNotAskedAboutNorWrittenAndT
     ASSERT_TRUE(QTest::qWaitFor([&] { return root->showLanguagePrompt(); }, 10000));
     pump();
     EXPECT_FALSE(shows(u"profileReadBanner"_s));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt->property("opened").toBool(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            prompt = object(u"recordingLanguagePrompt"_s);
+            return prompt && prompt->property("opened").toBool();
+        },
+        10000));
 }
