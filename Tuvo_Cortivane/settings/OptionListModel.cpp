@@ -23,7 +23,6 @@ QVariant OptionListModel::data(const QModelIndex &index, int role) const
     const QVariantMap option = m_options.at(index.row()).toMap();
     switch (role) {
     case valueRole: return option.value(QStringLiteral("value"));
-    case Qt::DisplayRole:
     case labelRole: return option.value(QStringLiteral("label"));
     default: return {};
     }

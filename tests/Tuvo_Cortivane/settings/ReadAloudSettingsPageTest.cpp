@@ -410,6 +410,10 @@ TEST_F(ReadAloudSettingsPageTest, OpeningTheVoicePickerCostsTheSameOverThirteenT
             return std::chrono::nanoseconds::max();
         QObject *picker = harness.find(u"systemVoicePicker"_s);
         EXPECT_TRUE(QTest::qWaitFor([&] { return picker->property("count").toInt() == voices + 1; }, 20000));
+        // The chosen voice is found among them all, and the picker opens on it.
+        const SynthesisVoice &chosen = answering->installed.at(voices - 2);
+        page.setSystemVoiceIdentifier(chosen.name);
+        EXPECT_EQ(picker->property("currentText"), ReadAloudSettingsPageState::voiceLabel(chosen));
         auto *popup = picker->property("popup").value<QObject *>();
         // The thread's own processor time, which a loaded machine does not stretch.
         const auto spent = [] {
@@ -421,9 +425,8 @@ TEST_F(ReadAloudSettingsPageTest, OpeningTheVoicePickerCostsTheSameOverThirteenT
         QMetaObject::invokeMethod(popup, "open");
         EXPECT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 20000));
         const auto cost = spent() - before;
-        // The chosen voice is found among them all.
-        page.setSystemVoiceIdentifier(u"voice-%1"_s.arg(voices - 2, 5, 10, QChar(u'0')));
-        EXPECT_EQ(picker->property("currentText"), ReadAloudSettingsPageState::voiceLabel(answering->installed.at(voices - 2)));
+        EXPECT_EQ(picker->property("highlightedIndex"), picker->property("currentIndex"));
+        EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-system-voices-%1-open"_s.arg(voices)).isEmpty());
         return cost;
     };
     const auto few = openingCost(130);
