@@ -181,8 +181,9 @@ const ZipEntry *ZipReader::entryNamed(const QString &name) const
 {
     const QString wanted = name.toLower();
     for (const ZipEntry &entry : m_entries) {
-        const QStringList pieces = entry.path.split(u'/', Qt::SkipEmptyParts);
-        const QString last = pieces.isEmpty() ? entry.path : pieces.last();
+        // A folder's record ends in a slash, so its last component is empty: a folder named like the
+        // member is never taken for it.
+        const QString last = entry.path.mid(entry.path.lastIndexOf(u'/') + 1);
         if (last.toLower() == wanted)
             return &entry;
     }

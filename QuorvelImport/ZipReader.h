@@ -60,7 +60,7 @@ public:
     const QList<ZipEntry> &entries() const { return m_entries; }
     const QString &filePath() const { return m_filePath; }
 
-    // The first entry whose last path component equals `name`, both lower-cased.
+    // The first member (never a folder) whose last path component equals `name`, both lower-cased.
     const ZipEntry *entryNamed(const QString &name) const;
     // Writes the member to `destinationPath` (FileWriteError on a full disk); a failure leaves no file.
     // tooLarge, before anything is written, when the declared size exceeds `maximumBytes`: a hostile

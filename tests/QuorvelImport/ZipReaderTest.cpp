@@ -89,12 +89,13 @@ TEST_F(ZipReaderTest, FindsTheEndRecordOrRefusesTheFile)
 TEST_F(ZipReaderTest, ListsEntriesAndFindsThemByLastComponent)
 {
     ZipArchiveBuilder builder;
-    builder.stored("Export/", {}).stored("Export/_Chat.txt", "one").stored("_CHAT.TXT", "two")
-        .stored("_chat.txt.bak", "three").stored("caf\xE9.txt", "four");
+    // A folder named like the member comes first and is passed over.
+    builder.stored("Old/_chat.txt/", {}).stored("Export/", {}).stored("Export/_Chat.txt", "one")
+        .stored("_CHAT.TXT", "two").stored("_chat.txt.bak", "three").stored("caf\xE9.txt", "four");
     const ZipReader reader(archive(builder.build()));
-    ASSERT_EQ(reader.entries().size(), 5);
-    EXPECT_EQ(reader.entries()[0].path, u"Export/"_s);
-    EXPECT_EQ(reader.entries()[4].path, u"caf\uFFFD.txt"_s);
+    ASSERT_EQ(reader.entries().size(), 6);
+    EXPECT_EQ(reader.entries()[1].path, u"Export/"_s);
+    EXPECT_EQ(reader.entries()[5].path, u"caf\uFFFD.txt"_s);
     const ZipEntry *found = reader.entryNamed(u"_chat.txt"_s);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->path, u"Export/_Chat.txt"_s);
