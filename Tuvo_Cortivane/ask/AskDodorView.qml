@@ -152,8 +152,41 @@ Item {
             bottomMargin: 24
             readonly property real columnWidth: Math.min(760, width) - 48
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            // Every change of the list, a streamed piece included, keeps the end in view.
-            onCountChanged: positionViewAtEnd()
+            // A new message brings the end into view, and the view stays there as the answer streams in and
+            // grows, until the user scrolls or moves by the keys away from it.
+            property bool followsEnd: true
+            onCountChanged: {
+                followsEnd = true
+                positionViewAtEnd()
+            }
+            onContentHeightChanged: if (followsEnd) positionViewAtEnd()
+            onMovementStarted: followsEnd = false
+            // At the end of its rows: the view counts its bottom margin past it, which positionViewAtEnd() does not.
+            onMovementEnded: followsEnd = contentY + height >= originY + contentHeight - 1
+            // Tab comes to the conversation and the list keys move from message to message; Tab from there
+            // reaches the current message's buttons.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
+            // The view sizes its highlight to the row; the ring stands around the message's column.
+            highlight: Item {
+                ListKeyRing {
+                    visible: messageList.activeFocus
+                    x: (parent.width - width) / 2
+                    width: messageList.columnWidth + 16
+                    height: parent.height
+                }
+            }
+            Keys.onPressed: event => {
+                const to = ListKeyMove.targetIn(messageList, event.key, event.modifiers)
+                if (to < 0)
+                    return
+                // Set first: rows made as the view moves change its height on the way.
+                followsEnd = to === messageList.count - 1
+                event.accepted = ListKeyMove.moveCurrent(messageList, event.key, event.modifiers)
+            }
 
             delegate: Item {
                 id: row
@@ -327,19 +360,35 @@ Item {
             color: Palette.secondaryText
         }
         Column {
+            id: seedPrompts
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             spacing: 8
+            // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from prompt to prompt; Space asks it.
+            Keys.onPressed: event => {
+                const prompt = ListKeyMove.rowIn(seedPrompts, "askSeedPromptRow", event.key, event.modifiers, root.height)
+                if (!prompt)
+                    return
+                event.accepted = true
+                prompt.forceActiveFocus(Qt.TabFocusReason)
+            }
             Repeater {
                 model: screenState.seedPrompts
                 delegate: AbstractButton {
+                    id: seedPrompt
                     required property string modelData
                     required property int index
+                    readonly property bool askSeedPromptRow: true
                     objectName: "askSeedPrompt" + index
                     implicitWidth: promptRow.implicitWidth + 24
                     implicitHeight: promptRow.implicitHeight + 14
+                    Accessible.name: modelData
                     onClicked: screenState.sendPrompt(modelData)
-                    background: ChipBackground {}
+                    Keys.onReturnPressed: screenState.sendPrompt(modelData)
+                    Keys.onEnterPressed: screenState.sendPrompt(modelData)
+                    background: ChipBackground {
+                        ListKeyRing { anchors.fill: parent; radius: height / 2; visible: seedPrompt.visualFocus }
+                    }
                     contentItem: Item {
                         Row {
                             id: promptRow

@@ -5,6 +5,7 @@
 #include "AskDodorViewState.h"
 
 #include "../notes/NoteViewHost.h"
+#include "ListWalk.h"
 
 #include "assistant/DodorChatError.h"
 #include "shell/MainWindowRequests.h"
@@ -14,6 +15,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -56,14 +58,28 @@ protected:
         EXPECT_FALSE(harness->saveGrab(name).isEmpty());
         return harness->findItem(u"screen"_s);
     }
-    bool shown(const QString &objectName) const
+    // The shown item of that name: a question's row holds an answer's parts too, hidden, and the list makes
+    // its rows in no fixed order.
+    QQuickItem *shownItem(const QString &objectName) const
     {
-        QQuickItem *item = findVisualItem(harness->window(), objectName);
-        return item && item->isVisible();
+        const std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == objectName)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = find(child))
+                    return found;
+            return nullptr;
+        };
+        return harness->window() ? find(harness->window()->contentItem()) : nullptr;
     }
+    bool shown(const QString &objectName) const { return shownItem(objectName) != nullptr; }
     QString textOf(const QString &objectName) const
     {
-        QQuickItem *item = findVisualItem(harness->window(), objectName);
+        QQuickItem *item = shownItem(objectName);
+        if (!item)
+            item = findVisualItem(harness->window(), objectName);
         return item ? item->property("text").toString() : QString();
     }
 
@@ -256,7 +272,7 @@ TEST_F(AskDodorViewTest, RendersEveryScopeAndStateOfTheScreen)
                                  {QUuid::createUuid(), u"Plans and tiers"_s, std::nullopt, u"text"_s}}});
     render(*chat, u"ask-answer"_s);
     EXPECT_TRUE(shown(u"askActionsTitled"_s));
-    QQuickItem *toggle = findVisualItem(harness->window(), u"askSourcesToggle"_s);
+    QQuickItem *toggle = shownItem(u"askSourcesToggle"_s);
     ASSERT_NE(toggle, nullptr);
     QMetaObject::invokeMethod(toggle, "clicked");
     QCoreApplication::processEvents();
@@ -283,6 +299,59 @@ TEST_F(AskDodorViewTest, RendersEveryScopeAndStateOfTheScreen)
     wrote->fail(std::make_exception_ptr(DodorChatError::server(u"x"_s, true)));
     render(*failing, u"ask-failed-no-retry"_s);
     EXPECT_EQ(textOf(u"askFailureText"_s).isEmpty(), false);
+}
+
+// The suggested questions of a new chat and the messages of a conversation are lists a user moves through by the
+// keys: Tab reaches each, the list keys move the keyboard from row to row with the current one ringed, and Tab
+// from a message reaches its buttons.
+TEST_F(AskDodorViewTest, TheKeysMoveThroughTheSuggestedQuestionsAndTheMessages)
+{
+    const auto walkEveryList = [this](const QString &expected) {
+        QList<walk::FoundList> lists = walk::listsIn(harness->window());
+        EXPECT_TRUE(std::any_of(lists.begin(), lists.end(), [&](const walk::FoundList &found) { return found.place.contains(expected); }))
+            << expected.toStdString() << " is not among the lists the walk finds";
+        for (walk::FoundList &found : lists)
+            EXPECT_EQ(walk::walkList(harness->window(), found, true), QStringList()) << found.place.toStdString();
+    };
+
+    // The ring on the row the keys moved to, to look at.
+    const auto grabSecondRow = [this](const QString &objectName, const QString &picture) {
+        QQuickItem *list = findVisualItem(harness->window(), objectName);
+        ASSERT_NE(list, nullptr);
+        QQuickItem *first = list->inherits("QQuickItemView") ? list : findVisualItem(harness->window(), u"askSeedPrompt0"_s);
+        ASSERT_NE(first, nullptr);
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(harness->window(), Qt::Key_Home);
+        QTest::keyClick(harness->window(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(harness->saveGrab(picture).isEmpty());
+    };
+
+    auto fresh = makeChat();
+    render(*fresh, u"ask-keys-suggested"_s);
+    grabSecondRow(u"askEmptyState"_s, u"ask-keys-suggested-current"_s);
+    walkEveryList(u"askEmptyState"_s);
+
+    // Three questions answered: six messages, taller together than the window.
+    auto chat = makeChat();
+    for (int n = 1; n <= 3; ++n) {
+        auto call = ask(*chat, u"Question %1 about the launch?"_s.arg(n));
+        call->onDelta(u"Answer %1: the launch moved to March, and the team agreed to review the pricing then.\n"
+                      "- Ann owns the plan\n- Ben drafts the note"_s.arg(n));
+        call->finish();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(chat->messages().size(), 6);
+    render(*chat, u"ask-keys-messages"_s, 820, 480);
+    // The last answer shows whole above the composer, its buttons too.
+    QQuickItem *messages = findVisualItem(harness->window(), u"askMessages"_s);
+    ASSERT_NE(messages, nullptr);
+    QQuickItem *bottom = findVisualItem(harness->window(), u"ask-bottom"_s);
+    ASSERT_NE(bottom, nullptr);
+    const QRectF end = bottom->mapRectToItem(messages, QRectF(0, 0, bottom->width(), bottom->height()));
+    EXPECT_TRUE(end.top() >= 0 && end.bottom() <= messages->height()) << end.top() << " of " << messages->height();
+    grabSecondRow(u"askMessages"_s, u"ask-keys-messages-current"_s);
+    walkEveryList(u"askMessages"_s);
 }
 
 } // namespace
