@@ -153,7 +153,7 @@ Item {
         }
     }
 
-    Dialog {
+    TitledDialog {
         id: assigneeErrorDialog
         focus: true
         objectName: "assigneeErrorDialog"
@@ -162,7 +162,6 @@ Item {
         modal: true
         width: 340
         title: qsTr("Couldn't update the assignee")
-        header: DialogTitle { text: assigneeErrorDialog.title }
         visible: assignee.assignError.length > 0
         standardButtons: Dialog.Ok
         onClosed: assignee.clearAssignError()

@@ -348,7 +348,7 @@ Popup {
         }
     }
 
-    Dialog {
+    TitledDialog {
         id: deleteConfirmDialog
         objectName: "detailDeleteConfirm"
         parent: Overlay.overlay
@@ -357,7 +357,6 @@ Popup {
         focus: true
         width: 360
         title: qsTr("Delete this action?")
-        header: DialogTitle { text: deleteConfirmDialog.title }
         visible: detail.showDeleteConfirm
         onRejected: detail.showDeleteConfirm = false
         contentItem: Label {

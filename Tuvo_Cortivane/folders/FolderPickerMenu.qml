@@ -159,12 +159,11 @@ Item {
 
     // The prompts take a fixed width (narrowed to the window) and wrap their text to it; sizing them from
     // the text would run a long message past the window's edge.
-    Dialog {
+    TitledDialog {
         focus: true
         id: newFolderDialog
         objectName: "newFolderDialog"
         title: qsTr("New Folder")
-        header: DialogTitle { text: newFolderDialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth
@@ -203,12 +202,11 @@ Item {
         }
     }
 
-    Dialog {
+    TitledDialog {
         focus: true
         id: errorDialog
         objectName: "createErrorDialog"
         title: qsTr("Couldn't Create Folder")
-        header: DialogTitle { text: errorDialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: Overlay.overlay ? Math.min(root.promptWidth, Overlay.overlay.width - 32) : root.promptWidth

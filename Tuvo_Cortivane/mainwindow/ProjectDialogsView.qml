@@ -15,12 +15,11 @@ Item {
 
     FirstShowSheet {
         shown: host.dialogs.newFolderOpen
-        sourceComponent: Dialog {
+        sourceComponent: TitledDialog {
             focus: true
             id: newFolder
             objectName: "newFolderDialog"
             title: "New Folder"
-            header: DialogTitle { text: newFolder.title }
             modal: true
             anchors.centerIn: Overlay.overlay
             width: 360
@@ -61,12 +60,11 @@ Item {
 
     FirstShowSheet {
         shown: host.dialogs.folderErrorOpen
-        sourceComponent: Dialog {
+        sourceComponent: TitledDialog {
             focus: true
             id: folderError
             objectName: "folderErrorDialog"
             title: "Couldn’t Create Folder"
-            header: DialogTitle { text: folderError.title }
             modal: true
             anchors.centerIn: Overlay.overlay
             width: 360
@@ -99,12 +97,11 @@ Item {
 
     FirstShowSheet {
         shown: host.dialogs.deleteConfirmationOpen
-        sourceComponent: Dialog {
+        sourceComponent: TitledDialog {
             focus: true
             id: confirmDelete
             objectName: "deleteProjectDialog"
             title: "Delete Project?"
-            header: DialogTitle { text: confirmDelete.title }
             modal: true
             anchors.centerIn: Overlay.overlay
             width: 380

@@ -19,15 +19,12 @@ Item {
     signal dismissed()
     anchors.fill: parent
 
-    Dialog {
+    TitledDialog {
         id: dialog
         objectName: confirmation.objectName + "Dialog"
         modal: true
-        header: DialogTitle { text: dialog.title }
         anchors.centerIn: Overlay.overlay
         width: 400
-        leftPadding: 18
-        rightPadding: 18
         closePolicy: Popup.CloseOnEscape
         onClosed: confirmation.dismissed()
         contentItem: Label { id: messageLabel; wrapMode: Text.Wrap }

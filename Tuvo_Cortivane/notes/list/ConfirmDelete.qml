@@ -11,12 +11,11 @@ Item {
     required property EntryDeleteConfirmation confirmation
     anchors.fill: parent
 
-    Dialog {
+    TitledDialog {
         focus: true
         id: dialog
         objectName: "confirmDeleteDialog"
         title: host.confirmation.title
-        header: DialogTitle { text: dialog.title }
         modal: true
         anchors.centerIn: Overlay.overlay
         width: 380

@@ -599,7 +599,7 @@ Item {
     }
 
     // Before regenerating or removing an edited extra.
-    Dialog {
+    TitledDialog {
         focus: true
         id: extraConfirmation
         objectName: "extraConfirmation"
@@ -608,7 +608,6 @@ Item {
         anchors.centerIn: parent
         width: 380
         title: root.viewState ? root.viewState.extraConfirmationTitle : ""
-        header: DialogTitle { text: extraConfirmation.title }
         closePolicy: Popup.CloseOnEscape
         Overlay.modal: Rectangle { color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.3) }
         onClosed: if (root.viewState) root.viewState.extraConfirmationShown = false

@@ -146,13 +146,12 @@ Item {
     }
     Item {
         anchors.fill: parent
-        Dialog {
+        TitledDialog {
             id: errorAlert
             objectName: "deleteErrorAlert"
             anchors.centerIn: Overlay.overlay
             modal: true
             title: "Error"
-            header: DialogTitle { text: errorAlert.title }
             width: 400
             contentItem: Label { text: page.pageState.deleteError; wrapMode: Text.Wrap }
             footer: DialogFooter {

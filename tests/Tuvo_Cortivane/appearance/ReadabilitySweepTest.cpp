@@ -77,6 +77,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
@@ -1440,6 +1442,7 @@ QObject *firstToolTipUnder(QQuickItem *item)
 TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
 {
     const StoredChoices kept;
+    int titledDialogs = 0;
     for (const auto &[from, to] : {std::pair{ColorAppearance::light, ColorAppearance::dark},
                                    std::pair{ColorAppearance::dark, ColorAppearance::light}}) {
         const QString toName = to == ColorAppearance::dark ? u"dark"_s : u"light"_s;
@@ -1493,6 +1496,15 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                             << name.toStdString() << ": its ground " << drawn.name().toStdString() << " follows the window's "
                             << ground.name().toStdString();
                     }
+                    // A dialog's title and its body start at one edge.
+                    auto *title = popup->property("header").value<QQuickItem *>();
+                    if (rows && title && title->isVisible() && QByteArray(title->metaObject()->className()).startsWith("DialogTitle")) {
+                        const auto textLeft = [](QQuickItem *text) {
+                            return text->mapToScene(QPointF(text->property("leftPadding").toDouble(), 0)).x();
+                        };
+                        EXPECT_NEAR(textLeft(title), textLeft(rows), 1) << name.toStdString() << ": the title and the body start apart";
+                        ++titledDialogs;
+                    }
                     savePicture(picture, u"switch-"_s + QString(name).replace(u' ', u'-').replace(u'/', u'-'));
                     QMetaObject::invokeMethod(popup, "close");
                     waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
@@ -1527,6 +1539,8 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
             scene.window->close();
         }
     }
+    std::cout << "titled dialogs measured: " << titledDialogs << '\n';
+    EXPECT_GT(titledDialogs, 0);
 }
 
 // The same table at rest, in a process of its own (each sweep takes about a minute).
@@ -1654,6 +1668,26 @@ TEST_F(ReadabilitySweepTest, AConfirmationsTitleKeepsTheDialogsMargin)
     EXPECT_NEAR(textLeft(title), textLeft(message), 1) << "the title and the message start together";
     const double top = title->mapToScene(QPointF(0, title->property("topPadding").toDouble())).y();
     EXPECT_GE(top - frame->mapToScene(QPointF(0, 0)).y(), 12) << "room above the title";
+}
+
+// The sweep above opens the dialogs its windows hold; a page's or a popup's own dialogs are read from the code: each
+// titled dialog of the app is a TitledDialog, whose body starts where its title does.
+TEST(TitledDialogsSweepTest, EveryDialogWithATitleOnItsGroundIsATitledDialog)
+{
+    const QString root = QStringLiteral(TUVO_SOURCE_DIR "/Tuvo_Cortivane");
+    QDirIterator files(root, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+    int titled = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        titled += int(source.count(u"TitledDialog {"_s));
+        if (!path.endsWith(u"/TitledDialog.qml"_s))
+            EXPECT_FALSE(source.contains(u"DialogTitle {"_s)) << path.mid(root.size() + 1).toStdString()
+                                                                << " sets a dialog's title apart from its body's margin";
+    }
+    EXPECT_GE(titled, 10) << "the app's dialogs were not found under " << root.toStdString();
 }
 
 } // namespace

@@ -82,12 +82,11 @@ Item {
         }
     }
 
-    Dialog {
+    TitledDialog {
         focus: true
         id: confirm
         objectName: "deleteNoteDialog"
         title: "Delete this note?"
-        header: DialogTitle { text: confirm.title }
         modal: true
         parent: Overlay.overlay
         anchors.centerIn: parent
