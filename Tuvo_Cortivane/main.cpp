@@ -44,6 +44,7 @@
 #include "startup/BusConnectionsAhead.h"
 #include "menubar/TrayHostAnswer.h"
 #include "startup/LoginItemService.h"
+#include "startup/RenderLoopChoice.h"
 #include "startup/StartupSequence.h"
 #include "support/DiskWriteNotices.h"
 #include "support/FirstFrameWait.h"
@@ -124,8 +125,10 @@ int main(int argc, char *argv[])
     quorvel::VertexArraysAhead::install();
     // What is on screen leaves out what other programs' windows cover: busy signs there stop.
     quorvel::X11Stacking::shared();
-    // A focused field left alone stops blinking its caret: the window draws nothing at rest.
-    const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system());
+    // A focused field left alone stops blinking its caret: the window draws nothing at rest. Drawn in software,
+    // it never blinks.
+    const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system(),
+                                            [] { return !quorvel::RenderLoopChoice::windowsDrawInSoftware(); });
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
     // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -8,9 +8,10 @@
 
 namespace quorvel {
 
-CaretBlinkRest::CaretBlinkRest(QGuiApplication &app, Clock &clock)
+CaretBlinkRest::CaretBlinkRest(QGuiApplication &app, Clock &clock, std::function<bool()> blinks)
     : m_app(app)
     , m_clock(clock)
+    , m_blinks(std::move(blinks))
     , m_flashTime(QGuiApplication::styleHints()->cursorFlashTime())
     , m_lastInput(clock.monotonic())
 {
@@ -39,7 +40,14 @@ void CaretBlinkRest::check()
         arm(restAfter - quiet);
         return;
     }
+    rest();
+}
+
+void CaretBlinkRest::rest()
+{
     m_timer.reset();
+    if (m_resting)
+        return;
     m_resting = true;
     // No flash time: the caret stays drawn, without a frame each half second.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
@@ -55,6 +63,10 @@ bool CaretBlinkRest::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel:
     case QEvent::TouchBegin:
         m_lastInput = m_clock.monotonic();
+        if (!m_blinks()) {
+            rest();
+            break;
+        }
         if (m_resting) {
             m_resting = false;
             QGuiApplication::styleHints()->setCursorFlashTime(m_flashTime);

@@ -7,6 +7,8 @@
 #include <QtGui/QOpenGLFunctions>
 #include <QtGui/QSurfaceFormat>
 
+#include <atomic>
+
 namespace quorvel {
 
 bool RenderLoopChoice::drawsInSoftware(QByteArrayView renderer)
@@ -52,8 +54,20 @@ QSurfaceFormat RenderLoopChoice::formatFor(const QSurfaceFormat &format, QByteAr
     return withAlpha;
 }
 
+namespace {
+
+std::atomic<bool> softwareDrawing{false};
+
+} // namespace
+
+bool RenderLoopChoice::windowsDrawInSoftware()
+{
+    return softwareDrawing.load();
+}
+
 QByteArray RenderLoopChoice::chooseFor(QByteArrayView renderer)
 {
+    softwareDrawing = drawsInSoftware(renderer);
     const QByteArray loop = loopFor(renderer, qEnvironmentVariableIsSet("QSG_RENDER_LOOP"));
     if (loop.isEmpty())
         return loop;

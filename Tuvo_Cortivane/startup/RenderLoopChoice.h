@@ -31,6 +31,8 @@ public:
     // Applies the loop for `renderer` (from QSG_RENDER_LOOP and the default surface format), before the first Qt
     // Quick window is made (Qt reads the choice once, as it makes the first window). Returns the loop chosen.
     static QByteArray chooseFor(QByteArrayView renderer);
+    // Whether the renderer chooseFor() was given draws in software; false until it is called.
+    static bool windowsDrawInSoftware();
 };
 
 } // namespace quorvel

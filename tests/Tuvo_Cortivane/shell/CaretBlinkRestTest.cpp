@@ -64,3 +64,44 @@ TEST(CaretBlinkRestTest, AFocusedFieldLeftAloneStopsBlinkingUntilTheNextKey)
     }
     EXPECT_EQ(hints.cursorFlashTime(), blink) << "the watch gave the blink back";
 }
+
+// Where the windows are drawn in software each blink draws the whole window on the processor: the first input
+// holds the caret still, and no later input sets it blinking.
+TEST(CaretBlinkRestTest, DrawnInSoftwareTheCaretHoldsStillFromTheFirstInput)
+{
+    QStyleHints &hints = *QGuiApplication::styleHints();
+    const int blink = hints.cursorFlashTime();
+    ASSERT_GT(blink, 0) << "the platform blinks the caret";
+    QmlHarness harness;
+    QTemporaryDir folder;
+    QFile host(folder.filePath(QStringLiteral("Field.qml")));
+    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+    host.write("import QtQuick\nWindow { width: 320; height: 80; visible: true\n"
+               " TextInput { objectName: \"field\"; anchors.fill: parent; text: \"Ask anything\"; focus: true } }");
+    host.close();
+    QQuickWindow *window = harness.load(QUrl::fromLocalFile(host.fileName()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *field = harness.findItem(QStringLiteral("field"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    {
+        ManualClock clock;
+        bool software = false;
+        CaretBlinkRest rest(*qGuiApp, clock, [&software] { return !software; });
+        // Known once the renderer is read, before the first window.
+        software = true;
+        QTest::keyClick(window, Qt::Key_End);
+        EXPECT_TRUE(rest.isResting());
+        EXPECT_EQ(hints.cursorFlashTime(), 0);
+        const IdleFrames idle = framesWhileIdle(window, 1500, 300, 5000);
+        EXPECT_TRUE(idle.settled);
+        EXPECT_EQ(idle.drawn, 0) << "right after a key the caret draws nothing";
+        EXPECT_TRUE(field->property("cursorVisible").toBool()) << "the caret is still there";
+        clock.advance(CaretBlinkRest::restAfter * 2);
+        QTest::keyClick(window, Qt::Key_Home);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        EXPECT_EQ(hints.cursorFlashTime(), 0) << "no input sets it blinking";
+    }
+    EXPECT_EQ(hints.cursorFlashTime(), blink) << "the watch gave the blink back";
+}
