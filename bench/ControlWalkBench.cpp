@@ -2,10 +2,13 @@
 // pages of 1,000) on a private Xvfb under openbox, every control of every window the app shows found from the
 // windows' item trees and pressed in an order drawn from the seed, for the minutes asked (default 30), then a new
 // account's first run for a tenth of them. Build the optimised app (build/app's), then:
-//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston,stalling,late]
+//   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston,stalling,late,cold]
 // "weston" walks on a weston's XWayland instead of Xvfb; "stalling" with every bus service the app calls never
 // answering (the keyring once it handed over the sign-in) and speech-dispatcher stopped, "late" with them
-// answering after 5 s. The app draws with the render loop it picks.
+// answering after 5 s. The app draws with the render loop it picks. The walks start as the app does every day,
+// with Mesa's cache of the shaders it compiled at an earlier start: a minute's walk first, the first start after
+// installing, fills it, and says its stalls (the compiling of the shaders its windows first draw) without failing
+// on them; "cold" gives each start an empty cache instead, and judges all.
 // Prints how many presses, distinct controls and windows each walk reached, its rests and stalls; exits 1 when the
 // app ended, a sanitizer spoke, a QML warning about a null or deleted object came, the user-interface thread stayed
 // away from its event loop over 100 ms, or a rest found a window drawing more than a few frames a second or the
@@ -22,6 +25,7 @@
 #include "WalkAccounts.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
@@ -46,9 +50,21 @@ struct WalkDesktop
     bool weston = false;
     bool stalling = false;
     bool late = false;
+    // Mesa's cache of compiled shaders, kept between the starts of one run as a user's is between days; empty: each
+    // start has a cache of its own, as at the first start after installing.
+    QString shaderCache;
 };
 
-bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, WalkDesktop desktop)
+// What a walk found but for its stalls.
+bool cleanButForStalls(quorvel::test::ControlWalkResult result)
+{
+    result.stalls.clear();
+    return result.clean();
+}
+
+// `stallsJudged`: false for a first start after installing, whose stalls are said (Mesa compiling every shader the
+// windows first draw) but fail nothing.
+bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, WalkDesktop desktop, bool stallsJudged = true)
 {
     const bool underWeston = desktop.weston;
     std::unique_ptr<quorvel::test::HeadlessWeston> weston;
@@ -74,6 +90,8 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
         // As on a desktop: no platform chosen, so the app makes its own choice.
         launch.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QString());
     }
+    if (!desktop.shaderCache.isEmpty())
+        launch.setEnvironment(QStringLiteral("MESA_SHADER_CACHE_DIR"), desktop.shaderCache);
     const bool staged = newAccount ? walk_accounts::stageNewAccount(launch, backend)
                                    : walk_accounts::stageUsedAccount(launch, backend, 2500, 2500);
     quorvel::test::ControlWalkPlan plan{.seed = seed,
@@ -92,15 +110,19 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
     }
     const quorvel::test::ControlWalkResult result = quorvel::test::finishControlWalk(launch, plan);
     launch.stop();
+    const bool clean = stallsJudged ? result.clean() : cleanButForStalls(result);
     std::printf("%s, seed %u: %d presses, %d distinct controls, %d windows: %s\n", what, seed, result.presses, result.controls,
-                result.windows, result.clean() ? "clean" : "FAILED");
-    if (!result.clean())
+                result.windows, clean ? "clean" : "FAILED");
+    if (!stallsJudged)
+        for (const QString &stall : result.stalls)
+            std::printf("  first start's %s\n", qPrintable(stall.section(u'\n', 0, 0)));
+    if (!clean)
         std::fprintf(stderr, "%s\n%s\n", qPrintable(result.faults()), qPrintable(result.tail));
     std::printf("  rests: %lld, at rest faults: %lld, row faults: %lld, stalls over the ceiling: %lld\n",
                 static_cast<long long>(result.rests.size()), static_cast<long long>(result.restFaults.size()),
                 static_cast<long long>(result.rowFaults.size()), static_cast<long long>(result.stalls.size()));
     std::fflush(stdout);
-    return result.clean();
+    return clean;
 }
 
 // Every page, the map among them, then the Settings window through eight pages and closed, as one round.
@@ -177,10 +199,19 @@ int main(int argc, char **argv)
         return 2;
     const quint32 seed = arguments.size() > 3 ? arguments.at(3).toUInt() : quint32(QDateTime::currentSecsSinceEpoch());
     const QStringList ways = arguments.size() > 4 ? arguments.at(4).split(u',') : QStringList();
-    const WalkDesktop desktop{.weston = ways.contains(QStringLiteral("weston")),
-                              .stalling = ways.contains(QStringLiteral("stalling")),
-                              .late = ways.contains(QStringLiteral("late"))};
+    WalkDesktop desktop{.weston = ways.contains(QStringLiteral("weston")),
+                        .stalling = ways.contains(QStringLiteral("stalling")),
+                        .late = ways.contains(QStringLiteral("late")),
+                        .shaderCache = {}};
+    // As the app starts every day: a first start after installing (a minute's walk, its stalls said) fills Mesa's
+    // cache of compiled shaders, and the walks judged start with it. "cold" walks each start as a first one.
+    const QTemporaryDir shaders;
+    bool first = true;
+    if (!ways.contains(QStringLiteral("cold"))) {
+        desktop.shaderCache = shaders.path();
+        first = walkOnce("first start after installing", false, seed + 2, 1.0, desktop, false);
+    }
     const bool used = walkOnce("used account", false, seed, *minutes, desktop);
     const bool fresh = walkOnce("new account's first run", true, seed + 1, std::max(1.0, *minutes / 10.0), desktop);
-    return used && fresh ? 0 : 1;
+    return first && used && fresh ? 0 : 1;
 }
