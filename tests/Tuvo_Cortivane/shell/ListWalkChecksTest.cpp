@@ -194,5 +194,75 @@ Window {
     }
 }
 
+// A sheet's column of rows scrolls with other controls of the sheet: a small close button above it, of the rows'
+// own kind, and a field below. They are no rows of the list: Tab reaches the list at its rows, leaves it for the
+// field, and the keys walk the rows alone.
+TEST(ListWalkChecksTest, ASheetsOtherControlsBesideAColumnAreNoRowsOfIt)
+{
+    QmlHarness harness;
+    QQuickWindow *window = load(harness, R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 360; height: 400; visible: true
+    color: "white"
+    Flickable {
+        objectName: "sheetScroll"
+        anchors.fill: parent
+        contentHeight: sheet.height
+        Column {
+            id: sheet
+            width: parent.width
+            spacing: 8
+            AbstractButton {
+                objectName: "closeButton"
+                x: parent.width - 30; width: 22; height: 22
+                contentItem: Text { text: "×" }
+            }
+            Column {
+                id: rows
+                objectName: "meetings"
+                width: parent.width
+                spacing: 4
+                Keys.onPressed: event => {
+                    let at = 0
+                    for (let index = 0; index < repeater.count; ++index)
+                        if (repeater.itemAt(index).activeFocus)
+                            at = index
+                    const last = repeater.count - 1
+                    const to = event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End || event.key === Qt.Key_PageDown ? last
+                             : event.key === Qt.Key_Down ? Math.min(at + 1, last) : event.key === Qt.Key_Up ? Math.max(at - 1, 0) : -1
+                    if (to < 0)
+                        return
+                    event.accepted = true
+                    repeater.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
+                }
+                Repeater {
+                    id: repeater
+                    model: 3
+                    delegate: AbstractButton {
+                        id: row
+                        required property int index
+                        width: rows.width; height: 40
+                        property bool sent: false
+                        onClicked: sent = true
+                        Keys.onReturnPressed: sent = true
+                        contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
+                        background: Rectangle { border.width: row.visualFocus ? 2 : 0; border.color: "#b00c70" }
+                    }
+                }
+            }
+            TextField { objectName: "linkField"; width: parent.width }
+        }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists.first().rows.size(), 3) << "the close button is no row";
+    EXPECT_EQ(walk::walkList(window, lists.first(), true), QStringList());
+}
+
 } // namespace
 } // namespace quorvel::test
