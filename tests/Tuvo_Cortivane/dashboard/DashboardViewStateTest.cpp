@@ -11,6 +11,7 @@
 #include "../capture/ScriptedIslandVoice.h"
 #include "support/RecordingDiskNotice.h"
 #include "../components/ListKeysCheck.h"
+#include "ColumnWalkExpect.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -32,6 +33,7 @@
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
+#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
@@ -704,5 +706,78 @@ TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
     harness.saveGrab(u"dashboard-actions-context"_s);
 }
 
+// The links the desktop is asked to open while it lives, none of them opened.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedLinks()
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedLinks() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+// The meetings coming up are one list the keys move through across their days, the current one ringed; Return
+// opens its link. The section is hosted alone in a view that scrolls it, as the page's is: on the page the activity
+// map's squares share that view.
+TEST_F(DashboardRenderTest, TheKeysMoveThroughTheMeetingsComingUp)
+{
+    meetings.push_back({{"id", "m3"}, {"title", "Budget check"}, {"start", "2026-12-18T16:30:00Z"},
+                        {"meeting_url", "https://meet.example.com/z"}, {"platform", "google_meet"}, {"dedupe_key", "m3"}});
+    OpenedLinks links;
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_EQ(state->upcomingDays().size(), 2);
+    harness.engine().addImportPath(u"qrc:/"_s);
+    harness.engine().rootContext()->setContextProperty(u"testDashboard"_s, state.get());
+    QQuickWindow *window = harness.loadInline(R"(
+import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 900; height: 420; visible: true
+    color: Palette.window
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ComingUpSection { x: 40; y: 32; width: parent.width - 80; days: testDashboard.upcomingDays }
+    }
+}
+)");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    QQuickItem *days = harness.findItem(u"comingUpSection"_s);
+    ASSERT_TRUE(waitUntil([&] { return days && days->isVisible() && days->height() > 100; }, 5000));
+    expectTheColumnWalks(harness, days, u"dashboard-coming-up-keys"_s);
+
+    links.urls.clear();
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    const auto column = std::find_if(lists.begin(), lists.end(), [&](const walk::FoundList &found) {
+        return !found.rows.isEmpty() && days->isAncestorOf(found.rows.constFirst());
+    });
+    ASSERT_NE(column, lists.end());
+    column->rows.constLast()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(links.urls, QList<QUrl>{QUrl(u"https://zoom.example.com/y"_s)}) << "Return opens the last meeting's link";
+}
+
 } // namespace
 } // namespace quorvel::test
+
+#include "DashboardViewStateTest.moc"
