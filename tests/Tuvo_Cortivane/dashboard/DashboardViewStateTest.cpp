@@ -12,6 +12,7 @@
 #include "support/RecordingDiskNotice.h"
 #include "../components/ListKeysCheck.h"
 #include "ColumnWalkExpect.h"
+#include "OpenedLinks.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -33,7 +34,6 @@
 #include "tasks/InMemoryTaskDataStore.h"
 #include "tasks/TaskStore.h"
 
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtQml/QQmlContext>
 #include <QtTest/QSignalSpy>
@@ -706,28 +706,6 @@ TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
     harness.saveGrab(u"dashboard-actions-context"_s);
 }
 
-// The links the desktop is asked to open while it lives, none of them opened.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-
-public:
-    OpenedLinks()
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 // The meetings coming up are one list the keys move through across their days, the current one ringed; Return
 // opens its link. The section is hosted alone in a view that scrolls it, as the page's is: on the page the activity
 // map's squares share that view.
@@ -779,5 +757,3 @@ ApplicationWindow {
 
 } // namespace
 } // namespace quorvel::test
-
-#include "DashboardViewStateTest.moc"
