@@ -196,11 +196,45 @@ Window {
 
 // A sheet's column of rows scrolls with other controls of the sheet: a small close button above it, of the rows'
 // own kind, and a field below. They are no rows of the list: Tab reaches the list at its rows, leaves it for the
-// field, and the keys walk the rows alone.
+// field, and the keys walk the rows alone. A row may be its button, or an item its button covers: the button
+// holding the keyboard is then the row's, not a control Tab has still to reach.
 TEST(ListWalkChecksTest, ASheetsOtherControlsBesideAColumnAreNoRowsOfIt)
 {
-    QmlHarness harness;
-    QQuickWindow *window = load(harness, R"(
+    const struct
+    {
+        const char *what;
+        const char *row;
+    } shapes[] = {
+        {"a button", R"(AbstractButton {
+                        id: row
+                        required property int index
+                        width: rows.width; height: 40
+                        property bool sent: false
+                        onClicked: sent = true
+                        Keys.onReturnPressed: sent = true
+                        contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
+                        background: Rectangle { border.width: row.visualFocus ? 2 : 0; border.color: "#b00c70" }
+                    })"},
+        {"an item its button covers", R"(Item {
+                        id: row
+                        required property int index
+                        width: rows.width; height: 40
+                        property bool sent: false
+                        function forceActiveFocus(reason) { button.forceActiveFocus(reason) }
+                        AbstractButton {
+                            id: button
+                            anchors.fill: parent
+                            onClicked: row.sent = true
+                            Keys.onReturnPressed: row.sent = true
+                            contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
+                            background: Rectangle { border.width: button.visualFocus ? 2 : 0; border.color: "#b00c70" }
+                        }
+                    })"},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
 import QtQuick
 import QtQuick.Controls
 Window {
@@ -227,7 +261,7 @@ Window {
                 Keys.onPressed: event => {
                     let at = 0
                     for (let index = 0; index < repeater.count; ++index)
-                        if (repeater.itemAt(index).activeFocus)
+                        if (repeater.itemAt(index).activeFocus || repeater.itemAt(index).children[0].activeFocus)
                             at = index
                     const last = repeater.count - 1
                     const to = event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End || event.key === Qt.Key_PageDown ? last
@@ -240,16 +274,7 @@ Window {
                 Repeater {
                     id: repeater
                     model: 3
-                    delegate: AbstractButton {
-                        id: row
-                        required property int index
-                        width: rows.width; height: 40
-                        property bool sent: false
-                        onClicked: sent = true
-                        Keys.onReturnPressed: sent = true
-                        contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
-                        background: Rectangle { border.width: row.visualFocus ? 2 : 0; border.color: "#b00c70" }
-                    }
+                    delegate: )") + shape.row + R"(
                 }
             }
             TextField { objectName: "linkField"; width: parent.width }
@@ -257,11 +282,12 @@ Window {
     }
 }
 )");
-    ASSERT_NE(window, nullptr);
-    QList<walk::FoundList> lists = walk::listsIn(window);
-    ASSERT_EQ(lists.size(), 1);
-    EXPECT_EQ(lists.first().rows.size(), 3) << "the close button is no row";
-    EXPECT_EQ(walk::walkList(window, lists.first(), true), QStringList());
+        ASSERT_NE(window, nullptr);
+        QList<walk::FoundList> lists = walk::listsIn(window);
+        ASSERT_EQ(lists.size(), 1);
+        EXPECT_EQ(lists.first().rows.size(), 3) << "the close button is no row";
+        EXPECT_EQ(walk::walkList(window, lists.first(), true), QStringList());
+    }
 }
 
 } // namespace

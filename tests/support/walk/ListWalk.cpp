@@ -494,7 +494,8 @@ public:
             return;
         }
         for (QQuickItem *control : controls) {
-            if (!passed.contains(control))
+            // The row's own button that holds the keyboard (a row whose button covers it) is reached already.
+            if (!passed.contains(control) && control != keyboard)
                 fault(QStringLiteral("Tab from the current row never reaches its control %1").arg(itemText(control)));
         }
         if (keyboard)
