@@ -26,11 +26,22 @@ QQuickWindow *load(QmlHarness &harness, const QByteArray &qml)
     return window;
 }
 
-// A column of words (a checklist shown to read) is no list: nothing in it takes a click or the keyboard.
+// A column of words (a checklist shown to read, or texts the user may select and copy) is no list: nothing in it
+// takes a click or the keyboard.
 TEST(ListWalkChecksTest, RowsOfWordsAloneAreADisplayNotAList)
 {
-    QmlHarness harness;
-    QQuickWindow *window = load(harness, R"(
+    const struct
+    {
+        const char *what;
+        const char *words;
+    } cases[] = {
+        {"labels", R"(Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 })"},
+        {"selectable texts", R"(TextEdit { text: "Hold the key down to dictate, step " + index; readOnly: true; selectByMouse: true })"},
+    };
+    for (const auto &at : cases) {
+        SCOPED_TRACE(at.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
 import QtQuick
 import QtQuick.Controls
 Window {
@@ -42,17 +53,18 @@ Window {
             delegate: Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 5; color: "black" }
-                Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 }
+                )") + at.words + R"(
             }
         }
     }
 }
 )");
-    ASSERT_NE(window, nullptr);
-    QStringList places;
-    for (const walk::FoundList &found : walk::listsIn(window))
-        places << found.place;
-    EXPECT_TRUE(places.isEmpty()) << places.join(u", "_s).toStdString();
+        ASSERT_NE(window, nullptr);
+        QStringList places;
+        for (const walk::FoundList &found : walk::listsIn(window))
+            places << found.place;
+        EXPECT_TRUE(places.isEmpty()) << places.join(u", "_s).toStdString();
+    }
 }
 
 // A card whose click opens its detail in a modal popup: the popup has the keyboard while it is open, and closed it

@@ -63,10 +63,12 @@ bool holds(const QQuickItem *outer, const QQuickItem *item)
 }
 
 // A row takes a click itself, or through a part of it that covers most of it (a mouse area over the row).
-// A text takes the left button to follow a link it holds: without one, a row of words is a display.
+// A text takes the left button to follow a link it holds: without one, a row of words is a display, also when
+// its words can be selected (a read-only text edit).
 bool rowControl(const QQuickItem *item)
 {
-    if (item->inherits("QQuickText") && !item->property("text").toString().contains(QLatin1String("href")))
+    const bool words = item->inherits("QQuickText") || (item->inherits("QQuickTextEdit") && item->property("readOnly").toBool());
+    if (words && !item->property("text").toString().contains(QLatin1String("href")))
         return false;
     return takesAClick(item);
 }
