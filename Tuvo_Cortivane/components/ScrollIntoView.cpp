@@ -39,4 +39,14 @@ void ScrollIntoView::reveal(QQuickItem *flickable, QQuickItem *item, qreal margi
         flickable->setProperty("contentY", next);
 }
 
+void ScrollIntoView::revealInViews(QQuickItem *item, qreal margin) const
+{
+    if (!item)
+        return;
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (at->inherits("QQuickFlickable"))
+            reveal(at, item, margin);
+    }
+}
+
 } // namespace quorvel

@@ -25,6 +25,9 @@ public:
 
     // Does nothing for an item outside the flickable's content.
     Q_INVOKABLE void reveal(QQuickItem *flickable, QQuickItem *item, qreal margin = 12) const;
+    // Reveals the item in every flickable around it, the innermost first: for a part (a section of rows) that does
+    // not know the view a page places it in.
+    Q_INVOKABLE void revealInViews(QQuickItem *item, qreal margin = 12) const;
 };
 
 } // namespace quorvel

@@ -26,8 +26,19 @@ Column {
         CardSurface { anchors.fill: parent }
         Column {
             id: dayList
+            objectName: "comingUpDays"
             x: 18
             width: parent.width - 36
+            // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from meeting to meeting across the days; Return
+            // opens the one that holds it. The page scrolls what takes the keyboard into view.
+            Keys.onPressed: event => {
+                const row = ListKeyMove.rowIn(dayList, "comingUpMeetingRow", event.key, event.modifiers,
+                                              section.Window.height)
+                if (!row)
+                    return
+                event.accepted = true
+                row.forceActiveFocus(Qt.TabFocusReason)
+            }
             Repeater {
                 model: section.days
                 delegate: Column {
@@ -67,26 +78,42 @@ Column {
                             }
                         }
                         Column {
-                            spacing: 10
+                            spacing: 2
                             Repeater {
                                 model: dayEntry.modelData.meetings
                                 delegate: AbstractButton {
                                     id: meetingButton
                                     required property var modelData
+                                    readonly property bool comingUpMeetingRow: true
                                     width: dayList.width - 74 - 24
-                                    implicitHeight: 30
+                                    // The title and the time below it lie inside the row that takes the click, with
+                                    // room around them for the ring.
+                                    implicitHeight: Math.max(30, meetingLines.implicitHeight) + 8
                                     ToolTip.visible: hovered
                                     ToolTip.text: "Open the meeting link"
                                     onClicked: SafeLinkOpener.openText(modelData.url)
+                                    Keys.onReturnPressed: SafeLinkOpener.openText(modelData.url)
+                                    Keys.onEnterPressed: SafeLinkOpener.openText(modelData.url)
+                                    // Clear of the platform's bar at the leading edge.
+                                    ListKeyRing {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: -8
+                                        anchors.rightMargin: -6
+                                        radius: 6
+                                        visible: meetingButton.visualFocus
+                                    }
                                     contentItem: Item {
                                         Rectangle {
+                                            y: 4
                                             width: 3
                                             height: 30
                                             radius: 1.5
                                             color: meetingButton.modelData.platformColor
                                         }
                                         Column {
+                                            id: meetingLines
                                             x: 13
+                                            y: 4
                                             width: parent.width - 13 - 28
                                             spacing: 1
                                             Label {
@@ -105,6 +132,7 @@ Column {
                                             }
                                         }
                                         Symbol {
+                                            y: 4
                                             anchors.right: parent.right
                                             name: "arrow.up.right.square"
                                             size: 11

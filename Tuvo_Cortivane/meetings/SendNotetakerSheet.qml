@@ -98,6 +98,7 @@ Dialog {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 sectionState: sheet.meetings
+                scroller: scroller.contentItem
             }
 
             Label {

@@ -14,6 +14,8 @@ ColumnLayout {
 
     property UpcomingMeetingsSectionState sectionState: UpcomingMeetingsSectionState {}
     readonly property string content: section.sectionState.content
+    // The view that scrolls the section, if any: a meeting the keys reach is scrolled into it.
+    property Flickable scroller: null
 
     spacing: 10
 
@@ -184,10 +186,21 @@ ColumnLayout {
     }
 
     ColumnLayout {
+        id: meetingList
         objectName: "meetingList"
         visible: section.content === "list"
         Layout.fillWidth: true
         spacing: 8
+        // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from meeting to meeting; Return sends the notetaker.
+        Keys.onPressed: event => {
+            const row = ListKeyMove.rowIn(meetingList, "meetingListRow", event.key, event.modifiers,
+                                          section.scroller ? section.scroller.height : meetingList.height)
+            if (!row)
+                return
+            event.accepted = true
+            row.forceActiveFocus(Qt.TabFocusReason)
+            ScrollIntoView.reveal(section.scroller, row)
+        }
 
         Repeater {
             model: KeptRows { rows: section.sectionState.meetings }
@@ -195,6 +208,7 @@ ColumnLayout {
                 id: row
                 required property var modelData
                 readonly property bool isNext: modelData.isNext
+                readonly property bool meetingListRow: true
                 objectName: "meetingRow_" + modelData.id
                 Layout.fillWidth: true
                 enabled: modelData.dispatch !== "dispatching"
@@ -210,6 +224,7 @@ ColumnLayout {
                     border.color: row.isNext ? Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.55)
                         : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.15)
                     opacity: row.down ? 0.85 : 1
+                    ListKeyRing { anchors.fill: parent; radius: 12; visible: row.visualFocus }
                 }
                 contentItem: RowLayout {
                     spacing: 12
@@ -320,6 +335,8 @@ ColumnLayout {
                     }
                 }
                 onClicked: section.sectionState.sendNotetaker(modelData.id)
+                Keys.onReturnPressed: section.sectionState.sendNotetaker(modelData.id)
+                Keys.onEnterPressed: section.sectionState.sendNotetaker(modelData.id)
             }
         }
     }

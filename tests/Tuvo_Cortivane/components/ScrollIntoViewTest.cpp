@@ -1,6 +1,12 @@
 // The content offset that brings a focused item into view.
 #include "ScrollIntoView.h"
 
+#include "EventWait.h"
+#include "QmlHarness.h"
+
+#include <QtQuick/QQuickItem>
+#include <QtQuick/QQuickWindow>
+
 #include <gtest/gtest.h>
 
 namespace quorvel::test {
@@ -29,6 +35,43 @@ TEST(ScrollIntoViewTest, MovesAsLittleAsItCanAndStaysInsideTheContent)
     for (const RevealCase &c : cases)
         EXPECT_EQ(ScrollIntoView::revealedContentY(c.contentY, 300, 1000, c.itemTop, c.itemHeight, 10), c.expected)
             << c.what;
+}
+
+// A row of a section that does not know where the page put it, in a short view inside the page's own view: each
+// view scrolls as little as shows it whole, the inner one first.
+TEST(ScrollIntoViewTest, RevealInViewsScrollsEveryViewAroundTheItem)
+{
+    QmlHarness harness;
+    QQuickWindow *window = harness.loadInline(R"(
+import QtQuick
+Window {
+    width: 200; height: 200; visible: true
+    Flickable {
+        objectName: "page"
+        anchors.fill: parent
+        contentHeight: 1000
+        Item {
+            y: 600; width: 200; height: 300
+            Flickable {
+                objectName: "inner"
+                width: 200; height: 100
+                contentHeight: 500
+                Rectangle { objectName: "row"; y: 400; width: 200; height: 40 }
+            }
+        }
+    }
+}
+)");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_NE(window, nullptr);
+    QQuickItem *row = harness.findItem(QStringLiteral("row"));
+    ASSERT_NE(row, nullptr);
+    ScrollIntoView().revealInViews(row, 10);
+    EXPECT_EQ(harness.findItem(QStringLiteral("inner"))->property("contentY").toReal(), 440 + 10 - 100);
+    // Then at 600 + 400 - 350 in the page's content.
+    EXPECT_EQ(harness.findItem(QStringLiteral("page"))->property("contentY").toReal(), 650 + 40 + 10 - 200);
+    ScrollIntoView().revealInViews(nullptr);
 }
 
 } // namespace

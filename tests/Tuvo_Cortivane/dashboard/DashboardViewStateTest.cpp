@@ -11,6 +11,8 @@
 #include "../capture/ScriptedIslandVoice.h"
 #include "support/RecordingDiskNotice.h"
 #include "../components/ListKeysCheck.h"
+#include "ColumnWalkExpect.h"
+#include "OpenedLinks.h"
 
 #include "AppAppearance.h"
 #include "accessibility/AccessibilityTrust.h"
@@ -702,6 +704,55 @@ TEST_F(DashboardRenderTest, ActionRowsShowWhereTheirTaskComesFrom)
     EXPECT_TRUE(source->isVisible());
     EXPECT_EQ(source->property("text").toString(), u"from · Quarterly planning"_s);
     harness.saveGrab(u"dashboard-actions-context"_s);
+}
+
+// The meetings coming up are one list the keys move through across their days, the current one ringed; Return
+// opens its link. The section is hosted alone in a view that scrolls it, as the page's is: on the page the activity
+// map's squares share that view.
+TEST_F(DashboardRenderTest, TheKeysMoveThroughTheMeetingsComingUp)
+{
+    meetings.push_back({{"id", "m3"}, {"title", "Budget check"}, {"start", "2026-12-18T16:30:00Z"},
+                        {"meeting_url", "https://meet.example.com/z"}, {"platform", "google_meet"}, {"dedupe_key", "m3"}});
+    OpenedLinks links;
+    scriptBackend();
+    state = makeState();
+    state->refresh();
+    settle(*state);
+    ASSERT_EQ(state->upcomingDays().size(), 2);
+    harness.engine().addImportPath(u"qrc:/"_s);
+    harness.engine().rootContext()->setContextProperty(u"testDashboard"_s, state.get());
+    QQuickWindow *window = harness.loadInline(R"(
+import TuvoCortivane
+import TuvoCortivane.Appearance
+import TuvoCortivane.Dashboard
+import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    width: 900; height: 420; visible: true
+    color: Palette.window
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ComingUpSection { x: 40; y: 32; width: parent.width - 80; days: testDashboard.upcomingDays }
+    }
+}
+)");
+    if (!window && waitUntil([&] { return !harness.engine().rootObjects().isEmpty(); }, 5000))
+        window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
+    ASSERT_TRUE(window);
+    QQuickItem *days = harness.findItem(u"comingUpSection"_s);
+    ASSERT_TRUE(waitUntil([&] { return days && days->isVisible() && days->height() > 100; }, 5000));
+    expectTheColumnWalks(harness, days, u"dashboard-coming-up-keys"_s);
+
+    links.urls.clear();
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    const auto column = std::find_if(lists.begin(), lists.end(), [&](const walk::FoundList &found) {
+        return !found.rows.isEmpty() && days->isAncestorOf(found.rows.constFirst());
+    });
+    ASSERT_NE(column, lists.end());
+    column->rows.constLast()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(links.urls, QList<QUrl>{QUrl(u"https://zoom.example.com/y"_s)}) << "Return opens the last meeting's link";
 }
 
 } // namespace

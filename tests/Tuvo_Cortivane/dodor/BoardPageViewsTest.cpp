@@ -1,3 +1,5 @@
+#include "ColumnWalkExpect.h"
+#include "SceneAtRest.h"
 #include "BoardFixtures.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
@@ -383,6 +385,31 @@ TEST_F(BoardPageViewsTest, TheTreeLensOpensAGroupAndFileTheseOpensTheFilingSheet
     click(u"dodorFileThese"_s);
     EXPECT_TRUE(page->isTriaging());
     EXPECT_TRUE(shows(u"macUnfiledTriageSheet"_s)) << "the filing sheet opens over the page";
+}
+
+// The tree lens's groups, and the notes of a group opened, are one list the keys move through, the current row
+// ringed; Return opens a group as a click does.
+TEST_F(BoardPageViewsTest, TheKeysMoveThroughTheTreeLensGroupsAndNotes)
+{
+    standard.setString(BoardViewModel::lensKey, u"tree"_s);
+    homeReply = ScriptedReply::json(200, viewsHomeJson());
+    projectReply = ScriptedReply::json(200, viewsTreeBoard());
+    showPage();
+    ASSERT_TRUE(waitUntil([&] { return page->detailState() == u"lens"_s; }));
+    pump();
+    click(u"treeGroup_t-quotes"_s);
+    ASSERT_TRUE(shows(u"treeNote_"_s + QString::fromLatin1(noteA)));
+    ASSERT_TRUE(waitUntilAtRest(window));
+    expectTheColumnWalks(harness, findVisualItem(window, u"macBoardTreeLens"_s), u"tree-lens-keys"_s);
+
+    // Return on a group holding the keyboard opens or closes it.
+    QQuickItem *unsorted = findVisualItem(window, u"treeGroup_"_s + MacBoardTreeLensState::unsortedKey);
+    ASSERT_NE(unsorted, nullptr);
+    unsorted->forceActiveFocus(Qt::TabFocusReason);
+    const bool wasOpen = shows(u"treeNote_"_s + QString::fromLatin1(noteC));
+    QTest::keyClick(window, Qt::Key_Return);
+    pump();
+    EXPECT_NE(shows(u"treeNote_"_s + QString::fromLatin1(noteC)), wasOpen) << "Return turns the unsorted group";
 }
 
 TEST_F(BoardPageViewsTest, TheFocusLensPlacesTwelveNeighboursAndShowsBack)

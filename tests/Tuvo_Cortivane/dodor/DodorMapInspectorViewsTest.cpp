@@ -1,3 +1,4 @@
+#include "ColumnWalkExpect.h"
 #include "DodorMapScreenFixture.h"
 #include "EventWait.h"
 
@@ -460,6 +461,27 @@ Window {
 )";
 
 // The inspector items in the map screen's inspector column, over the screen's own fields.
+// A project's categories, its open tasks and the other projects are one list the keys move through, top to
+// bottom, the current row ringed; a standalone task, which opens nothing, is passed over.
+TEST_F(DodorMapInspectorViewsTest, TheKeysMoveThroughTheRowsOfEveryList)
+{
+    load();
+    f.model->centerOn(f.ids.p1, false);
+    pump();
+    click(u"disclosureHeader_tasks-header"_s);
+    click(u"disclosureHeader_others-header"_s);
+    for (const char *disclosure : {"tasksDisclosure", "othersDisclosure"})
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                QQuickItem *content = findVisualItem(item(QString::fromLatin1(disclosure)), u"disclosureContent"_s);
+                QQuickItem *shown = content ? content->property("item").value<QQuickItem *>() : nullptr;
+                return shown && shown->opacity() == 1;
+            },
+            10000))
+            << disclosure;
+    expectTheColumnWalks(harness, item(u"inspectorScroll"_s), u"dodor-inspector-keys"_s);
+}
+
 TEST(DodorMapInspectorInScreenTest, DocksReportsItsFramesAndFollowsTheScreen)
 {
     overrideDodorInspectorProbe(true);

@@ -1,6 +1,7 @@
 #include "Gate.h"
 #include "QmlHarness.h"
 #include "WindowReadability.h"
+#include "ColumnWalkExpect.h"
 
 #include "SendNotetakerSheetState.h"
 #include "UpcomingMeetingsFixture.h"
@@ -379,6 +380,24 @@ void shootTodaysMeetings(const QString &look)
         view.harness.saveGrab(u"send-notetaker-meetings-"_s + QString::fromLatin1(shot.name) + look);
     }
     EXPECT_EQ(meetings.botCalls.size(), 1);
+}
+
+// Today's meetings are a list the keys move through: the current meeting ringed and scrolled into the sheet,
+// Return sends its notetaker.
+TEST(SendNotetakerSheetViewTest, TheKeysMoveThroughTodaysMeetings)
+{
+    NotetakerSheetFixture f;
+    NotetakerSheetView view;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray id = "m" + QByteArray::number(i);
+        view.meetings.events.append(calendarEvent(id.constData(), startIn(view.meetings.clock, 600 + 1800 * i)));
+    }
+    ASSERT_TRUE(view.open(f.sheet, {520, 560}));
+    view.meetings.refresh();
+    ASSERT_TRUE(test::waitUntil([&] { return view.shown("meetingList") && view.item("meetingList")->height() > 100; }, 5000));
+    // The link field takes the keyboard a moment after the sheet opens: the walk begins from there.
+    ASSERT_TRUE(test::waitUntil([&] { return view.item("linkField")->hasActiveFocus(); }, 5000));
+    expectTheColumnWalks(view.harness, view.item("meetingList"), u"send-notetaker-meetings-keys"_s);
 }
 
 TEST(SendNotetakerSheetViewTest, TodaysMeetingsInEachStateInLightAndDark)

@@ -3,6 +3,7 @@
 // safe-link helper (offscreen renders under test-output/).
 #include "MacAskPanelState.h"
 #include "NoteTabsFixture.h"
+#include "ColumnWalkExpect.h"
 
 #include "SafeLinkOpener.h"
 #include "SummaryMarkdownState.h"
@@ -135,6 +136,15 @@ TEST_F(MacAskPanel, linksInAnAnswerReachOnlyTheSafeLinkHelper)
     EXPECT_FALSE(markdown->openLink(u"javascript:alert(1)"_s));
     EXPECT_FALSE(markdown->openLink(u"file:///etc/passwd"_s));
     EXPECT_EQ(launched, QList<QUrl>{QUrl(u"https://example.com/plan"_s)}) << "only the web link, only through the helper";
+}
+
+// The suggested questions are a list the keys move through, the current one ringed; Return asks it.
+TEST_F(MacAskPanel, theKeysMoveThroughTheSuggestedQuestions)
+{
+    auto page = open(fixtureNote(EntrySourceType::meeting));
+    ASSERT_NE(show(page, "MacAskPanel { objectName: \"askPanel\"; height: 480; page: notePage }", 340, 480), nullptr);
+    ASSERT_TRUE(shown(u"askIntro"_s));
+    expectTheColumnWalks(harness, findVisualItem(harness.window(), u"askIntro"_s), u"ask-panel-suggestions-keys"_s);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "NoteViewHost.h"
 #include "SignedImageState.h"
 #include "EventWait.h"
+#include "ColumnWalkExpect.h"
+#include "OpenedLinks.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -140,6 +142,42 @@ TEST_F(NoteSectionViews, rendersEverySectionAndTheSheet)
     QObject *sheet = sheetHost->property("sheet").value<QObject *>();
     ASSERT_TRUE(test::waitUntil([sheet] { return sheet->property("opened").toBool(); }, 5000));
     EXPECT_FALSE(harness.saveGrab(u"note-edit-summary-sheet"_s).isEmpty());
+}
+
+// A note's documents and its links are each a list the keys move through, the current row ringed; Return opens a
+// link as a click does.
+TEST_F(NoteSectionViews, TheKeysMoveThroughTheDocumentsAndTheLinks)
+{
+    OpenedLinks links;
+    JournalEntry entry = fixtureNote();
+    for (const char *name : {"u/1/report.pdf", "u/1/budget.xlsx", "u/1/scan-004.png"}) {
+        EntryDocumentAttachment document{QString::fromLatin1(name)};
+        document.byteSize = 320'000;
+        document.charCount = 1200;
+        entry.documentAttachments.append(document);
+    }
+    entry.linkAttachments = {{u"https://www.example.com/agenda/"_s, std::nullopt, std::nullopt},
+                             {u"https://www.example.com/venue/"_s, u"The venue"_s, std::nullopt},
+                             {u"https://www.example.com/budget/"_s, u"Budget"_s, std::nullopt}};
+    model = open(entry);
+    harness.engine().rootContext()->setContextProperty(u"notePage"_s, model.get());
+    QCoreApplication::processEvents();
+    QQuickItem *documents = findVisualItem(window, u"documentsHeading"_s);
+    QQuickItem *meetingLinks = findVisualItem(window, u"meetingLinksHeading"_s);
+    ASSERT_TRUE(documents && meetingLinks);
+    ASSERT_TRUE(test::waitUntil([&] { return documents->property("text").toString() == u"3 documents"_s; }, 5000));
+    expectTheColumnWalks(harness, documents->parentItem(), u"note-sections-documents-keys"_s);
+    expectTheColumnWalks(harness, meetingLinks->parentItem(), u"note-sections-links-keys"_s);
+
+    links.urls.clear();
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    const auto column = std::find_if(lists.begin(), lists.end(), [&](const walk::FoundList &found) {
+        return !found.rows.isEmpty() && meetingLinks->parentItem()->isAncestorOf(found.rows.constFirst());
+    });
+    ASSERT_NE(column, lists.end());
+    column->rows.constLast()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(links.urls, QList<QUrl>{QUrl(u"https://www.example.com/budget/"_s)}) << "Return opens the last link";
 }
 
 } // namespace

@@ -26,11 +26,22 @@ QQuickWindow *load(QmlHarness &harness, const QByteArray &qml)
     return window;
 }
 
-// A column of words (a checklist shown to read) is no list: nothing in it takes a click or the keyboard.
+// A column of words (a checklist shown to read, or texts the user may select and copy) is no list: nothing in it
+// takes a click or the keyboard.
 TEST(ListWalkChecksTest, RowsOfWordsAloneAreADisplayNotAList)
 {
-    QmlHarness harness;
-    QQuickWindow *window = load(harness, R"(
+    const struct
+    {
+        const char *what;
+        const char *words;
+    } cases[] = {
+        {"labels", R"(Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 })"},
+        {"selectable texts", R"(TextEdit { text: "Hold the key down to dictate, step " + index; readOnly: true; selectByMouse: true })"},
+    };
+    for (const auto &at : cases) {
+        SCOPED_TRACE(at.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
 import QtQuick
 import QtQuick.Controls
 Window {
@@ -42,17 +53,18 @@ Window {
             delegate: Row {
                 spacing: 6
                 Rectangle { width: 10; height: 10; radius: 5; color: "black" }
-                Label { text: "Hold the key down to dictate, step " + index; font.pixelSize: 14 }
+                )") + at.words + R"(
             }
         }
     }
 }
 )");
-    ASSERT_NE(window, nullptr);
-    QStringList places;
-    for (const walk::FoundList &found : walk::listsIn(window))
-        places << found.place;
-    EXPECT_TRUE(places.isEmpty()) << places.join(u", "_s).toStdString();
+        ASSERT_NE(window, nullptr);
+        QStringList places;
+        for (const walk::FoundList &found : walk::listsIn(window))
+            places << found.place;
+        EXPECT_TRUE(places.isEmpty()) << places.join(u", "_s).toStdString();
+    }
 }
 
 // A card whose click opens its detail in a modal popup: the popup has the keyboard while it is open, and closed it
@@ -191,6 +203,102 @@ Window {
             });
             EXPECT_EQ(undrawn, at.fault) << faults.join(u"; "_s).toStdString();
         }
+    }
+}
+
+// A sheet's column of rows scrolls with other controls of the sheet: a small close button above it, of the rows'
+// own kind, and a field below. They are no rows of the list: Tab reaches the list at its rows, leaves it for the
+// field, and the keys walk the rows alone. A row may be its button, or an item its button covers: the button
+// holding the keyboard is then the row's, not a control Tab has still to reach.
+TEST(ListWalkChecksTest, ASheetsOtherControlsBesideAColumnAreNoRowsOfIt)
+{
+    const struct
+    {
+        const char *what;
+        const char *row;
+    } shapes[] = {
+        {"a button", R"(AbstractButton {
+                        id: row
+                        required property int index
+                        width: rows.width; height: 40
+                        property bool sent: false
+                        onClicked: sent = true
+                        Keys.onReturnPressed: sent = true
+                        contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
+                        background: Rectangle { border.width: row.visualFocus ? 2 : 0; border.color: "#b00c70" }
+                    })"},
+        {"an item its button covers", R"(Item {
+                        id: row
+                        required property int index
+                        width: rows.width; height: 40
+                        property bool sent: false
+                        function forceActiveFocus(reason) { button.forceActiveFocus(reason) }
+                        AbstractButton {
+                            id: button
+                            anchors.fill: parent
+                            onClicked: row.sent = true
+                            Keys.onReturnPressed: row.sent = true
+                            contentItem: Text { text: (row.sent ? "Sent " : "Meeting ") + row.index }
+                            background: Rectangle { border.width: button.visualFocus ? 2 : 0; border.color: "#b00c70" }
+                        }
+                    })"},
+    };
+    for (const auto &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 360; height: 400; visible: true
+    color: "white"
+    Flickable {
+        objectName: "sheetScroll"
+        anchors.fill: parent
+        contentHeight: sheet.height
+        Column {
+            id: sheet
+            width: parent.width
+            spacing: 8
+            AbstractButton {
+                objectName: "closeButton"
+                x: parent.width - 30; width: 22; height: 22
+                contentItem: Text { text: "×" }
+            }
+            Column {
+                id: rows
+                objectName: "meetings"
+                width: parent.width
+                spacing: 4
+                Keys.onPressed: event => {
+                    let at = 0
+                    for (let index = 0; index < repeater.count; ++index)
+                        if (repeater.itemAt(index).activeFocus || repeater.itemAt(index).children[0].activeFocus)
+                            at = index
+                    const last = repeater.count - 1
+                    const to = event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End || event.key === Qt.Key_PageDown ? last
+                             : event.key === Qt.Key_Down ? Math.min(at + 1, last) : event.key === Qt.Key_Up ? Math.max(at - 1, 0) : -1
+                    if (to < 0)
+                        return
+                    event.accepted = true
+                    repeater.itemAt(to).forceActiveFocus(Qt.TabFocusReason)
+                }
+                Repeater {
+                    id: repeater
+                    model: 3
+                    delegate: )") + shape.row + R"(
+                }
+            }
+            TextField { objectName: "linkField"; width: parent.width }
+        }
+    }
+}
+)");
+        ASSERT_NE(window, nullptr);
+        QList<walk::FoundList> lists = walk::listsIn(window);
+        ASSERT_EQ(lists.size(), 1);
+        EXPECT_EQ(lists.first().rows.size(), 3) << "the close button is no row";
+        EXPECT_EQ(walk::walkList(window, lists.first(), true), QStringList());
     }
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace walk {
 
@@ -62,10 +63,12 @@ bool holds(const QQuickItem *outer, const QQuickItem *item)
 }
 
 // A row takes a click itself, or through a part of it that covers most of it (a mouse area over the row).
-// A text takes the left button to follow a link it holds: without one, a row of words is a display.
+// A text takes the left button to follow a link it holds: without one, a row of words is a display, also when
+// its words can be selected (a read-only text edit).
 bool rowControl(const QQuickItem *item)
 {
-    if (item->inherits("QQuickText") && !item->property("text").toString().contains(QLatin1String("href")))
+    const bool words = item->inherits("QQuickText") || (item->inherits("QQuickTextEdit") && item->property("readOnly").toBool());
+    if (words && !item->property("text").toString().contains(QLatin1String("href")))
         return false;
     return takesAClick(item);
 }
@@ -187,7 +190,16 @@ public:
         return -1;
     }
 
-    bool hasKeyboard() const { return holds(m_found.list, m_window->activeFocusItem()); }
+    // Part of the list: in an item view, or in one of a column's rows (a column's holder may hold other controls
+    // too, a sheet's close button or a field below the rows, which are outside the list).
+    bool inList(const QQuickItem *item) const
+    {
+        if (m_found.rows.isEmpty())
+            return holds(m_found.list, item);
+        return std::any_of(m_found.rows.begin(), m_found.rows.end(), [item](const QPointer<QQuickItem> &row) { return row && holds(row, item); });
+    }
+
+    bool hasKeyboard() const { return inList(m_window->activeFocusItem()); }
 
     int press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -220,7 +232,7 @@ public:
         QQuickItem *scope = popupOf(m_found.list);
         QQuickItem *stop = nullptr;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (stop || !shown(item) || !item->isEnabled() || holds(m_found.list, item) || (item != scope && item->inherits("QQuickPopupItem")))
+            if (stop || !shown(item) || !item->isEnabled() || inList(item) || (item != scope && item->inherits("QQuickPopupItem")))
                 return;
             if (item->activeFocusOnTab()) {
                 stop = item;
@@ -322,11 +334,11 @@ public:
     void reachByTab()
     {
         const int bound = 120;
-        if (hasKeyboard() && !tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, bound))
+        if (hasKeyboard() && !tabUntil([this](QQuickItem *focus) { return !inList(focus); }, bound))
             return neverLeaves();
         if (!present())
             return;
-        if (tabUntil([this](QQuickItem *focus) { return holds(m_found.list, focus); }, bound))
+        if (tabUntil([this](QQuickItem *focus) { return inList(focus); }, bound))
             return;
         QQuickItem *stuck = m_window->activeFocusItem();
         fault(QStringLiteral("Tab never reaches the list (it ends at %1)").arg(stuck ? itemPath(stuck) : QStringLiteral("nothing")));
@@ -478,13 +490,14 @@ public:
         visit(at);
         QList<QQuickItem *> passed;
         const QPointer<QQuickItem> keyboard = m_window->activeFocusItem();
-        if (!tabUntil([this](QQuickItem *focus) { return !holds(m_found.list, focus); }, 4 * count() + 40, &passed)) {
+        if (!tabUntil([this](QQuickItem *focus) { return !inList(focus); }, 4 * count() + 40, &passed)) {
             if (present())
                 neverLeaves();
             return;
         }
         for (QQuickItem *control : controls) {
-            if (!passed.contains(control))
+            // The row's own button that holds the keyboard (a row whose button covers it) is reached already.
+            if (!passed.contains(control) && control != keyboard)
                 fault(QStringLiteral("Tab from the current row never reaches its control %1").arg(itemText(control)));
         }
         if (keyboard)
@@ -679,15 +692,19 @@ QList<FoundList> listsIn(QQuickWindow *window)
                                                          [row](QQuickItem *other) { return other != row && row->isAncestorOf(other); });
                                   }),
                    rows.end());
-        // Rows of the same kind laid out beside the Repeaters' (a sidebar's first, fixed row) are rows too.
+        // Rows of the same kind laid out beside the Repeaters' (a sidebar's first, fixed row) are rows too; a
+        // small button of that kind (a sheet's close button above its rows) is none.
         const auto kind = [](const QQuickItem *item) { return QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0); };
         QSet<QString> kinds;
-        for (QQuickItem *row : rows)
+        qreal narrowest = std::numeric_limits<qreal>::max();
+        for (QQuickItem *row : rows) {
             kinds.insert(kind(row));
+            narrowest = std::min(narrowest, row->width());
+        }
         const std::function<void(QQuickItem *)> alike = [&](QQuickItem *item) {
             if (!shown(item) || rows.contains(item) || isItemView(item))
                 return;
-            if (kinds.contains(kind(item)) && rowTakesAClick(item)
+            if (kinds.contains(kind(item)) && rowTakesAClick(item) && item->width() >= 0.5 * narrowest
                 && std::none_of(rows.begin(), rows.end(), [item](QQuickItem *row) { return row->isAncestorOf(item) || item->isAncestorOf(row); })) {
                 rows.append(item);
                 return;

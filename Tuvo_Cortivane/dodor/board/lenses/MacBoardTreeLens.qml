@@ -25,9 +25,20 @@ ScrollView {
     }
 
     ColumnLayout {
+        id: outline
         width: lens.availableWidth - 28
         x: 14
         spacing: 5
+        // ↑/↓ (and Page Up/Down, Home/End) move the keyboard through the groups and the notes shown in them;
+        // Return opens a group or a note as a click does.
+        Keys.onPressed: event => {
+            const row = ListKeyMove.rowIn(outline, "treeLensRow", event.key, event.modifiers, lens.height)
+            if (!row)
+                return
+            event.accepted = true
+            row.forceActiveFocus(Qt.TabFocusReason)
+            ScrollIntoView.reveal(lens.contentItem, row)
+        }
         Item { implicitHeight: 9 }
 
         Repeater {
@@ -40,7 +51,11 @@ ScrollView {
                 spacing: 5
 
                 AbstractButton {
+                    id: groupHeader
                     objectName: "treeGroup_" + group.modelData.key
+                    readonly property bool treeLensRow: true
+                    Keys.onReturnPressed: groupHeader.clicked()
+                    Keys.onEnterPressed: groupHeader.clicked()
                     Layout.fillWidth: true
                     leftPadding: 12
                     rightPadding: 12
@@ -50,6 +65,7 @@ ScrollView {
                     background: Rectangle {
                         radius: 9
                         color: Qt.rgba(lens.tint.r, lens.tint.g, lens.tint.b, group.modelData.expanded ? 0.16 : 0.07)
+                        ListKeyRing { anchors.fill: parent; radius: 9; visible: groupHeader.visualFocus }
                     }
                     contentItem: RowLayout {
                         id: header
@@ -92,43 +108,46 @@ ScrollView {
 
                 Repeater {
                     model: KeptRows { rows: group.modelData.entries }
-                    delegate: Rectangle {
+                    // The whole card opens its note.
+                    delegate: AbstractButton {
                         id: note
                         required property var modelData
+                        objectName: "treeNote_" + modelData.id
+                        readonly property bool treeLensRow: true
                         Layout.fillWidth: true
                         Layout.leftMargin: 20
-                        implicitHeight: noteColumn.implicitHeight + 16
-                        radius: 8
-                        color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
-                        ColumnLayout {
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 8
+                        bottomPadding: 8
+                        onClicked: lens.lensState.selectEntry(note.modelData.id)
+                        Keys.onReturnPressed: note.clicked()
+                        Keys.onEnterPressed: note.clicked()
+                        background: Rectangle {
+                            radius: 8
+                            color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.04)
+                            ListKeyRing { anchors.fill: parent; visible: note.visualFocus }
+                        }
+                        contentItem: ColumnLayout {
                             id: noteColumn
-                            x: 12
-                            y: 8
-                            width: parent.width - 24
                             spacing: 4
-                            AbstractButton {
-                                objectName: "treeNote_" + note.modelData.id
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                implicitHeight: noteText.implicitHeight
-                                onClicked: lens.lensState.selectEntry(note.modelData.id)
-                                contentItem: ColumnLayout {
-                                    id: noteText
-                                    spacing: 2
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: note.modelData.title
-                                        font.pixelSize: 13
-                                        color: Palette.text
-                                        wrapMode: Text.Wrap
-                                        maximumLineCount: 2
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        visible: note.modelData.dateText.length > 0
-                                        text: note.modelData.dateText
-                                        font.pixelSize: 11
-                                        color: Palette.secondaryText
-                                    }
+                                spacing: 2
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: note.modelData.title
+                                    font.pixelSize: 13
+                                    color: Palette.text
+                                    wrapMode: Text.Wrap
+                                    maximumLineCount: 2
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    visible: note.modelData.dateText.length > 0
+                                    text: note.modelData.dateText
+                                    font.pixelSize: 11
+                                    color: Palette.secondaryText
                                 }
                             }
                             Repeater {

@@ -197,6 +197,16 @@ Item {
             x: 18
             y: 18
             width: scroller.width - 36
+            // ↑/↓ (and Page Up/Down, Home/End) move the keyboard through the rows of every list of the panel, top
+            // to bottom; Return explores or opens the one that holds it.
+            Keys.onPressed: event => {
+                const row = ListKeyMove.rowIn(sections, "inspectorListRow", event.key, event.modifiers, scroller.height)
+                if (!row)
+                    return
+                event.accepted = true
+                row.forceActiveFocus(Qt.TabFocusReason)
+                ScrollIntoView.reveal(scroller, row)
+            }
             spacing: 22
 
             Text {

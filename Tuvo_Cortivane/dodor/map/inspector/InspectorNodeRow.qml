@@ -39,6 +39,10 @@ Item {
         leftPadding: 6
         rightPadding: 6
         onClicked: nodeRow.inspector.explore(nodeRow.row.id)
+        // A row of the panel's lists the keys move through, while it can be explored.
+        readonly property bool inspectorListRow: enabled
+        Keys.onReturnPressed: explore.clicked()
+        Keys.onEnterPressed: explore.clicked()
         ToolTip.text: nodeRow.row.exploreHelp
         ToolTip.visible: hovered
         ToolTip.delay: 500
@@ -49,6 +53,7 @@ Item {
             radius: 8
             color: nodeRow.row.id === nodeRow.inspector.highlightedNodeId
                    ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.045) : "transparent"
+            ListKeyRing { anchors.fill: parent; visible: explore.visualFocus }
         }
         contentItem: Row {
             spacing: 10

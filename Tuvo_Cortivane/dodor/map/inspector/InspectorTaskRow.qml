@@ -45,12 +45,17 @@ Item {
         leftPadding: 6
         rightPadding: 6
         onClicked: taskRow.inspector.openTask(taskRow.row.entryId)
+        // A row of the panel's lists the keys move through, while it opens a record.
+        readonly property bool inspectorListRow: enabled
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
         Accessible.name: taskRow.row.title
         background: Rectangle {
             objectName: "taskHighlight"
             radius: 8
             color: taskRow.row.hasRecord && taskRow.row.entryId === taskRow.inspector.highlightedNodeId
                    ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.045) : "transparent"
+            ListKeyRing { anchors.fill: parent; visible: button.visualFocus }
         }
         contentItem: Row {
             spacing: 8

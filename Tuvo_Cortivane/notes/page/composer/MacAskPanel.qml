@@ -88,10 +88,20 @@ Rectangle {
                 spacing: 18
 
                 ColumnLayout {
+                    id: intro
                     objectName: "askIntro"
                     visible: ask.showsIntro
                     Layout.fillWidth: true
                     spacing: 10
+                    // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from question to question; Return asks it.
+                    Keys.onPressed: event => {
+                        const row = ListKeyMove.rowIn(intro, "askSuggestionRow", event.key, event.modifiers, transcript.height)
+                        if (!row)
+                            return
+                        event.accepted = true
+                        row.forceActiveFocus(Qt.TabFocusReason)
+                        ScrollIntoView.reveal(transcript, row)
+                    }
                     Label {
                         objectName: "askIntroText"
                         Layout.fillWidth: true
@@ -102,15 +112,34 @@ Rectangle {
                     }
                     Repeater {
                         model: KeptRows { rows: ask.suggestions }
-                        delegate: Label {
+                        // A button the keyboard reaches, drawn as the line of words it was.
+                        delegate: AbstractButton {
+                            id: suggestion
                             required property string modelData
                             required property int index
+                            readonly property bool askSuggestionRow: true
                             objectName: "askSuggestion" + index
                             text: modelData
-                            font.pixelSize: 13
-                            color: Palette.accent
-                            Accessible.role: Accessible.Button
-                            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: ask.send(parent.modelData) }
+                            Accessible.name: modelData
+                            onClicked: ask.send(modelData)
+                            Keys.onReturnPressed: ask.send(modelData)
+                            Keys.onEnterPressed: ask.send(modelData)
+                            topPadding: 4
+                            bottomPadding: 4
+                            leftPadding: 4
+                            rightPadding: 4
+                            Layout.leftMargin: -4
+                            Layout.topMargin: -4
+                            Layout.bottomMargin: -4
+                            background: Item {
+                                ListKeyRing { anchors.fill: parent; radius: 6; visible: suggestion.visualFocus }
+                            }
+                            contentItem: Label {
+                                text: suggestion.text
+                                font.pixelSize: 13
+                                color: Palette.accent
+                            }
+                            HoverHandler { cursorShape: Qt.PointingHandCursor }
                         }
                     }
                 }

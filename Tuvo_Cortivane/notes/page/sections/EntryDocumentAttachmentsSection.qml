@@ -10,6 +10,15 @@ ColumnLayout {
     readonly property var rows: page ? (page.canEdit, NoteSectionRows.documents(page)) : ({})
     visible: rows.heading !== undefined
     spacing: 6
+    // ↑/↓ (and Page Up/Down, Home/End) move the keyboard from row to row.
+    Keys.onPressed: event => {
+        const row = ListKeyMove.rowIn(section, "noteLinkRow", event.key, event.modifiers, section.Window.height)
+        if (!row)
+            return
+        event.accepted = true
+        row.forceActiveFocus(Qt.TabFocusReason)
+        ScrollIntoView.revealInViews(row)
+    }
 
     MacNoteSectionLabel { objectName: "documentsHeading"; Layout.fillWidth: true; text: section.rows.heading || "" }
     Repeater {

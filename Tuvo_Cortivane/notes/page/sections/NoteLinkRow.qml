@@ -74,7 +74,15 @@ AbstractButton {
             color: Palette.tertiaryText
         }
     }
-    background: Rectangle { color: row.hovered ? Palette.fill : "transparent"; radius: 6 }
+    background: Rectangle {
+        color: row.hovered ? Palette.fill : "transparent"
+        radius: 6
+        ListKeyRing { anchors.fill: parent; radius: 6; visible: row.visualFocus }
+    }
+    // A row of a section's column the list keys move through; Return opens it as a click does.
+    readonly property bool noteLinkRow: true
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
 
     ToolTip.visible: hovered && tooltip.length > 0 && !menu.visible
     ToolTip.delay: AppToolTip.delay
