@@ -23,6 +23,9 @@ AbstractButton {
 
     Layout.fillWidth: true
     implicitHeight: face.implicitHeight + 4
+    // Room inside the hover fill and the key ring, so neither touches a symbol.
+    leftPadding: 4
+    rightPadding: 6
 
     contentItem: RowLayout {
         id: face
