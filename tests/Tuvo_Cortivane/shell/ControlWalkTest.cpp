@@ -12,6 +12,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
@@ -210,6 +213,35 @@ TEST(RestingPagesWalkTest, EveryPageAtRestWakesTheAppAtMostTwiceASecond)
     EXPECT_FALSE(pressed.filter(u"sidebarRow_chats"_s).isEmpty()) << pressed.join(u'\n').toStdString();
     EXPECT_GE(pressed.filter(u"sidebarRow_"_s).size(), 12) << pressed.join(u'\n').toStdString();
     EXPECT_GE(result.rests.size(), 12) << result.rests.join(u'\n').toStdString();
+}
+
+// An app that ends under the walk is said as what made the walk fail, with how it ended and the step it followed,
+// and the presses it lived through are counted: a crash of the long walk names itself instead of a walk of 0 presses.
+TEST(ControlWalkJudgeTest, AnAppThatEndsUnderTheWalkIsSaidWithTheStepItFollowed)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
+    ControlWalkPlan plan{.seed = 9, .presses = 400, .ceilingMs = 240000, .restEvery = 0};
+    bool ended = false;
+    plan.onReportLine = [&](const QString &line) {
+        // A segmentation fault, as the kernel delivers one, a few presses in.
+        if (!ended && line.startsWith(u"3 "_s)) {
+            ended = true;
+            ::kill(pid_t(launch.pid()), SIGSEGV);
+        }
+    };
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    launch.stop();
+    ASSERT_TRUE(ended) << result.tail.toStdString();
+    EXPECT_FALSE(result.clean());
+    EXPECT_FALSE(result.appAlive);
+    EXPECT_TRUE(result.faults().startsWith(u"the app ended during the walk (it crashed), after step 3 "_s))
+        << result.faults().toStdString();
+    EXPECT_GE(result.presses, 3) << result.tail.toStdString();
 }
 
 // The walk's app speaks with the system voice a user has: libspeechd spawns speech-dispatcher in the run's runtime

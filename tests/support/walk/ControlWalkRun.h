@@ -53,6 +53,8 @@ struct ControlWalkResult
     QStringList sanitizerReports;
     // The report's last lines and the app's output's last lines, for a failure to name what was pressed.
     QString tail;
+    // Why the walk stopped short: the app ended under it (how, after which step) or its time ran out.
+    QString cutShort;
 
     bool clean() const
     {
@@ -62,7 +64,9 @@ struct ControlWalkResult
     // Everything that made the walk not clean, for a failure message.
     QString faults() const
     {
-        return (warnings + stalls + restFaults + rowFaults + sanitizerReports).join(u'\n');
+        return ((cutShort.isEmpty() ? QStringList() : QStringList{cutShort}) + warnings + stalls + restFaults + rowFaults
+                + sanitizerReports)
+            .join(u'\n');
     }
 };
 
@@ -266,6 +270,18 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
             result.controls = parts.value(5).toInt();
             result.windows = parts.value(7).toInt();
         }
+    }
+    if (!result.finished)
+        result.presses = lastStep.section(u' ', 0, 0).toInt();
+    if (!result.appAlive) {
+        const bool crashed = launch.app().exitStatus() == QProcess::CrashExit;
+        result.cutShort = QStringLiteral("the app ended during the walk (%1), after step %2")
+                              .arg(crashed ? QStringLiteral("it crashed") : QStringLiteral("exit code %1").arg(launch.app().exitCode()),
+                                   lastStep.isEmpty() ? QStringLiteral("none") : lastStep);
+    } else if (!result.finished) {
+        result.cutShort = QStringLiteral("the walk did not end within %1 s, after step %2")
+                              .arg(plan.ceilingMs / 1000)
+                              .arg(lastStep.isEmpty() ? QStringLiteral("none") : lastStep);
     }
     const QDir reports(launch.homeFile(QStringLiteral("sanitizer")));
     for (const QString &name : reports.entryList(QDir::Files)) {
