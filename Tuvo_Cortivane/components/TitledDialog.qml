@@ -8,4 +8,11 @@ Dialog {
     header: DialogTitle { text: dialog.title }
     leftPadding: 18
     rightPadding: 18
+    // The buttons end where the body does: a DialogButtonBox and a DialogFooter both take the dialog's margin.
+    Binding {
+        target: dialog.footer
+        property: "rightPadding"
+        value: dialog.rightPadding
+        when: dialog.footer !== null && dialog.footer.rightPadding !== undefined
+    }
 }

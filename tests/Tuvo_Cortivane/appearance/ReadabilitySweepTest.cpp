@@ -1503,6 +1503,23 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                             return text->mapToScene(QPointF(text->property("leftPadding").toDouble(), 0)).x();
                         };
                         EXPECT_NEAR(textLeft(title), textLeft(rows), 1) << name.toStdString() << ": the title and the body start apart";
+                        // Its buttons end where its body does.
+                        if (auto *footer = popup->property("footer").value<QQuickItem *>(); footer && footer->isVisible()) {
+                            qreal buttonsRight = -1;
+                            QList<QQuickItem *> items{footer};
+                            while (!items.isEmpty()) {
+                                QQuickItem *item = items.takeLast();
+                                if (!item->isVisible())
+                                    continue;
+                                if (item->inherits("QQuickAbstractButton"))
+                                    buttonsRight = std::max(buttonsRight, item->mapToScene(QPointF(item->width(), 0)).x());
+                                else
+                                    items.append(item->childItems());
+                            }
+                            if (buttonsRight >= 0)
+                                EXPECT_NEAR(buttonsRight, rows->mapToScene(QPointF(rows->width(), 0)).x(), 1)
+                                    << name.toStdString() << ": the buttons and the body end apart";
+                        }
                         ++titledDialogs;
                     }
                     savePicture(picture, u"switch-"_s + QString(name).replace(u' ', u'-').replace(u'/', u'-'));
