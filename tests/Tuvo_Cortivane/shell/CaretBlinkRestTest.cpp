@@ -17,23 +17,38 @@
 using namespace quorvel;
 using namespace quorvel::test;
 
-// A window with a focused field: its caret blinks while someone types, then holds still and the window draws
-// no frame; the next key sets it blinking again, and the caret keeps its blink once the watch goes.
-TEST(CaretBlinkRestTest, AFocusedFieldLeftAloneStopsBlinkingUntilTheNextKey)
+namespace {
+
+// A window whose one field has the keyboard.
+class CaretBlinkRestTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(blink, 0) << "the platform blinks the caret";
+        QFile host(folder.filePath(QStringLiteral("Field.qml")));
+        ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+        host.write("import QtQuick\nWindow { width: 320; height: 80; visible: true\n"
+                   " TextInput { objectName: \"field\"; anchors.fill: parent; text: \"Ask anything\"; focus: true } }");
+        host.close();
+        window = harness.load(QUrl::fromLocalFile(host.fileName()));
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
     QStyleHints &hints = *QGuiApplication::styleHints();
     const int blink = hints.cursorFlashTime();
-    ASSERT_GT(blink, 0) << "the platform blinks the caret";
     QmlHarness harness;
     QTemporaryDir folder;
-    QFile host(folder.filePath(QStringLiteral("Field.qml")));
-    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-    host.write("import QtQuick\nWindow { width: 320; height: 80; visible: true\n"
-               " TextInput { objectName: \"field\"; anchors.fill: parent; text: \"Ask anything\"; focus: true } }");
-    host.close();
-    QQuickWindow *window = harness.load(QUrl::fromLocalFile(host.fileName()));
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickWindow *window = nullptr;
+};
+
+} // namespace
+
+// A window with a focused field: its caret blinks while someone types, then holds still and the window draws
+// no frame; the next key sets it blinking again, and the caret keeps its blink once the watch goes.
+TEST_F(CaretBlinkRestTest, AFocusedFieldLeftAloneStopsBlinkingUntilTheNextKey)
+{
     window->requestActivate();
     QQuickItem *field = harness.findItem(QStringLiteral("field"));
     ASSERT_NE(field, nullptr);
@@ -67,21 +82,8 @@ TEST(CaretBlinkRestTest, AFocusedFieldLeftAloneStopsBlinkingUntilTheNextKey)
 
 // Where the windows are drawn in software each blink draws the whole window on the processor: the first input
 // holds the caret still, and no later input sets it blinking.
-TEST(CaretBlinkRestTest, DrawnInSoftwareTheCaretHoldsStillFromTheFirstInput)
+TEST_F(CaretBlinkRestTest, DrawnInSoftwareTheCaretHoldsStillFromTheFirstInput)
 {
-    QStyleHints &hints = *QGuiApplication::styleHints();
-    const int blink = hints.cursorFlashTime();
-    ASSERT_GT(blink, 0) << "the platform blinks the caret";
-    QmlHarness harness;
-    QTemporaryDir folder;
-    QFile host(folder.filePath(QStringLiteral("Field.qml")));
-    ASSERT_TRUE(host.open(QIODevice::WriteOnly));
-    host.write("import QtQuick\nWindow { width: 320; height: 80; visible: true\n"
-               " TextInput { objectName: \"field\"; anchors.fill: parent; text: \"Ask anything\"; focus: true } }");
-    host.close();
-    QQuickWindow *window = harness.load(QUrl::fromLocalFile(host.fileName()));
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QQuickItem *field = harness.findItem(QStringLiteral("field"));
     ASSERT_NE(field, nullptr);
     field->forceActiveFocus();
