@@ -161,6 +161,22 @@ QVariantMap FileChooser::portalOptions(const FilePanel &panel)
 
 QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
 {
+    const std::shared_ptr<Shown> shown = m_shown;
+    if (shown->showing) {
+        chooserLog().info(u"📂", QStringLiteral("a file panel already shows; it is brought forward"));
+        if (shown->bringForward && *shown->bringForward)
+            (*shown->bringForward)();
+        co_return {};
+    }
+    // Ends with this call however it ends.
+    const std::unique_ptr<Shown, void (*)(Shown *)> showing(shown.get(), [](Shown *ended) {
+        ended->showing = false;
+        ended->bringForward.reset();
+    });
+    shown->showing = true;
+    shown->bringForward = panel.bringForward;
+    if (!panel.parent)
+        panel.parent = QGuiApplication::focusWindow();
     if (panel.widgetOnly)
         co_return co_await m_fallback(std::move(panel));
     // Lives as long as the user looks at the chooser; this object is app-wide.

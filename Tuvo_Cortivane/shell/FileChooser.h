@@ -32,16 +32,20 @@ struct FilePanel
     QString defaultSuffix;
     // Empty: Documents for a save, the chooser's own choice otherwise.
     QString startFolder;
-    // The window the panel belongs to, if any.
+    // The window the panel belongs to; none: the window the user is in. The panel holds it while it shows.
     QWindow *parent = nullptr;
     // The app's own panel even where the desktop has one (the capture card's probes drive it).
     bool widgetOnly = false;
     // Set by the chooser while its panel shows: ends it as a cancel.
     std::shared_ptr<std::function<void()>> close = std::make_shared<std::function<void()>>();
+    // Set by the app's own panel while it shows: raises it over the app's windows.
+    std::shared_ptr<std::function<void()>> bringForward = std::make_shared<std::function<void()>>();
 };
 
 // Every open and save panel of the app: the desktop's own file chooser (the XDG desktop portal's
 // FileChooser over D-Bus) where one answers, else Qt's widget dialog. An empty list is a cancel.
+// One panel shows at a time: asked again while one shows (the portal's wait included), the chooser brings the
+// shown one forward and answers the new ask with a cancel.
 class FileChooser
 {
 public:
@@ -62,8 +66,16 @@ public:
     static QString startFolder(const FilePanel &panel);
 
 private:
+    struct Shown
+    {
+        bool showing = false;
+        std::shared_ptr<std::function<void()>> bringForward;
+    };
+
     QDBusConnection m_bus;
     WidgetFallback m_fallback;
+    // Shared with the panel that shows, which may end after this chooser.
+    std::shared_ptr<Shown> m_shown = std::make_shared<Shown>();
 };
 
 } // namespace quorvel

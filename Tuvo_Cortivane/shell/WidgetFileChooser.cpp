@@ -4,6 +4,7 @@
 #include "support/SignalWake.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCompleter>
@@ -41,6 +42,13 @@ QFileDialog *WidgetFileChooser::dialogFor(const FilePanel &panel)
         dialog->selectFile(panel.currentName);
     if (!panel.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(panel.defaultSuffix);
+    // Owned by its window as the desktop's chooser is: that window takes no input while it shows, and no second
+    // panel is opened from it.
+    if (panel.parent) {
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(panel.parent);
+    }
     return dialog;
 }
 
@@ -68,12 +76,19 @@ QCoro::Task<QList<QUrl>> WidgetFileChooser::choose(FilePanel panel)
         if (dialog)
             dialog->reject();
     };
+    *panel.bringForward = [dialog] {
+        if (dialog) {
+            dialog->raise();
+            dialog->activateWindow();
+        }
+    };
     dialog->open();
     while (dialog && dialog->isVisible()) {
         if (!co_await SignalWake(dialog.data(), &QDialog::finished))
             co_return {};
     }
     *panel.close = nullptr;
+    *panel.bringForward = nullptr;
     if (!dialog)
         co_return {};
     QList<QUrl> chosen;

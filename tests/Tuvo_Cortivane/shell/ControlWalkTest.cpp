@@ -244,6 +244,39 @@ TEST(ControlWalkJudgeTest, AnAppThatEndsUnderTheWalkIsSaidWithTheStepItFollowed)
     EXPECT_GE(result.presses, 3) << result.tail.toStdString();
 }
 
+// Where no desktop file chooser answers, the app's own file dialog holds the window it was opened from until it is
+// closed; the walk closes it by Escape as a user does and goes on pressing in that window (the page a press there
+// opens shows, or its control would be missing).
+TEST(ControlWalkJudgeTest, TheAppsOwnFileDialogIsClosedAndTheWalkGoesOn)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
+    const QStringList steps{u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s, u"press:settingsRow_privacy"_s,
+                            u"press:exportButton"_s, u"press:settingsRow_readAloud"_s, u"hover:systemEngine"_s,
+                            u"press:settingsRow_privacy"_s, u"press:exportButton"_s, u"press:settingsRow_account"_s};
+    ControlWalkPlan plan{.seed = 4,
+                         .presses = int(steps.size()) + 2,
+                         .script = steps,
+                         .onlyScript = true,
+                         .ceilingMs = 180000,
+                         .cycle = true,
+                         .restEvery = 0};
+    QStringList closed;
+    plan.onReportLine = [&closed](const QString &line) {
+        if (line.contains(u" dialog \"Choose a folder for your Tuvo export.\""_s))
+            closed.append(line);
+    };
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    launch.stop();
+    expectClean(result);
+    EXPECT_TRUE(result.missing.isEmpty()) << result.missing.join(u", "_s).toStdString() << '\n' << result.tail.toStdString();
+    EXPECT_GE(closed.size(), 2) << result.tail.toStdString();
+}
+
 // The walk's app speaks with the system voice a user has: libspeechd spawns speech-dispatcher in the run's runtime
 // folder and the test voice plays into the run's sound server. That dispatcher outlives a user's app by design;
 // the run ends it with the launch, and nothing of it is left.

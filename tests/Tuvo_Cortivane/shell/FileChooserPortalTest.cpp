@@ -2,14 +2,20 @@
 // what it makes of the answers, and the app's own panel where no portal answers.
 #include "FileChooser.h"
 #include "FileChooserRequest.h"
+#include "Gate.h"
 #include "PortalFileChooserStandIn.h"
 #include "PrivateSessionBus.h"
 #include "TaskRunner.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtDBus/QDBusArgument>
+#include <QtGui/QWindow>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +27,25 @@ QCoro::Task<QList<QUrl>> scriptedWidgetPanel(FilePanel panel, QStringList *asked
 {
     asked->append(panel.title);
     co_return QList<QUrl>{QUrl::fromLocalFile(u"/tmp/from-widget.txt"_s)};
+}
+
+// The app's own panel held open until the test lets it answer; it says when it is brought forward.
+struct HeldPanels
+{
+    Gate answer;
+    QStringList asked;
+    QList<QWindow *> owners;
+    int broughtForward = 0;
+};
+
+QCoro::Task<QList<QUrl>> heldWidgetPanel(FilePanel panel, HeldPanels *held)
+{
+    held->asked.append(panel.title);
+    held->owners.append(panel.parent);
+    *panel.bringForward = [held] { ++held->broughtForward; };
+    co_await Gate(held->answer);
+    *panel.bringForward = nullptr;
+    co_return QList<QUrl>{QUrl::fromLocalFile(u"/tmp/"_s + panel.title)};
 }
 
 // The portal's a(sa(us)) filters as plain text: "Images: *.png *.jpg".
@@ -144,6 +169,48 @@ TEST_F(FileChooserPortalTest, WithoutAPortalTheAppsOwnPanelOpens)
     runTask(files.choose(panel));
     EXPECT_TRUE(standIn->calls.isEmpty());
     EXPECT_EQ(widgetAsked.size(), 2);
+}
+
+TEST_F(FileChooserPortalTest, OnePanelShowsAtATimeAndAskingAgainBringsItForward)
+{
+    // No portal answers: the app's own panel, held open.
+    HeldPanels held;
+    FileChooser files(*client, [&held](FilePanel panel) { return heldWidgetPanel(std::move(panel), &held); });
+    QWindow front;
+    front.show();
+    front.requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+
+    FilePanel exportFolder;
+    exportFolder.mode = FilePanel::Mode::openFolder;
+    exportFolder.title = u"export"_s;
+    QCoro::Task<QList<QUrl>> first = files.choose(exportFolder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.answer.isWaiting(); }, 10000));
+    EXPECT_EQ(held.owners, QList<QWindow *>{&front}) << "a panel without a window belongs to the one in front";
+
+    // Asked again from anywhere while it shows, whether through the portal or the app's own panel: a cancel at
+    // once, without waiting for the shown one.
+    std::vector<QCoro::Task<>> asks;
+    const auto answeredAtOnce = [&](const FilePanel &panel) {
+        const auto outcome = std::make_shared<TaskOutcome>();
+        asks.push_back(trackOutcome(files.choose(panel), outcome));
+        QCoreApplication::processEvents();
+        return outcome->done;
+    };
+    FilePanel images;
+    images.title = u"images"_s;
+    EXPECT_TRUE(answeredAtOnce(images));
+    images.widgetOnly = true;
+    EXPECT_TRUE(answeredAtOnce(images));
+    EXPECT_EQ(held.asked, QStringList{u"export"_s}) << "a second panel opened over the first";
+    EXPECT_EQ(held.broughtForward, 2);
+
+    held.answer.release();
+    EXPECT_EQ(runTask(std::move(first)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/export"_s)});
+    // Once it closed, the next ask shows its own.
+    images.title = u"photos"_s;
+    EXPECT_EQ(runTask(files.choose(images)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/photos"_s)});
+    EXPECT_EQ(held.asked.last(), u"photos"_s);
 }
 
 TEST_F(FileChooserPortalTest, TheQmlRequestReportsTheChoiceOrTheCancel)

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -92,6 +93,46 @@ TEST(WidgetFileChooserTest, TheDialogFollowsWhatThePanelAsks)
     panel.mode = FilePanel::Mode::openFiles;
     std::unique_ptr<QFileDialog> files(WidgetFileChooser::dialogFor(panel));
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
+}
+
+// A window that counts the presses it is handed.
+class PressedWindow : public QWindow
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+TEST(WidgetFileChooserTest, TheDialogHoldsItsWindowWhileItShowsAndComesForwardWhenAskedAgain)
+{
+    PressedWindow owner;
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QTest::mouseClick(&owner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_EQ(owner.presses, 1);
+
+    FilePanel panel;
+    panel.mode = FilePanel::Mode::openFolder;
+    panel.title = u"Choose a folder for your Tuvo export."_s;
+    panel.parent = &owner;
+    QCoro::Task<QList<QUrl>> choosing = WidgetFileChooser::choose(panel);
+    QFileDialog *dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), &owner);
+    EXPECT_EQ(QGuiApplication::modalWindow(), dialog->windowHandle());
+    QTest::mouseClick(&owner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(owner.presses, 1) << "the window behind the panel took a click";
+    ASSERT_TRUE(*panel.bringForward) << "the shown panel can be brought forward";
+    (*panel.bringForward)();
+
+    dialog->reject();
+    EXPECT_TRUE(runTask(std::move(choosing)).isEmpty());
+    EXPECT_FALSE(*panel.bringForward) << "nothing to bring forward once it closed";
+    QTest::mouseClick(&owner, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(owner.presses, 2);
 }
 
 } // namespace

@@ -48,6 +48,8 @@
 //                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
 //                      in a drawn walk too; a control with a tooltip is hovered until it shows before it is pressed
 //   An item is named by its objectName, or by its text in double quotes, or by both (firstRunWizardFinish"Later").
+// A dialog of the app's that Qt Quick does not draw (Qt's own file dialog, where no desktop chooser answers) holds its
+// window while it shows: the next turn closes it by Escape, as a user does, reported as "<n> escape dialog "<title>"".
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -368,6 +370,10 @@ private:
         }
         if (resting())
             return;
+        if (closeOwnDialog()) {
+            m_tick.start(betweenPresses);
+            return;
+        }
         std::optional<WalkBusy> busy(std::in_place, *m_watchdog);
         QList<QQuickWindow *> windows = shownWindows();
         for (QQuickWindow *window : windows)
@@ -534,9 +540,50 @@ private:
 
     // Every list of every shown window not walked yet, each walked once in the run; its window comes to the front
     // first, as it is when a user uses its keys.
+    // A dialog of the app's that Qt Quick does not draw (Qt's own file dialog, where no desktop chooser answers): it
+    // holds the window it belongs to while it shows.
+    static QWindow *ownDialog()
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (!qobject_cast<QQuickWindow *>(window) && window->isVisible() && window->type() == Qt::Dialog)
+                return window;
+        }
+        return nullptr;
+    }
+
+    // Closes such a dialog the way a user does, by Escape (through the server when it has the keyboard); one that
+    // Escape leaves open (a completer's list took the key) is closed as its title bar's button does.
+    bool closeOwnDialog()
+    {
+        QWindow *dialog = ownDialog();
+        if (!dialog) {
+            m_dialogEscapes = 0;
+            return false;
+        }
+        ++m_pressed;
+        --m_pressesLeft;
+        const bool throughX = m_x && dialog->isActive() && m_random.bounded(2) == 0;
+        const bool closed = ++m_dialogEscapes > 3;
+        write(QStringLiteral("%1 %2 dialog \"%3\"%4")
+                  .arg(m_pressed)
+                  .arg(closed ? QStringLiteral("close") : QStringLiteral("escape"), dialog->title(),
+                       throughX && !closed ? QStringLiteral(" (X)") : QString()));
+        m_report.flush();
+        if (closed)
+            dialog->close();
+        else if (throughX)
+            m_x->key(0xff1b); // Escape
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        return true;
+    }
+
     bool walkLists(const QList<QQuickWindow *> &windows)
     {
         bool walked = false;
+        // The keys go to the dialog while it shows; the lists wait until it is closed.
+        if (ownDialog())
+            return walked;
         // A key may close a window the app then deletes.
         const QList<QPointer<QQuickWindow>> kept(windows.begin(), windows.end());
         for (const QPointer<QQuickWindow> &window : kept) {
@@ -568,6 +615,12 @@ private:
                 write(QStringLiteral("list walk %1 rows %2").arg(list.place).arg(rows));
                 m_report.flush();
                 const QStringList faults = walk::walkList(window, list, m_checks != nullptr);
+                // A dialog that opened meanwhile (a chooser asked before) took the keys: walked again once it is closed.
+                if (ownDialog()) {
+                    m_walkedLists.remove(list.place);
+                    write(QStringLiteral("list walk %1 waits: a dialog opened").arg(list.place));
+                    return walked;
+                }
                 write(faults.isEmpty() ? QStringLiteral("list ok %1").arg(list.place)
                                        : QStringLiteral("list fault %1: %2").arg(list.place, faults.join(QStringLiteral("; "))));
             }
@@ -740,6 +793,8 @@ private:
     std::unique_ptr<walk::WalkReadability> m_checks;
     QSet<QString> m_hovered;
     int m_restEvery = 0;
+    // Escapes sent to the dialog that shows.
+    int m_dialogEscapes = 0;
     int m_pressedAtRest = 0;
     Rest m_restPhase = Rest::none;
     QElapsedTimer m_restSettled;
