@@ -13,10 +13,13 @@ Item {
     // Called with a route's id when the user follows a link to another destination.
     signal jumpTo(string routeId)
 
-    // Made anew each time the page comes on screen, so leaving and coming back loads everything again.
+    // Made anew each time the page comes on screen, so leaving and coming back loads everything again; made a
+    // piece at a time between frames (a heavy account's page took a tenth of a second and more in one go).
     Loader {
+        objectName: "dashboardPageLoader"
         anchors.fill: parent
         active: dashboard.visible
+        asynchronous: true
         sourceComponent: DashboardPage {
             viewState: DashboardViewState {
                 onJumpTo: routeId => dashboard.jumpTo(routeId)

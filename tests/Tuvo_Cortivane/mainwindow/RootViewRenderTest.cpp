@@ -51,6 +51,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace quorvel;
@@ -422,6 +423,29 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
     EXPECT_EQ(text(u"detailMessage"_s), u"Select a destination from the sidebar"_s);
     EXPECT_EQ(toolbarItems(), wholeToolbar) << "no selection keeps the whole toolbar";
     render(u"route-none"_s);
+}
+
+// A heavy account's Dashboard took a tenth of a second and more to make in one go, the window answering nothing
+// meanwhile: it is made a piece at a time between frames, and shows once it is whole.
+TEST_F(RootViewRenderTest, theDashboardIsMadeBetweenFramesAndShowsOnceWhole)
+{
+    show();
+    signInToWindow();
+    click(u"sidebarRow_chats"_s);
+    ASSERT_FALSE(shows(u"dashboardColumn"_s));
+    QObject *row = object(u"sidebarRow_dashboard"_s);
+    ASSERT_NE(row, nullptr);
+    QMetaObject::invokeMethod(row, "clicked");
+    // The view's first loader holds the page.
+    QQuickItem *view = item(u"dashboardView"_s);
+    ASSERT_NE(view, nullptr);
+    const QList<QQuickItem *> parts = view->childItems();
+    const auto first = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) { return part->inherits("QQuickLoader"); });
+    ASSERT_NE(first, parts.end());
+    QQuickItem *loader = *first;
+    EXPECT_EQ(loader->property("status").toInt(), 2) << "the page was made in one go on the click (Loader.Loading)";
+    ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }, 5000));
+    EXPECT_TRUE(shows(u"dashboardColumn"_s));
 }
 
 // At the window's smallest and a large size, light and dark: nothing of the dashboard, the project page or
