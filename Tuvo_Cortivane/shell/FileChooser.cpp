@@ -138,7 +138,7 @@ QString FileChooser::startFolder(const FilePanel &panel)
 QVariantMap FileChooser::portalOptions(const FilePanel &panel)
 {
     registerPortalTypes();
-    QVariantMap options{{QStringLiteral("modal"), panel.parent != nullptr}};
+    QVariantMap options{{QStringLiteral("modal"), !panel.parent.isNull()}};
     if (!panel.acceptLabel.isEmpty())
         options.insert(QStringLiteral("accept_label"), panel.acceptLabel);
     if (panel.mode == FilePanel::Mode::openFiles)
@@ -186,7 +186,7 @@ QCoro::Task<QList<QUrl>> FileChooser::choose(FilePanel panel)
             watched->close();
     };
     // Arguments named before the co_await: GCC 12 cannot braced-initialise a list inside it.
-    QVariantList arguments{parentWindowHandle(panel.parent), panel.title};
+    QVariantList arguments{parentWindowHandle(panel.parent.data()), panel.title};
     const DesktopPortalRequest::Answer answer = co_await request->call(
         QStringLiteral("org.freedesktop.portal.FileChooser"), portalMethod(panel), std::move(arguments),
         portalOptions(panel));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
@@ -32,8 +33,9 @@ struct FilePanel
     QString defaultSuffix;
     // Empty: Documents for a save, the chooser's own choice otherwise.
     QString startFolder;
-    // The window the panel belongs to; none: the window the user is in. The panel holds it while it shows.
-    QWindow *parent = nullptr;
+    // The window the panel belongs to; none: the window the user is in. The panel holds it while it shows; it may be
+    // gone by the time the app's own panel opens (after the portal's wait).
+    QPointer<QWindow> parent;
     // The app's own panel even where the desktop has one (the capture card's probes drive it).
     bool widgetOnly = false;
     // Set by the chooser while its panel shows: ends it as a cancel.

@@ -47,7 +47,7 @@ QFileDialog *WidgetFileChooser::dialogFor(const FilePanel &panel)
     if (panel.parent) {
         dialog->setWindowModality(Qt::WindowModal);
         dialog->winId();
-        dialog->windowHandle()->setTransientParent(panel.parent);
+        dialog->windowHandle()->setTransientParent(panel.parent.data());
     }
     return dialog;
 }

@@ -41,7 +41,7 @@ struct HeldPanels
 QCoro::Task<QList<QUrl>> heldWidgetPanel(FilePanel panel, HeldPanels *held)
 {
     held->asked.append(panel.title);
-    held->owners.append(panel.parent);
+    held->owners.append(panel.parent.data());
     *panel.bringForward = [held] { ++held->broughtForward; };
     co_await Gate(held->answer);
     *panel.bringForward = nullptr;
@@ -211,6 +211,27 @@ TEST_F(FileChooserPortalTest, OnePanelShowsAtATimeAndAskingAgainBringsItForward)
     images.title = u"photos"_s;
     EXPECT_EQ(runTask(files.choose(images)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/photos"_s)});
     EXPECT_EQ(held.asked.last(), u"photos"_s);
+}
+
+// The window a panel belongs to may close while the portal is asked (a settings page, a popup): the app's own panel
+// then opens on its own, not over a window that is gone.
+TEST_F(FileChooserPortalTest, AWindowClosedWhileThePortalIsAskedLeavesThePanelOnItsOwn)
+{
+    HeldPanels held;
+    FileChooser files(*client, [&held](FilePanel panel) { return heldWidgetPanel(std::move(panel), &held); });
+    auto front = std::make_unique<QWindow>();
+    front->show();
+    front->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(front.get()));
+    FilePanel panel;
+    panel.title = u"export"_s;
+    QCoro::Task<QList<QUrl>> choosing = files.choose(panel);
+    ASSERT_FALSE(held.answer.isWaiting()) << "the portal's answer comes later";
+    front.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.answer.isWaiting(); }, 10000));
+    EXPECT_EQ(held.owners, QList<QWindow *>{nullptr});
+    held.answer.release();
+    EXPECT_EQ(runTask(std::move(choosing)), QList<QUrl>{QUrl::fromLocalFile(u"/tmp/export"_s)});
 }
 
 TEST_F(FileChooserPortalTest, TheQmlRequestReportsTheChoiceOrTheCancel)

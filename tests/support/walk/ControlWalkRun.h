@@ -9,6 +9,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -181,20 +182,49 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     return launch.stallDesktopServices(mode) && launch.stopSpeechDispatcher();
 }
 
-// The frames of a stall's stack in the app's own executable and libraries, named by their function
-// (`addr2line` reads the symbol tables the dynamic ones lack).
-inline QString namedFrame(const QString &line)
+// The frames of the stalls' stacks in the app's own executable and libraries, named by their function (`addr2line`
+// reads the symbol tables the dynamic ones lack): one run per file for every address of it, as a run reads the whole
+// file's symbols first (seconds for a sanitizer build).
+inline void nameFrames(QStringList &stalls)
 {
     static const QRegularExpression frame(QStringLiteral("^  at (/[^( ]+)\\(\\+(0x[0-9a-f]+)\\)"));
-    const QRegularExpressionMatch match = frame.match(line);
-    if (!match.hasMatch() || match.captured(1).contains(QStringLiteral("/lib/x86_64-linux-gnu/")))
-        return line;
-    QProcess addr2line;
-    addr2line.start(QStringLiteral("addr2line"), {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), match.captured(1), match.captured(2)});
-    if (!addr2line.waitForFinished(5000))
-        return line;
-    const QString name = QString::fromLocal8Bit(addr2line.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
-    return name.isEmpty() || name == QStringLiteral("??") ? line : QStringLiteral("  at ") + name.left(160);
+    const auto ownFrame = [](const QRegularExpressionMatch &match) {
+        return match.hasMatch() && !match.captured(1).contains(QStringLiteral("/lib/x86_64-linux-gnu/"));
+    };
+    QHash<QString, QStringList> addressesOf;
+    for (const QString &stall : std::as_const(stalls)) {
+        for (const QString &line : stall.split(u'\n')) {
+            const QRegularExpressionMatch match = frame.match(line);
+            if (ownFrame(match) && !addressesOf[match.captured(1)].contains(match.captured(2)))
+                addressesOf[match.captured(1)].append(match.captured(2));
+        }
+    }
+    QHash<QString, QString> names;
+    for (auto file = addressesOf.cbegin(); file != addressesOf.cend(); ++file) {
+        QProcess addr2line;
+        addr2line.start(QStringLiteral("addr2line"), QStringList{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), file.key()} + file.value());
+        if (!addr2line.waitForFinished(120000)) {
+            addr2line.kill();
+            addr2line.waitForFinished();
+            continue;
+        }
+        // Two lines an address: its function, then its source line.
+        const QStringList said = QString::fromLocal8Bit(addr2line.readAllStandardOutput()).split(u'\n');
+        for (qsizetype index = 0; index < file.value().size() && 2 * index < said.size(); ++index) {
+            const QString name = said.at(2 * index).trimmed();
+            if (!name.isEmpty() && name != QStringLiteral("??"))
+                names.insert(file.key() + u'+' + file.value().at(index), name.left(160));
+        }
+    }
+    for (QString &stall : stalls) {
+        QStringList lines = stall.split(u'\n');
+        for (QString &line : lines) {
+            const QRegularExpressionMatch match = frame.match(line);
+            if (const QString name = ownFrame(match) ? names.value(match.captured(1) + u'+' + match.captured(2)) : QString(); !name.isEmpty())
+                line = QStringLiteral("  at ") + name;
+        }
+        stall = lines.join(u'\n');
+    }
 }
 
 // Waits for the started walk to end (or the app to), then reads what it reported.
@@ -231,7 +261,7 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
                                                             : QStringLiteral(", after step ") + lastStep));
         // The stack under a stall's line.
         if (line.startsWith(QStringLiteral("  at ")) && !result.stalls.isEmpty() && result.stalls.constLast().count(u'\n') < 24)
-            result.stalls.last().append(u'\n' + namedFrame(line));
+            result.stalls.last().append(u'\n' + line);
         if (line.startsWith(QStringLiteral("row fault ")) && !result.rowFaults.contains(line.mid(10)))
             result.rowFaults.append(line.mid(10));
         if (line.startsWith(QStringLiteral("rows checked: "))) {
@@ -293,6 +323,7 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
     const QString watches = lines.value(1);
     result.tail = QStringLiteral("walk report:\n") + watches + QStringLiteral("\n...\n") + lastLines(report(), 12) + QStringLiteral("\napp output:\n")
         + lastLines(launch.output(), 40);
+    nameFrames(result.stalls);
     return result;
 }
 
