@@ -2,6 +2,7 @@
 
 #include "gateway/SupabaseService.h"
 #include "meetings/CalendarGateway.h"
+#include "notes/InProgressRereads.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
 #include "notes/ProcessingStall.h"
@@ -359,14 +360,8 @@ QCoro::Task<> DashboardViewModel::pollRefresh()
     if (!self || m_service.currentUserId() != user)
         co_return;
     QList<JournalEntry> recent = m_recentEntries;
-    for (JournalEntry &note : notes) {
-        for (JournalEntry &entry : recent) {
-            if (entry.id == note.id) {
-                entry = std::move(note);
-                break;
-            }
-        }
-    }
+    if (!takeRereadNotes(recent, std::move(notes)))
+        co_return;
     setRecentEntries(std::move(recent));
     // Once, when the last processing note finished: its words now count.
     if (!hasInProgressEntries())

@@ -5,6 +5,7 @@
 #include "editing/EntryManualEditService.h"
 #include "gateway/LoadFailure.h"
 #include "gateway/SupabaseService.h"
+#include "notes/InProgressRereads.h"
 #include "notes/NoteDisplay.h"
 #include "notes/NoteRowGateway.h"
 #include "semantic/EntrySearchService.h"
@@ -604,16 +605,7 @@ QCoro::Task<> ChatsViewModel::pollRefresh()
     if (!self || currentUserId() != user || notes.isEmpty() || !m_loads.isLatest(ticket))
         co_return;
     QList<JournalEntry> entries = m_entries;
-    bool replaced = false;
-    for (JournalEntry &note : notes) {
-        const auto listed = std::find_if(entries.begin(), entries.end(),
-                                         [&](const JournalEntry &entry) { return entry.id == note.id; });
-        if (listed != entries.end()) {
-            *listed = std::move(note);
-            replaced = true;
-        }
-    }
-    if (replaced)
+    if (takeRereadNotes(entries, std::move(notes)))
         setEntries(std::move(entries));
 }
 

@@ -224,7 +224,10 @@ TEST_F(DashboardViewModelTest, captureStatisticsAreReloadedOnceWhenTheLastRecent
     backend.clearRequests();
     QSignalSpy reread(model.get(), &DashboardViewModel::recentEntriesChanged);
 
-    // Still processing at the first tick: no new statistics.
+    // Still processing at the first tick, a step on (a tick that reads it as it was changes nothing, so shows
+    // nothing to wait for): no new statistics.
+    processing["live_summary"] = "So far: the venue.";
+    backend.on("GET", dashboardEntriesPath, ScriptedReply::json(200, Json::array({processing, recentRow(1)})));
     clock.advance(3s);
     ASSERT_TRUE(test::waitUntil([&] { return reread.size() == 1; }, 10000));
     EXPECT_EQ(requestsTo("GET", dashboardEntriesPath), 1);

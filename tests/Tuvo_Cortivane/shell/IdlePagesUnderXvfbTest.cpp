@@ -17,6 +17,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QUrlQuery>
 #include <QtNetwork/QTcpServer>
 
 #include <gtest/gtest.h>
@@ -79,7 +80,19 @@ void serveIdleAccount(BackendDouble &backend, std::optional<QDateTime> processin
         }
         notes.push_back(row);
     }
-    backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, notes));
+    // A list reads its notes in progress again by id every few seconds: as the backend does, those get only the
+    // rows they name.
+    backend.on("GET", "/rest/v1/journal_entries", [notes](const RecordedRequest &request) {
+        const QString ids = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(u"id"_s, QUrl::FullyDecoded);
+        if (!ids.startsWith(u"in.("_s))
+            return ScriptedReply::json(200, notes);
+        const QStringList asked = ids.mid(4).chopped(1).remove(u'"').toLower().split(u',');
+        Json named = Json::array();
+        for (const Json &note : notes)
+            if (asked.contains(QString::fromStdString(note["id"].get<std::string>()).toLower()))
+                named.push_back(note);
+        return ScriptedReply::json(200, named);
+    });
     Json tasks = Json::array();
     for (int i = 0; i < 30; ++i)
         tasks.push_back(Json{{"id", u"%1-0000-4000-8000-0000000000d1"_s.arg(i, 8, 16, QLatin1Char('0')).toStdString()},
