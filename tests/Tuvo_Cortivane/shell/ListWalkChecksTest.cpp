@@ -206,6 +206,42 @@ Window {
     }
 }
 
+// Messages taller than the view that shows them (a long answer in a short window): no row shows whole to be clicked,
+// so what a click does is not known, and Return on a message, which opens nothing, is no fault.
+TEST(ListWalkChecksTest, ReturnIsNotHeldToAClickTheWalkCouldNotMake)
+{
+    QmlHarness harness;
+    QQuickWindow *window = load(harness, R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 320; height: 100; visible: true
+    color: "white"
+    ListView {
+        id: list
+        objectName: "messages"
+        width: 300; height: 80
+        model: 2
+        activeFocusOnTab: true
+        highlightMoveDuration: 0
+        highlight: Rectangle { z: 2; color: "transparent"; border.width: 2; border.color: "#b00c70" }
+        delegate: Item {
+            required property int index
+            width: 300; height: 90
+            Label { y: 8; text: "Message " + index }
+            Button { y: 40; text: "Copy"; activeFocusOnTab: true }
+        }
+    }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    QList<walk::FoundList> lists = walk::listsIn(window);
+    ASSERT_EQ(lists.size(), 1);
+    const QStringList faults = walk::walkList(window, lists.first(), false);
+    EXPECT_FALSE(std::any_of(faults.cbegin(), faults.cend(), [](const QString &fault) { return fault.startsWith(u"Return"_s); }))
+        << faults.join(u"; "_s).toStdString();
+}
+
 // A sheet's column of rows scrolls with other controls of the sheet: a small close button above it, of the rows'
 // own kind, and a field below. They are no rows of the list: Tab reaches the list at its rows, leaves it for the
 // field, and the keys walk the rows alone. A row may be its button, or an item its button covers: the button

@@ -284,8 +284,12 @@ public:
                 target = index;
         }
         QQuickItem *at = row(target);
-        if (!at || target >= rows - 1)
+        // No row shows whole with one below it to click (a conversation of messages taller than its view, or
+        // scrolled to its end): what a click does is not known, so Return is not held to it.
+        if (!at || target >= rows - 1) {
+            m_clickActs = false;
             return;
+        }
         const QPoint point = at->mapToScene(QPointF(std::min(at->width() * 0.4, 160.0), at->height() / 2)).toPoint();
         const QString before = seen();
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
