@@ -386,6 +386,8 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
             ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardCaptureIsland"_s); }, 5000));
             EXPECT_TRUE(shows(u"captureField"_s));
             EXPECT_TRUE(shows(u"micButton"_s));
+            // The page itself is made between frames: pictured once it is whole.
+            ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardColumn"_s); }, 5000));
         }
         render(u"route-"_s + id);
     }
@@ -436,13 +438,8 @@ TEST_F(RootViewRenderTest, theDashboardIsMadeBetweenFramesAndShowsOnceWhole)
     QObject *row = object(u"sidebarRow_dashboard"_s);
     ASSERT_NE(row, nullptr);
     QMetaObject::invokeMethod(row, "clicked");
-    // The view's first loader holds the page.
-    QQuickItem *view = item(u"dashboardView"_s);
-    ASSERT_NE(view, nullptr);
-    const QList<QQuickItem *> parts = view->childItems();
-    const auto first = std::find_if(parts.begin(), parts.end(), [](QQuickItem *part) { return part->inherits("QQuickLoader"); });
-    ASSERT_NE(first, parts.end());
-    QQuickItem *loader = *first;
+    QQuickItem *loader = item(u"dashboardPageLoader"_s);
+    ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->property("status").toInt(), 2) << "the page was made in one go on the click (Loader.Loading)";
     ASSERT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1; }, 5000));
     EXPECT_TRUE(shows(u"dashboardColumn"_s));
