@@ -76,9 +76,7 @@ protected:
     {
         backend.on("GET", listEntriesPath, [this](const RecordedRequest &request) {
             const QUrlQuery query = listQueryOf(request);
-            const QString id = query.queryItemValue(u"id"_s);
-            if (id.startsWith(u"eq."_s) || id.startsWith(u"in."_s)) {
-                const QStringList wanted = id.mid(3).remove(u'(').remove(u')').split(u',');
+            if (const QStringList wanted = request.idsNamed(); !wanted.isEmpty()) {
                 Json rows = Json::array();
                 for (const Json &row : pool) {
                     if (wanted.contains(QString::fromStdString(row["id"].get<std::string>())))

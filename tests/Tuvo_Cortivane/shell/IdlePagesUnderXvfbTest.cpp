@@ -17,7 +17,6 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QUrlQuery>
 #include <QtNetwork/QTcpServer>
 
 #include <gtest/gtest.h>
@@ -83,10 +82,9 @@ void serveIdleAccount(BackendDouble &backend, std::optional<QDateTime> processin
     // A list reads its notes in progress again by id every few seconds: as the backend does, those get only the
     // rows they name.
     backend.on("GET", "/rest/v1/journal_entries", [notes](const RecordedRequest &request) {
-        const QString ids = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue(u"id"_s, QUrl::FullyDecoded);
-        if (!ids.startsWith(u"in.("_s))
+        const QStringList asked = request.idsNamed();
+        if (asked.isEmpty())
             return ScriptedReply::json(200, notes);
-        const QStringList asked = ids.mid(4).chopped(1).remove(u'"').toLower().split(u',');
         Json named = Json::array();
         for (const Json &note : notes)
             if (asked.contains(QString::fromStdString(note["id"].get<std::string>()).toLower()))

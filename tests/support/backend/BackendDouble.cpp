@@ -1,5 +1,6 @@
 #include "BackendDouble.h"
 
+#include <QtCore/QUrlQuery>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
@@ -23,6 +24,16 @@ QByteArray RecordedRequest::header(const QByteArray &name) const
 Json RecordedRequest::json() const
 {
     return Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+}
+
+QStringList RecordedRequest::idsNamed() const
+{
+    const QString id = QUrlQuery(QString::fromUtf8(rawQuery)).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (id.startsWith(QStringLiteral("eq.")))
+        return {id.mid(3).toLower()};
+    if (!id.startsWith(QStringLiteral("in.(")) || !id.endsWith(u')'))
+        return {};
+    return id.mid(4).chopped(1).remove(u'"').toLower().split(u',');
 }
 
 ScriptedReply ScriptedReply::json(int status, const Json &body)

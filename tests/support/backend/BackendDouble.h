@@ -7,6 +7,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <functional>
@@ -29,6 +30,9 @@ struct RecordedRequest
 
     QByteArray header(const QByteArray &name) const;
     nlohmann::ordered_json json() const;
+    // The rows a read names by `id=eq.<id>` or `id=in.(<id>,…)`, lower-case and unquoted; none for a read that
+    // names no row (a page of a list).
+    QStringList idsNamed() const;
 };
 
 struct ScriptedReply
