@@ -5,6 +5,8 @@
 // time under the single-threaded render loop. In Release (GCC 12) on a quiet machine on 30 December: shown in
 // 502–576 ms (654–682 ms the first time), steps 4.2–4.6 ms on average, 7.0–7.3 ms at the 95th percentile,
 // 17.6–18.6 ms the worst of 300; 33.9 MB for the tasks and 56 MB for the page.
+// On 3 January, with each row's menus and popups made only when asked for: shown in 276–281 ms (300–305 before),
+// steps 2.8–2.9 ms at the 95th percentile (3.8–4.0) and 6.2–6.4 ms the worst of 300 (9.2).
 #include "BudgetReporter.h"
 #include "PageFrames.h"
 

@@ -101,74 +101,88 @@ Item {
                 }
             }
         }
-        onClicked: if (assignee.isEditable) menu.popup()
+        onClicked: if (assignee.isEditable) menu.make().popup()
         Accessible.name: assignee.toolTip
-        ToolTip.visible: hovered && !menu.visible && !invitePopup.visible
+        ToolTip.visible: hovered && !menu.opened && !invitePopup.opened
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: assignee.toolTip
     }
 
-    Menu {
+    // A chip handed another task closes what it had open for the last one.
+    onTaskIdChanged: {
+        menu.close()
+        assignee.showInvite = false
+    }
+
+    // Every task row holds a chip: its menu, invite sheet and error dialog are made when first wanted.
+    OnDemandPopup {
         id: menu
-        objectName: "assigneeMenu"
-        Repeater {
-            model: assignee.options
-            delegate: MenuItem {
-                id: option
-                required property var modelData
-                objectName: "assigneeOption_" + modelData.id
-                text: modelData.title
-                icon.source: ""
-                checkable: false
-                indicator: Symbol {
-                    x: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: modelData.checked
-                    name: "checkmark"
-                    size: 12
-                    color: option.highlighted ? option.palette.highlightedText : Palette.text
+        sourceComponent: Menu {
+            objectName: "assigneeMenu"
+            Repeater {
+                model: assignee.options
+                delegate: MenuItem {
+                    id: option
+                    required property var modelData
+                    objectName: "assigneeOption_" + modelData.id
+                    text: modelData.title
+                    icon.source: ""
+                    checkable: false
+                    indicator: Symbol {
+                        x: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: modelData.checked
+                        name: "checkmark"
+                        size: 12
+                        color: option.highlighted ? option.palette.highlightedText : Palette.text
+                    }
+                    leftPadding: 24
+                    onTriggered: assignee.choose(modelData.id)
                 }
-                leftPadding: 24
-                onTriggered: assignee.choose(modelData.id)
             }
         }
     }
 
-    Popup {
-        focus: true
+    OnDemandPopup {
         id: invitePopup
-        objectName: "assigneeInvitePopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        visible: assignee.showInvite
-        onClosed: assignee.showInvite = false
-        padding: 0
-        contentItem: InviteToTaskSheet {
-            sheet: InviteToTaskSheetState {
-                id: inviteSheet
-                Component.onCompleted: assignee.attachInviteSheet(inviteSheet)
-                onDismissRequested: assignee.showInvite = false
+        when: assignee.showInvite
+        sourceComponent: Popup {
+            focus: true
+            objectName: "assigneeInvitePopup"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            visible: assignee.showInvite
+            onClosed: assignee.showInvite = false
+            padding: 0
+            contentItem: InviteToTaskSheet {
+                sheet: InviteToTaskSheetState {
+                    id: inviteSheet
+                    Component.onCompleted: assignee.attachInviteSheet(inviteSheet)
+                    onDismissRequested: assignee.showInvite = false
+                }
             }
         }
     }
 
-    TitledDialog {
-        id: assigneeErrorDialog
-        focus: true
-        objectName: "assigneeErrorDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 340
-        title: qsTr("Couldn't update the assignee")
-        visible: assignee.assignError.length > 0
-        standardButtons: Dialog.Ok
-        onClosed: assignee.clearAssignError()
-        contentItem: Label {
-            objectName: "assigneeErrorMessage"
-            text: assignee.assignError
-            wrapMode: Text.Wrap
+    OnDemandPopup {
+        when: assignee.assignError.length > 0
+        sourceComponent: TitledDialog {
+            focus: true
+            objectName: "assigneeErrorDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            width: 340
+            title: qsTr("Couldn't update the assignee")
+            visible: assignee.assignError.length > 0
+            standardButtons: Dialog.Ok
+            onClosed: assignee.clearAssignError()
+            contentItem: Label {
+                objectName: "assigneeErrorMessage"
+                text: assignee.assignError
+                wrapMode: Text.Wrap
+            }
         }
     }
 }

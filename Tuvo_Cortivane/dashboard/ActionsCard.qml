@@ -49,8 +49,9 @@ Item {
             objectName: "actionsList"
             visible: card.tasks.length > 0
             width: content.width
+            // Kept rows: ticking one off moves the others up a row instead of making every row again.
             Repeater {
-                model: card.tasks
+                model: KeptRows { rows: card.tasks }
                 delegate: Column {
                     id: taskEntry
                     required property var modelData

@@ -90,9 +90,10 @@ Item {
             Column {
                 id: rows
                 width: parent.width
+                // Kept rows: a note a step further on changes its row, not every row of the card.
                 Repeater {
                     id: recentRows
-                    model: card.entries
+                    model: KeptRows { rows: card.entries }
                     delegate: Column {
                         id: rowEntry
                         required property var modelData

@@ -28,7 +28,7 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
+        onTapped: menu.make().popup()
     }
 
     RowLayout {
@@ -128,23 +128,25 @@ Item {
         color: Palette.separator
     }
 
-    Menu {
+    OnDemandPopup {
         id: menu
-        MenuItem {
-            objectName: row.objectName + "MenuCopy"
-            text: "Copy"
-            onTriggered: row.rowState.copy(row.modelData.text)
-        }
-        MenuItem {
-            objectName: row.objectName + "MenuCopyOriginal"
-            text: row.rowState.secondCopyTitle
-            onTriggered: row.rowState.copy(row.modelData.rawText)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: row.objectName + "MenuDelete"
-            text: "Delete"
-            onTriggered: row.vm.startDelete(row.recordId)
+        sourceComponent: Menu {
+            MenuItem {
+                objectName: row.objectName + "MenuCopy"
+                text: "Copy"
+                onTriggered: row.rowState.copy(row.modelData.text)
+            }
+            MenuItem {
+                objectName: row.objectName + "MenuCopyOriginal"
+                text: row.rowState.secondCopyTitle
+                onTriggered: row.rowState.copy(row.modelData.rawText)
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: row.objectName + "MenuDelete"
+                text: "Delete"
+                onTriggered: row.vm.startDelete(row.recordId)
+            }
         }
     }
 

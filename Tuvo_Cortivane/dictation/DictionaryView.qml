@@ -280,7 +280,7 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: entryMenu.popup()
+            onTapped: entryMenu.make().popup()
         }
         RowLayout {
             anchors.fill: parent
@@ -320,12 +320,14 @@ Item {
                 }
             }
         }
-        Menu {
+        OnDemandPopup {
             id: entryMenu
-            MenuItem {
-                text: "Delete"
-                enabled: editor.editable
-                onTriggered: entry.remove()
+            sourceComponent: Menu {
+                MenuItem {
+                    text: "Delete"
+                    enabled: editor.editable
+                    onTriggered: entry.remove()
+                }
             }
         }
     }

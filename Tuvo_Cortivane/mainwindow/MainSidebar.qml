@@ -159,28 +159,30 @@ Rectangle {
                             onClicked: sidebar.rootState.selectProject(entry.projectId)
                             onToggled: entry.expanded = !entry.expanded
                             onNewFolder: sidebar.dialogs.openNewFolderForProject(entry.projectId)
-                            onContextMenuRequested: projectMenu.popup()
+                            onContextMenuRequested: projectMenu.make().popup()
 
-                            Menu {
+                            OnDemandPopup {
                                 id: projectMenu
-                                objectName: "projectMenu_" + entry.projectId
-                                MenuItem {
-                                    objectName: "editProjectItem"
-                                    text: "Edit Project…"
-                                    icon.name: "pencil"
-                                    onTriggered: sidebar.dialogs.editProject(entry.projectId)
-                                }
-                                MenuItem {
-                                    objectName: "newFolderItem"
-                                    text: "New Folder"
-                                    onTriggered: sidebar.dialogs.openNewFolderForProject(entry.projectId)
-                                }
-                                MenuSeparator {}
-                                MenuItem {
-                                    objectName: "deleteProjectItem"
-                                    text: "Delete Project…"
-                                    palette.windowText: Palette.destructive
-                                    onTriggered: sidebar.dialogs.askToDeleteProject(entry.projectId)
+                                sourceComponent: Menu {
+                                    objectName: "projectMenu_" + entry.projectId
+                                    MenuItem {
+                                        objectName: "editProjectItem"
+                                        text: "Edit Project…"
+                                        icon.name: "pencil"
+                                        onTriggered: sidebar.dialogs.editProject(entry.projectId)
+                                    }
+                                    MenuItem {
+                                        objectName: "newFolderItem"
+                                        text: "New Folder"
+                                        onTriggered: sidebar.dialogs.openNewFolderForProject(entry.projectId)
+                                    }
+                                    MenuSeparator {}
+                                    MenuItem {
+                                        objectName: "deleteProjectItem"
+                                        text: "Delete Project…"
+                                        palette.windowText: Palette.destructive
+                                        onTriggered: sidebar.dialogs.askToDeleteProject(entry.projectId)
+                                    }
                                 }
                             }
                         }

@@ -146,38 +146,41 @@ Item {
         }
     }
 
-    Dialog {
-        focus: true
+    OnDemandPopup {
         id: confirm
-        objectName: "pendingDeleteDialog"
-        parent: Overlay.overlay
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? (parent.height - height) / 2 : 0
-        modal: true
-        width: 380
-        closePolicy: Popup.CloseOnEscape
-        onClosed: row.confirmingDelete = false
-        contentItem: Label {
-            objectName: "pendingDeleteTitle"
-            text: qsTr("Delete this recording? It hasn't been uploaded, so it can't be recovered.")
-            wrapMode: Text.Wrap
-        }
-        footer: DialogFooter {
-            Button {
-                objectName: "pendingDeleteCancel"
-                text: qsTr("Cancel")
-                onClicked: row.confirmingDelete = false
+        when: row.confirmingDelete
+        sourceComponent: Dialog {
+            focus: true
+            objectName: "pendingDeleteDialog"
+            parent: Overlay.overlay
+            x: parent ? (parent.width - width) / 2 : 0
+            y: parent ? (parent.height - height) / 2 : 0
+            modal: true
+            width: 380
+            closePolicy: Popup.CloseOnEscape
+            onClosed: row.confirmingDelete = false
+            contentItem: Label {
+                objectName: "pendingDeleteTitle"
+                text: qsTr("Delete this recording? It hasn't been uploaded, so it can't be recovered.")
+                wrapMode: Text.Wrap
             }
-            Button {
-                objectName: "pendingDeleteConfirm"
-                text: qsTr("Delete")
-                palette.buttonText: Palette.destructive
-                onClicked: {
-                    row.confirmingDelete = false
-                    row.deleteConfirmed()
+            footer: DialogFooter {
+                Button {
+                    objectName: "pendingDeleteCancel"
+                    text: qsTr("Cancel")
+                    onClicked: row.confirmingDelete = false
+                }
+                Button {
+                    objectName: "pendingDeleteConfirm"
+                    text: qsTr("Delete")
+                    palette.buttonText: Palette.destructive
+                    onClicked: {
+                        row.confirmingDelete = false
+                        row.deleteConfirmed()
+                    }
                 }
             }
         }
     }
-    SheetPresenter { shown: row.confirmingDelete; sheet: confirm }
+    SheetPresenter { shown: row.confirmingDelete; sheet: confirm.item }
 }

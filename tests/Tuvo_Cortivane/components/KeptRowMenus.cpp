@@ -2,8 +2,6 @@
 
 #include "QmlDeclarations.h"
 
-#include <QtCore/QFileInfo>
-#include <QtCore/QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +11,7 @@ namespace {
 
 bool isMenuOrPopup(const QString &type)
 {
-    static const QStringList kinds{u"Menu"_s, u"Popup"_s, u"Dialog"_s, u"Drawer"_s};
+    static const QStringList kinds{u"Menu"_s, u"Popup"_s, u"Dialog"_s, u"Drawer"_s, u"OnDemandPopup"_s};
     return kinds.contains(unqualifiedType(type));
 }
 
@@ -28,20 +26,13 @@ class Sweep
 {
 public:
     explicit Sweep(const QMap<QString, QString> &texts)
+        : set(texts)
     {
-        for (auto text = texts.cbegin(); text != texts.cend(); ++text) {
-            files.insert(text.key(), QmlDeclarations::read(text.value()));
-            pathOfType.insert(QFileInfo(text.key()).completeBaseName(), text.key());
-        }
     }
 
     QStringList run()
     {
-        for (auto file = files.cbegin(); file != files.cend(); ++file) {
-            walk(file->root, file.key());
-            for (const QmlObject &component : file->components)
-                walk(component, file.key());
-        }
+        set.forEachTop([this](const QmlObject &top, const QString &file) { walk(top, file); });
         return found;
     }
 
@@ -73,19 +64,14 @@ private:
         QString type = delegate.type;
         QString in = file;
         for (int depth = 0; depth < 12; ++depth) {
-            const QmlDeclarations &declared = *files.constFind(in);
-            const auto inlineComponent = declared.components.constFind(type);
-            if (inlineComponent != declared.components.cend()) {
-                row.append({&*inlineComponent, in});
-                type = inlineComponent->type;
-                continue;
-            }
-            const QString other = pathOfType.value(unqualifiedType(type));
-            if (other.isEmpty() || other == in)
+            QString declaredIn;
+            const QmlObject *declared = set.declarationOf(type, in, declaredIn);
+            // A file's root of its own name is the file itself, not a component it holds.
+            if (!declared || (declaredIn == in && declared == &set.files.constFind(in)->root))
                 break;
-            in = other;
-            row.append({&files.constFind(in)->root, in});
-            type = files.constFind(in)->root.type;
+            row.append({declared, declaredIn});
+            type = declared->type;
+            in = declaredIn;
         }
         return row;
     }
@@ -102,17 +88,31 @@ private:
         return false;
     }
 
+    static const QmlObject *madeOnDemand(const QmlObject &object)
+    {
+        if (unqualifiedType(object.type) != u"OnDemandPopup"_s)
+            return nullptr;
+        for (const QmlObject &inside : object.objects)
+            if (inside.binding == u"sourceComponent"_s)
+                return &inside;
+        return nullptr;
+    }
+
     void menusIn(const QmlObject &object, const QList<Row> &row, const QString &file, const QString &repeater)
     {
         for (const QmlObject &inside : object.objects) {
             // Another list's rows are rows of their own.
             if (unqualifiedType(inside.type) == u"Repeater"_s || inside.binding == u"delegate"_s)
                 continue;
+            // A popup made on demand is its component's: its visibility may follow the record there.
+            const QmlObject *made = madeOnDemand(inside);
             if (isMenuOrPopup(inside.type) && !inside.values.contains(u"visible"_s)
+                && !(made && made->values.contains(u"visible"_s))
                 && (inside.id.isEmpty() || !closesOnChange(row, inside.id)))
                 found.append(file + u':' + QString::number(inside.line) + u' ' + inside.type + u' '
                              + (inside.id.isEmpty() ? u"(no id)"_s : inside.id) + u", a row of the Repeater at "_s + repeater);
-            menusIn(inside, row, file, repeater);
+            if (!made)
+                menusIn(inside, row, file, repeater);
         }
     }
 
@@ -122,8 +122,7 @@ private:
             menusIn(*part.object, row, part.file, repeater);
     }
 
-    QMap<QString, QmlDeclarations> files;
-    QHash<QString, QString> pathOfType;
+    QmlFileSet set;
     QStringList found;
 };
 

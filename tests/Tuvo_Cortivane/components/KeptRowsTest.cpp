@@ -8,8 +8,6 @@
 #include "EventWait.h"
 #include "QmlHarness.h"
 
-#include <QtCore/QDirIterator>
-#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -114,18 +112,6 @@ TEST(KeptRowsTest, RowsStayWhileTheListIsReadAgainAndComeAndGoAtTheEnd)
 }
 
 // The app's QML files as its resources hold them, so a file added later is in every sweep over them.
-QMap<QString, QString> appQmlFiles()
-{
-    QMap<QString, QString> files;
-    QDirIterator qml(u":/TuvoCortivane"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (qml.hasNext()) {
-        QFile file(qml.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), QString::fromUtf8(file.readAll()));
-    }
-    return files;
-}
-
 QStringList described(const QList<LayoutRepeaters::Found> &found)
 {
     QStringList lines;

@@ -1,5 +1,9 @@
 #include "QmlDeclarations.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -457,6 +461,42 @@ QmlDeclarations QmlDeclarations::read(const QString &text)
 QString unqualifiedType(const QString &type)
 {
     return type.section(u'.', -1);
+}
+
+QmlFileSet::QmlFileSet(const QMap<QString, QString> &texts)
+{
+    for (auto text = texts.cbegin(); text != texts.cend(); ++text) {
+        files.insert(text.key(), QmlDeclarations::read(text.value()));
+        pathOfType.insert(QFileInfo(text.key()).completeBaseName(), text.key());
+    }
+}
+
+const QmlObject *QmlFileSet::declarationOf(const QString &type, const QString &file, QString &declaredIn) const
+{
+    const QString name = unqualifiedType(type);
+    if (const auto here = files.constFind(file); here != files.cend()) {
+        if (const auto inlineComponent = here->components.constFind(name); inlineComponent != here->components.cend()) {
+            declaredIn = file;
+            return &*inlineComponent;
+        }
+    }
+    const QString other = pathOfType.value(name);
+    if (other.isEmpty())
+        return nullptr;
+    declaredIn = other;
+    return &files.constFind(other)->root;
+}
+
+QMap<QString, QString> appQmlFiles()
+{
+    QMap<QString, QString> files;
+    QDirIterator qml(u":/TuvoCortivane"_s, {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (qml.hasNext()) {
+        QFile file(qml.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), QString::fromUtf8(file.readAll()));
+    }
+    return files;
 }
 
 } // namespace quorvel::test

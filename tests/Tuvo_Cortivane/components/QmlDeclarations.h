@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -38,5 +39,31 @@ struct QmlDeclarations
 
     static QmlDeclarations read(const QString &text);
 };
+
+// A set of files read into their declarations, with where each app type is declared: a file is the type of its name.
+struct QmlFileSet
+{
+    explicit QmlFileSet(const QMap<QString, QString> &texts);
+
+    // The declaration of an app type, as an inline component of `file` or as another file's root, and the file
+    // that holds it; null for a type that is not the app's.
+    const QmlObject *declarationOf(const QString &type, const QString &file, QString &declaredIn) const;
+    // Each file's root and inline components, with the file's path.
+    template<typename Visit>
+    void forEachTop(Visit visit) const
+    {
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            visit(file->root, file.key());
+            for (const QmlObject &component : file->components)
+                visit(component, file.key());
+        }
+    }
+
+    QMap<QString, QmlDeclarations> files;
+    QHash<QString, QString> pathOfType;
+};
+
+// Every QML file of the app as built into it, by its path (`:/TuvoCortivane/…/Name.qml`).
+QMap<QString, QString> appQmlFiles();
 
 } // namespace quorvel::test

@@ -5,6 +5,7 @@
 #include "WindowReadability.h"
 
 #include "account/ProfileGateway.h"
+#include "components/OnDemandPopup.h"
 #include "dictation/DictationHistoryView.h"
 #include "dictation/DictationHistoryViewModel.h"
 #include "dictation/DictationService.h"
@@ -92,10 +93,12 @@ protected:
         return found && found->isVisible();
     }
     // An entry of a row's context menu (the menu is not in the drawn tree until it opens).
+    // The row's menu is made when it is first opened: asking for an entry of it makes it, as a right click does.
     QObject *menuEntry(int row, const QString &name) const
     {
         QQuickItem *rowItem = item(u"dictationRow%1"_s.arg(row));
-        return rowItem ? rowItem->findChild<QObject *>(u"dictationRow%1"_s.arg(row) + name) : nullptr;
+        auto *menu = rowItem ? rowItem->findChild<OnDemandPopup *>() : nullptr;
+        return menu && menu->make() ? rowItem->findChild<QObject *>(u"dictationRow%1"_s.arg(row) + name) : nullptr;
     }
     // Shown and taking clicks: the row's copy button fades instead of hiding.
     bool actionable(const QString &name) const
@@ -196,6 +199,8 @@ TEST_F(DictationHistoryViewRenderTest, LoadingThenADictationAndAPolishRow)
     save(u"dictation-rows"_s);
 
     // The menu's second copy takes the raw words and moves the check mark; its title follows the kind.
+    EXPECT_EQ(item(u"dictationRow0"_s)->findChild<QObject *>(u"dictationRow0MenuCopyOriginal"_s), nullptr)
+        << "no row makes its menu before it is opened";
     ASSERT_TRUE(menuEntry(0, u"MenuCopyOriginal"_s) && menuEntry(1, u"MenuCopyOriginal"_s));
     EXPECT_EQ(menuEntry(0, u"MenuCopyOriginal"_s)->property("text").toString(), u"Copy raw transcript"_s);
     EXPECT_EQ(menuEntry(1, u"MenuCopyOriginal"_s)->property("text").toString(), u"Copy original"_s);

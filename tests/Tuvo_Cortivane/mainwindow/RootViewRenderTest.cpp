@@ -934,6 +934,15 @@ TEST_F(RootViewRenderTest, theSidebarsKeysOpenThePageTheyMoveToAndTabReachesEver
                                u"themeRow_"_s + upperText(renderFolderA.id), u"themeRow_"_s + upperText(renderFolderB.id)};
     for (const QString &page : pages)
         ASSERT_TRUE(shows(page)) << page.toStdString();
+    // The folders just made are placed when the sidebar is next laid out: until then they stand over the rows
+    // above, where the click below would land.
+    const auto laidOut = [&] {
+        for (qsizetype at = 1; at < pages.size(); ++at)
+            if (item(pages.at(at))->mapToScene(QPointF()).y() < item(pages.at(at - 1))->mapToScene(QPointF(0, item(pages.at(at - 1))->height())).y())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(test::waitUntil(laidOut, 5000));
 
     QQuickItem *dashboard = item(pages.first());
     QTest::mouseClick(window, Qt::LeftButton, {}, dashboard->mapToScene(QPointF(dashboard->width() / 2, dashboard->height() / 2)).toPoint());

@@ -166,6 +166,14 @@ TEST_F(NoteSectionViews, TheKeysMoveThroughTheDocumentsAndTheLinks)
     QQuickItem *meetingLinks = findVisualItem(window, u"meetingLinksHeading"_s);
     ASSERT_TRUE(documents && meetingLinks);
     ASSERT_TRUE(test::waitUntil([&] { return documents->property("text").toString() == u"3 documents"_s; }, 5000));
+    // The new row is placed when the page is next laid out: until then it stands over the first.
+    const auto laidOut = [&](QQuickItem *section, int rows) {
+        const QList<walk::FoundList> found = walk::listsIn(window);
+        return std::any_of(found.begin(), found.end(), [&](const walk::FoundList &list) {
+            return list.rows.size() == rows && list.rows.constFirst() && section->isAncestorOf(list.rows.constFirst());
+        });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return laidOut(documents->parentItem(), 3) && laidOut(meetingLinks->parentItem(), 3); }, 5000));
     expectTheColumnWalks(harness, documents->parentItem(), u"note-sections-documents-keys"_s);
     expectTheColumnWalks(harness, meetingLinks->parentItem(), u"note-sections-links-keys"_s);
 

@@ -181,11 +181,13 @@ Rectangle {
                         TapHandler {
                             enabled: !message.modelData.isUser
                             acceptedButtons: Qt.RightButton
-                            onTapped: copyMenu.popup()
+                            onTapped: copyMenu.make().popup()
                         }
-                        Menu {
+                        OnDemandPopup {
                             id: copyMenu
-                            MenuItem { text: "Copy"; onTriggered: ask.copyAnswer(message.modelData.content) }
+                            sourceComponent: Menu {
+                                MenuItem { text: "Copy"; onTriggered: ask.copyAnswer(message.modelData.content) }
+                            }
                         }
                     }
                 }

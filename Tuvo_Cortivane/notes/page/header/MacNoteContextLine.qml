@@ -42,7 +42,7 @@ Item {
                 hoverEnabled: true
                 implicitWidth: label.implicitWidth
                 implicitHeight: label.implicitHeight
-                ToolTip.visible: hovered && modelData.tip !== "" && !sourceMenu.visible && !peoplePopup.visible
+                ToolTip.visible: hovered && modelData.tip !== "" && !sourceMenu.opened && !peoplePopup.opened
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: modelData.tip
                 Accessible.name: modelData.text
@@ -69,29 +69,34 @@ Item {
                 TapHandler {
                     enabled: chip.kind === "source"
                     acceptedButtons: Qt.RightButton
-                    onTapped: sourceMenu.popup()
+                    onTapped: sourceMenu.make().popup()
                 }
-                Menu {
+                OnDemandPopup {
                     id: sourceMenu
-                    MenuItem {
-                        objectName: "copyLinkItem"
-                        text: qsTr("Copy Link")
-                        onTriggered: line.copyLink()
+                    sourceComponent: Menu {
+                        MenuItem {
+                            objectName: "copyLinkItem"
+                            text: qsTr("Copy Link")
+                            onTriggered: line.copyLink()
+                        }
                     }
                 }
 
-                Popup {
-                    focus: true
+                OnDemandPopup {
                     id: peoplePopup
-                    objectName: "peoplePopover"
-                    y: chip.height + 4
-                    padding: 0
-                    visible: chip.kind === "people" && line.showPeople
-                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                    onClosed: line.showPeople = false
-                    MacPeopleList {
-                        objectName: "peopleList"
-                        people: line.people
+                    when: chip.kind === "people" && line.showPeople
+                    sourceComponent: Popup {
+                        focus: true
+                        objectName: "peoplePopover"
+                        y: chip.height + 4
+                        padding: 0
+                        visible: chip.kind === "people" && line.showPeople
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                        onClosed: line.showPeople = false
+                        MacPeopleList {
+                            objectName: "peopleList"
+                            people: line.people
+                        }
                     }
                 }
             }

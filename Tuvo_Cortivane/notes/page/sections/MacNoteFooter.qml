@@ -59,7 +59,7 @@ Column {
                 onReferenceIdChanged: linkMenu.close()
                 hoverEnabled: true
                 width: Math.min(implicitWidth, 320)
-                ToolTip.visible: hovered && !linkMenu.visible
+                ToolTip.visible: hovered && !linkMenu.opened
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: modelData.title
                 Accessible.name: modelData.title
@@ -77,14 +77,16 @@ Column {
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     enabled: footer.canRemoveLinks
-                    onTapped: linkMenu.popup()
+                    onTapped: linkMenu.make().popup()
                 }
-                Menu {
+                OnDemandPopup {
                     id: linkMenu
-                    MenuItem {
-                        objectName: "footerRemoveLink" + link.index
-                        text: qsTr("Remove Link")
-                        onTriggered: footer.removeLink(link.index)
+                    sourceComponent: Menu {
+                        MenuItem {
+                            objectName: "footerRemoveLink" + link.index
+                            text: qsTr("Remove Link")
+                            onTriggered: footer.removeLink(link.index)
+                        }
                     }
                 }
             }

@@ -87,7 +87,7 @@ AbstractButton {
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
 
-    ToolTip.visible: hovered && tooltip.length > 0 && !menu.visible
+    ToolTip.visible: hovered && tooltip.length > 0 && !menu.opened
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: tooltip
     Accessible.name: title
@@ -95,13 +95,15 @@ AbstractButton {
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: row.copyText.length > 0
-        onTapped: menu.popup()
+        onTapped: menu.make().popup()
     }
     // A kept row handed another link closes the menu opened for the link it showed.
     onCopyTextChanged: menu.close()
-    Menu {
+    OnDemandPopup {
         id: menu
-        MenuItem { text: qsTr("Open Link"); onTriggered: row.clicked() }
-        MenuItem { text: qsTr("Copy Link"); onTriggered: NoteSectionRows.copyLink(row.copyText) }
+        sourceComponent: Menu {
+            MenuItem { text: qsTr("Open Link"); onTriggered: row.clicked() }
+            MenuItem { text: qsTr("Copy Link"); onTriggered: NoteSectionRows.copyLink(row.copyText) }
+        }
     }
 }
