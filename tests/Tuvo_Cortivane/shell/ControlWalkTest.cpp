@@ -277,6 +277,37 @@ TEST(ControlWalkJudgeTest, TheAppsOwnFileDialogIsClosedAndTheWalkGoesOn)
     EXPECT_GE(closed.size(), 2) << result.tail.toStdString();
 }
 
+// A press Qt delivers lands on what lies on top at its point: with the app menu open over the sidebar, a press on a
+// row under its Quit would quit the app. The walk holds such a press back, says so, and goes on.
+TEST(ControlWalkJudgeTest, APressUnderAnOpenMenusQuitIsHeldBack)
+{
+    BackendDouble backend;
+    AppLaunch launch;
+    ASSERT_FALSE(launch.missingTool()) << launch.problem().toStdString();
+    ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
+    QStringList steps;
+    for (const char *row : {"sidebarRow_dodorGraph", "sidebarRow_dictation", "sidebarRow_ask", "sidebarRow_actions"})
+        steps << u"press:\"Tuvo Cortivane\""_s << u"press:"_s + QString::fromLatin1(row);
+    ControlWalkPlan plan{.seed = 6,
+                         .presses = int(steps.size()),
+                         .script = steps,
+                         .onlyScript = true,
+                         .ceilingMs = 180000,
+                         .cycle = true,
+                         .restEvery = 0};
+    QStringList held;
+    plan.onReportLine = [&held](const QString &line) {
+        if (line.contains(u" held: \"Quit Tuvo Cortivane\""_s))
+            held.append(line);
+    };
+    ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
+    ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
+    const ControlWalkResult result = finishControlWalk(launch, plan);
+    launch.stop();
+    EXPECT_TRUE(result.appAlive) << result.faults().toStdString() << '\n' << result.tail.toStdString();
+    EXPECT_FALSE(held.isEmpty()) << result.tail.toStdString();
+}
+
 // The walk's app speaks with the system voice a user has: libspeechd spawns speech-dispatcher in the run's runtime
 // folder and the test voice plays into the run's sound server. That dispatcher outlives a user's app by design;
 // the run ends it with the launch, and nothing of it is left.

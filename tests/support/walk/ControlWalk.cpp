@@ -725,6 +725,11 @@ private:
             QTest::keyClick(window, Qt::Key_Escape);
             return;
         }
+        // Qt hands the press to what lies on top there: an open menu's Quit over the control would end the walk.
+        if (const QString leaving = leavingControlOver(window, item, global); !leaving.isEmpty()) {
+            write(QStringLiteral("%1 held: \"%2\" of an open popup lies over it").arg(m_pressed).arg(leaving));
+            return;
+        }
         // Whether it is a field is read before the click, which may delete the item (a dialog's button).
         const bool field = isField(item);
         QTest::mouseMove(window, at);
@@ -747,6 +752,30 @@ private:
         }
         return uncoveredByPopups(window, item, global);
     }
+    // The text of a control that would leave the app (Quit, Sign Out) in an open popup of the window over `item` at
+    // `global`; empty where there is none.
+    static QString leavingControlOver(QQuickWindow *window, QQuickItem *item, QPoint global)
+    {
+        QString found;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *at) {
+            if (!found.isEmpty() || !at->isVisible() || !at->contains(at->mapFromGlobal(QPointF(global))))
+                return;
+            const QString text = itemText(at);
+            if (takesAClick(at) && (leavesTheApp().match(text).hasMatch() || leavesTheApp().match(at->objectName()).hasMatch()))
+                found = text.isEmpty() ? at->objectName() : text;
+            for (QQuickItem *child : at->childItems())
+                visit(child);
+        };
+        for (QQuickItem *layer : window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popup : layer->childItems())
+                if (popup->isVisible() && !popup->isAncestorOf(item))
+                    visit(popup);
+        }
+        return found;
+    }
+
     // No popup of the window's own lies over the item at `global`.
     static bool uncoveredByPopups(QQuickWindow *window, QQuickItem *item, QPoint global)
     {
