@@ -1,8 +1,9 @@
 // Rests while the app shows something live, on the app a user runs: a voice note recording from the run's private
 // PulseAudio microphone, then the note's upload failing and retried (the backend double answers no upload). The walk
 // starts the recording from the toolbar, rests after each hover over it (no input for two seconds, then a second
-// counted), stops it and rests again. Build the optimised app (build/app's), then:
-//   LiveRestBench <path to tuvo-cortivane> [rests each way, default 4]
+// counted), stops it and rests again. With "focus", it starts a focus session from the island instead (its countdown
+// and its sound) and rests through it. Build the optimised app (build/app's), then:
+//   LiveRestBench <path to tuvo-cortivane> [rests each way, default 4] [focus]
 // Prints each rest's line (seconds, percent of a core, frames per window, "(live)" where a live display showed) and
 // exits 1 when a rest found a window over its ceiling or the app over its share of a core.
 #include "AppUnderBenchmark.h"
@@ -27,10 +28,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(launch.problem()));
         return 2;
     }
-    QStringList steps{QStringLiteral("press:toolbarRecord")};
+    const bool focus = QCoreApplication::arguments().size() > 3 && QCoreApplication::arguments().at(3) == u"focus";
+    // The island shows its controls while the pointer is over it.
+    QStringList steps = focus ? QStringList{QStringLiteral("hover:quickActionsRightEar"), QStringLiteral("press:islandControl_timer")}
+                              : QStringList{QStringLiteral("press:toolbarRecord")};
     for (int rest = 0; rest < *rests; ++rest)
         steps << QStringLiteral("hover:toolbarRecord");
-    steps << steps;
+    if (!focus)
+        steps << steps;
     quorvel::test::ControlWalkPlan plan{.seed = 1,
                                         .presses = int(steps.size()),
                                         .script = steps,
@@ -51,7 +56,8 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(rest));
     for (const QString &fault : result.restFaults)
         std::printf("fault: %s\n", qPrintable(fault));
-    std::printf("rests while recording and retrying an upload: %lld, faults: %lld: %s\n",
+    std::printf("rests %s: %lld, faults: %lld: %s\n",
+                focus ? "through a focus session with its sound" : "while recording and retrying an upload",
                 static_cast<long long>(result.rests.size()), static_cast<long long>(result.restFaults.size()),
                 result.restFaults.isEmpty() && !result.rests.isEmpty() ? "clean" : "FAILED");
     // What the app sent besides reading rows: where its upload went.

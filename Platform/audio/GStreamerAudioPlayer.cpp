@@ -90,6 +90,28 @@ GstElement *findServerSink(GstElement *playbin)
     return found;
 }
 
+// How much sound a sink hands the server at a time. Its own 10 ms woke the sound server's thread about 150 times a
+// second for as long as a sound plays (a focus loop plays for half an hour): a tenth of a second wakes it a fifth as
+// often, at a quarter of the processor time. Nothing is heard later for it: the server's buffer, which a pause, a
+// seek or a change of volume waits on, stays the sink's own.
+constexpr gint64 serverSegmentMicroseconds = 100'000;
+
+// Called as an element of the pipeline changes state: a sink that hands samples to a sound server gets the longer
+// segment as it first comes up, before it has agreed a format with the server (where its segment is read).
+void lengthenServerSegments(GstObject *source)
+{
+    auto *element = reinterpret_cast<GTypeInstance *>(source);
+    if (!source || gst().g_type_check_instance_is_a(element, gst().gst_bin_get_type())
+        || !GST_OBJECT_FLAG_IS_SET(source, GST_ELEMENT_FLAG_SINK)
+        || !gst().g_object_class_find_property(G_OBJECT_GET_CLASS(source), "latency-time")
+        || !gst().g_object_class_find_property(G_OBJECT_GET_CLASS(source), "buffer-time"))
+        return;
+    gint64 segment = 0;
+    gst().g_object_get(source, "latency-time", &segment, nullptr);
+    if (segment < serverSegmentMicroseconds)
+        gst().g_object_set(source, "latency-time", serverSegmentMicroseconds, nullptr);
+}
+
 // The server sink (see findServerSink) with its latest sample kept, which playbin's sinks do not do by themselves;
 // answered with a reference.
 GstElement *findSampleKeepingSink(GstElement *playbin)
@@ -222,6 +244,10 @@ GStreamerAudioPlayer::GStreamerAudioPlayer(const QUrl &url, QObject *parent)
         m_pipeline->bus,
         [](GstBus *, GstMessage *message, gpointer data) -> GstBusSyncReply {
             switch (GST_MESSAGE_TYPE(message)) {
+            case GST_MESSAGE_STATE_CHANGED:
+                // Posted on the thread that changed the state, before the element goes on.
+                lengthenServerSegments(GST_MESSAGE_SRC(message));
+                return GST_BUS_DROP;
             case GST_MESSAGE_ERROR:
             case GST_MESSAGE_EOS:
             case GST_MESSAGE_ASYNC_DONE:

@@ -34,7 +34,9 @@ class Settlement;
 // of playing all the same opens the file again there (READY, then PAUSED) and plays on, at most three times
 // per seek or play. The position ticks every 0.25 s. Error
 // messages are logged by kind only (addresses carry signed tokens). `setLooping` makes every seek a segment
-// seek and answers each segment-done with a non-flushing one to the start, so a loop has no gap and no end.
+// seek and answers each segment-done with a non-flushing one to the start, so a loop has no gap and no end. The
+// sink hands the sound server a tenth of a second at a time (its own 10 ms woke the server's thread 150 times a
+// second while anything played).
 class GStreamerAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QList>
@@ -293,6 +294,23 @@ protected:
         tonePath = sharedTonePath;
     }
 
+    // Keeps the null sink rendering in small blocks, as a device does, until the answer is dropped; nothing when
+    // the server refused.
+    static std::shared_ptr<void> keepSinkRunning()
+    {
+        const std::optional<QString> silence = server->control(
+            {QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=silence")});
+        if (!silence)
+            return nullptr;
+        const std::optional<QString> loopback = server->keepRunning(QStringLiteral("testsink"));
+        const std::shared_ptr<void> unload(reinterpret_cast<void *>(1), [silence, loopback](void *) {
+            if (loopback)
+                server->pactl({QStringLiteral("unload-module"), *loopback});
+            server->pactl({QStringLiteral("unload-module"), *silence});
+        });
+        return loopback ? unload : nullptr;
+    }
+
     static inline QTemporaryDir *toneFolder = nullptr;
     static inline QString sharedTonePath;
 
@@ -556,15 +574,8 @@ TEST_F(GStreamerAudioPlayerTest, aPauseAskedForTheMomentPlayingResumesStillPause
     // Right after the pipeline is told to play, a pause waits until the sound server has started the stream
     // (the position holds meanwhile); it must come all the same. The null sink is kept rendering in small
     // blocks for this test, so the stream starts at once and the position moves once it no longer holds.
-    const std::optional<QString> silence = server->control(
-        {QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=silence")});
-    ASSERT_TRUE(silence);
-    const std::optional<QString> loopback = server->keepRunning(QStringLiteral("testsink"));
-    ASSERT_TRUE(loopback);
-    const std::shared_ptr<void> unload(nullptr, [&](void *) {
-        server->pactl({QStringLiteral("unload-module"), *loopback});
-        server->pactl({QStringLiteral("unload-module"), *silence});
-    });
+    const std::shared_ptr<void> running = keepSinkRunning();
+    ASSERT_TRUE(running);
     // Whether the player's own stream (not the loopback's) is corked; nothing when the server lists none.
     const auto playerStreamCorked = [] () -> std::optional<bool> {
         const std::optional<QString> listing = server->control({QStringLiteral("list"), QStringLiteral("sink-inputs")});
@@ -692,6 +703,43 @@ TEST_F(GStreamerAudioPlayerTest, aPlayerNobodyFollowsReadsItsPositionOnceASecond
     EXPECT_EQ(wakes(loop), QList<int>{250});
     loop.pause();
     EXPECT_TRUE(wakes(loop).isEmpty());
+}
+
+// The sound server's thread of this process (libpulse names it) wakes whenever the sink hands it more, and a sink
+// rendering in small blocks (a device, or a desktop's server beside a call) asks as often as it may: a loop that
+// plays for half an hour is handed over a tenth of a second at a time, not 10 ms (about 150 wakes a second).
+TEST_F(GStreamerAudioPlayerTest, aPlayingLoopWakesTheSoundServersThreadAFewTimesASecond)
+{
+    const std::shared_ptr<void> running = keepSinkRunning();
+    ASSERT_TRUE(running);
+    const auto serverThreadWakes = [] {
+        qint64 wakes = 0;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+            QFile status(tasks.filePath(task + QStringLiteral("/status")));
+            if (!name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "threaded-ml"
+                || !status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("voluntary_ctxt_switches:"))
+                    wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+        return wakes;
+    };
+    GStreamerAudioPlayer loop(QUrl::fromLocalFile(tonePath));
+    ASSERT_TRUE(test::runTask(loop.loadDuration()));
+    loop.setLooping(true);
+    loop.play();
+    ASSERT_TRUE(test::waitUntil([&] { return loop.currentTime() >= 0.5; }, generousMs));
+    const qint64 before = serverThreadWakes();
+    const double from = loop.currentTime();
+    ASSERT_TRUE(test::waitUntil([&] { return loop.currentTime() >= from + 3.0; }, generousMs));
+    const double played = loop.currentTime() - from;
+    const double perSecond = double(serverThreadWakes() - before) / played;
+    EXPECT_GT(perSecond, 0) << "no thread of the sound server's library was found";
+    EXPECT_LT(perSecond, 70) << "wakes of the sound server's thread per second of sound";
 }
 
 TEST_F(GStreamerAudioPlayerTest, aMissingFileFails)
