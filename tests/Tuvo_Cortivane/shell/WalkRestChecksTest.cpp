@@ -6,9 +6,12 @@
 #include "EventWait.h"
 #include "WalkFrameCauses.h"
 #include "WalkRest.h"
+#include "WalkWakes.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QTimerEvent>
 #include <QtQuick/QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -144,6 +147,27 @@ TEST(WalkRestChecksTest, WhyAWindowDrewCountsEachRequestOnceAndSaysWhenAnotherWi
     EXPECT_TRUE(said.contains(QStringLiteral("UpdateRequest×3"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("otherWindow shown at "))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("otherWindow hidden at "))) << said.toStdString();
+}
+
+// A timer with neither a parent nor a name says nothing of whose it is: the walk names it by the function that
+// started it (its library takes over QTimer's starts); one with a parent or a name is named by those alone.
+TEST(WalkRestChecksTest, AWakeOfATimerOfNobodyNamesWhereItWasStarted)
+{
+    QTimer orphan;
+    orphan.setInterval(500);
+    QObject owner;
+    owner.setObjectName(QStringLiteral("owner"));
+    QTimer owned(&owner);
+    owned.setInterval(500);
+    // A function of a library: the executable's own are not exported.
+    const auto start = reinterpret_cast<void *>(&qVersion);
+    walk::WalkWakes::tookTimerStart(&orphan, start);
+    walk::WalkWakes::tookTimerStart(&owned, start);
+    QTimerEvent event(1);
+    const QString orphanWake = walk::WalkWakes::wakeName(&orphan, &event);
+    EXPECT_TRUE(orphanWake.startsWith(QStringLiteral("QTimer every 500 ms started in "))) << orphanWake.toStdString();
+    EXPECT_TRUE(orphanWake.endsWith(QStringLiteral("qVersion"))) << orphanWake.toStdString();
+    EXPECT_EQ(walk::WalkWakes::wakeName(&owned, &event), QStringLiteral("QTimer in QObject owner every 500 ms"));
 }
 
 TEST(WalkRestChecksTest, ARestOverALiveMeterHoldsItToTheMarkersCeiling)

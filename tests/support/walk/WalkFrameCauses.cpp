@@ -32,24 +32,6 @@ QHash<const QQuickWindow *, QHash<QString, int>> &updateCalls()
     return calls;
 }
 
-QString callerName(void *address)
-{
-    Dl_info info = {};
-    if (!dladdr(address, &info) || !info.dli_fname)
-        return QStringLiteral("?");
-    if (info.dli_sname) {
-        int status = 0;
-        char *demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-        const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : info.dli_sname);
-        std::free(demangled);
-        return name.left(160);
-    }
-    // Symbols of the executable are not exported: its file and the offset, for addr2line.
-    return QString::fromLocal8Bit(info.dli_fname).section(u'/', -1) + QStringLiteral("+0x")
-        + QString::number(quintptr(address) - quintptr(info.dli_fbase), 16);
-}
-
-
 double threadSeconds()
 {
     timespec now = {};
@@ -98,6 +80,23 @@ QString eventName(QEvent::Type type)
 }
 
 } // namespace
+
+QString callerName(void *address)
+{
+    Dl_info info = {};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return QStringLiteral("?");
+    if (info.dli_sname) {
+        int status = 0;
+        char *demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : info.dli_sname);
+        std::free(demangled);
+        return name.left(160);
+    }
+    // Symbols of the executable are not exported: its file and the offset, for addr2line.
+    return QString::fromLocal8Bit(info.dli_fname).section(u'/', -1) + QStringLiteral("+0x")
+        + QString::number(quintptr(address) - quintptr(info.dli_fbase), 16);
+}
 
 void tookUpdate(const QQuickWindow *window, const QQuickItem *item, void *caller)
 {

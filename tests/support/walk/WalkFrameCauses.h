@@ -18,6 +18,9 @@ class QQuickWindow;
 
 namespace walk {
 
+// The function holding `address`, demangled; in the executable (whose symbols are not exported) its file and offset.
+QString callerName(void *address);
+
 class WalkFrameCauses final : public QObject
 {
 public:

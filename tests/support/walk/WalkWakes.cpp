@@ -1,6 +1,9 @@
 #include "WalkWakes.h"
 
+#include "WalkFrameCauses.h"
+
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMutex>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtCore/QTimerEvent>
@@ -43,7 +46,43 @@ QString owner(const QObject *object)
     return chain.join(QStringLiteral(" in "));
 }
 
+// Where each timer with neither a parent nor a name was last started, by the timer.
+struct TimerStarts
+{
+    QMutex lock;
+    QHash<const QTimer *, void *> callers;
+};
+
+TimerStarts &timerStarts()
+{
+    static TimerStarts starts;
+    return starts;
+}
+
+QString startedBy(const QTimer *timer)
+{
+    TimerStarts &starts = timerStarts();
+    void *caller = nullptr;
+    {
+        const QMutexLocker locked(&starts.lock);
+        caller = starts.callers.value(timer);
+    }
+    return caller ? QStringLiteral(" started in ") + callerName(caller) : QString();
+}
+
 } // namespace
+
+void WalkWakes::tookTimerStart(const QTimer *timer, void *caller)
+{
+    if (timer->parent() || !timer->objectName().isEmpty())
+        return;
+    TimerStarts &starts = timerStarts();
+    const QMutexLocker locked(&starts.lock);
+    // Timers end without a word here: a bound keeps what ended from adding up.
+    if (starts.callers.size() >= 4096)
+        starts.callers.clear();
+    starts.callers.insert(timer, caller);
+}
 
 WalkWakes::WalkWakes()
 {
@@ -62,7 +101,8 @@ QString WalkWakes::wakeName(const QObject *receiver, const QEvent *event)
         return {};
     if (event->type() == QEvent::Timer) {
         if (const auto *timer = qobject_cast<const QTimer *>(receiver))
-            return owner(timer) + QStringLiteral(" every %1 ms").arg(timer->interval());
+            return owner(timer) + QStringLiteral(" every %1 ms").arg(timer->interval())
+                + (timer->parent() || !timer->objectName().isEmpty() ? QString() : startedBy(timer));
         return owner(receiver) + QStringLiteral(" (timer %1)").arg(static_cast<const QTimerEvent *>(event)->timerId());
     }
     if (event->type() == QEvent::SockAct || event->type() == QEvent::SockClose) {
