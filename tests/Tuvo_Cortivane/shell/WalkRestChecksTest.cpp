@@ -149,8 +149,8 @@ TEST(WalkRestChecksTest, WhyAWindowDrewCountsEachRequestOnceAndSaysWhenAnotherWi
     EXPECT_TRUE(said.contains(QStringLiteral("otherWindow hidden at "))) << said.toStdString();
 }
 
-// A timer with neither a parent nor a name says nothing of whose it is: the walk names it by the function that
-// started it (its library takes over QTimer's starts); one with a parent or a name is named by those alone.
+// A timer with neither a parent nor a name says nothing of whose it is: the walk names it by the calls that started
+// it (its library takes over QTimer's starts); one with a parent or a name is named by those.
 TEST(WalkRestChecksTest, AWakeOfATimerOfNobodyNamesWhereItWasStarted)
 {
     QTimer orphan;
@@ -160,9 +160,8 @@ TEST(WalkRestChecksTest, AWakeOfATimerOfNobodyNamesWhereItWasStarted)
     QTimer owned(&owner);
     owned.setInterval(500);
     // A function of a library: the executable's own are not exported.
-    const auto start = reinterpret_cast<void *>(&qVersion);
-    walk::WalkWakes::tookTimerStart(&orphan, start);
-    walk::WalkWakes::tookTimerStart(&owned, start);
+    void *const start[] = {reinterpret_cast<void *>(&qVersion)};
+    walk::WalkWakes::tookTimerStart(&orphan, start, 1);
     QTimerEvent event(1);
     const QString orphanWake = walk::WalkWakes::wakeName(&orphan, &event);
     EXPECT_TRUE(orphanWake.startsWith(QStringLiteral("QTimer every 500 ms started in "))) << orphanWake.toStdString();

@@ -46,11 +46,11 @@ QString owner(const QObject *object)
     return chain.join(QStringLiteral(" in "));
 }
 
-// Where each timer with neither a parent nor a name was last started, by the timer.
+// Where each timer with neither a parent nor a name was last started, by the timer: the calls that started it.
 struct TimerStarts
 {
     QMutex lock;
-    QHash<const QTimer *, void *> callers;
+    QHash<const QTimer *, QList<void *>> frames;
 };
 
 TimerStarts &timerStarts()
@@ -62,26 +62,27 @@ TimerStarts &timerStarts()
 QString startedBy(const QTimer *timer)
 {
     TimerStarts &starts = timerStarts();
-    void *caller = nullptr;
+    QList<void *> frames;
     {
         const QMutexLocker locked(&starts.lock);
-        caller = starts.callers.value(timer);
+        frames = starts.frames.value(timer);
     }
-    return caller ? QStringLiteral(" started in ") + callerName(caller) : QString();
+    QStringList names;
+    for (void *frame : std::as_const(frames).first(std::min<qsizetype>(frames.size(), 4)))
+        names.append(callerName(frame));
+    return names.isEmpty() ? QString() : QStringLiteral(" started in ") + names.join(QStringLiteral(" ← "));
 }
 
 } // namespace
 
-void WalkWakes::tookTimerStart(const QTimer *timer, void *caller)
+void WalkWakes::tookTimerStart(const QTimer *timer, void *const *frames, int count)
 {
-    if (timer->parent() || !timer->objectName().isEmpty())
-        return;
     TimerStarts &starts = timerStarts();
     const QMutexLocker locked(&starts.lock);
     // Timers end without a word here: a bound keeps what ended from adding up.
-    if (starts.callers.size() >= 4096)
-        starts.callers.clear();
-    starts.callers.insert(timer, caller);
+    if (starts.frames.size() >= 4096)
+        starts.frames.clear();
+    starts.frames.insert(timer, QList<void *>(frames, frames + std::max(0, count)));
 }
 
 WalkWakes::WalkWakes()

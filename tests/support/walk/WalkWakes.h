@@ -3,7 +3,7 @@
 // What wakes the user-interface thread while the walk rests: every timer event and socket notice delivered there
 // over the count, by what receives it ("<timer's owner> every <n> ms", "socket of <owner>"). A timer started by the
 // app's clock is named after the code that started it, so a repeat that runs where nothing needs it names its owner;
-// one with neither a parent nor a name, by the function that last started it (in the walk library, which takes over
+// one with neither a parent nor a name, by the calls that last started it (in the walk library, which takes over
 // QTimer's starts).
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -29,8 +29,8 @@ public:
     QString said(int count = 8) const;
     // What a timer or notifier stands for, in words, or empty for an event of another kind (or the walk's own).
     static QString wakeName(const QObject *receiver, const QEvent *event);
-    // A timer was started from the code at `caller`: kept for a timer with neither a parent nor a name. Any thread.
-    static void tookTimerStart(const QTimer *timer, void *caller);
+    // A timer with neither a parent nor a name was started by the calls at `frames` (innermost first). Any thread.
+    static void tookTimerStart(const QTimer *timer, void *const *frames, int count);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
