@@ -42,10 +42,14 @@ void TuvoActionsSettingsModel::startSetEnabled(bool wanted)
 
 QCoro::Task<> TuvoActionsSettingsModel::load(int attempts)
 {
+    // The page shown again while its load is out asks nothing more: one load, one series of retries.
+    if (m_loading)
+        co_return;
     // The page may close while a request or a wait is pending.
     QPointer<TuvoActionsSettingsModel> self(this);
     MacTuvoActionsBackend &backend = m_backend;
     Clock &clock = m_clock;
+    m_loading = true;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         std::optional<bool> answer;
         try {
@@ -57,6 +61,7 @@ QCoro::Task<> TuvoActionsSettingsModel::load(int attempts)
         if (!self)
             co_return;
         if (answer) {
+            m_loading = false;
             m_enabled = *answer;
             ++m_enabledChanges;
             m_hasLoaded = true;
@@ -70,6 +75,7 @@ QCoro::Task<> TuvoActionsSettingsModel::load(int attempts)
                 co_return;
         }
     }
+    m_loading = false;
     m_errorText = QString::fromUtf16(loadFailedText);
     Q_EMIT changed();
 }

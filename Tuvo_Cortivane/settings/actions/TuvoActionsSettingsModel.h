@@ -45,7 +45,8 @@ public:
     Q_INVOKABLE void startLoad(int attempts);
     Q_INVOKABLE void startSetEnabled(bool wanted);
 
-    // Never throw. `attempts` tries, 0.5 s apart; after the last failure (or none at all) the load sentence.
+    // Never throw. `attempts` tries, 0.5 s apart; after the last failure (or none at all) the load sentence. One
+    // asked for while another is out does nothing.
     QCoro::Task<> load(int attempts);
     QCoro::Task<> setEnabled(bool wanted);
 
@@ -59,6 +60,8 @@ private:
     // Counts every assignment of m_enabled: a failed save puts the switch back only when nothing set it since.
     quint64 m_enabledChanges = 0;
     bool m_hasLoaded = false;
+    // A load is out (its reads and its waits between them).
+    bool m_loading = false;
     bool m_isSaving = false;
     std::optional<QString> m_errorText;
 };

@@ -159,6 +159,28 @@ TEST_F(TuvoActionsSettingsModelTest, LoadsThatNeverSucceedShowTheLoadSentence)
     EXPECT_EQ(model.errorText(), QString());
 }
 
+// The page shown again while its first load still retries (the walk goes back to it within the five seconds) must
+// not start a second series of reads beside the first.
+TEST_F(TuvoActionsSettingsModelTest, ALoadAskedForWhileOneIsOutAsksNothingMore)
+{
+    script({refused()});
+    const qsizetype idle = clock.pendingCount();
+    auto first = std::make_shared<TaskOutcome>();
+    auto second = std::make_shared<TaskOutcome>();
+    QCoro::Task<> running = trackOutcome(model.load(10), first);
+    QCoro::Task<> again = trackOutcome(model.load(10), second);
+    EXPECT_TRUE(second->done) << "the second load ends at once";
+    EXPECT_EQ(driveRetries([&] { return first->done; }, idle), 4500ms);
+    EXPECT_EQ(backend.requestsTo("POST", functionPath).size(), 10);
+
+    // Once it ended, the page's next visit loads again.
+    backend.clearRequests();
+    script({answer({{"ok", true}, {"enabled", false}})});
+    runLoad(10);
+    EXPECT_EQ(backend.requestsTo("POST", functionPath).size(), 1);
+    EXPECT_FALSE(model.enabled());
+}
+
 TEST_F(TuvoActionsSettingsModelTest, NoSaveBeforeTheLoadNorOfTheShownValue)
 {
     runTask(model.setEnabled(false));
