@@ -22,6 +22,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
@@ -254,6 +255,34 @@ TEST_F(DictationHistoryViewRenderTest, AProgramOfAnotherComputerShowsTheSymbolAn
     settle();
     EXPECT_EQ(textOf(u"dictationRow0Text"_s), u"Draft the release notes."_s);
     save(u"dictation-rows-icons"_s);
+}
+
+// The row's menu is made at the first right click and opens where it was given: at the pointer, over the row.
+TEST_F(DictationHistoryViewRenderTest, TheRowMenuMadeAtTheFirstRightClickOpensAtThePointer)
+{
+    setCloudSync(false);
+    history.append(record(1, 120, u"Ship it on Friday."_s));
+    history.append(record(2, 240, u"Draft the release notes, and put the long list of fixes first."_s));
+    show();
+    ASSERT_TRUE(test::waitUntil([&] { return historyModel.records().size() == 2; }, 5000));
+    settle();
+    QQuickItem *row = item(u"dictationRow1"_s);
+    ASSERT_NE(row, nullptr);
+    auto *menu = row->findChild<OnDemandPopup *>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->item(), nullptr);
+    const QPoint click = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    // A synthesised click moves no pointer: the desktop's pointer is put where it clicks, as a real click has it.
+    QCursor::setPos(window->mapToGlobal(click));
+    QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, click);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->item() && menu->item()->property("opened").toBool(); }, 5000));
+    settle();
+    QQuickItem *drawn = menu->item()->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(drawn, nullptr);
+    const QPointF corner = drawn->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(corner.x(), click.x(), 16) << "the menu opens at the pointer";
+    EXPECT_NEAR(corner.y(), click.y(), 16);
+    save(u"dictation-row-menu"_s);
 }
 
 TEST_F(DictationHistoryViewRenderTest, TheSettingsLinkOpensTheDictationSettings)
