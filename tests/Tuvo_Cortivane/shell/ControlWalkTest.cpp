@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 
 #include <csignal>
@@ -32,6 +34,27 @@ void expectClean(const ControlWalkResult &result)
                                             << result.rowFaults.join(u'\n').toStdString();
     EXPECT_TRUE(result.restFaults.isEmpty()) << "at rest:\n" << result.restFaults.join(u'\n').toStdString() << '\n'
                                              << result.rests.join(u'\n').toStdString();
+}
+
+// A script walked once round over a used account, with no rests: the shape of the judge tests below.
+ControlWalkPlan scriptWalkedOnce(const QStringList &steps, quint32 seed, int extraPresses = 0)
+{
+    return ControlWalkPlan{.seed = seed,
+                           .presses = int(steps.size()) + extraPresses,
+                           .script = steps,
+                           .onlyScript = true,
+                           .ceilingMs = 180000,
+                           .cycle = true,
+                           .restEvery = 0};
+}
+
+// Keeps each report line that holds `marker`.
+std::function<void(const QString &)> keepingLinesWith(const QString &marker, QStringList &kept)
+{
+    return [marker, &kept](const QString &line) {
+        if (line.contains(marker))
+            kept.append(line);
+    };
 }
 
 // The island's beats of a new account's first run, on X11 under openbox and on weston's XWayland, gone through as a
@@ -256,18 +279,9 @@ TEST(ControlWalkJudgeTest, TheAppsOwnFileDialogIsClosedAndTheWalkGoesOn)
     const QStringList steps{u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s, u"press:settingsRow_privacy"_s,
                             u"press:exportButton"_s, u"press:settingsRow_readAloud"_s, u"hover:systemEngine"_s,
                             u"press:settingsRow_privacy"_s, u"press:exportButton"_s, u"press:settingsRow_account"_s};
-    ControlWalkPlan plan{.seed = 4,
-                         .presses = int(steps.size()) + 2,
-                         .script = steps,
-                         .onlyScript = true,
-                         .ceilingMs = 180000,
-                         .cycle = true,
-                         .restEvery = 0};
+    ControlWalkPlan plan = scriptWalkedOnce(steps, 4, 2);
     QStringList closed;
-    plan.onReportLine = [&closed](const QString &line) {
-        if (line.contains(u" dialog \"Choose a folder for your Tuvo export.\""_s))
-            closed.append(line);
-    };
+    plan.onReportLine = keepingLinesWith(u" dialog \"Choose a folder for your Tuvo export.\""_s, closed);
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
     const ControlWalkResult result = finishControlWalk(launch, plan);
@@ -288,18 +302,9 @@ TEST(ControlWalkJudgeTest, APressUnderAnOpenMenusQuitIsHeldBack)
     QStringList steps;
     for (const char *row : {"sidebarRow_dodorGraph", "sidebarRow_dictation", "sidebarRow_ask", "sidebarRow_actions"})
         steps << u"press:\"Tuvo Cortivane\""_s << u"press:"_s + QString::fromLatin1(row);
-    ControlWalkPlan plan{.seed = 6,
-                         .presses = int(steps.size()),
-                         .script = steps,
-                         .onlyScript = true,
-                         .ceilingMs = 180000,
-                         .cycle = true,
-                         .restEvery = 0};
+    ControlWalkPlan plan = scriptWalkedOnce(steps, 6);
     QStringList held;
-    plan.onReportLine = [&held](const QString &line) {
-        if (line.contains(u" held: \"Quit Tuvo Cortivane\""_s))
-            held.append(line);
-    };
+    plan.onReportLine = keepingLinesWith(u" held: \"Quit Tuvo Cortivane\""_s, held);
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
     const ControlWalkResult result = finishControlWalk(launch, plan);
@@ -319,13 +324,7 @@ TEST(SystemVoiceWalkTest, TheTestVoicePlaysAndItsServiceEndsWithTheRun)
     ASSERT_TRUE(walk_accounts::stageUsedAccount(launch, backend, 30, 30)) << launch.problem().toStdString();
     const QStringList steps{u"press:\"Tuvo Cortivane\""_s, u"press:settingsActionItem"_s, u"press:settingsRow_readAloud"_s,
                             u"press:systemEngine"_s, u"press:testVoice"_s};
-    const ControlWalkPlan plan{.seed = 3,
-                               .presses = int(steps.size()),
-                               .script = steps,
-                               .onlyScript = true,
-                               .ceilingMs = 180000,
-                               .cycle = true,
-                               .restEvery = 0};
+    const ControlWalkPlan plan = scriptWalkedOnce(steps, 3);
     ASSERT_TRUE(prepareControlWalk(launch, plan)) << launch.problem().toStdString();
     ASSERT_NE(launch.soundServer(), nullptr);
     ASSERT_TRUE(launch.start({})) << launch.problem().toStdString();
