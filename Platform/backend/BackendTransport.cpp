@@ -134,14 +134,4 @@ std::optional<qint64> countFromContentRange(const QByteArray &header)
     return ok ? std::optional<qint64>(total) : std::nullopt;
 }
 
-std::optional<qint64> firstRowFromContentRange(const QByteArray &header)
-{
-    const qsizetype dash = header.indexOf('-');
-    if (dash <= 0)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 first = header.left(dash).trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(first) : std::nullopt;
-}
-
 } // namespace quorvel

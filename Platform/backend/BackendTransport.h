@@ -52,7 +52,5 @@ private:
 
 // Total from a Content-Range header such as "0-9/42" or "*/0".
 std::optional<qint64> countFromContentRange(const QByteArray &header);
-// The first row an answer holds, from a Content-Range header such as "20-29/*"; none for "*/…" or no range.
-std::optional<qint64> firstRowFromContentRange(const QByteArray &header);
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "BackendClient.h"
 #include "BackendError.h"
 #include "BackendTransport.h"
+#include "PagedListWalk.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -421,126 +422,49 @@ QCoro::Task<PostgrestQuery::RowRange> PostgrestQuery::readPages(PostgrestQuery o
     const bool procedure = ordered.m_request.path.startsWith(u"/rest/v1/rpc/"_s);
 
     RowRange range;
-    QByteArray rows = QByteArrayLiteral("[");
-    // Every row kept, by its key, with the place it was kept at: a page that answers them again shows a
-    // server that did not take the range, or rows that moved while the pages were read.
-    QHash<QByteArray, qint64> held;
-    qint64 kept = 0;
-    // Where the next unread row stands on the server.
-    qint64 next = offset;
-    std::optional<qint64> total;
-    qint64 pages = 0;
+    PagedListWalk walk(offset, limit, pageSize);
     bool first = true;
-    const auto keep = [&](const QByteArray &body, const PageRows &page, qsizetype from, bool bounded = true) {
-        for (qsizetype i = from; i < page.spans.size(); ++i) {
-            if (bounded && limit && kept >= *limit)
-                return true;
-            if (held.contains(page.keys[i]))
-                continue;
-            held.insert(page.keys[i], kept);
-            if (kept > 0)
-                rows.append(',');
-            rows.append(body.constData() + page.spans[i].first, page.spans[i].second);
-            range.lastRow = body.mid(page.spans[i].first, page.spans[i].second);
-            ++kept;
-        }
-        return false;
-    };
-    for (;;) {
-        const qint64 wanted = limit ? std::min(pageSize, *limit - kept) : pageSize;
-        if (wanted <= 0) {
-            // Every row asked for came: the list goes on where the count says so, or (without one) may.
-            range.more = total ? next < *total : true;
-            break;
-        }
-        // Whatever the server answers, a read ends: past this many pages or rows it fails instead.
-        if (pages >= maxPagesRead || kept >= maxRowsRead)
-            throw tooLongARead();
-        ++pages;
-        // After the first page the last row kept is asked for again: where it stands shows whether rows
-        // moved meanwhile (deletes elsewhere move the rest up, inserts move them down).
-        const bool anchored = kept > 0;
-        const qint64 from = anchored ? std::max<qint64>(0, next - 1) : next;
-        const qint64 asked = anchored ? std::min(pageSize, wanted + 1) : wanted;
+    while (const std::optional<PagedListWalk::Ask> ask = walk.next()) {
         PostgrestQuery page = ordered;
         // A procedure that answers one array whatever it is asked gets no offset: read from the start, it
         // is read once.
-        if (procedure && from == 0)
-            page.limit(asked);
+        if (procedure && ask->from == 0)
+            page.limit(ask->count);
         else
-            page.range(from, from + asked - 1);
+            page.range(ask->from, ask->from + ask->count - 1);
         if (first && !counts)
             page.setPrefer(u"count"_s, toString(CountOption::exact));
         BackendResponse response = co_await run(page.m_client, page.m_request, false, page.m_session);
         const PageRows items = co_await readPageRows(response.body);
-        const qsizetype answered = items.spans.size();
         const std::optional<QByteArray> sentRange = response.header("Content-Range");
-        const std::optional<qint64> sentFrom = sentRange ? firstRowFromContentRange(*sentRange) : std::nullopt;
         if (first) {
-            total = response.count;
             range.rows.status = response.status;
             range.rows.headers = response.headers;
             range.rows.headers.removeIf([](const auto &h) { return h.first.compare("Content-Range", Qt::CaseInsensitive) == 0; });
             first = false;
         }
-        // More rows than asked, or a range that starts elsewhere: the server did not take the range. What
-        // it sent is kept once (all of it: a server that ignores the limit sent the whole list) and the
-        // read ends there.
-        if (answered > asked || (sentFrom && answered > 0 && *sentFrom != from)) {
-            keep(response.body, items, 0, false);
-            range.more = false;
-            break;
-        }
-        if (answered == 0) {
-            // Rows deleted elsewhere can leave the list shorter than where the read stood: read the rows
-            // before it again to find where the rows kept end.
-            if (anchored && from > 0) {
-                next = std::max<qint64>(1, from - asked + 1);
-                continue;
-            }
-            break;
-        }
-        // The last of the rows kept that this page holds; the rows after it are the new ones.
-        qsizetype lastHeld = -1;
-        qint64 lastHeldPlace = -1;
-        for (qsizetype i = 0; i < answered; ++i) {
-            const auto found = held.constFind(items.keys[i]);
-            if (found != held.constEnd() && *found > lastHeldPlace) {
-                lastHeld = i;
-                lastHeldPlace = *found;
-            }
-        }
-        if (anchored && lastHeld < 0 && from > 0) {
-            // None of the rows kept: rows before the page were deleted, and the rows that moved up into
-            // the gap are read from an earlier place.
-            next = std::max<qint64>(1, from - asked + 1);
-            continue;
-        }
-        const qint64 before = kept;
-        const bool full = keep(response.body, items, lastHeld + 1);
-        next = from + answered;
-        if (onPage && !onPage(kept))
-            break;
-        if (full) {
-            range.more = true;
-            break;
-        }
-        // No new row: the list ends here, or the server answered rows it had sent. Only a full page that
-        // ends in the last row kept (rows added above it moved it down a page) is read on.
-        const bool movedDown = lastHeld == answered - 1 && answered == asked && lastHeldPlace == kept - 1;
-        if (kept == before && !movedDown)
-            break;
-        if (total && next >= *total) {
-            if (limit && kept >= *limit)
-                range.more = false;
-            break;
-        }
-        // A short page without a count may be the server's cap: the next page tells (empty, or the rows
-        // already kept).
+        const QByteArray &body = response.body;
+        walk.answer(items.keys,
+                    sentRange ? PagedListWalk::readContentRange(*sentRange, items.spans.size()) : PagedListWalk::SentRange{},
+                    [&](qsizetype i) { return body.mid(items.spans[i].first, items.spans[i].second); });
+        if (onPage && !onPage(walk.kept()))
+            walk.stop();
+    }
+    if (walk.exhausted())
+        throw tooLongARead();
+    const QList<QByteArray> kept = walk.rows();
+    QByteArray rows = QByteArrayLiteral("[");
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            rows.append(',');
+        rows.append(kept[i]);
     }
     rows.append(']');
+    if (!kept.isEmpty())
+        range.lastRow = kept.last();
+    range.more = walk.more();
     range.rows.body = std::move(rows);
-    range.rows.count = kept;
+    range.rows.count = walk.kept();
     co_return range;
 }
 

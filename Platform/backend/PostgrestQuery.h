@@ -2,6 +2,7 @@
 
 #include "BackendJson.h"
 #include "BackendRequest.h"
+#include "PagedListWalk.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -121,15 +122,13 @@ public:
     QCoro::Task<BackendResponse> execute() const;
     // A list read whole although the server caps every answer at its row limit: page after page of at most
     // `pageRows` (offset and limit; the first page counts the rows), ordered as the query asks and then by
-    // `tieBreak` (unless already in the order). Each page after the first starts at the last row kept, so
-    // rows that moved meanwhile are seen: a delete elsewhere that moved rows up is filled by reading the
-    // rows before again, an insert's repeated rows are kept once. The read ends on what the server did:
-    // the count reached, an empty page, a page of rows kept already, or a page with more rows than asked or
-    // a range that starts elsewhere (a server that did not take the range: its rows are kept once). Status
-    // and a missing Content-Range decide nothing. A procedure read from the start gets no offset, so one
-    // answering its whole array whatever it is asked is read once. Past `maxPagesRead` pages or
-    // `maxRowsRead` rows the read fails with "The server's answer was too large to read.". The answer is
-    // every row as one JSON array, its `count` the rows kept; a failed page throws as execute() does.
+    // `tieBreak` (unless already in the order), as `PagedListWalk` leads it: each page after the first starts
+    // at the last row kept, a read that lost its place (rows deleted or added elsewhere meanwhile) finds it
+    // again, and every row the server held throughout is kept once, in its place. A procedure read from the
+    // start gets no offset, so one answering its whole array whatever it is asked is read once. Past
+    // `maxPagesRead` pages or `maxRowsRead` rows the read fails with "The server's answer was too large to
+    // read.". The answer is every row as one JSON array, its `count` the rows kept; a failed page throws as
+    // execute() does.
     QCoro::Task<BackendResponse> executeAllPages(QString tieBreak = QStringLiteral("id")) const;
     // The same in pages of `pageSize` rows, telling `onPage` the rows kept after each page; the read stops
     // (with the rows kept) when it answers false.
@@ -147,8 +146,8 @@ public:
     };
     QCoro::Task<RowRange> executeRange(qint64 offset, qint64 limit, QString tieBreak = QStringLiteral("id")) const;
     static constexpr qint64 pageRows = 1000;
-    static constexpr qint64 maxPagesRead = 5000;
-    static constexpr qint64 maxRowsRead = 250000;
+    static constexpr qint64 maxPagesRead = PagedListWalk::maxPages;
+    static constexpr qint64 maxRowsRead = PagedListWalk::maxRows;
     // A write that is done only when the server says which rows it changed: an update or delete asks for
     // them (return=representation, or count=exact when it returns minimal), and none fails with
     // BackendErrorKind::noRowChanged: the row is gone, or its row policy refused this user.

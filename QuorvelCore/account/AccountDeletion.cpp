@@ -114,19 +114,14 @@ QCoro::Task<> AccountDeletion::deleteUserStorage()
     StorageFolderWalk walk(m_service->client());
     qsizetype total = 0;
     const QStringList roots = co_await walk.userStorageRoots(recordingsBucket, *userId);
-    for (const QString &root : roots) {
-        const QStringList paths = co_await walk.collectStoragePaths(recordingsBucket, root, 0);
-        co_await walk.removeStorageObjects(paths, recordingsBucket);
-        total += paths.size();
-    }
+    for (const QString &root : roots)
+        total += co_await walk.removeEverythingUnder(recordingsBucket, root);
     for (const QString &bucket : extraBuckets) {
         const QStringList folders = co_await walk.listStorageFolder(bucket, QString());
         for (const QString &folder : folders) {
             if (!StorageFolderWalk::isUserFolder(folder, *userId))
                 continue;
-            const QStringList paths = co_await walk.collectStoragePaths(bucket, folder, 0);
-            co_await walk.removeStorageObjects(paths, bucket);
-            total += paths.size();
+            total += co_await walk.removeEverythingUnder(bucket, folder);
         }
     }
     m_log.info(u"🗑️", QStringLiteral("Account deletion removed %1 storage object(s)").arg(total));

@@ -121,7 +121,8 @@ QCoro::Task<> RecordingsBucket::logVerification(QString userFolder, QString file
     // Advisory only: the path is returned whatever the listing shows.
     try {
         const StorageBucket storage = bucket();
-        QCoro::Task<QList<StorageObject>> listing = storage.list(userFolder);
+        // Searched by the file's name: a folder of more files than one listing holds still shows it.
+        QCoro::Task<QList<StorageObject>> listing = storage.list(userFolder, ListOptions{.search = fileName});
         const QList<StorageObject> objects = co_await std::move(listing);
         m_log.info(u"🔍", u"Listing shows %1 file(s)"_s.arg(objects.size()));
         QStringList names;

@@ -3,7 +3,11 @@
 #include "gateway/EntryStorageNaming.h"
 
 #include "backend/BackendClient.h"
+#include "backend/PagedListWalk.h"
+#include "backend/StorageBucket.h"
 #include "support/UuidText.h"
+
+#include <QtCore/QSet>
 
 namespace quorvel {
 
@@ -53,65 +57,104 @@ QCoro::Task<> StorageFolderWalk::removeStorageObjects(QStringList paths, QString
     }
 }
 
-QCoro::Task<QStringList> StorageFolderWalk::listStorageFiles(QString bucket, QString folder, QString search)
+QCoro::Task<QList<StorageObject>> StorageFolderWalk::listFolderEntries(QString bucket, QString folder, QString search)
 {
-    QStringList names;
-    int offset = 0;
-    while (m_client) {
+    // A folder's entries are sorted by name, so its pages are read as a list of rows: each from the last
+    // entry kept, every entry once, ending on what the server did (see PagedListWalk). A file and a
+    // sub-folder may share a name, so the key tells them apart.
+    const auto keyOf = [](const StorageObject &entry) {
+        return (entry.id ? QByteArrayLiteral("f:") : QByteArrayLiteral("d:")) + entry.name.toUtf8();
+    };
+    PagedListWalk pages(0, std::nullopt, listPageSize);
+    QHash<QByteArray, StorageObject> entries;
+    while (const std::optional<PagedListWalk::Ask> ask = pages.next()) {
+        if (!m_client)
+            co_return {};
         QList<StorageObject> page;
         try {
             const StorageBucket storage = m_client->storage(bucket);
-            QCoro::Task<QList<StorageObject>> listing = storage.list(folder, ListOptions{.limit = listPageSize, .offset = offset, .search = search});
+            QCoro::Task<QList<StorageObject>> listing = storage.list(
+                folder, ListOptions{.limit = int(ask->count), .offset = int(ask->from), .search = search});
             page = co_await std::move(listing);
         } catch (const std::exception &error) {
             m_log.warning(u"⚠️", QStringLiteral("storage listing failed in %1/%2: %3").arg(bucket, folder, describe(error)));
-            co_return names;
-        }
-        for (const StorageObject &entry : page) {
-            if (entry.id)
-                names.append(entry.name);
-        }
-        if (page.size() < listPageSize)
             break;
-        offset += int(page.size());
+        }
+        QList<QByteArray> keys;
+        keys.reserve(page.size());
+        for (const StorageObject &entry : page) {
+            keys.append(keyOf(entry));
+            entries.insert(keys.last(), entry);
+        }
+        pages.answer(keys, {}, [&keys](qsizetype i) { return keys[i]; });
+    }
+    if (pages.exhausted())
+        m_log.warning(u"⚠️", QStringLiteral("storage listing of %1/%2 stopped after %3 entries").arg(bucket, folder).arg(pages.kept()));
+    QList<StorageObject> listed;
+    for (const QByteArray &key : pages.rows())
+        listed.append(entries.value(key));
+    co_return listed;
+}
+
+QCoro::Task<QStringList> StorageFolderWalk::listStorageFiles(QString bucket, QString folder, QString search)
+{
+    QStringList names;
+    for (const StorageObject &entry : co_await listFolderEntries(bucket, folder, search)) {
+        if (entry.id)
+            names.append(entry.name);
     }
     co_return names;
 }
 
 QCoro::Task<QStringList> StorageFolderWalk::listStorageFolder(QString bucket, QString folder)
 {
-    if (!m_client)
-        co_return {};
-    QList<StorageObject> page;
-    try {
-        const StorageBucket storage = m_client->storage(bucket);
-        QCoro::Task<QList<StorageObject>> listing = storage.list(folder, ListOptions{.limit = listPageSize});
-        page = co_await std::move(listing);
-    } catch (const std::exception &error) {
-        m_log.warning(u"⚠️", QStringLiteral("storage folder listing failed in %1/%2: %3").arg(bucket, folder, describe(error)));
-        co_return {};
-    }
     QStringList folders;
-    for (const StorageObject &entry : page) {
+    for (const StorageObject &entry : co_await listFolderEntries(bucket, folder)) {
         if (!entry.id)
             folders.append(entry.name);
     }
     co_return folders;
 }
 
+QCoro::Task<qsizetype> StorageFolderWalk::removeEverythingUnder(QString bucket, QString folder)
+{
+    QSet<QString> handed;
+    for (int round = 0; round < maxRemovalRounds && m_client; ++round) {
+        const QStringList paths = co_await collectStoragePaths(bucket, folder, 0);
+        QStringList fresh;
+        for (const QString &path : paths) {
+            if (!handed.contains(path))
+                fresh.append(path);
+        }
+        if (fresh.isEmpty()) {
+            if (!paths.isEmpty())
+                m_log.warning(u"⚠️", QStringLiteral("%1 storage object(s) could not be removed from %2/%3")
+                                         .arg(paths.size()).arg(bucket, folder));
+            break;
+        }
+        co_await removeStorageObjects(fresh, bucket);
+        for (const QString &path : std::as_const(fresh))
+            handed.insert(path);
+    }
+    co_return handed.size();
+}
+
 QCoro::Task<QStringList> StorageFolderWalk::collectStoragePaths(QString bucket, QString folder, int depth)
 {
     if (depth > maxDepth)
         co_return {};
+    // One listing of the folder gives its files and its sub-folders.
+    const QList<StorageObject> entries = co_await listFolderEntries(bucket, folder);
     QStringList paths;
-    const QStringList files = co_await listStorageFiles(bucket, folder);
-    for (const QString &name : files)
-        paths.append(childPath(folder, name));
-    const QStringList folders = co_await listStorageFolder(bucket, folder);
-    for (const QString &sub : folders) {
-        const QString subPath = childPath(folder, sub);
-        paths += co_await collectStoragePaths(bucket, subPath, depth + 1);
+    QStringList folders;
+    for (const StorageObject &entry : entries) {
+        if (entry.id)
+            paths.append(childPath(folder, entry.name));
+        else
+            folders.append(entry.name);
     }
+    for (const QString &sub : std::as_const(folders))
+        paths += co_await collectStoragePaths(bucket, childPath(folder, sub), depth + 1);
     co_return paths;
 }
 

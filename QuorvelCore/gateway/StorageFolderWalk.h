@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/StorageBucket.h"
 #include "support/Logger.h"
 
 #include <QtCore/QPointer>
@@ -11,8 +12,8 @@ namespace quorvel {
 
 class BackendClient;
 
-// Finds a user's objects in a storage bucket by listing folders (1,000 names a page) and removes them by
-// path in batches of 100.
+// Finds a user's objects in a storage bucket by listing folders (pages of 1,000 names, each folder read
+// whole however long it is) and removes them by path in batches of 100.
 // Nothing here throws: listing and removal failures are logged and the walk goes on.
 class StorageFolderWalk
 {
@@ -24,10 +25,15 @@ public:
     explicit StorageFolderWalk(BackendClient &client);
 
     QCoro::Task<> removeStorageObjects(QStringList paths, QString bucket);
-    // Names of the folder's files (entries with an object id), page after page.
+    // Names of the folder's files (entries with an object id).
     QCoro::Task<QStringList> listStorageFiles(QString bucket, QString folder, QString search = {});
-    // Names of the folder's sub-folders (entries without an object id), first page only.
+    // Names of the folder's sub-folders (entries without an object id).
     QCoro::Task<QStringList> listStorageFolder(QString bucket, QString folder);
+    // Removes every object under `folder` (down to three levels below it), listing it again after each removal
+    // until nothing new is found: a server that ignores a listing's offset shows the rest only once the first
+    // are gone. What cannot be removed is logged. The number of paths handed to removal.
+    QCoro::Task<qsizetype> removeEverythingUnder(QString bucket, QString folder);
+    static constexpr int maxRemovalRounds = 100;
     // Every file path under `folder`, its own files first, down to three levels below it.
     QCoro::Task<QStringList> collectStoragePaths(QString bucket, QString folder, int depth);
     // Top-level folders and "meetings/<name>" folders named after the user (any letter case);
@@ -41,6 +47,9 @@ public:
     static bool isNoteFile(const QString &name, const QUuid &entryId);
 
 private:
+    // Every entry of the folder, page after page; what came before a failed page when one fails (logged).
+    QCoro::Task<QList<StorageObject>> listFolderEntries(QString bucket, QString folder, QString search = {});
+
     QPointer<BackendClient> m_client;
     Logger m_log{QStringLiteral("SupabaseService")};
 };

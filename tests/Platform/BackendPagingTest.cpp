@@ -44,11 +44,11 @@ TEST_F(BackendPagingTest, AListLongerThanTheServersCapIsReadWholePageByPageInASt
     const Case cases[] = {
         // Each page after the first starts at the last row kept.
         {"counted", 2500, 1000, true, {0, 999, 1998}},
-        // Without a count a short page may be the cap: the next one is asked for, and one that holds no
-        // row past the last kept ends.
-        {"uncounted", 2500, 1000, false, {0, 999, 1998, 2499}},
+        // Without a count a short page may be the cap: the next one is asked for; one shorter than an answer
+        // the server gave before is the end.
+        {"uncounted", 2500, 1000, false, {0, 999, 1998}},
         {"cap_below_a_page", 1200, 500, true, {0, 499, 998}},
-        {"uncounted_cap_below_a_page", 1200, 500, false, {0, 499, 998, 1199}},
+        {"uncounted_cap_below_a_page", 1200, 500, false, {0, 499, 998}},
         {"one_full_page_uncounted", 1000, 1000, false, {0, 999}},
         {"one_short_page", 999, 1000, true, {0}},
         {"empty", 0, 1000, true, {0}},
@@ -95,12 +95,13 @@ TEST_F(BackendPagingTest, AnOrderThatEndsInTheTieBreakIsKeptAndProcedureResultsP
                                               .executeAllPages(QStringLiteral("source_id")));
     EXPECT_EQ(links.json(), numberedRows(5));
     const QList<RecordedRequest> calls = backend.requestsTo("POST", "/rest/v1/rpc/list_links");
-    ASSERT_EQ(calls.size(), 4);
+    // Pages of two, each from the last row kept; the one holding that row alone ends the read.
+    ASSERT_EQ(calls.size(), 5);
     // Read from the start, a procedure is sent no offset.
     EXPECT_FALSE(QUrlQuery(QString::fromUtf8(calls[0].rawQuery)).hasQueryItem(QStringLiteral("offset")));
-    EXPECT_EQ(queryValue(calls[3], QStringLiteral("offset")), QStringLiteral("3"));
-    EXPECT_EQ(calls[3].json(), (Json{{"p_user", "u1"}}));
-    EXPECT_EQ(queryValue(calls[3], QStringLiteral("order")), QStringLiteral("source_id.asc"));
+    EXPECT_EQ(queryValue(calls[4], QStringLiteral("offset")), QStringLiteral("4"));
+    EXPECT_EQ(calls[4].json(), (Json{{"p_user", "u1"}}));
+    EXPECT_EQ(queryValue(calls[4], QStringLiteral("order")), QStringLiteral("source_id.asc"));
 }
 
 TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoesOn)
@@ -120,7 +121,7 @@ TEST_F(BackendPagingTest, ARangeIsReadWholeThroughTheCapAndSaysWhetherTheListGoe
         {"past_the_cap", 3000, 1000, true, 20, 2500, {{20, 1000}, {1019, 1000}, {2018, 502}}, true},
         {"past_the_cap_uncounted", 3000, 1000, false, 20, 2500, {{20, 1000}, {1019, 1000}, {2018, 502}}, true},
         {"small_cap", 23, 7, true, 0, 50, {{0, 50}, {6, 44}, {12, 38}, {18, 32}}, false},
-        {"small_cap_uncounted", 23, 7, false, 0, 50, {{0, 50}, {6, 44}, {12, 38}, {18, 32}, {22, 28}}, false},
+        {"small_cap_uncounted", 23, 7, false, 0, 50, {{0, 50}, {6, 44}, {12, 38}, {18, 32}}, false},
         {"the_last_rows", 3000, 1000, true, 2900, 500, {{2900, 500}}, false},
         {"exactly_the_rest", 3000, 1000, true, 2500, 500, {{2500, 500}}, false},
         {"exactly_the_rest_uncounted", 3000, 1000, false, 2500, 500, {{2500, 500}}, true},
@@ -195,8 +196,11 @@ TEST_F(BackendPagingTest, EveryReadEndsOnWhatTheServerDidWithEveryRowOnce)
                 if (!procedure)
                     query.select();
                 const Json read = whole ? runTask(query.executeAllPages()).json() : runTask(query.executeRange(0, 50)).rows.json();
-                // Rows deleted after they were read stay read; the row inserted above the read is not asked for.
-                EXPECT_EQ(idsOf(read), idsOf(numberedRows(23)));
+                // Rows deleted after they were read stay read; the row inserted above the read is kept once, in
+                // its place, where a page holds it.
+                QList<int> ids = idsOf(read);
+                EXPECT_LE(ids.removeAll(100), 1);
+                EXPECT_EQ(ids, idsOf(numberedRows(23)));
                 EXPECT_LE(backend.requestsTo(method, path).size(), 8);
                 if (procedure)
                     EXPECT_FALSE(QUrlQuery(QString::fromUtf8(backend.requestsTo(method, path).first().rawQuery))

@@ -122,10 +122,10 @@ TEST_F(DataExportServiceTest, ReadsEveryTableInPagesOf500AndWritesBothFilesIntoT
     EXPECT_EQ(queryValue(projects[0], u"select"_s),
               u"id,name,description,goal,deadline,keywords,emoji,color,is_hidden,created_at,updated_at"_s);
     const QList<RecordedRequest> entries = backend.requestsTo("GET", "/rest/v1/journal_entries");
-    // Each page from the last row of the one before; without a count a short one is read on once more.
-    ASSERT_EQ(entries.size(), 4);
+    // Each page from the last row of the one before; one shorter than the pages before is the end.
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(queryValue(entries[1], u"offset"_s), u"499"_s);
     EXPECT_EQ(queryValue(entries[2], u"offset"_s), u"998"_s);
-    EXPECT_EQ(queryValue(entries[3], u"offset"_s), u"1233"_s);
     EXPECT_EQ(queryValue(entries[0], u"order"_s), u"timestamp.asc.nullslast,id.asc"_s);
     EXPECT_EQ(queryValue(backend.requestsTo("GET", "/rest/v1/journal_tasks").first(), u"select"_s),
               u"id,entry_id,project_id,title,description,priority,is_completed,completed_at,scheduled_date,created_at,"

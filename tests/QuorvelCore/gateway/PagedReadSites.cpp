@@ -11,6 +11,10 @@ namespace {
 
 const QRegularExpression pagedRead(uR"(\.\s*(executeAllPages|executeRange)\()"_s);
 const QRegularExpression procedureCall(uR"(\brpc\()"_s);
+// The other entry points that bound an answer: a raw range, a limit of more than one row (a limit of one is a
+// read of one row), a Range header, and a storage listing.
+const QRegularExpression windowRead(uR"(\.\s*range\(|\.\s*limit\((?!\s*1\s*\))|setHeader\(\s*"Range")"_s);
+const QRegularExpression storageListing(uR"(\.\s*list\()"_s);
 // A definition at the start of a line: the name before its first parenthesis.
 const QRegularExpression definition(
     uR"(^(?!namespace|using|#|}|//|static_assert|template|class |struct |enum |typedef|extern|Q_)[^(=;]*?([A-Za-z_~][\w:~]*)\s*\()"_s);
@@ -42,6 +46,10 @@ QMap<QString, int> pagedReadSites(const QString &sourceRoot)
                     reads.append(read.captured(1) == u"executeRange"_s ? u"range"_s : u"pages"_s);
                 if (procedureCall.match(line).hasMatch())
                     reads.append(u"rpc"_s);
+                if (windowRead.match(line).hasMatch())
+                    reads.append(u"window"_s);
+                if (storageListing.match(line).hasMatch())
+                    reads.append(u"listing"_s);
                 for (const QString &read : reads) {
                     const QString key = relative + u' ' + function + u' ' + read;
                     if (!sites.contains(key))

@@ -235,8 +235,8 @@ protected:
     MediaLibraryService media{service};
 };
 
-// Procedure calls that are not list reads: one request whose answer is an object, a count or a write's
-// result, sent without a range (so no page follows it). Each says what it answers.
+// Procedure calls and listings that are not list reads: one request whose answer is an object, a count, a
+// write's result or a few entries, sent without a range (so no page follows it). Each says what it answers.
 const QMap<QString, QString> &oneAnswerProcedures()
 {
     static const QMap<QString, QString> sites{
@@ -245,6 +245,8 @@ const QMap<QString, QString> &oneAnswerProcedures()
         {u"QuorvelCore/boards/BoardService.cpp BoardService::callProcedureBody rpc"_s, u"a board object or a write"_s},
         {u"QuorvelCore/dodormap/DodorMapService.cpp DodorMapService::callProcedureBody rpc"_s, u"an object"_s},
         {u"QuorvelCore/gateway/RecordingsBucket.cpp RecordingsBucket::callProcedure rpc"_s, u"a write"_s},
+        {u"QuorvelCore/gateway/RecordingsBucket.cpp RecordingsBucket::logVerification listing"_s, u"the one file searched by its name"_s},
+        {u"QuorvelCore/gateway/RecordingsBucket.cpp RecordingsBucket::verifyStorageBucket listing"_s, u"whether the bucket answers"_s},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::claimDeviceToken rpc"_s, u"a write"_s},
         {u"QuorvelCore/inbox/NotificationsService.cpp NotificationsService::markAllRead rpc"_s, u"a write"_s},
         {u"QuorvelCore/planning/ActivityStatsGateway.cpp ActivityStatsGateway::fetchCaptureStats rpc"_s, u"statistics"_s},
@@ -277,6 +279,15 @@ const QMap<QString, QString> &readersRunElsewhere()
     return sites;
 }
 
+// Reads on by offset run elsewhere against servers that cap them and change entries between pages.
+const QMap<QString, QString> &readersRunElsewhereWhileRowsChange()
+{
+    static const QMap<QString, QString> sites{
+        {u"QuorvelCore/gateway/StorageFolderWalk.cpp StorageFolderWalk::listFolderEntries listing"_s, u"StorageFolderWalkTest"_s},
+    };
+    return sites;
+}
+
 TEST_F(PagedReadersSweepTest, EveryListReadTheSourcesHoldHasARowAndEveryRowAListRead)
 {
     QSet<QString> rows;
@@ -286,6 +297,8 @@ TEST_F(PagedReadersSweepTest, EveryListReadTheSourcesHoldHasARowAndEveryRowAList
     for (auto it = oneAnswerProcedures().cbegin(); it != oneAnswerProcedures().cend(); ++it)
         rows.insert(it.key());
     for (auto it = readersRunElsewhere().cbegin(); it != readersRunElsewhere().cend(); ++it)
+        rows.insert(it.key());
+    for (auto it = readersRunElsewhereWhileRowsChange().cbegin(); it != readersRunElsewhereWhileRowsChange().cend(); ++it)
         rows.insert(it.key());
     const QMap<QString, int> sites = pagedReadSites(QStringLiteral(TUVO_SOURCE_DIR));
     for (auto it = sites.cbegin(); it != sites.cend(); ++it)
@@ -342,7 +355,10 @@ TEST_F(PagedReadersSweepTest, EveryReaderEndsWithEveryRowOnceWhateverTheServerDo
             const bool bounded = reader.limit > 0 && way != ListServerWay::ignoresRange;
             for (int i = 0; i < count && (!bounded || i < reader.limit); ++i)
                 expected.append(reader.key(rows[size_t(i)]));
+            // A row added elsewhere during the read is listed once where a page holds it.
             QStringList sortedRead = read;
+            const QString added = reader.key(reader.row(5000));
+            EXPECT_LE(sortedRead.removeAll(added), 1) << "the added row once";
             sortedRead.sort();
             expected.sort();
             EXPECT_EQ(sortedRead, expected) << "every row once";

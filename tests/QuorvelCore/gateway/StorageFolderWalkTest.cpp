@@ -1,6 +1,7 @@
 #include "gateway/StorageFolderWalk.h"
 
 #include "SignedInGatewayFixture.h"
+#include "StorageListDouble.h"
 
 #include "support/UuidText.h"
 
@@ -84,48 +85,101 @@ TEST_F(StorageFolderWalkTest, NoPathsMeansNoCallAndNoLine)
     EXPECT_FALSE(log.contains(u"object(s)"_s));
 }
 
-struct PagingCase
+// A folder of more entries than a listing holds, behind servers that cap the answer or ignore its offset, and
+// while another device deletes files: the listing reads every entry held throughout once and ends.
+TEST_F(StorageFolderWalkTest, AFolderLongerThanAListingIsReadWholeAndEndsWhateverTheServerDoes)
 {
-    const char *name;
-    int firstPage;
-    bool secondPageFails;
-    int expectedListings;
-    int expectedNames;
-};
-
-class StorageListingTest : public StorageFolderWalkTest, public ::testing::WithParamInterface<PagingCase>
-{
-};
-
-TEST_P(StorageListingTest, AFullPageIsFollowedByTheNext)
-{
-    const PagingCase &paging = GetParam();
-    backend.on("POST", listPath, [&paging](const RecordedRequest &request) {
-        if (request.json()["offset"] == 0)
-            return ScriptedReply::json(200, page(paging.firstPage - 2, 2)); // folders count towards the page
-        if (paging.secondPageFails)
-            return ScriptedReply::json(500, Json{{"message", "listing down"}});
-        return ScriptedReply::json(200, page(3));
-    });
-
-    const QStringList names = runTask(walk.listStorageFiles(bucket, u"u"_s, u"abc"_s));
-
-    const QList<RecordedRequest> listings = backend.requestsTo("POST", listPath);
-    ASSERT_EQ(listings.size(), paging.expectedListings);
-    EXPECT_EQ(listings[0].json()["prefix"], "u");
-    EXPECT_EQ(listings[0].json()["limit"], 1000);
-    EXPECT_EQ(listings[0].json()["search"], "abc");
-    if (listings.size() > 1) {
-        EXPECT_EQ(listings[1].json()["offset"], 1000);
+    struct Case
+    {
+        const char *name;
+        qsizetype cap;
+        bool ignoresOffset;
+        bool deletesElsewhere;
+        int expectedFiles;
+        int mostListings;
+    };
+    const Case cases[] = {
+        {"every entry asked for", 0, false, false, 2500, 4},
+        {"capped at 100", 100, false, false, 2500, 27},
+        {"capped at 100, files deleted elsewhere", 100, false, true, 2500 - 10, 40},
+        // Only the first page can be listed; the listing still ends.
+        {"offset ignored", 0, true, false, 1000, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageListDouble storage(backend, bucket);
+        for (int i = 0; i < 2500; ++i)
+            storage.objects.insert(u"u/f%1"_s.arg(i, 4, 10, QLatin1Char('0')));
+        storage.objects.insert(u"u/sub/inner"_s);
+        storage.cap = c.cap;
+        storage.ignoresOffset = c.ignoresOffset;
+        QStringList deleted;
+        if (c.deletesElsewhere) {
+            // After each of the first ten listings, a file already listed goes.
+            storage.afterListing = [&deleted](int listing, std::set<QString> &objects) {
+                if (listing > 10)
+                    return;
+                const QString name = u"u/f%1"_s.arg(listing * 90, 4, 10, QLatin1Char('0'));
+                objects.erase(name);
+                deleted.append(name.mid(2));
+            };
+        }
+        const QStringList names = runTask(walk.listStorageFiles(bucket, u"u"_s));
+        QStringList expected;
+        for (int i = 0; i < c.expectedFiles + deleted.size(); ++i) {
+            const QString name = u"f%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+            if (!deleted.contains(name))
+                expected.append(name);
+        }
+        QStringList listed = names;
+        for (const QString &name : std::as_const(deleted))
+            listed.removeAll(name);
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(QSet<QString>(names.cbegin(), names.cend()).size(), names.size()) << "a name listed twice";
+        EXPECT_LE(storage.listings, c.mostListings);
+        const QList<RecordedRequest> listings = backend.requestsTo("POST", listPath);
+        ASSERT_FALSE(listings.isEmpty());
+        EXPECT_EQ(listings[0].json()["prefix"], "u");
+        EXPECT_EQ(listings[0].json()["limit"], 1000);
+        backend.clearRequests();
     }
-    EXPECT_EQ(names.size(), paging.expectedNames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, StorageListingTest,
-                         ::testing::Values(PagingCase{"exactlyAThousand", 1000, false, 2, 998 + 3},
-                                           PagingCase{"nineHundredNinetyNine", 999, false, 1, 997},
-                                           PagingCase{"secondPageFails", 1000, true, 2, 998}),
-                         [](const auto &info) { return std::string(info.param.name); });
+// Removing a user's folder behind those servers leaves nothing: a server that ignores the offset shows the rest
+// once the first are gone.
+TEST_F(StorageFolderWalkTest, RemovingEverythingUnderAFolderLeavesNothingHoweverTheListingPages)
+{
+    for (const bool ignoresOffset : {false, true}) {
+        SCOPED_TRACE(ignoresOffset ? "offset ignored" : "capped at 100");
+        StorageListDouble storage(backend, bucket);
+        for (int i = 0; i < 2500; ++i)
+            storage.objects.insert(u"u/f%1"_s.arg(i));
+        for (int i = 0; i < 1200; ++i)
+            storage.objects.insert(u"u/images/i%1"_s.arg(i));
+        storage.cap = ignoresOffset ? 0 : 100;
+        storage.ignoresOffset = ignoresOffset;
+        EXPECT_EQ(runTask(walk.removeEverythingUnder(bucket, u"u"_s)), 3700);
+        EXPECT_TRUE(storage.objects.empty()) << storage.objects.size() << " left";
+    }
+}
+
+// A page that fails ends the listing with what came before it, logged.
+TEST_F(StorageFolderWalkTest, AFailedPageEndsTheListingWithTheNamesBeforeIt)
+{
+    backend.on("POST", listPath, [](const RecordedRequest &request) {
+        if (request.json()["offset"] == 0)
+            return ScriptedReply::json(200, page(998, 2)); // folders count towards the page
+        return ScriptedReply::json(500, Json{{"message", "listing down"}});
+    });
+    LogCapture log;
+    const QStringList names = runTask(walk.listStorageFiles(bucket, u"u"_s, u"abc"_s));
+    const QList<RecordedRequest> listings = backend.requestsTo("POST", listPath);
+    ASSERT_EQ(listings.size(), 2);
+    EXPECT_EQ(listings[0].json()["search"], "abc");
+    EXPECT_EQ(listings[1].json()["offset"], 999);
+    EXPECT_EQ(names.size(), 998);
+    EXPECT_TRUE(log.contains(u"storage listing failed in journal-recordings/u"_s));
+}
 
 TEST_F(StorageFolderWalkTest, TheWalkStopsThreeLevelsBelowItsStart)
 {

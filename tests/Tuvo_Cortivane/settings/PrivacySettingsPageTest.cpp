@@ -329,15 +329,16 @@ protected:
 
 TEST_F(PrivacyRealExportTest, WhileTheReadsRunTheRowShowsHowManyNotesAndTasksAreRead)
 {
-    // 1,500 notes in pages of 500 (each from the last row of the one before), and the page that shows the
-    // last was read held back.
+    // 1,500 notes in pages of 500 (each from the last row of the one before), and the profile held back: the
+    // export waits for it with every note and task read.
     backend.on("GET", "/rest/v1/journal_entries", [](const RecordedRequest &request) {
         const QUrlQuery query(QString::fromUtf8(request.rawQuery));
         const int offset = query.queryItemValue(u"offset"_s).toInt();
         const int limit = query.queryItemValue(u"limit"_s).toInt();
-        ScriptedReply reply = ScriptedReply::json(200, idRows(std::max(0, std::min(limit, 1500 - offset)), offset));
-        reply.hold = offset == 1499;
-        return reply;
+        return ScriptedReply::json(200, idRows(std::max(0, std::min(limit, 1500 - offset)), offset));
+    });
+    backend.replace("GET", profilesPath, [profile = profileRow()](const RecordedRequest &) {
+        return ScriptedReply::heldUntilReleased(ScriptedReply::json(200, Json::array({profile})));
     });
 
     page->exportInto(target.path());

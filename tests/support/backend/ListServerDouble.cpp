@@ -188,14 +188,14 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
         break;
     case ListServerWay::capsAtSevenWithRange:
     case ListServerWay::changesBetweenPages:
-        count = std::min<qint64>(count, 7);
+        count = std::min<qint64>(count, cap);
         break;
     case ListServerWay::capsAtSevenWithoutRange:
-        count = std::min<qint64>(count, 7);
+        count = std::min<qint64>(count, cap);
         range = false;
         break;
     case ListServerWay::partialWithoutRange:
-        count = std::min<qint64>(count, 7);
+        count = std::min<qint64>(count, cap);
         range = false;
         status = 206;
         break;
@@ -204,8 +204,11 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
     Json page = Json::array();
     for (qint64 i = from; i < from + count; ++i)
         page.push_back(matching[size_t(i)]);
-    const auto afterBetweenPages = [this] {
-        if (++answered == 1 && way == ListServerWay::changesBetweenPages) {
+    const auto afterBetweenPages = [this, &page] {
+        ++answered;
+        if (afterAnswer)
+            afterAnswer(answered, rows, page);
+        if (answered == 1 && way == ListServerWay::changesBetweenPages) {
             if (betweenPages) {
                 betweenPages(rows);
             } else if (rows.size() > 4) {
@@ -220,15 +223,21 @@ ScriptedReply ListServerDouble::answer(const RecordedRequest &request)
         const qint64 end = ignored ? offset.value_or(0) + limit.value_or(total) : from + count;
         ScriptedReply reply = ScriptedReply::json(status, Json{{pageObject->rows, page}, {pageObject->more, end < total}});
         afterBetweenPages();
+        if (reshape)
+            reshape(reply);
         return reply;
     }
     ScriptedReply reply = ScriptedReply::json(status, page);
     reply.bareRows = true;
     if (range) {
         const QByteArray sent = count > 0 ? QByteArray::number(from) + '-' + QByteArray::number(from + count - 1) : "*";
-        reply.headers.append({"Content-Range", sent + "/*"});
+        // As PostgREST: the total only where a count was asked for.
+        const bool counted = request.header("Prefer").contains("count=exact");
+        reply.headers.append({"Content-Range", sent + '/' + (counted ? QByteArray::number(total) : QByteArray("*"))});
     }
     afterBetweenPages();
+    if (reshape)
+        reshape(reply);
     return reply;
 }
 

@@ -51,6 +51,13 @@ public:
     // places 2 and 3 and inserts one row (made by `insertedRow`) at the top.
     std::function<void(nlohmann::ordered_json &rows)> betweenPages;
     std::function<nlohmann::ordered_json()> insertedRow;
+    // The rows the capping ways answer at most.
+    qint64 cap = 7;
+    // Run after every answer with its number (from 1) and the rows it sent: another device changing rows
+    // at any point of a read.
+    std::function<void(int answer, nlohmann::ordered_json &rows, const nlohmann::ordered_json &sent)> afterAnswer;
+    // Changes each reply before it goes out (a proxy that rewrites a range, a page in another order).
+    std::function<void(ScriptedReply &reply)> reshape;
     int answered = 0;
     // Past this many answers every request is refused (503): a read that never ends fails instead of
     // running on.
