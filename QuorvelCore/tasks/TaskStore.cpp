@@ -1,6 +1,7 @@
 #include "tasks/TaskStore.h"
 
 #include "support/Clock.h"
+#include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
 #include "support/OwnChangeUndo.h"
 #include "support/UuidSource.h"
@@ -35,7 +36,15 @@ TaskJSONBMirror::ReadNote readNoteOf(TaskDataStore *store)
 
 TaskJSONBMirror::WriteNote writeNoteOf(TaskDataStore *store)
 {
-    return [store](QUuid noteId, Json fields) { return store->updateEntry(noteId, std::move(fields)); };
+    return [store](QUuid noteId, std::optional<QString> ifUpdatedAt, Json fields) {
+        return ifUpdatedAt ? store->updateEntryIf(noteId, *ifUpdatedAt, std::move(fields))
+                           : store->updateEntry(noteId, std::move(fields));
+    };
+}
+
+std::function<QString()> nowOf(const Clock *clock)
+{
+    return [clock] { return DateCoding::formatInternetDateTimeWithFraction(clock->now()); };
 }
 
 // A copy whose store went away before its turn on a shared queue.
@@ -832,8 +841,9 @@ void TaskStore::scheduleMirror(const QUuid &taskId)
     const QUuid entryId = *task.entryId;
     TaskDataStore *store = &m_data;
     const QPointer<TaskStore> guard(this);
-    m_mirrors->enqueue(entryId, [guard, task, entryId, store, taskId] {
-        return guard ? mirrorIntoEntry(task, entryId, store, taskId) : skippedMirror();
+    const Clock *clock = &m_clock;
+    m_mirrors->enqueue(entryId, [guard, task, entryId, store, clock, taskId] {
+        return guard ? mirrorIntoEntry(task, entryId, store, clock, taskId) : skippedMirror();
     });
 }
 
@@ -844,15 +854,17 @@ void TaskStore::scheduleDeleteMirror(const JournalTask &removed)
     const QUuid entryId = *removed.entryId;
     TaskDataStore *store = &m_data;
     const QPointer<TaskStore> guard(this);
-    m_mirrors->enqueue(entryId, [guard, removed, entryId, store] {
-        return guard ? mirrorDeleteIntoEntry(removed, entryId, store) : skippedMirror();
+    const Clock *clock = &m_clock;
+    m_mirrors->enqueue(entryId, [guard, removed, entryId, store, clock] {
+        return guard ? mirrorDeleteIntoEntry(removed, entryId, store, clock) : skippedMirror();
     });
 }
 
-QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId)
+QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, const Clock *clock,
+                                         QUuid taskId)
 {
-    QCoro::Task<CallFailure> mirroring =
-        failureOf(TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store)));
+    QCoro::Task<CallFailure> mirroring = failureOf(
+        TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store), nowOf(clock)));
     const CallFailure outcome = co_await std::move(mirroring);
     const std::exception_ptr failure = outcome.error;
     if (failure)
@@ -860,10 +872,11 @@ QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDa
                                     + QStringLiteral(" failed (non-fatal): ") + failureDescription(failure));
 }
 
-QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store)
+QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store,
+                                               const Clock *clock)
 {
-    QCoro::Task<CallFailure> mirroring =
-        failureOf(TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store)));
+    QCoro::Task<CallFailure> mirroring = failureOf(
+        TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store), nowOf(clock)));
     const CallFailure outcome = co_await std::move(mirroring);
     const std::exception_ptr failure = outcome.error;
     if (failure)

@@ -193,8 +193,10 @@ private:
 
     void scheduleMirror(const QUuid &taskId);
     void scheduleDeleteMirror(const JournalTask &removed);
-    static QCoro::Task<> mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId);
-    static QCoro::Task<> mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store);
+    static QCoro::Task<> mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, const Clock *clock,
+                                         QUuid taskId);
+    static QCoro::Task<> mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store,
+                                               const Clock *clock);
 
     void logFailure(const QString &what, std::exception_ptr error) const;
 

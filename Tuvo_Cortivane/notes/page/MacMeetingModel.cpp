@@ -3,7 +3,9 @@
 #include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
+#include "gateway/LoadFailure.h"
 #include "support/Clock.h"
+#include "support/Logger.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -60,6 +62,12 @@ bool decidedElsewhere(const std::exception_ptr &failure)
     } catch (...) {
     }
     return false;
+}
+
+const Logger &meetingLog()
+{
+    static const Logger log(QStringLiteral("MacMeetingModel"));
+    return log;
 }
 
 QCoro::Task<> reloadSharedTasks()
@@ -229,7 +237,8 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
                 co_return;
         }
     } else if (m_entryId == remembered) {
-        if (decidedElsewhere(failure)) {
+        const bool elsewhere = decidedElsewhere(failure);
+        if (elsewhere) {
             // Shown as it is decided now, so no button offers the decision again.
             co_await refreshProposals(remembered);
             if (!self)
@@ -238,7 +247,11 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
         const QString prefix = kind == Review::approve   ? QStringLiteral("Couldn't approve: ")
                                : kind == Review::dismiss ? QStringLiteral("Couldn't dismiss: ")
                                                          : QStringLiteral("Couldn't remove: ");
-        setReviewError(prefix + failureDescription(failure));
+        // Said by its cause; the server's own words go to the log.
+        if (!elsewhere)
+            meetingLog().warning(u"", QStringLiteral("review of ") + proposalId.toString(QUuid::WithoutBraces)
+                                          + QStringLiteral(" failed: ") + loadFailureDetail(failure));
+        setReviewError(prefix + (elsewhere ? ProposalGateway::decidedElsewhereText() : loadFailureReason(failure)));
     }
     m_reviewing.remove(proposalId);
     if (m_entryId == remembered && m_inflightProposalID == proposalId)

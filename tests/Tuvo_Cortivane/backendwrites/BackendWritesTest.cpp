@@ -12,6 +12,9 @@
 #include "tasks/NoteWriteQueue.h"
 #include "tasks/SupabaseDataStores.h"
 #include "tasks/TaskJSONBMirror.h"
+#include "tasks/TaskStore.h"
+#include "sharing/CollaborationService.h"
+#include "analytics/AnalyticsService.h"
 #include "tasks/TaskWireRecords.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
@@ -54,7 +57,8 @@ const QMap<QString, QStringList> &runsBySite()
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s,
-         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s}},
+         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s,
+          u"ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList"_s}},
         {u"QuorvelCore/tasks/TaskGateway.cpp TaskGateway::updateEntryTask update"_s,
          {u"a task ticked on the note page keeps the title it got on another computer"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus update"_s,
@@ -522,6 +526,45 @@ TEST_F(BackendWritesTest, ANoteTaskEditKeepsWhatAnotherComputerChangedInTheTaskA
             EXPECT_EQ(list[1]["is_completed"], true) << "the other computer's tick is lost: " << list.dump();
         }
     }
+}
+
+// The task store's copy of a task into its note's list (after a tick on Actions, a change in the task sheet)
+// writes over the version it read: a to-do renamed on another computer between the read and the write stays
+// in the note's list, beside the tick.
+TEST_F(BackendWritesTest, ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a2"_s;
+    const JournalTask water = noteTask("6f1c2d3e-0000-4000-8000-0000000000b1", "Water the beds", 0, note);
+    const JournalTask seeds = noteTask("6f1c2d3e-0000-4000-8000-0000000000b2", "Order seeds", 1, note);
+    notesTable.put(noteRow(note, {water, seeds}, "2026-01-05T09:00:00.000001+00:00"));
+    for (const JournalTask &task : {water, seeds}) {
+        Json row = JournalTaskPayload::make(task, QUuid::fromString(QString::fromLatin1(upperId))).toJson();
+        row["updated_at"] = "2026-01-05T09:00:00.000001+00:00";
+        tasksTable.put(row);
+    }
+    SequentialUuidSource uuids;
+    InMemoryAnalyticsService analytics;
+    CollaborationService collaboration{service};
+    SupabaseTaskDataStore taskData{service, collaboration, &uuids};
+    TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone(QByteArrayLiteral("UTC")),
+                                             NoteWriteQueue::create()}};
+    runTask(store.load(true));
+    const auto listed = std::find_if(store.tasks().cbegin(), store.tasks().cend(), [&](const JournalTask &t) { return t.id == water.id; });
+    ASSERT_NE(listed, store.tasks().cend()) << "the store lists the note's to-do";
+
+    // Right after the copy reads the note, another computer renames "Order seeds" in the note's list.
+    Json elsewhere = (*notesTable.row(note))["generated_tasks"];
+    elsewhere[1]["title"] = "Order tomato seeds";
+    notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"generated_tasks", elsewhere}}); };
+    runTask(store.setCompleted(*listed, true));
+    ASSERT_TRUE(waitUntil([&] { return (*notesTable.row(note))["generated_tasks"][0]["is_completed"] == true; }, 5000))
+        << (*notesTable.row(note))["generated_tasks"].dump();
+    const Json list = (*notesTable.row(note))["generated_tasks"];
+    ASSERT_EQ(list.size(), 2u) << list.dump();
+    EXPECT_EQ(list[1]["title"], "Order tomato seeds") << "the other computer's rename is lost: " << list.dump();
+    for (const RecordedRequest &write : backend.requestsTo("PATCH", "/rest/v1/journal_entries"))
+        EXPECT_TRUE(write.rawQuery.contains("updated_at=eq.")) << "a write of the list over no version: " << write.rawQuery.toStdString();
 }
 
 // Confirming the focus draft writes over the confirmation the card read: a focus confirmed on another
