@@ -1,5 +1,6 @@
 #include "tasks/TaskStore.h"
 
+#include "gateway/LoadFailure.h"
 #include "support/Clock.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
@@ -99,6 +100,21 @@ void TaskStore::removeAll(const QUuid &taskId)
     const qsizetype at = m_tasks.indexOf(taskId);
     const qsizetype removed = m_tasks.removeAll(taskId);
     announce(removed == 1 ? TaskListChange{TaskListChange::Kind::removed, at} : TaskListChange{});
+}
+
+void TaskStore::setWriteFailure(QString sentence)
+{
+    if (m_writeFailure == sentence)
+        return;
+    m_writeFailure = std::move(sentence);
+    Q_EMIT writeFailureChanged();
+}
+
+void TaskStore::sayRefused(const QString &headline, const std::exception_ptr &failure)
+{
+    const QString sentence = headline + loadFailureReason(failure);
+    setErrorMessage(sentence);
+    setWriteFailure(sentence);
 }
 
 void TaskStore::setContexts(QHash<QUuid, TaskContext> contexts)
@@ -380,6 +396,7 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
         resortIfNeeded();
         scheduleMirror(taskId);
         endWrite(taskId);
+        setWriteFailure(QString());
         co_return CallFailure{};
     }
     const qsizetype now = indexOf(taskId);
@@ -391,7 +408,7 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
         m_tasks.edit(now) = std::move(reverted);
         announce(TaskListChange{TaskListChange::Kind::updated, now});
     }
-    setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't update task: "), failure);
     logFailure(QStringLiteral("mutate(") + upperText(taskId) + QStringLiteral(") failed: "), failure);
     endWrite(taskId);
     co_return outcome;
@@ -618,6 +635,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
         co_return std::nullopt;
     if (!failure) {
         scheduleMirror(id);
+        setWriteFailure(QString());
         if (m_reportsAnalytics)
             MacAnalytics::taskCreated(m_analytics, entryId ? QStringLiteral("entry") : QStringLiteral("manual"),
                                       priority, projectId.has_value());
@@ -627,7 +645,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     removeAll(id);
     m_contexts.remove(id);
     Q_EMIT contextsChanged();
-    setErrorMessage(QStringLiteral("Couldn't add task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't add task: "), failure);
     logFailure(QStringLiteral("add failed: "), failure);
     endWrite(id);
     co_return std::nullopt;
@@ -684,6 +702,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
     if (!failure) {
         scheduleDeleteMirror(removed);
         endWrite(taskId);
+        setWriteFailure(QString());
         co_return;
     }
     const qsizetype back = std::min(position, m_tasks.size());
@@ -693,7 +712,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
         m_contexts.insert(taskId, *removedContext);
         Q_EMIT contextsChanged();
     }
-    setErrorMessage(QStringLiteral("Couldn't delete task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't delete task: "), failure);
     logFailure(QStringLiteral("delete failed: "), failure);
     endWrite(taskId);
 }

@@ -289,6 +289,11 @@ FocusScope {
                     Layout.topMargin: visible ? 12 : 0
                     onRetry: page.pageState.refresh()
                 }
+                TaskWriteFailureNotice {
+                    objectName: "actionsWriteFailure"
+                    Layout.preferredWidth: page.columnWidth
+                    Layout.topMargin: visible ? 12 : 0
+                }
                 ColumnLayout {
                     objectName: "actionsEmpty"
                     visible: page.pageState.showsEmptyState

@@ -541,6 +541,7 @@ TEST_F(BackendWritesTest, ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList
     for (const JournalTask &task : {water, seeds}) {
         Json row = JournalTaskPayload::make(task, QUuid::fromString(QString::fromLatin1(upperId))).toJson();
         row["updated_at"] = "2026-01-05T09:00:00.000001+00:00";
+        row["created_at"] = "2026-01-05T09:00:00.000001+00:00";
         tasksTable.put(row);
     }
     SequentialUuidSource uuids;
@@ -551,7 +552,7 @@ TEST_F(BackendWritesTest, ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList
                                              NoteWriteQueue::create()}};
     runTask(store.load(true));
     const auto listed = std::find_if(store.tasks().cbegin(), store.tasks().cend(), [&](const JournalTask &t) { return t.id == water.id; });
-    ASSERT_NE(listed, store.tasks().cend()) << "the store lists the note's to-do";
+    ASSERT_NE(listed, store.tasks().cend()) << "the store lists the note's to-do: " << store.errorMessageText().toStdString() << " " << store.tasks().size();
 
     // Right after the copy reads the note, another computer renames "Order seeds" in the note's list.
     Json elsewhere = (*notesTable.row(note))["generated_tasks"];
