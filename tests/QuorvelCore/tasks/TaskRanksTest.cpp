@@ -304,7 +304,7 @@ TEST_F(MoveTaskTest, aFailedMoveRestoresTheTaskAndTheBackfillAndWritesNoBackfill
     EXPECT_FALSE(listed(2).listRank);
     EXPECT_FALSE(listed(3).listRank);
     EXPECT_EQ(listed(3).scheduledDate, localDay(1));
-    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: The network connection was lost.");
     EXPECT_EQ(data.calls.count(u"setTaskSchedule"_s), 1);
     EXPECT_TRUE(store.writesInFlight().isEmpty());
 }

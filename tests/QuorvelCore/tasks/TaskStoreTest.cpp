@@ -68,7 +68,7 @@ TEST_F(TaskStoreTest, aFailedFirstLoadKeepsTheEmptyListAndTriesAgainUnforced)
     memory.failNext = networkError();
     runTask(store.load(false));
 
-    EXPECT_EQ(store.errorMessage(), u"Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"The network connection was lost.");
     EXPECT_TRUE(log.contains(u"[TaskStore] load failed: The network connection was lost."_s));
     EXPECT_TRUE(store.tasks().isEmpty());
     EXPECT_FALSE(store.hasLoaded());
@@ -274,7 +274,7 @@ TEST_F(TaskStoreTest, twoOverlappingWritesWhereTheFirstFailsUndoOnlyTheFirstsOwn
     runTask(std::move(first));
     EXPECT_EQ(listed(1).title, u"Draft");
     EXPECT_EQ(listed(1).priority, TaskPriority::high); // the later change, still on its way, stays
-    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: The network connection was lost.");
     EXPECT_EQ(store.writesInFlight().value(taskId(1)), 1);
     EXPECT_EQ(tasksSpy.count(), 3); // one for the rollback
 
@@ -408,7 +408,7 @@ TEST_F(TaskStoreTest, aFailedWriteShowsTheChangeThenPutsItBack)
 
     EXPECT_TRUE(listed(1).addedToTodoList);
     EXPECT_EQ(tasksSpy.count(), 2);
-    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"Couldn't update task: The network connection was lost.");
     EXPECT_TRUE(log.contains(u"[TaskStore] mutate(6F1C2D3E-0000-4000-8000-000000000001) failed: "
                              "The network connection was lost."_s));
     EXPECT_TRUE(store.writesInFlight().isEmpty());
@@ -587,7 +587,7 @@ TEST_F(TaskStoreTest, addTaskRefusesAnEmptyTitleOrNobodySignedInAndUndoesAFailed
     EXPECT_FALSE(runTask(store.addTask(u"Title"_s, std::nullopt, std::nullopt, day(5), TaskPriority::medium)));
     EXPECT_EQ(idsInList(), QList<QUuid>{taskId(1)});
     EXPECT_EQ(store.contexts().size(), 1);
-    EXPECT_EQ(store.errorMessage(), u"Couldn't add task: Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"Couldn't add task: The network connection was lost.");
     EXPECT_TRUE(log.contains(u"[TaskStore] add failed: The network connection was lost."_s));
     EXPECT_TRUE(analytics.calls().isEmpty());
     EXPECT_TRUE(store.writesInFlight().isEmpty());
@@ -601,7 +601,7 @@ TEST_F(TaskStoreTest, aFailedDeletePutsTheTaskBackAtItsPlaceOrAtTheEnd)
     runTask(store.deleteTask(taskId(3)));
     EXPECT_EQ(idsInList(), (QList<QUuid>{taskId(1), taskId(2), taskId(3), taskId(4)}));
     EXPECT_TRUE(store.context(taskId(3)));
-    EXPECT_EQ(store.errorMessage(), u"Couldn't delete task: Check your connection.");
+    EXPECT_EQ(store.errorMessage(), u"Couldn't delete task: The network connection was lost.");
     EXPECT_TRUE(log.contains(u"[TaskStore] delete failed: The network connection was lost."_s));
 
     // The list shrank while the delete was out: the task goes back at the end.
