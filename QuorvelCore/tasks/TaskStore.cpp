@@ -104,6 +104,8 @@ void TaskStore::removeAll(const QUuid &taskId)
 
 void TaskStore::setWriteFailure(QString sentence)
 {
+    if (sentence.isEmpty())
+        m_writeFailureCause = nullptr;
     if (m_writeFailure == sentence)
         return;
     m_writeFailure = std::move(sentence);
@@ -114,6 +116,7 @@ void TaskStore::sayRefused(const QString &headline, const std::exception_ptr &fa
 {
     const QString sentence = headline + loadFailureReason(failure);
     setErrorMessage(sentence);
+    m_writeFailureCause = failure;
     setWriteFailure(sentence);
 }
 

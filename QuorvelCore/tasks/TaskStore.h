@@ -86,6 +86,8 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
     const QString &writeFailure() const { return m_writeFailure; }
+    // What the refused change threw, while writeFailure says it.
+    const std::exception_ptr &writeFailureCause() const { return m_writeFailureCause; }
     void dismissWriteFailure() { setWriteFailure(QString()); }
 
     TaskDataStore &dataStore() const { return m_data; }
@@ -225,6 +227,7 @@ private:
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     QString m_writeFailure;
+    std::exception_ptr m_writeFailureCause;
     std::exception_ptr m_loadFailure;
     bool m_reportsAnalytics = true;
     bool m_hasLoaded = false;

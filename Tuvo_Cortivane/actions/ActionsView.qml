@@ -266,7 +266,7 @@ FocusScope {
                         objectName: "actionsAddFailed"
                         visible: page.pageState.addFailed
                         Layout.leftMargin: 4
-                        text: qsTr("Couldn't add that task. Check your connection and try again.")
+                        text: page.pageState.addFailure
                         font.pixelSize: 11
                         color: Palette.destructive
                     }

@@ -505,6 +505,20 @@ TEST_F(ActionsViewRenderTest, ARefusedTickIsSaidOnThePage)
     ASSERT_TRUE(test::waitUntil([&] { return store.writeFailure().isEmpty(); }, 10000));
     settle();
     EXPECT_FALSE(notice->isVisible());
+
+    // A refused add is said beside the add field, by its cause, and once.
+    gated.gate({u"insertTask"_s});
+    pageState()->setDraftTask(u"Call the bank"_s);
+    pageState()->submitDraft();
+    ASSERT_TRUE(test::waitUntil([&] { return gated.waiting(u"insertTask"_s) > 0; }, 10000));
+    gated.fail(u"insertTask"_s,
+               std::make_exception_ptr(BackendError::fromHttpReply(500, R"({"code":"XX000","message":"internal server error"})")));
+    settle();
+    QQuickItem *addFailed = itemNamed(contentRoot(), u"actionsAddFailed"_s);
+    ASSERT_NE(addFailed, nullptr);
+    EXPECT_TRUE(addFailed->isVisible());
+    EXPECT_EQ(addFailed->property("text").toString(), u"Couldn't add that task. The server had a problem. Try again in a moment."_s);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(ActionsViewRenderTest, TheChipReadsMeACollaboratorAnInviteOrTheOwner)
