@@ -5,6 +5,7 @@
 #include "editing/OwedEditConflict.h"
 #include "editing/TranscribeAudioCall.h"
 #include "editing/WriteOverVersion.h"
+#include "gateway/ConditionalWrite.h"
 #include "notes/EntryDataStore.h"
 #include "notes/NoteDisplay.h"
 #include "support/Clock.h"
@@ -55,6 +56,9 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
         return std::nullopt;
     return trimmed;
 }
+
+// How often a note's blocks changed elsewhere are read again before an append gives up.
+constexpr int maxBlockAppends = 4;
 
 // Where the task is in a list another device may have changed; -1 when it is gone from it.
 qsizetype findTask(const QList<JournalTask> &tasks, const QUuid &taskId)
@@ -295,11 +299,28 @@ QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl
 
 QCoro::Task<> EntryManualEditService::appendTextBlockInTurn(QUuid entryId, QString text)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    Json columns = Json::object();
-    columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
-    columns["updated_at"] = now().toStdString();
-    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+    // The blocks as read, written back with this one only over the version read: a block another device
+    // added meanwhile stays, and this one goes after it.
+    JournalEntry entry = co_await loadEntry(entryId);
+    for (int attempt = 1;; ++attempt) {
+        Json columns = Json::object();
+        columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
+        columns["updated_at"] = now().toStdString();
+        QCoro::Task<> write = entry.updatedAt.isValid()
+            ? m_data.updateEntryIf(entryId, DateCoding::formatInternetDateTimeWithFraction(entry.updatedAt), std::move(columns))
+            : m_data.updateEntry(entryId, std::move(columns));
+        const CallFailure outcome = co_await failureOf(std::move(write));
+        if (!outcome.error)
+            co_return;
+        if (!changedNoRow(outcome.error) || attempt == maxBlockAppends)
+            rethrowAsManualEditError(outcome.error);
+        const JournalEntry current = co_await loadEntry(entryId);
+        // The same blocks under a version that reads to another precision: written without the filter.
+        if (current.allRawContent == entry.allRawContent)
+            entry.updatedAt = QDateTime();
+        else
+            entry = current;
+    }
 }
 
 // ---- tasks -----------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "tasks/TaskJSONBMirror.h"
 
-#include "backend/BackendError.h"
+#include "gateway/ConditionalWrite.h"
 #include "notes/JournalTaskDTO.h"
 #include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
@@ -11,17 +11,6 @@ namespace {
 
 // How often a list changed elsewhere is read again and written before the write gives up.
 constexpr int maxListWrites = 4;
-
-bool changedNoRow(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BackendError &backend) {
-        return backend.kind() == BackendErrorKind::noRowChanged;
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 

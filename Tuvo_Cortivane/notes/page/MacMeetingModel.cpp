@@ -3,6 +3,7 @@
 #include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
+#include "gateway/ConditionalWrite.h"
 #include "gateway/LoadFailure.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
@@ -50,18 +51,6 @@ QCoro::Task<> undoWithSharedGateway(ActionItemProposal proposal)
 {
     ProposalGateway gateway(SupabaseService::shared(), NotificationCenter::shared());
     co_await gateway.removeProposalTask(std::move(proposal));
-}
-
-// The gateway refused the decision: the proposal was no longer as the page showed it.
-bool decidedElsewhere(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendError &error) {
-        return error.kind() == BackendErrorKind::noRowChanged;
-    } catch (...) {
-    }
-    return false;
 }
 
 const Logger &meetingLog()
@@ -237,7 +226,8 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
                 co_return;
         }
     } else if (m_entryId == remembered) {
-        const bool elsewhere = decidedElsewhere(failure);
+        // The gateway refused the decision: the proposal was no longer as the page showed it.
+        const bool elsewhere = changedNoRow(failure);
         if (elsewhere) {
             // Shown as it is decided now, so no button offers the decision again.
             co_await refreshProposals(remembered);

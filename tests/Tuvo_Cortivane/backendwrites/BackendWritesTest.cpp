@@ -58,7 +58,7 @@ const QMap<QString, QStringList> &runsBySite()
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s,
          {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s,
-          u"ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList"_s}},
+          u"ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList"_s, u"ADictationAppendedKeepsABlockAddedElsewhereMeanwhile"_s}},
         {u"QuorvelCore/tasks/TaskGateway.cpp TaskGateway::updateEntryTask update"_s,
          {u"a task ticked on the note page keeps the title it got on another computer"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus update"_s,
@@ -566,6 +566,31 @@ TEST_F(BackendWritesTest, ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList
     EXPECT_EQ(list[1]["title"], "Order tomato seeds") << "the other computer's rename is lost: " << list.dump();
     for (const RecordedRequest &write : backend.requestsTo("PATCH", "/rest/v1/journal_entries"))
         EXPECT_TRUE(write.rawQuery.contains("updated_at=eq.")) << "a write of the list over no version: " << write.rawQuery.toStdString();
+}
+
+// A dictation appended to a note on the note page adds its block over the version it read: a block another
+// computer added between the read and the write stays, before this one.
+TEST_F(BackendWritesTest, ADictationAppendedKeepsABlockAddedElsewhereMeanwhile)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a3"_s;
+    notesTable.put(noteRow(note, {}, "2026-01-05T09:00:00.000001+00:00"));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"more.m4a"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("m4a bytes");
+    file.close();
+    backend.onPrefix("POST", "/storage/v1/object/journal-recordings/", [](const RecordedRequest &) {
+        return ScriptedReply::json(200, Json{{"Key", "x"}});
+    });
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, Json{{"text", "Water at six"}, {"language", "en"}}));
+    SupabaseEntryDataStore store(service);
+    SequentialUuidSource uuids;
+    EntryManualEditService edits({store, clock, uuids, QTimeZone(QByteArrayLiteral("UTC")), NoteWriteQueue::create()});
+    notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"all_raw_content", {"Beds", "Added on the phone"}}}); };
+    runTask(edits.appendDictation(QUuid::fromString(note), QUrl::fromLocalFile(file.fileName())));
+    EXPECT_EQ((*notesTable.row(note))["all_raw_content"], (Json{"Beds", "Added on the phone", "Water at six"}))
+        << (*notesTable.row(note))["all_raw_content"].dump();
 }
 
 // Confirming the focus draft writes over the confirmation the card read: a focus confirmed on another
