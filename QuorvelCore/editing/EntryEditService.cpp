@@ -146,14 +146,27 @@ QCoro::Task<> EntryEditService::setTaskCompletedInTurn(QUuid entryId, QUuid task
     auto found = std::find_if(tasks.begin(), tasks.end(), [&taskId](const JournalTask &task) { return task.id == taskId; });
     if (found == tasks.end())
         throw EntryEditError::notFound();
-    found->isCompleted = completed;
-    found->completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    const std::optional<QDateTime> completedAt = completed ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
+    // The tick, applied again to the list as another device left it when the note changed meanwhile.
+    const TaskJSONBMirror::ListEdit edit = [taskId, completed, completedAt](QList<JournalTask> &list) {
+        for (JournalTask &task : list) {
+            if (task.id == taskId) {
+                task.isCompleted = completed;
+                task.completedAt = completedAt;
+                return;
+            }
+        }
+    };
+    edit(tasks);
     co_await orEditNetworkError(m_data.setTaskCompleted(taskId, completed));
-    // A coding failure of the list passes unchanged.
-    Json columns = Json::object();
-    columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
-    columns["updated_at"] = now().toStdString();
-    co_await updateEntry(entryId, std::move(columns));
+    EntryDataStore *data = &m_data;
+    TaskJSONBMirror::ReadNote readNote = [data](QUuid id) { return data->fetchEntry(id); };
+    TaskJSONBMirror::WriteNote write = [data](QUuid id, std::optional<QString> ifUpdatedAt, Json columns) {
+        return ifUpdatedAt ? data->updateEntryIf(id, *ifUpdatedAt, std::move(columns)) : data->updateEntry(id, std::move(columns));
+    };
+    co_await orEditNetworkError(TaskJSONBMirror::writeOverRead(entryId, std::move(tasks), {entry.generatedTasks, entry.updatedAt},
+                                                               edit, std::move(readNote), std::move(write),
+                                                               [this] { return now(); }));
 }
 
 QCoro::Task<EntryEditService::AttachImageResult> EntryEditService::attachImage(QUuid entryId, QByteArray jpeg)

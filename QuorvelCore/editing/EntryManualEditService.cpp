@@ -5,6 +5,7 @@
 #include "editing/OwedEditConflict.h"
 #include "editing/TranscribeAudioCall.h"
 #include "editing/WriteOverVersion.h"
+#include "gateway/ConditionalWrite.h"
 #include "notes/EntryDataStore.h"
 #include "notes/NoteDisplay.h"
 #include "support/Clock.h"
@@ -56,19 +57,8 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
     return trimmed;
 }
 
-// How often a task list changed elsewhere is read again and written before the edit gives up.
-constexpr int maxTaskListWrites = 4;
-
-bool changedNoRow(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const BackendError &backend) {
-        return backend.kind() == BackendErrorKind::noRowChanged;
-    } catch (...) {
-        return false;
-    }
-}
+// How often a note's blocks changed elsewhere are read again before an append gives up.
+constexpr int maxBlockAppends = 4;
 
 // Where the task is in a list another device may have changed; -1 when it is gone from it.
 qsizetype findTask(const QList<JournalTask> &tasks, const QUuid &taskId)
@@ -152,32 +142,19 @@ QCoro::Task<EntryManualEditService::FoundTask> EntryManualEditService::loadTask(
 QCoro::Task<> EntryManualEditService::writeGeneratedTasks(QUuid entryId, QList<JournalTask> tasks, TaskListRead read,
                                                           TaskListEdit edit, bool asIs)
 {
-    for (int attempt = 1;; ++attempt) {
-        // A coding failure of the list passes unchanged; only the write becomes network.
-        Json columns = Json::object();
-        columns["generated_tasks"] = TaskJSONBMirror::generatedTasksJSON(tasks);
-        columns["updated_at"] = now().toStdString();
-        QCoro::Task<> write = read.updatedAt.isValid()
-            ? m_data.updateEntryIf(entryId, DateCoding::formatInternetDateTimeWithFraction(read.updatedAt), std::move(columns))
-            : m_data.updateEntry(entryId, std::move(columns));
-        const CallFailure outcome = co_await failureOf(std::move(write));
-        if (!outcome.error)
-            co_return;
-        if (!changedNoRow(outcome.error) || attempt == maxTaskListWrites) {
-            if (asIs)
-                std::rethrow_exception(outcome.error);
-            rethrowAsManualEditError(outcome.error);
-        }
-        // Changed elsewhere, gone, or only the version's precision differs: the note as it is now tells which.
-        const JournalEntry current = co_await loadEntry(entryId);
-        if (TaskJSONBMirror::generatedTasksJSON(current.generatedTasks) == TaskJSONBMirror::generatedTasksJSON(read.tasks)) {
-            read.updatedAt = QDateTime();
-            continue;
-        }
-        read = {current.generatedTasks, current.updatedAt};
-        tasks = current.generatedTasks;
-        edit(tasks);
-    }
+    EntryDataStore *data = &m_data;
+    TaskJSONBMirror::ReadNote readNote = [this](QUuid id) { return loadEntry(id); };
+    TaskJSONBMirror::WriteNote write = [data](QUuid id, std::optional<QString> ifUpdatedAt, Json columns) {
+        return ifUpdatedAt ? data->updateEntryIf(id, *ifUpdatedAt, std::move(columns)) : data->updateEntry(id, std::move(columns));
+    };
+    QCoro::Task<CallFailure> writing = failureOf(TaskJSONBMirror::writeOverRead(
+        entryId, std::move(tasks), std::move(read), std::move(edit), std::move(readNote), std::move(write), [this] { return now(); }));
+    const CallFailure outcome = co_await std::move(writing);
+    if (!outcome.error)
+        co_return;
+    if (asIs)
+        std::rethrow_exception(outcome.error);
+    rethrowAsManualEditError(outcome.error);
 }
 
 // ---- the note --------------------------------------------------------------------------------------
@@ -322,11 +299,28 @@ QCoro::Task<QString> EntryManualEditService::appendDictation(QUuid entryId, QUrl
 
 QCoro::Task<> EntryManualEditService::appendTextBlockInTurn(QUuid entryId, QString text)
 {
-    const JournalEntry entry = co_await loadEntry(entryId);
-    Json columns = Json::object();
-    columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
-    columns["updated_at"] = now().toStdString();
-    co_await orManualEditError(m_data.updateEntry(entryId, std::move(columns)));
+    // The blocks as read, written back with this one only over the version read: a block another device
+    // added meanwhile stays, and this one goes after it.
+    JournalEntry entry = co_await loadEntry(entryId);
+    for (int attempt = 1;; ++attempt) {
+        Json columns = Json::object();
+        columns["all_raw_content"] = JsonValueCoding<QStringList>::encode(entry.allRawContent + QStringList{text}, JsonOptions{});
+        columns["updated_at"] = now().toStdString();
+        QCoro::Task<> write = entry.updatedAt.isValid()
+            ? m_data.updateEntryIf(entryId, DateCoding::formatInternetDateTimeWithFraction(entry.updatedAt), std::move(columns))
+            : m_data.updateEntry(entryId, std::move(columns));
+        const CallFailure outcome = co_await failureOf(std::move(write));
+        if (!outcome.error)
+            co_return;
+        if (!changedNoRow(outcome.error) || attempt == maxBlockAppends)
+            rethrowAsManualEditError(outcome.error);
+        const JournalEntry current = co_await loadEntry(entryId);
+        // The same blocks under a version that reads to another precision: written without the filter.
+        if (current.allRawContent == entry.allRawContent)
+            entry.updatedAt = QDateTime();
+        else
+            entry = current;
+    }
 }
 
 // ---- tasks -----------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "notes/JournalEntry.h"
 #include "notes/JournalTask.h"
 #include "tasks/FieldChange.h"
+#include "tasks/TaskJSONBMirror.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -94,11 +95,7 @@ private:
     QTimeZone zone() const;
     QCoro::Task<JournalEntry> loadEntry(QUuid entryId);
     // The note's task list as read, and the row's version then.
-    struct TaskListRead
-    {
-        QList<JournalTask> tasks;
-        QDateTime updatedAt;
-    };
+    using TaskListRead = TaskJSONBMirror::ListRead;
     // The note's task list and where the task is in it; notFound when it is not there.
     struct FoundTask
     {
@@ -107,7 +104,7 @@ private:
         TaskListRead read;
     };
     // One operation's change of the list, applied again to the list as another device left it.
-    using TaskListEdit = std::function<void(QList<JournalTask> &)>;
+    using TaskListEdit = TaskJSONBMirror::ListEdit;
     QCoro::Task<FoundTask> loadTask(QUuid entryId, QUuid taskId);
     // Writes `tasks` (the list read, changed by `edit`) only over the version read; changed elsewhere
     // meanwhile, the list is read again and `edit` applied to it, so another device's tasks and ticks stay.

@@ -16,6 +16,17 @@ QCoro::Task<> changingRows(PostgrestQuery write)
 
 } // namespace
 
+bool changedNoRow(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackendError &backend) {
+        return backend.kind() == BackendErrorKind::noRowChanged;
+    } catch (...) {
+        return false;
+    }
+}
+
 QCoro::Task<bool> conditionalWriteLanded(PostgrestQuery write)
 {
     std::exception_ptr failure;

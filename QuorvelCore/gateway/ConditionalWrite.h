@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
+
 namespace quorvel {
 
 class PostgrestQuery;
@@ -10,5 +12,8 @@ class PostgrestQuery;
 // rows it changed: true once it changed its row, false when none matched (the row moved on since it was
 // read, or is not this user's to change, which reading again tells apart). Other failures throw.
 QCoro::Task<bool> conditionalWriteLanded(PostgrestQuery write);
+
+// Whether a failed conditional write matched no row (BackendErrorKind::noRowChanged).
+bool changedNoRow(const std::exception_ptr &error);
 
 } // namespace quorvel

@@ -128,17 +128,43 @@ QCoro::Task<> ProposalGateway::dismissProposal(ActionItemProposal shown)
 
 QCoro::Task<> ProposalGateway::removeProposalTask(ActionItemProposal proposal)
 {
-    if (proposal.taskId) {
-        PostgrestQuery query = m_service.client().from(tasksTable);
-        query.remove(WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(*proposal.taskId));
-        co_await query.execute();
-    }
-    const Json body = removalUpdate(m_service.clock().now());
-    PostgrestQuery query2 = m_service.client().from(proposalsTable);
-    query2.update(body, WriteOptions{Returning::representation}).eq(QStringLiteral("id"), upperText(proposal.id));
-    onlyWhileShown(query2, proposal);
-    QCoro::Task<> deciding = writeDecision(std::move(query2));
+    // The proposal first: once its task is gone the backend's foreign key clears task_id, and a write over
+    // the task the page showed could no longer match.
+    const QDateTime now = m_service.clock().now();
+    PostgrestQuery query = m_service.client().from(proposalsTable);
+    query.update(removalUpdate(now), WriteOptions{Returning::representation}).eq(QStringLiteral("id"), upperText(proposal.id));
+    onlyWhileShown(query, proposal);
+    QCoro::Task<> deciding = writeDecision(std::move(query));
     co_await std::move(deciding);
+    if (!proposal.taskId)
+        co_return;
+
+    std::exception_ptr failure;
+    try {
+        PostgrestQuery removing = m_service.client().from(tasksTable);
+        removing.remove(WriteOptions{Returning::minimal}).eq(QStringLiteral("id"), upperText(*proposal.taskId));
+        QCoro::Task<BackendResponse> deleting = removing.execute();
+        co_await std::move(deleting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // The task stays, so the proposal goes back to approved with it, over the dismissal just written.
+    ActionItemProposal dismissed = proposal;
+    dismissed.status = ActionItemProposalStatus::dismissed;
+    dismissed.taskId = std::nullopt;
+    PostgrestQuery back = m_service.client().from(proposalsTable);
+    back.update(approvalUpdate(*proposal.taskId, now), WriteOptions{Returning::representation})
+        .eq(QStringLiteral("id"), upperText(proposal.id));
+    onlyWhileShown(back, dismissed);
+    try {
+        QCoro::Task<> restoring = writeDecision(std::move(back));
+        co_await std::move(restoring);
+    } catch (...) {
+        // The delete's own failure is what the user is told; the list shows the proposal as it is now.
+    }
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<QUuid> ProposalGateway::approveProposal(ActionItemProposal proposal, QString priorityWord, QDateTime dueDate,

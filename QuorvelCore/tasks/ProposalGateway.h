@@ -28,7 +28,8 @@ public:
     // The note's proposals in review order.
     QCoro::Task<QList<ActionItemProposal>> fetchActionItemProposals(QUuid entryId);
     QCoro::Task<> dismissProposal(ActionItemProposal shown);
-    // Deletes the approved task (when there is one), then marks the proposal dismissed.
+    // Marks the proposal dismissed over the status and task shown, then deletes that task (when there is
+    // one). A refusal of the first step deletes nothing; a failed delete puts the proposal back with its task.
     QCoro::Task<> removeProposalTask(ActionItemProposal proposal);
     // Inserts the task, then marks the proposal approved; returns the new task's id. Refused because it was
     // decided elsewhere, the task it inserted is deleted again before the refusal is thrown.

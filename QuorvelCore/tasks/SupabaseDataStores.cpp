@@ -280,6 +280,12 @@ QCoro::Task<> SupabaseTaskDataStore::updateEntry(QUuid entryId, Json columns)
     co_await m_notes.updateEntry(entryId, std::move(columns));
 }
 
+QCoro::Task<> SupabaseTaskDataStore::updateEntryIf(QUuid entryId, QString updatedAt, Json columns)
+{
+    co_await onServiceThread(m_service);
+    co_await m_notes.updateEntryIf(entryId, std::move(updatedAt), std::move(columns));
+}
+
 QCoro::Task<> SupabaseTaskDataStore::setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee)
 {
     co_await onServiceThread(m_service);

@@ -90,6 +90,7 @@ public:
     QCoro::Task<> deleteTask(QUuid taskId) override;
     QCoro::Task<JournalEntry> fetchEntry(QUuid entryId) override;
     QCoro::Task<> updateEntry(QUuid entryId, Json columns) override;
+    QCoro::Task<> updateEntryIf(QUuid entryId, QString updatedAt, Json columns) override;
     // The collaboration service's errors pass on unchanged.
     QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee) override;
     QCoro::Task<QHash<QUuid, SharedUserInfo>> fetchUserInfos(QSet<QUuid> userIds) override;

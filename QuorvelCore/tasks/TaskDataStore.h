@@ -42,6 +42,13 @@ public:
     virtual QCoro::Task<> deleteTask(QUuid taskId) = 0;
     virtual QCoro::Task<JournalEntry> fetchEntry(QUuid entryId) = 0;
     virtual QCoro::Task<> updateEntry(QUuid entryId, Json columns) = 0;
+    // The same write, only while the row's "updated_at" is still `updatedAt`; a changed (or gone) row
+    // fails with BackendErrorKind::noRowChanged. A store that keeps no row versions writes as updateEntry.
+    virtual QCoro::Task<> updateEntryIf(QUuid entryId, QString updatedAt, Json columns)
+    {
+        Q_UNUSED(updatedAt);
+        co_await updateEntry(entryId, std::move(columns));
+    }
     // Nothing assigns to nobody.
     virtual QCoro::Task<> setTaskAssignee(QUuid taskId, std::optional<QUuid> assignee) = 0;
     virtual QCoro::Task<QHash<QUuid, SharedUserInfo>> fetchUserInfos(QSet<QUuid> userIds) = 0;

@@ -1,6 +1,8 @@
 #include "tasks/TaskStore.h"
 
+#include "gateway/LoadFailure.h"
 #include "support/Clock.h"
+#include "support/DateCoding.h"
 #include "support/ErrorDescription.h"
 #include "support/OwnChangeUndo.h"
 #include "support/UuidSource.h"
@@ -35,7 +37,15 @@ TaskJSONBMirror::ReadNote readNoteOf(TaskDataStore *store)
 
 TaskJSONBMirror::WriteNote writeNoteOf(TaskDataStore *store)
 {
-    return [store](QUuid noteId, Json fields) { return store->updateEntry(noteId, std::move(fields)); };
+    return [store](QUuid noteId, std::optional<QString> ifUpdatedAt, Json fields) {
+        return ifUpdatedAt ? store->updateEntryIf(noteId, *ifUpdatedAt, std::move(fields))
+                           : store->updateEntry(noteId, std::move(fields));
+    };
+}
+
+std::function<QString()> nowOf(const Clock *clock)
+{
+    return [clock] { return DateCoding::formatInternetDateTimeWithFraction(clock->now()); };
 }
 
 // A copy whose store went away before its turn on a shared queue.
@@ -90,6 +100,24 @@ void TaskStore::removeAll(const QUuid &taskId)
     const qsizetype at = m_tasks.indexOf(taskId);
     const qsizetype removed = m_tasks.removeAll(taskId);
     announce(removed == 1 ? TaskListChange{TaskListChange::Kind::removed, at} : TaskListChange{});
+}
+
+void TaskStore::setWriteFailure(QString sentence)
+{
+    if (sentence.isEmpty())
+        m_writeFailureCause = nullptr;
+    if (m_writeFailure == sentence)
+        return;
+    m_writeFailure = std::move(sentence);
+    Q_EMIT writeFailureChanged();
+}
+
+void TaskStore::sayRefused(const QString &headline, const std::exception_ptr &failure)
+{
+    const QString sentence = headline + loadFailureReason(failure);
+    setErrorMessage(sentence);
+    m_writeFailureCause = failure;
+    setWriteFailure(sentence);
 }
 
 void TaskStore::setContexts(QHash<QUuid, TaskContext> contexts)
@@ -371,6 +399,7 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
         resortIfNeeded();
         scheduleMirror(taskId);
         endWrite(taskId);
+        setWriteFailure(QString());
         co_return CallFailure{};
     }
     const qsizetype now = indexOf(taskId);
@@ -382,7 +411,7 @@ QCoro::Task<CallFailure> TaskStore::mutate(QUuid taskId, LocalChange change, Rem
         m_tasks.edit(now) = std::move(reverted);
         announce(TaskListChange{TaskListChange::Kind::updated, now});
     }
-    setErrorMessage(QStringLiteral("Couldn't update task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't update task: "), failure);
     logFailure(QStringLiteral("mutate(") + upperText(taskId) + QStringLiteral(") failed: "), failure);
     endWrite(taskId);
     co_return outcome;
@@ -609,6 +638,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
         co_return std::nullopt;
     if (!failure) {
         scheduleMirror(id);
+        setWriteFailure(QString());
         if (m_reportsAnalytics)
             MacAnalytics::taskCreated(m_analytics, entryId ? QStringLiteral("entry") : QStringLiteral("manual"),
                                       priority, projectId.has_value());
@@ -618,7 +648,7 @@ QCoro::Task<std::optional<JournalTask>> TaskStore::addTask(QString title, std::o
     removeAll(id);
     m_contexts.remove(id);
     Q_EMIT contextsChanged();
-    setErrorMessage(QStringLiteral("Couldn't add task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't add task: "), failure);
     logFailure(QStringLiteral("add failed: "), failure);
     endWrite(id);
     co_return std::nullopt;
@@ -675,6 +705,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
     if (!failure) {
         scheduleDeleteMirror(removed);
         endWrite(taskId);
+        setWriteFailure(QString());
         co_return;
     }
     const qsizetype back = std::min(position, m_tasks.size());
@@ -684,7 +715,7 @@ QCoro::Task<> TaskStore::deleteTask(QUuid taskId)
         m_contexts.insert(taskId, *removedContext);
         Q_EMIT contextsChanged();
     }
-    setErrorMessage(QStringLiteral("Couldn't delete task: ") + failureDescription(failure));
+    sayRefused(QStringLiteral("Couldn't delete task: "), failure);
     logFailure(QStringLiteral("delete failed: "), failure);
     endWrite(taskId);
 }
@@ -832,8 +863,9 @@ void TaskStore::scheduleMirror(const QUuid &taskId)
     const QUuid entryId = *task.entryId;
     TaskDataStore *store = &m_data;
     const QPointer<TaskStore> guard(this);
-    m_mirrors->enqueue(entryId, [guard, task, entryId, store, taskId] {
-        return guard ? mirrorIntoEntry(task, entryId, store, taskId) : skippedMirror();
+    const Clock *clock = &m_clock;
+    m_mirrors->enqueue(entryId, [guard, task, entryId, store, clock, taskId] {
+        return guard ? mirrorIntoEntry(task, entryId, store, clock, taskId) : skippedMirror();
     });
 }
 
@@ -844,15 +876,17 @@ void TaskStore::scheduleDeleteMirror(const JournalTask &removed)
     const QUuid entryId = *removed.entryId;
     TaskDataStore *store = &m_data;
     const QPointer<TaskStore> guard(this);
-    m_mirrors->enqueue(entryId, [guard, removed, entryId, store] {
-        return guard ? mirrorDeleteIntoEntry(removed, entryId, store) : skippedMirror();
+    const Clock *clock = &m_clock;
+    m_mirrors->enqueue(entryId, [guard, removed, entryId, store, clock] {
+        return guard ? mirrorDeleteIntoEntry(removed, entryId, store, clock) : skippedMirror();
     });
 }
 
-QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId)
+QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, const Clock *clock,
+                                         QUuid taskId)
 {
-    QCoro::Task<CallFailure> mirroring =
-        failureOf(TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store)));
+    QCoro::Task<CallFailure> mirroring = failureOf(
+        TaskJSONBMirror::mirror(std::move(task), entryId, readNoteOf(store), writeNoteOf(store), nowOf(clock)));
     const CallFailure outcome = co_await std::move(mirroring);
     const std::exception_ptr failure = outcome.error;
     if (failure)
@@ -860,10 +894,11 @@ QCoro::Task<> TaskStore::mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDa
                                     + QStringLiteral(" failed (non-fatal): ") + failureDescription(failure));
 }
 
-QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store)
+QCoro::Task<> TaskStore::mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store,
+                                               const Clock *clock)
 {
-    QCoro::Task<CallFailure> mirroring =
-        failureOf(TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store)));
+    QCoro::Task<CallFailure> mirroring = failureOf(
+        TaskJSONBMirror::mirrorDelete(removed.id, entryId, readNoteOf(store), writeNoteOf(store), nowOf(clock)));
     const CallFailure outcome = co_await std::move(mirroring);
     const std::exception_ptr failure = outcome.error;
     if (failure)

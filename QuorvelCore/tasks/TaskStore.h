@@ -49,6 +49,9 @@ class TaskStore : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    // The last change the backend refused, in words picked by its cause, until a later change goes through
+    // or the user closes it; a load neither sets nor clears it.
+    Q_PROPERTY(QString writeFailure READ writeFailure NOTIFY writeFailureChanged)
     Q_PROPERTY(int openTodoListCount READ openTodoListCount NOTIFY tasksChanged)
 
 public:
@@ -82,6 +85,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    const QString &writeFailure() const { return m_writeFailure; }
+    // What the refused change threw, while writeFailure says it.
+    const std::exception_ptr &writeFailureCause() const { return m_writeFailureCause; }
+    void dismissWriteFailure() { setWriteFailure(QString()); }
 
     TaskDataStore &dataStore() const { return m_data; }
     // Demonstrations switch analytics off right after construction.
@@ -162,6 +169,7 @@ Q_SIGNALS:
     void contextsChanged();
     void isLoadingChanged();
     void errorMessageChanged();
+    void writeFailureChanged();
     // The last read that was out has ended (its answer applied or dropped).
     void readsEnded();
 
@@ -174,6 +182,9 @@ private:
     void setContexts(QHash<QUuid, TaskContext> contexts);
     void setIsLoading(bool value);
     void setErrorMessage(std::optional<QString> message);
+    void setWriteFailure(QString sentence);
+    // A refused change: "<headline> <what to do>", in errorMessage and writeFailure; the detail goes to the log.
+    void sayRefused(const QString &headline, const std::exception_ptr &failure);
     qsizetype indexOf(const QUuid &taskId) const;
 
     void beginWrite(const QUuid &taskId);
@@ -193,8 +204,10 @@ private:
 
     void scheduleMirror(const QUuid &taskId);
     void scheduleDeleteMirror(const JournalTask &removed);
-    static QCoro::Task<> mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, QUuid taskId);
-    static QCoro::Task<> mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store);
+    static QCoro::Task<> mirrorIntoEntry(JournalTask task, QUuid entryId, TaskDataStore *store, const Clock *clock,
+                                         QUuid taskId);
+    static QCoro::Task<> mirrorDeleteIntoEntry(JournalTask removed, QUuid entryId, TaskDataStore *store,
+                                               const Clock *clock);
 
     void logFailure(const QString &what, std::exception_ptr error) const;
 
@@ -213,6 +226,8 @@ private:
     QHash<QUuid, TaskContext> m_contexts;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    QString m_writeFailure;
+    std::exception_ptr m_writeFailureCause;
     std::exception_ptr m_loadFailure;
     bool m_reportsAnalytics = true;
     bool m_hasLoaded = false;

@@ -42,17 +42,36 @@ ProfileReadNotice::ProfileReadNotice(SupabaseService &service, QObject *parent)
 ProfileReadNotice::ProfileReadNotice(SupabaseService &service, ReadProfile read, QObject *parent)
     : QObject(parent)
     , m_service(service)
+    , m_holder(holderOf(service))
     , m_read(std::move(read))
 {
-    // Another account's failure says nothing of this one's profile.
-    connect(&service, &SupabaseService::currentUserIdChanged, this, [this] { setSentence({}); });
+    connect(m_holder, &ProfileReadNotice::changed, this, &ProfileReadNotice::changed);
     // Whoever read it (the sign-in's own load, another page's write), a published profile is a read one.
     connect(&service, &SupabaseService::userProfileChanged, this, [this] {
-        if (!hasProfile())
-            return;
-        setSentence({});
-        Q_EMIT profileRead();
+        if (hasProfile())
+            Q_EMIT profileRead();
     });
+}
+
+ProfileReadNotice::ProfileReadNotice(SupabaseService &service, Holder, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+    , m_holder(this)
+{
+    setObjectName(u"profileReadHolder"_s);
+    // Another account's failure says nothing of this one's profile.
+    connect(&service, &SupabaseService::currentUserIdChanged, this, [this] { setSentence({}); });
+    connect(&service, &SupabaseService::userProfileChanged, this, [this] {
+        if (hasProfile())
+            setSentence({});
+    });
+}
+
+ProfileReadNotice *ProfileReadNotice::holderOf(SupabaseService &service)
+{
+    if (auto *holder = service.findChild<ProfileReadNotice *>(u"profileReadHolder"_s, Qt::FindDirectChildrenOnly))
+        return holder;
+    return new ProfileReadNotice(service, Holder{}, &service);
 }
 
 bool ProfileReadNotice::hasProfile() const
@@ -64,6 +83,10 @@ bool ProfileReadNotice::hasProfile() const
 
 void ProfileReadNotice::setSentence(QString sentence)
 {
+    if (m_holder != this) {
+        m_holder->setSentence(std::move(sentence));
+        return;
+    }
     if (sentence == m_sentence)
         return;
     m_sentence = std::move(sentence);

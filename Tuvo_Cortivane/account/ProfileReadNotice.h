@@ -15,8 +15,9 @@ class SupabaseService;
 // question of the profile or writes over what it holds waits for a read, and after a failed one asks and
 // writes nothing: the sentence ("Couldn't read your profile." and what to do about the cause) says so, with
 // Retry. A read publishes the row into the gateway, so every page that shows the profile follows it; a profile
-// published by any other read ends the notice too. The newest read decides the sentence; a change of account
-// clears it.
+// published by any other read ends the notice too. Every notice over one service shows the same sentence (the
+// newest read of any of them decides it), so a place that reads nothing itself still tells an unreadable
+// profile from a signed-out app; a change of account clears it.
 class ProfileReadNotice : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     explicit ProfileReadNotice(SupabaseService &service, QObject *parent = nullptr);
     ProfileReadNotice(SupabaseService &service, ReadProfile read, QObject *parent = nullptr);
 
-    const QString &sentence() const { return m_sentence; }
+    const QString &sentence() const { return m_holder->m_sentence; }
     bool busy() const { return m_running > 0; }
     // The gateway holds the signed-in user's profile (read by anyone, at any time).
     bool hasProfile() const;
@@ -50,9 +51,16 @@ Q_SIGNALS:
     void profileRead();
 
 private:
+    struct Holder
+    {
+    };
+    // The one notice of a service that keeps the sentence for all of them.
+    ProfileReadNotice(SupabaseService &service, Holder, QObject *parent);
+    static ProfileReadNotice *holderOf(SupabaseService &service);
     void setSentence(QString sentence);
 
     SupabaseService &m_service;
+    ProfileReadNotice *m_holder = nullptr;
     ReadProfile m_read;
     QString m_sentence;
     int m_running = 0;

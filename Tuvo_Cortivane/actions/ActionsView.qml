@@ -266,7 +266,7 @@ FocusScope {
                         objectName: "actionsAddFailed"
                         visible: page.pageState.addFailed
                         Layout.leftMargin: 4
-                        text: qsTr("Couldn't add that task. Check your connection and try again.")
+                        text: page.pageState.addFailure
                         font.pixelSize: 11
                         color: Palette.destructive
                     }
@@ -288,6 +288,11 @@ FocusScope {
                     Layout.preferredWidth: page.columnWidth
                     Layout.topMargin: visible ? 12 : 0
                     onRetry: page.pageState.refresh()
+                }
+                TaskWriteFailureNotice {
+                    objectName: "actionsWriteFailure"
+                    Layout.preferredWidth: page.columnWidth
+                    Layout.topMargin: visible ? 12 : 0
                 }
                 ColumnLayout {
                     objectName: "actionsEmpty"

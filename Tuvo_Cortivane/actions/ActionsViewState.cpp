@@ -364,6 +364,9 @@ QCoro::Task<> ActionsViewState::submit(QPointer<ActionsViewState> self, QString 
     if (!self || added)
         co_return;
     self->m_addFailed = true;
+    // Said beside the field, so not in the page's notice as well.
+    self->m_addFailure = QStringLiteral("Couldn't add that task. ") + loadFailureReason(self->m_services.store.writeFailureCause());
+    self->m_services.store.dismissWriteFailure();
     // Text typed meanwhile is the user's; only an empty field gets the title back.
     if (self->m_draftTask.isEmpty())
         self->m_draftTask = title;

@@ -51,6 +51,8 @@ class ActionsViewState : public QObject
     Q_PROPERTY(QStringList dueLabels READ dueLabels CONSTANT)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY draftChanged)
     Q_PROPERTY(bool addFailed READ addFailed NOTIFY draftChanged)
+    // Beside the add field: what failed and what to do, by the refusal's cause.
+    Q_PROPERTY(QString addFailure READ addFailure NOTIFY draftChanged)
     Q_PROPERTY(bool completedExpanded READ completedExpanded WRITE setCompletedExpanded NOTIFY completedExpandedChanged)
     Q_PROPERTY(QString detailTaskId READ detailTaskId NOTIFY detailChanged)
     Q_PROPERTY(QString targetedEdgeId READ targetedEdgeId NOTIFY targetedEdgeChanged)
@@ -96,6 +98,7 @@ public:
     QStringList dueLabels() const;
     bool canAdd() const { return !m_draftTask.trimmed().isEmpty(); }
     bool addFailed() const { return m_addFailed; }
+    const QString &addFailure() const { return m_addFailure; }
     bool completedExpanded() const { return m_completedExpanded; }
     void setCompletedExpanded(bool expanded);
     QString detailTaskId() const;
@@ -168,6 +171,7 @@ private:
     QString m_draftTask;
     ActionsViewModel::NewTaskDue m_draftDue = ActionsViewModel::NewTaskDue::today;
     bool m_addFailed = false;
+    QString m_addFailure;
     bool m_completedExpanded = false;
     std::optional<QUuid> m_detail;
     std::optional<QUuid> m_edgeId;

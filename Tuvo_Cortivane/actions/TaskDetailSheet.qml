@@ -89,6 +89,13 @@ Popup {
             }
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Palette.separator }
+        TaskWriteFailureNotice {
+            objectName: "detailWriteFailure"
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: visible ? 10 : 0
+        }
 
         Item {
             objectName: "detailMissing"

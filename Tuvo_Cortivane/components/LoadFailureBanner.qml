@@ -4,13 +4,16 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The line above a list or a record whose load failed: the sentence, and Retry beside it while
-// `offersRetry`. Shown only while there is a sentence; what was shown before stays under it.
+// `offersRetry` (a close button while `offersClose`). Shown only while there is a sentence; what was shown
+// before stays under it.
 Rectangle {
     id: banner
     property string text
     property bool offersRetry: true
+    property bool offersClose: false
     property bool busy: false
     signal retry()
+    signal close()
 
     visible: text.length > 0
     implicitHeight: visible ? row.implicitHeight + 12 : 0
@@ -64,6 +67,18 @@ Rectangle {
             busy: banner.busy
             text: qsTr("Retry")
             onClicked: banner.retry()
+        }
+        ToolButton {
+            objectName: banner.objectName + "Close"
+            Layout.alignment: Qt.AlignVCenter
+            visible: banner.offersClose
+            implicitWidth: 22
+            implicitHeight: 22
+            Accessible.name: qsTr("Close")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Close")
+            onClicked: banner.close()
+            contentItem: Item { Symbol { anchors.centerIn: parent; name: "xmark"; size: 10; color: Palette.secondaryText } }
         }
     }
 }

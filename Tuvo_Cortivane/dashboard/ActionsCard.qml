@@ -35,6 +35,11 @@ Item {
             onButtonClicked: card.seeAll()
         }
 
+        TaskWriteFailureNotice {
+            objectName: "actionsCardWriteFailure"
+            width: content.width
+        }
+
         Row {
             objectName: "actionsEmptyState"
             visible: card.tasks.length === 0

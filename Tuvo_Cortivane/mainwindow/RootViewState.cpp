@@ -585,8 +585,12 @@ void RootViewState::offerAutoInsertSetup()
 
 void RootViewState::offerLanguagePrompt()
 {
-    if (m_services.defaults.boolValue(FirstRunPromptKeys::recordingLanguageAsked).value_or(false))
+    if (m_services.defaults.boolValue(FirstRunPromptKeys::recordingLanguageAsked).value_or(false)) {
+        // Nothing to ask, but a profile the start could not read is still said as such, not taken for none.
+        if (m_services.account.currentUserId() && !m_profileRead->hasProfile())
+            m_profileRead->retry();
         return;
+    }
     m_languagePromptDue = true;
     if (m_profileRead->hasProfile()) {
         decideLanguagePrompt();

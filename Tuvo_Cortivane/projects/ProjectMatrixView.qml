@@ -47,6 +47,10 @@ Item {
                     onToggled: root.matrixState.showCompleted = checked
                 }
             }
+            TaskWriteFailureNotice {
+                objectName: "matrixWriteFailure"
+                Layout.fillWidth: true
+            }
 
             GridLayout {
                 Layout.fillWidth: true

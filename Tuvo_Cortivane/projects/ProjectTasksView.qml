@@ -83,6 +83,10 @@ Item {
                         onToggled: root.tasksState.showCompleted = checked
                     }
                 }
+                TaskWriteFailureNotice {
+                    objectName: "projectTasksWriteFailure"
+                    Layout.fillWidth: true
+                }
 
                 GlassCard {
                     Layout.fillWidth: true

@@ -6,6 +6,7 @@
 #include "preferences/Preferences.h"
 #include "preferences/SettingsPreferences.h"
 #include "SettingsAccountHeader.h"
+#include "ProfileReadNotice.h"
 
 #include <QtCore/QVariantMap>
 
@@ -26,8 +27,12 @@ SettingsViewState::SettingsViewState(Preferences &preferences, std::optional<Set
     , m_launchOverride(launchOverride)
     , m_service(service)
 {
-    if (service)
+    if (service) {
         connect(service, &SupabaseService::userProfileChanged, this, &SettingsViewState::accountChanged);
+        connect(service, &SupabaseService::currentUserIdChanged, this, &SettingsViewState::accountChanged);
+        m_profileRead = new ProfileReadNotice(*service, this);
+        connect(m_profileRead, &ProfileReadNotice::changed, this, &SettingsViewState::accountChanged);
+    }
     // The selection is bound to the preference: a write by any part of the app shows its page at once.
     connect(&preferences.changes(), &PreferenceChanges::changed, this, [this](const QString &key) {
         if (key == QStringView(categoryKey))
@@ -75,19 +80,27 @@ QVariantList SettingsViewState::sections() const
     return sections;
 }
 
+SettingsAccountHeader SettingsViewState::header() const
+{
+    if (!m_service)
+        return SettingsAccountHeader::from(std::nullopt, false, {});
+    return SettingsAccountHeader::from(m_service->userProfile(), m_service->currentUserId().has_value(),
+                                       m_profileRead ? m_profileRead->sentence() : QString());
+}
+
 QString SettingsViewState::accountName() const
 {
-    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).name;
+    return header().name;
 }
 
 QString SettingsViewState::accountEmail() const
 {
-    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).email;
+    return header().email;
 }
 
 QString SettingsViewState::accountInitials() const
 {
-    return SettingsAccountHeader::from(m_service ? m_service->userProfile() : std::nullopt).initials;
+    return header().initials;
 }
 
 void SettingsViewState::reload()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsAccountHeader.h"
+
 #include "SettingsCategory.h"
 #include "SettingsWindowOpening.h"
 
@@ -12,6 +14,8 @@
 #include <optional>
 
 namespace quorvel {
+
+class ProfileReadNotice;
 
 class Preferences;
 class SupabaseService;
@@ -63,9 +67,13 @@ Q_SIGNALS:
     void accountChanged();
 
 private:
+    SettingsAccountHeader header() const;
+
     Preferences &m_preferences;
     std::optional<SettingsCategory> m_launchOverride;
     QPointer<SupabaseService> m_service;
+    // Whether the profile could not be read, as the app's other reads found (this state reads nothing).
+    ProfileReadNotice *m_profileRead = nullptr;
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "ChatDetailViewModel.h"
 
 #include "backend/BackendError.h"
+#include "editing/EditFailureReason.h"
 #include "editing/EntryManualEditService.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
@@ -151,7 +152,7 @@ QString ChatDetailLinks::linkErrorMessage(const std::exception_ptr &error)
         return u"These notes are already linked."_s;
     if (text.contains(u"42501"_s) || text.contains(u"row-level security"_s))
         return u"Only your own notes can be linked."_s;
-    return u"Couldn't link the note. Check your connection and try again."_s;
+    return u"Couldn't link the note. "_s + editFailureReason(error);
 }
 
 QCoro::Task<bool> ChatDetailLinks::unlinkReference(QUuid referenceId)
@@ -177,7 +178,7 @@ QCoro::Task<bool> ChatDetailLinks::unlinkReference(QUuid referenceId)
         QList<EntryReference> references = m_entryReferences;
         if (removed && putBackRemoved(references, *removed, place, sameReference))
             setEntryReferences(std::move(references));
-        setEntryReferenceError(u"Couldn't remove the link. Check your connection and try again."_s);
+        setEntryReferenceError(u"Couldn't remove the link. "_s + editFailureReason(std::current_exception()));
         co_return false;
     }
     m_page.announceEntriesChanged();

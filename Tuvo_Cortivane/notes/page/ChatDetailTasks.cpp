@@ -2,6 +2,7 @@
 
 #include "ChatDetailViewModel.h"
 
+#include "editing/EditFailureReason.h"
 #include "editing/EntryManualEditService.h"
 #include "support/ErrorDescription.h"
 #include "support/OwnChangeUndo.h"
@@ -48,7 +49,7 @@ QCoro::Task<bool> ChatDetailTasks::addTask(QString title, std::optional<QString>
         QCoro::Task<JournalTask> adding = m_page.m_manualEdits.addTask(m_page.m_entry.id, title, description);
         added = co_await std::move(adding);
     } catch (...) {
-        m_page.autosave().setManualEntryError(u"Couldn't add task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't add task: "_s + editFailureReason(std::current_exception()));
         co_return false;
     }
     QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
@@ -76,7 +77,7 @@ QCoro::Task<bool> ChatDetailTasks::saveTaskFields(QUuid taskId, std::optional<QS
         QCoro::Task<JournalTask> saving = m_page.m_manualEdits.editTaskFields(m_page.m_entry.id, taskId, title, description);
         saved = co_await std::move(saving);
     } catch (...) {
-        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + editFailureReason(std::current_exception()));
         co_return false;
     }
     updateGeneratedTask(taskId, [&saved](JournalTask &task) { task = saved; });
@@ -119,7 +120,7 @@ QCoro::Task<bool> ChatDetailTasks::setTaskCompleted(QUuid taskId, bool done)
                 task.completedAt = before->completedAt;
             });
         }
-        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't save task: "_s + editFailureReason(std::current_exception()));
         co_return false;
     }
     m_page.announceEntriesChanged();
@@ -150,7 +151,7 @@ QCoro::Task<bool> ChatDetailTasks::deleteTask(QUuid taskId)
         QList<JournalTask> tasks = m_page.m_entry.generatedTasks;
         if (removed && putBackRemoved(tasks, *removed, place, [](const JournalTask &a, const JournalTask &b) { return a.id == b.id; }))
             setGeneratedTasks(std::move(tasks));
-        m_page.autosave().setManualEntryError(u"Couldn't delete task: "_s + failureDescription(std::current_exception()));
+        m_page.autosave().setManualEntryError(u"Couldn't delete task: "_s + editFailureReason(std::current_exception()));
         co_return false;
     }
     m_page.announceEntriesChanged();

@@ -3,7 +3,10 @@
 #include "backend/BackendError.h"
 #include "gateway/SupabaseService.h"
 #include "notes/NoteRowGateway.h"
+#include "gateway/ConditionalWrite.h"
+#include "gateway/LoadFailure.h"
 #include "support/Clock.h"
+#include "support/Logger.h"
 #include "support/ErrorDescription.h"
 #include "support/FireAndForget.h"
 #include "support/NotificationCenter.h"
@@ -50,16 +53,10 @@ QCoro::Task<> undoWithSharedGateway(ActionItemProposal proposal)
     co_await gateway.removeProposalTask(std::move(proposal));
 }
 
-// The gateway refused the decision: the proposal was no longer as the page showed it.
-bool decidedElsewhere(const std::exception_ptr &failure)
+const Logger &meetingLog()
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackendError &error) {
-        return error.kind() == BackendErrorKind::noRowChanged;
-    } catch (...) {
-    }
-    return false;
+    static const Logger log(QStringLiteral("MacMeetingModel"));
+    return log;
 }
 
 QCoro::Task<> reloadSharedTasks()
@@ -229,7 +226,9 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
                 co_return;
         }
     } else if (m_entryId == remembered) {
-        if (decidedElsewhere(failure)) {
+        // The gateway refused the decision: the proposal was no longer as the page showed it.
+        const bool elsewhere = changedNoRow(failure);
+        if (elsewhere) {
             // Shown as it is decided now, so no button offers the decision again.
             co_await refreshProposals(remembered);
             if (!self)
@@ -238,7 +237,11 @@ QCoro::Task<> MacMeetingModel::review(Review kind, ActionItemProposal proposal)
         const QString prefix = kind == Review::approve   ? QStringLiteral("Couldn't approve: ")
                                : kind == Review::dismiss ? QStringLiteral("Couldn't dismiss: ")
                                                          : QStringLiteral("Couldn't remove: ");
-        setReviewError(prefix + failureDescription(failure));
+        // Said by its cause; the server's own words go to the log.
+        if (!elsewhere)
+            meetingLog().warning(u"", QStringLiteral("review of ") + proposalId.toString(QUuid::WithoutBraces)
+                                          + QStringLiteral(" failed: ") + loadFailureDetail(failure));
+        setReviewError(prefix + (elsewhere ? ProposalGateway::decidedElsewhereText() : loadFailureReason(failure)));
     }
     m_reviewing.remove(proposalId);
     if (m_entryId == remembered && m_inflightProposalID == proposalId)

@@ -48,7 +48,8 @@ Item {
             }
             Label {
                 objectName: "accountNotSignedIn"
-                visible: !page.pageState.hasProfile
+                // Signed in without a profile, the line above says why it is not shown.
+                visible: !page.pageState.hasProfile && !page.pageState.isAuthenticated
                 text: "Not signed in"
                 color: page.secondary
             }

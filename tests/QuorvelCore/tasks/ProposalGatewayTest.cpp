@@ -122,7 +122,9 @@ TEST_F(ProposalGatewayTest, ApproveWhileSignedOutWritesNothing)
     EXPECT_TRUE(backend.requests().isEmpty());
 }
 
-TEST_F(ProposalGatewayTest, RemovingTheTaskDeletesItThenClearsTheProposal)
+// The proposal is written first, over the task it holds: deleting the task first would clear that task_id
+// through the backend's foreign key, and the write over it could then never match.
+TEST_F(ProposalGatewayTest, RemovingTheTaskClearsTheProposalThenDeletesIt)
 {
     backend.on("DELETE", "/rest/v1/journal_tasks", ScriptedReply{204, {}});
     backend.on("PATCH", "/rest/v1/action_item_proposals", changedRow());
@@ -135,14 +137,16 @@ TEST_F(ProposalGatewayTest, RemovingTheTaskDeletesItThenClearsTheProposal)
     runTask(gateway.dismissProposal(proposal()));
 
     ASSERT_EQ(backend.requests().size(), 4);
-    EXPECT_EQ(query(backend.requests()[0]), u"id=eq.22222222-0000-4000-8000-00000000002A");
     // Each decision only over the state the page showed.
-    EXPECT_EQ(query(backend.requests()[1]),
+    EXPECT_EQ(backend.requests()[0].method, "PATCH");
+    EXPECT_EQ(query(backend.requests()[0]),
               u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.approved&task_id=eq.22222222-0000-4000-8000-00000000002A");
+    EXPECT_EQ(backend.requests()[1].method, "DELETE");
+    EXPECT_EQ(query(backend.requests()[1]), u"id=eq.22222222-0000-4000-8000-00000000002A");
     EXPECT_EQ(query(backend.requests()[2]), u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.approved&task_id=is.null");
     EXPECT_EQ(query(backend.requests()[3]), u"id=eq.11111111-0000-4000-8000-000000000001&status=eq.pending");
     const Row cleared{{"status", "dismissed"}, {"reviewed_at", "2026-01-05T09:00:00Z"}, {"task_id", nullptr}};
-    EXPECT_EQ(backend.requests()[1].json(), cleared);
+    EXPECT_EQ(backend.requests()[0].json(), cleared);
     EXPECT_EQ(backend.requests()[2].method, "PATCH"); // no task: only the proposal
     EXPECT_EQ(backend.requests()[2].json(), cleared);
     EXPECT_EQ(backend.requests()[3].json(), (Row{{"status", "dismissed"}, {"reviewed_at", "2026-01-05T09:00:00Z"}}));

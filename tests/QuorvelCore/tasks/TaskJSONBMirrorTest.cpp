@@ -87,7 +87,9 @@ TEST_F(TaskMirrorTest, anAcceptedChangeIsWrittenIntoTheNoteAfterTheWrite)
 
     ASSERT_EQ(memory.entryUpdates.size(), 1);
     EXPECT_EQ(memory.entryUpdates.first().first, note);
-    EXPECT_EQ(memory.entryUpdates.first().second.size(), 1);
+    // The list, and the version moved on so that other writers over the old one see the change.
+    EXPECT_EQ(memory.entryUpdates.first().second.size(), 2);
+    EXPECT_TRUE(memory.entryUpdates.first().second.contains("updated_at"));
     EXPECT_EQ(column().size(), 2);
     EXPECT_EQ(column()[0]["is_completed"], true);
     EXPECT_EQ(column()[0]["completed_at"], "2026-01-05T09:00:00Z");

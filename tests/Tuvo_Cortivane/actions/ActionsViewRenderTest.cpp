@@ -13,6 +13,7 @@
 
 #include "appearance/AppAppearance.h"
 #include "assistant/TuvoAction.h"
+#include "backend/BackendError.h"
 #include "editing/AccountDraftStore.h"
 #include "editing/OwedEditConflict.h"
 #include "editing/OwedEdits.h"
@@ -469,6 +470,55 @@ TEST_F(ActionsViewRenderTest, AFailedFirstLoadShowsWhyAndNoEmptyList)
     EXPECT_FALSE(itemNamed(contentRoot(), u"actionsEmpty"_s)->isVisible()) << "not \"Nothing on the list\"";
     EXPECT_FALSE(texts().contains(u"Nothing here yet"_s));
     harness.saveGrab(u"actions-load-failed"_s);
+}
+
+// A tick the server refuses is put back and said on the page, in words picked by its cause (never the
+// server's own); the next change that goes through takes the sentence away.
+TEST_F(ActionsViewRenderTest, ARefusedTickIsSaidOnThePage)
+{
+    QQuickWindow *window = loadThreeTasks();
+    ASSERT_NE(window, nullptr);
+    QQuickItem *notice = itemNamed(contentRoot(), u"actionsWriteFailure"_s);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    gated.gate({u"setTaskCompleted"_s});
+    QQuickItem *row = itemNamed(contentRoot(), u"actionsRow_"_s + viewTaskText(1));
+    ASSERT_NE(row, nullptr);
+    QQuickItem *check = itemNamed(row, u"taskRowCheck"_s);
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return gated.waiting(u"setTaskCompleted"_s) > 0; }, 10000));
+    gated.fail(u"setTaskCompleted"_s,
+               std::make_exception_ptr(BackendError::fromHttpReply(500, R"({"code":"XX000","message":"internal server error"})")));
+    settle();
+    EXPECT_FALSE(store.tasks()[0].isCompleted) << "the tick is put back";
+    ASSERT_TRUE(notice->isVisible());
+    const QString said = notice->property("text").toString();
+    EXPECT_EQ(said, u"Couldn't update task: The server had a problem. Try again in a moment."_s);
+    EXPECT_FALSE(said.contains(u"XX000"_s) || said.contains(u"500"_s) || said.contains(u"internal server error"_s));
+    EXPECT_TRUE(texts().contains(said)) << "drawn on the page";
+    harness.saveGrab(u"actions-tick-refused"_s);
+
+    // The same tick again, taken this time: the sentence goes.
+    gated.ungate(u"setTaskCompleted"_s);
+    QTest::mouseClick(window, Qt::LeftButton, {}, check->mapToScene(QPointF(check->width() / 2, check->height() / 2)).toPoint());
+    ASSERT_TRUE(test::waitUntil([&] { return store.writeFailure().isEmpty(); }, 10000));
+    settle();
+    EXPECT_FALSE(notice->isVisible());
+
+    // A refused add is said beside the add field, by its cause, and once.
+    gated.gate({u"insertTask"_s});
+    pageState()->setDraftTask(u"Call the bank"_s);
+    pageState()->submitDraft();
+    ASSERT_TRUE(test::waitUntil([&] { return gated.waiting(u"insertTask"_s) > 0; }, 10000));
+    gated.fail(u"insertTask"_s,
+               std::make_exception_ptr(BackendError::fromHttpReply(500, R"({"code":"XX000","message":"internal server error"})")));
+    settle();
+    QQuickItem *addFailed = itemNamed(contentRoot(), u"actionsAddFailed"_s);
+    ASSERT_NE(addFailed, nullptr);
+    EXPECT_TRUE(addFailed->isVisible());
+    EXPECT_EQ(addFailed->property("text").toString(), u"Couldn't add that task. The server had a problem. Try again in a moment."_s);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(ActionsViewRenderTest, TheChipReadsMeACollaboratorAnInviteOrTheOwner)

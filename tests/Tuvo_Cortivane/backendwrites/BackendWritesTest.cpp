@@ -12,6 +12,9 @@
 #include "tasks/NoteWriteQueue.h"
 #include "tasks/SupabaseDataStores.h"
 #include "tasks/TaskJSONBMirror.h"
+#include "tasks/TaskStore.h"
+#include "sharing/CollaborationService.h"
+#include "analytics/AnalyticsService.h"
 #include "tasks/TaskWireRecords.h"
 #include "dictation/DictionaryViewModel.h"
 #include "notes/NoteRowGateway.h"
@@ -54,7 +57,8 @@ const QMap<QString, QStringList> &runsBySite()
         {u"QuorvelCore/planning/ProjectsViewModel.cpp ProjectsViewModel::update update"_s,
          {u"Edit Project opened after a change elsewhere"_s, u"Edit Project keywords"_s}},
         {u"QuorvelCore/notes/NoteRowGateway.cpp NoteRowGateway::updateEntryIf update"_s,
-         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s}},
+         {u"note save over an old version"_s, u"a note's task list changed on another computer between the read and the write"_s,
+          u"ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList"_s, u"ADictationAppendedKeepsABlockAddedElsewhereMeanwhile"_s}},
         {u"QuorvelCore/tasks/TaskGateway.cpp TaskGateway::updateEntryTask update"_s,
          {u"a task ticked on the note page keeps the title it got on another computer"_s}},
         {u"QuorvelCore/planning/FocusBriefGateway.cpp FocusBriefGateway::saveUserFocus update"_s,
@@ -522,6 +526,71 @@ TEST_F(BackendWritesTest, ANoteTaskEditKeepsWhatAnotherComputerChangedInTheTaskA
             EXPECT_EQ(list[1]["is_completed"], true) << "the other computer's tick is lost: " << list.dump();
         }
     }
+}
+
+// The task store's copy of a task into its note's list (after a tick on Actions, a change in the task sheet)
+// writes over the version it read: a to-do renamed on another computer between the read and the write stays
+// in the note's list, beside the tick.
+TEST_F(BackendWritesTest, ATickOnActionsKeepsAToDoRenamedElsewhereInTheNotesList)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a2"_s;
+    const JournalTask water = noteTask("6f1c2d3e-0000-4000-8000-0000000000b1", "Water the beds", 0, note);
+    const JournalTask seeds = noteTask("6f1c2d3e-0000-4000-8000-0000000000b2", "Order seeds", 1, note);
+    notesTable.put(noteRow(note, {water, seeds}, "2026-01-05T09:00:00.000001+00:00"));
+    for (const JournalTask &task : {water, seeds}) {
+        Json row = JournalTaskPayload::make(task, QUuid::fromString(QString::fromLatin1(upperId))).toJson();
+        row["updated_at"] = "2026-01-05T09:00:00.000001+00:00";
+        row["created_at"] = "2026-01-05T09:00:00.000001+00:00";
+        tasksTable.put(row);
+    }
+    SequentialUuidSource uuids;
+    InMemoryAnalyticsService analytics;
+    CollaborationService collaboration{service};
+    SupabaseTaskDataStore taskData{service, collaboration, &uuids};
+    TaskStore store{TaskStore::Collaborators{taskData, clock, uuids, analytics, QTimeZone(QByteArrayLiteral("UTC")),
+                                             NoteWriteQueue::create()}};
+    runTask(store.load(true));
+    const auto listed = std::find_if(store.tasks().cbegin(), store.tasks().cend(), [&](const JournalTask &t) { return t.id == water.id; });
+    ASSERT_NE(listed, store.tasks().cend()) << "the store lists the note's to-do: " << store.errorMessageText().toStdString() << " " << store.tasks().size();
+
+    // Right after the copy reads the note, another computer renames "Order seeds" in the note's list.
+    Json elsewhere = (*notesTable.row(note))["generated_tasks"];
+    elsewhere[1]["title"] = "Order tomato seeds";
+    notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"generated_tasks", elsewhere}}); };
+    runTask(store.setCompleted(*listed, true));
+    ASSERT_TRUE(waitUntil([&] { return (*notesTable.row(note))["generated_tasks"][0]["is_completed"] == true; }, 5000))
+        << (*notesTable.row(note))["generated_tasks"].dump();
+    const Json list = (*notesTable.row(note))["generated_tasks"];
+    ASSERT_EQ(list.size(), 2u) << list.dump();
+    EXPECT_EQ(list[1]["title"], "Order tomato seeds") << "the other computer's rename is lost: " << list.dump();
+    for (const RecordedRequest &write : backend.requestsTo("PATCH", "/rest/v1/journal_entries"))
+        EXPECT_TRUE(write.rawQuery.contains("updated_at=eq.")) << "a write of the list over no version: " << write.rawQuery.toStdString();
+}
+
+// A dictation appended to a note on the note page adds its block over the version it read: a block another
+// computer added between the read and the write stays, before this one.
+TEST_F(BackendWritesTest, ADictationAppendedKeepsABlockAddedElsewhereMeanwhile)
+{
+    signIn();
+    const QString note = u"0d4c3b2a-0000-4000-8000-00000000a0a3"_s;
+    notesTable.put(noteRow(note, {}, "2026-01-05T09:00:00.000001+00:00"));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"more.m4a"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("m4a bytes");
+    file.close();
+    backend.onPrefix("POST", "/storage/v1/object/journal-recordings/", [](const RecordedRequest &) {
+        return ScriptedReply::json(200, Json{{"Key", "x"}});
+    });
+    backend.on("POST", "/functions/v1/transcribe-audio", ScriptedReply::json(200, Json{{"text", "Water at six"}, {"language", "en"}}));
+    SupabaseEntryDataStore store(service);
+    SequentialUuidSource uuids;
+    EntryManualEditService edits({store, clock, uuids, QTimeZone(QByteArrayLiteral("UTC")), NoteWriteQueue::create()});
+    notesTable.afterNextRead = [&] { notesTable.changeElsewhere(note, {{"all_raw_content", {"Beds", "Added on the phone"}}}); };
+    runTask(edits.appendDictation(QUuid::fromString(note), QUrl::fromLocalFile(file.fileName())));
+    EXPECT_EQ((*notesTable.row(note))["all_raw_content"], (Json{"Beds", "Added on the phone", "Water at six"}))
+        << (*notesTable.row(note))["all_raw_content"].dump();
 }
 
 // Confirming the focus draft writes over the confirmation the card read: a focus confirmed on another

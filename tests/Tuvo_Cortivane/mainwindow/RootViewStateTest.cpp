@@ -392,6 +392,8 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
         {"profile without language", true, true, false, nullptr, false, languageProfile(std::nullopt), false, {u"language"_s}},
         {"profile read refused", true, true, false, nullptr, false, std::nullopt, true, {}},
         {"all answered", true, true, false, nullptr, true, std::nullopt, false, {}},
+        // Nothing left to ask, a profile the start could not read is still said, never taken for a signed-out app.
+        {"all answered, the profile unreadable", true, true, false, nullptr, true, std::nullopt, true, {}},
     };
     for (const auto &c : cases) {
         InMemoryPreferences fresh;
@@ -405,6 +407,8 @@ TEST_F(RootViewFirstRun, promptsComeOneAtATimeInOrder)
         if (c.asked)
             standard.setBool(FirstRunPromptKeys::recordingLanguageAsked, true);
         trust.trusted = c.trusted;
+        // Each case a sign-in of its own: what an earlier case's read found of the profile is not this one's.
+        service.publishSignedOut();
         signIn();
         // Without a published profile the language question waits for the backend's, which names none.
         const ScriptedReply read = c.readFails ? ScriptedReply::json(500, {{"message", "boom"}}) : ScriptedReply::json(200, profileRow());

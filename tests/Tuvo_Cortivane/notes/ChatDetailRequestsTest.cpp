@@ -241,7 +241,9 @@ TEST_F(ChatDetailRequestsTest, linkRefusalsReadAsTheirSentences)
         {refusal("", "violates unique constraint \"entry_references_unique_pair\""), u"These notes are already linked."_s},
         {refusal("42501", "permission denied"), u"Only your own notes can be linked."_s},
         {refusal("", "new row violates Row-Level Security policy"), u"Only your own notes can be linked."_s},
-        {std::make_exception_ptr(std::runtime_error("timed out")), u"Couldn't link the note. Check your connection and try again."_s},
+        {std::make_exception_ptr(BackendError(BackendErrorKind::timeout, u"timed out"_s)), u"Couldn't link the note. Check your connection."_s},
+        {std::make_exception_ptr(BackendError::fromHttpReply(500, R"({"code":"XX000","message":"internal server error"})")),
+         u"Couldn't link the note. The server had a problem. Try again in a moment."_s},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ChatDetailLinks::linkErrorMessage(c.error), c.sentence) << c.sentence.toStdString();
@@ -282,10 +284,23 @@ TEST_F(ChatDetailRequestsTest, aFailedUnlinkPutsTheRowBackInPlace)
         EntryReference{QUuid::createUuid(), fixtureOwner, fixtureNoteId, QUuid::createUuid(), at}};
     model->links().setEntryReferences(three);
 
-    store.failNextCallOf.insert(u"deleteEntryReference"_s, std::make_exception_ptr(std::runtime_error("offline")));
-    EXPECT_FALSE(runTask(model->links().unlinkReference(three[1].id)));
-    EXPECT_EQ(model->links().entryReferences(), three);
-    EXPECT_EQ(model->links().entryReferenceError(), u"Couldn't remove the link. Check your connection and try again."_s);
+    // Said by its cause: a refusal of a server that answered is no matter of the connection.
+    const struct
+    {
+        std::exception_ptr error;
+        QString sentence;
+    } causes[] = {
+        {std::make_exception_ptr(BackendError(BackendErrorKind::connectionLost, u"offline"_s)),
+         u"Couldn't remove the link. Check your connection."_s},
+        {std::make_exception_ptr(BackendError::fromHttpReply(500, R"({"code":"XX000","message":"internal server error"})")),
+         u"Couldn't remove the link. The server had a problem. Try again in a moment."_s},
+    };
+    for (const auto &cause : causes) {
+        store.failNextCallOf.insert(u"deleteEntryReference"_s, cause.error);
+        EXPECT_FALSE(runTask(model->links().unlinkReference(three[1].id)));
+        EXPECT_EQ(model->links().entryReferences(), three);
+        EXPECT_EQ(model->links().entryReferenceError(), cause.sentence);
+    }
 
     EXPECT_TRUE(runTask(model->links().unlinkReference(three[1].id)));
     EXPECT_EQ(model->links().entryReferences(), (QList<EntryReference>{three[0], three[2]}));

@@ -2,6 +2,7 @@
 // failure, a load overtaken by a newer one, the reviews with their in-flight set and errors, and the
 // recording it offers the player.
 #include "Gate.h"
+#include "backend/BackendError.h"
 #include "MacMeetingModel.h"
 #include "ManualClock.h"
 #include "TaskRunner.h"
@@ -46,7 +47,7 @@ QCoro::Task<> scriptedReview(std::shared_ptr<MeetingScript> script, QUuid id, Ac
     if (script->reviewHolds.contains(id))
         co_await Gate(script->reviewHolds.value(id));
     if (script->reviewFails.contains(id))
-        throw std::runtime_error("server said no");
+        throw BackendError::fromHttpReply(500, R"({"code":"XX000","message":"server said no"})");
     for (ActionItemProposal &proposal : script->proposals) {
         if (proposal.id == id)
             proposal.status = result;
@@ -265,12 +266,13 @@ TEST_F(MacMeetingModelTest, failedReviewsPublishTheirTextOnTheSameNoteOnly)
     script->reviewFails = {a.id, b.id};
     auto model = loaded();
     runTask(model->approve(a));
-    EXPECT_EQ(model->reviewErrorText(), u"Couldn't approve: server said no"_s);
+    // Said by its cause, never in the server's words.
+    EXPECT_EQ(model->reviewErrorText(), u"Couldn't approve: The server had a problem. Try again in a moment."_s);
     EXPECT_EQ(script->taskReloads, 0);
     runTask(model->dismiss(a));
-    EXPECT_EQ(model->reviewErrorText(), u"Couldn't dismiss: server said no"_s);
+    EXPECT_EQ(model->reviewErrorText(), u"Couldn't dismiss: The server had a problem. Try again in a moment."_s);
     runTask(model->undoApproval(b));
-    EXPECT_EQ(model->reviewErrorText(), u"Couldn't remove: server said no"_s);
+    EXPECT_EQ(model->reviewErrorText(), u"Couldn't remove: The server had a problem. Try again in a moment."_s);
     EXPECT_EQ(model->proposals()[1].status, ActionItemProposalStatus::approved);
 
     // Failing after the page moved on to another note.

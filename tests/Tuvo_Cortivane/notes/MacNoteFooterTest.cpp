@@ -7,6 +7,7 @@
 #include "MainWindowRequests.h"
 
 #include "EventWait.h"
+#include "backend/BackendError.h"
 
 #include <QtTest/QTest>
 
@@ -99,12 +100,13 @@ TEST_F(MacNoteFooter, onlyTheOwnerRemovesAndAFailedRemovalBringsTheLinkBack)
     ASSERT_EQ(footer.linked().size(), 2);
     EXPECT_TRUE(footer.canRemoveLinks());
 
-    store.failNextCallOf.insert(u"deleteEntryReference"_s, std::make_exception_ptr(std::runtime_error("offline")));
+    store.failNextCallOf.insert(u"deleteEntryReference"_s,
+                                std::make_exception_ptr(BackendError(BackendErrorKind::connectionLost, u"offline"_s)));
     footer.removeLink(0);
     settle();
     ASSERT_EQ(footer.linked().size(), 2) << "the link is back";
     EXPECT_EQ(footer.linked().first().note.id, others.first().id) << "in its former place";
-    EXPECT_EQ(page->entryReferenceErrorText(), u"Couldn't remove the link. Check your connection and try again."_s);
+    EXPECT_EQ(page->entryReferenceErrorText(), u"Couldn't remove the link. Check your connection."_s);
 
     footer.removeLink(0);
     settle();

@@ -127,5 +127,62 @@ TEST_F(ProposalDecidedOnceTest, ADecisionMadeElsewhereIsNotMadeAgain)
     }
 }
 
+// Every approved proposal still names a task the backend holds.
+::testing::AssertionResult noApprovedProposalWithoutItsTask(const RowTableDouble &proposals, const RowTableDouble &tasks)
+{
+    for (const auto &[id, row] : proposals.rows) {
+        if (row.value("status", std::string()) != "approved")
+            continue;
+        const Row task = row.value("task_id", Row());
+        if (!task.is_string() || !tasks.row(QString::fromStdString(task.get<std::string>())))
+            return ::testing::AssertionFailure() << "approved without its task: " << row.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ProposalDecidedOnceTest, AnUndoEndsWithTheProposalAndItsTaskAsOne)
+{
+    QUORVEL_SIGN_IN_OR_SKIP();
+    struct Undo
+    {
+        const char *name;
+        bool deleteFails;
+        // What the backend holds afterwards, and what the page says.
+        const char *status;
+        bool taskKept;
+        QString said;
+    };
+    const QList<Undo> cases{
+        {"the undo goes through", false, "dismissed", false, QString()},
+        {"the task's delete is refused", true, "approved", true,
+         u"Couldn't remove: The server had a problem. Try again in a moment."_s},
+    };
+    for (const Undo &c : cases) {
+        SCOPED_TRACE(c.name);
+        proposals.rows.clear();
+        tasks.rows.clear();
+        putProposal("approved", firstTask);
+        MacMeetingModel model(collaborators());
+        runTask(model.load(QUuid::fromString(noteId)));
+        ASSERT_EQ(model.proposals().size(), 1);
+
+        tasks.failDeletes = c.deleteFails;
+        model.undoProposal(proposalId);
+        EXPECT_TRUE(waitUntil([&] { return model.reviewing().isEmpty(); }, 5000));
+        tasks.failDeletes = false;
+
+        EXPECT_TRUE(noApprovedProposalWithoutItsTask(proposals, tasks));
+        const Row *stored = proposals.row(proposalId);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ((*stored)["status"], c.status) << stored->dump();
+        EXPECT_EQ(bool(tasks.row(firstTask)), c.taskKept);
+        if (c.taskKept)
+            EXPECT_EQ((*stored)["task_id"], firstTask.toStdString()) << stored->dump();
+        else
+            EXPECT_TRUE((*stored)["task_id"].is_null()) << stored->dump();
+        EXPECT_EQ(model.reviewErrorText(), c.said) << "nobody else decided";
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

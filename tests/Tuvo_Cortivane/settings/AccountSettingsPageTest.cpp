@@ -3,9 +3,12 @@
 #include "LogCapture.h"
 #include "QmlHarness.h"
 #include "SignedInGatewayFixture.h"
+#include "TaskRunner.h"
 
 #include "settings/account/AccountSettingsPageState.h"
 #include "settings/account/EditableProfileFieldRowState.h"
+#include "settings/SettingsViewState.h"
+#include "preferences/InMemoryPreferences.h"
 
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
@@ -235,6 +238,35 @@ TEST_F(AccountSettingsPageTest, EachOpeningShowsTheNamesStoredNowAndAFailedReadS
     EXPECT_EQ(third.state.nameRow()->draft(), u"Ada King"_s);
     clock.advance(2s);
     EXPECT_TRUE(backend.requestsTo("PATCH", "/rest/v1/profiles").isEmpty());
+}
+
+// Signed in with a profile the server would not give: the Account page and the settings sidebar say the
+// profile could not be read, never that nobody is signed in; signed out, both say so.
+TEST_F(AccountSettingsPageTest, AnUnreadableProfileIsNeverSaidAsSignedOut)
+{
+    signIn();
+    backend.on("GET", "/rest/v1/profiles", ScriptedReply::json(500, {{"code", "XX000"}, {"message", "internal server error"}}));
+    InMemoryPreferences preferences;
+    SettingsViewState sidebar(preferences, std::nullopt, &service);
+    AccountPageOpened opened(service, clock);
+    ASSERT_NE(opened.window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !opened.state.profileRead()->sentence().isEmpty(); }));
+    EXPECT_TRUE(opened.harness.findItem(u"accountProfileRead"_s)->isVisible());
+    const auto shownTexts = [](QQuickWindow *window) {
+        QStringList texts;
+        for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>())
+            if (item->isVisible() && item->property("text").isValid())
+                texts << item->property("text").toString();
+        return texts;
+    };
+    EXPECT_FALSE(shownTexts(opened.window).contains(u"Not signed in"_s)) << shownTexts(opened.window).join(u" | "_s).toStdString();
+    EXPECT_EQ(sidebar.accountEmail(), u"Couldn't read your profile."_s);
+
+    backend.on("POST", "/auth/v1/logout", ScriptedReply{204, {}});
+    runTask(service.signOut());
+    ASSERT_FALSE(service.currentUserId());
+    EXPECT_TRUE(waitUntil([&] { return opened.harness.findItem(u"accountNotSignedIn"_s)->isVisible(); }));
+    EXPECT_EQ(sidebar.accountEmail(), u"Not signed in"_s);
 }
 
 TEST_F(AccountSettingsPageTest, Pictures)

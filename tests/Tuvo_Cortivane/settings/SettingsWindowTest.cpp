@@ -167,18 +167,25 @@ TEST(SettingsWindowTest, AccountHeaderNamesAndInitials)
     {
         std::optional<UserProfile> profile;
         QString name, email, initials;
+        bool signedIn = true;
+        QString readFailure = {};
     };
+    // "Not signed in" only when nobody is: signed in, a profile without an address or one that could not be
+    // read says so instead.
     const QList<Case> cases{
         {profile(u"alpha beta"_s, std::nullopt, u"a@b.test"_s), u"alpha beta"_s, u"a@b.test"_s, u"AB"_s},
-        {profile(u"  alpha   beta  "_s, std::nullopt, std::nullopt), u"  alpha   beta  "_s, u"Not signed in"_s, u"AB"_s},
-        {profile(u"alpha"_s, std::nullopt, std::nullopt), u"alpha"_s, u"Not signed in"_s, u"AL"_s},
-        {profile(u"alpha beta gamma"_s, std::nullopt, std::nullopt), u"alpha beta gamma"_s, u"Not signed in"_s, u"AB"_s},
-        {profile(std::nullopt, u"kit"_s, std::nullopt), u"@kit"_s, u"Not signed in"_s, u"@K"_s},
-        {profile(std::nullopt, std::nullopt, std::nullopt), u"User"_s, u"Not signed in"_s, u"US"_s},
-        {std::nullopt, u"Tuvo user"_s, u"Not signed in"_s, u"T"_s},
+        {profile(u"  alpha   beta  "_s, std::nullopt, std::nullopt), u"  alpha   beta  "_s, u"Signed in"_s, u"AB"_s},
+        {profile(u"alpha"_s, std::nullopt, std::nullopt), u"alpha"_s, u"Signed in"_s, u"AL"_s},
+        {profile(u"alpha beta gamma"_s, std::nullopt, std::nullopt), u"alpha beta gamma"_s, u"Signed in"_s, u"AB"_s},
+        {profile(std::nullopt, u"kit"_s, std::nullopt), u"@kit"_s, u"Signed in"_s, u"@K"_s},
+        {profile(std::nullopt, std::nullopt, std::nullopt), u"User"_s, u"Signed in"_s, u"US"_s},
+        {std::nullopt, u"Tuvo user"_s, u"Not signed in"_s, u"T"_s, false},
+        {std::nullopt, u"Tuvo user"_s, u"Signed in"_s, u"T"_s, true},
+        {std::nullopt, u"Tuvo user"_s, u"Couldn't read your profile."_s, u"T"_s, true,
+         u"Couldn't read your profile. The server had a problem. Try again in a moment."_s},
     };
     for (const Case &scenario : cases) {
-        const SettingsAccountHeader header = SettingsAccountHeader::from(scenario.profile);
+        const SettingsAccountHeader header = SettingsAccountHeader::from(scenario.profile, scenario.signedIn, scenario.readFailure);
         EXPECT_EQ(header.name, scenario.name);
         EXPECT_EQ(header.email, scenario.email);
         EXPECT_EQ(header.initials, scenario.initials) << scenario.name.toStdString();

@@ -5,6 +5,7 @@
 #include <QtCore/QUuid>
 
 #include <algorithm>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -64,12 +65,21 @@ bool otherFiltersMatch(const Json &row, const std::map<std::string, std::string>
             if (!stored.is_null())
                 return false;
         } else if (filter.rfind("eq.", 0) == 0) {
+            // As in SQL, a null column equals nothing: "task_id=eq.<id>" never matches a row whose task_id is null.
+            if (stored.is_null())
+                return false;
             const std::string value = filter.substr(3);
             // A uuid column matches in any letter case, as Postgres compares uuids by value.
             const bool uuid = !QUuid::fromString(QString::fromStdString(value)).isNull();
             const auto same = [uuid](const std::string &a, const std::string &b) { return uuid ? lower(a) == lower(b) : a == b; };
-            if (stored.is_string() ? !same(stored.get<std::string>(), value) : stored != Json::parse(value, nullptr, false))
-                return false;
+            if (stored.is_string()) {
+                if (!same(stored.get<std::string>(), value))
+                    return false;
+            } else {
+                const Json parsed = Json::parse(value, nullptr, false);
+                if (parsed.is_discarded() || stored != parsed)
+                    return false;
+            }
         }
     }
     return true;
@@ -110,6 +120,29 @@ void orderRows(Json &rows, const std::map<std::string, std::string> &filters)
     });
 }
 
+// The backend's foreign keys by "id" whose referring column becomes null when the row it names is deleted.
+struct SetNullForeignKey
+{
+    const char *table;
+    const char *column;
+    const char *references;
+};
+constexpr SetNullForeignKey setNullForeignKeys[] = {
+    {"action_item_proposals", "task_id", "journal_tasks"},
+};
+
+// The table doubles of each backend double, so a foreign key reaches the table it names.
+std::map<const BackendDouble *, QList<RowTableDouble *>> &tablesOf()
+{
+    static std::map<const BackendDouble *, QList<RowTableDouble *>> tables;
+    return tables;
+}
+
+ScriptedReply foreignKeyViolation()
+{
+    return ScriptedReply::json(409, Json{{"code", "23503"}, {"message", "insert or update violates foreign key constraint"}});
+}
+
 ScriptedReply rowsAnswer(const Json &rows)
 {
     ScriptedReply reply = ScriptedReply::json(200, rows);
@@ -128,6 +161,56 @@ RowTableDouble::RowTableDouble(BackendDouble &backend, QByteArray table)
     backend.replace("POST", path, [this](const RecordedRequest &request) { return insert(request); });
     backend.replace("PATCH", path, [this](const RecordedRequest &request) { return update(request); });
     backend.replace("DELETE", path, [this](const RecordedRequest &request) { return remove(request); });
+    tablesOf()[&backend].append(this);
+}
+
+RowTableDouble::~RowTableDouble()
+{
+    QList<RowTableDouble *> &tables = tablesOf()[&m_backend];
+    tables.removeAll(this);
+    if (tables.isEmpty())
+        tablesOf().erase(&m_backend);
+}
+
+RowTableDouble *RowTableDouble::sibling(const char *table) const
+{
+    const auto found = tablesOf().find(&m_backend);
+    if (found == tablesOf().end())
+        return nullptr;
+    for (RowTableDouble *other : found->second)
+        if (other->m_table == table)
+            return other;
+    return nullptr;
+}
+
+void RowTableDouble::rowDeleted(const std::string &id)
+{
+    for (const SetNullForeignKey &key : setNullForeignKeys) {
+        if (m_table != key.references)
+            continue;
+        RowTableDouble *referring = sibling(key.table);
+        if (!referring)
+            continue;
+        for (auto &[referringId, row] : referring->rows) {
+            const Json value = row.contains(key.column) ? row[key.column] : Json();
+            if (!value.is_string() || lower(value.get<std::string>()) != lower(id))
+                continue;
+            row[key.column] = nullptr;
+            referring->announce("UPDATE", row, Json{{"id", row.value("id", Json())}});
+        }
+    }
+}
+
+bool RowTableDouble::namesMissingRow(const Json &columns) const
+{
+    for (const SetNullForeignKey &key : setNullForeignKeys) {
+        if (m_table != key.table || !columns.contains(key.column) || !columns[key.column].is_string())
+            continue;
+        const RowTableDouble *referenced = sibling(key.references);
+        if (referenced && !referenced->row(QString::fromStdString(columns[key.column].get<std::string>())))
+            return true;
+    }
+    return false;
 }
 
 const Json *RowTableDouble::row(const QString &id) const
@@ -168,8 +251,10 @@ bool RowTableDouble::deleteElsewhere(const QString &id)
     if (found == rows.end())
         return false;
     const Json removed = found->second;
+    const std::string key = found->first;
     rows.erase(found);
     announce("DELETE", Json::object(), Json{{"id", removed.value("id", Json())}});
+    rowDeleted(key);
     return true;
 }
 
@@ -247,6 +332,8 @@ ScriptedReply RowTableDouble::insert(const RecordedRequest &request)
             }
         }
     }
+    if (namesMissingRow(row))
+        return foreignKeyViolation();
     const std::string id = lower(row.value("id", std::string()));
     if (std::exchange(refuseNextInsertAsDuplicate, false) || rows.count(id))
         return ScriptedReply::json(409, Json{{"code", "23505"},
@@ -272,19 +359,25 @@ ScriptedReply RowTableDouble::insert(const RecordedRequest &request)
 
 ScriptedReply RowTableDouble::remove(const RecordedRequest &request)
 {
+    if (failDeletes)
+        return ScriptedReply::json(500, Json{{"code", "XX000"}, {"message", "internal server error"}});
     const auto filters = filtersOf(request);
     const std::string id = lower(eqValue(filters, "id"));
     const auto selected = filters.find("select");
     const bool wholeRows = selected != filters.end() && selected->second != "id";
     Json removed = Json::array();
+    std::vector<std::string> deletedIds;
     for (auto at = rows.begin(); at != rows.end();) {
         if (at->first != id || !otherFiltersMatch(at->second, filters)) {
             ++at;
             continue;
         }
         removed.push_back(wholeRows || request.header("Prefer").contains("return=representation") ? at->second : Json{{"id", at->first}});
+        deletedIds.push_back(at->first);
         at = rows.erase(at);
     }
+    for (const std::string &deleted : deletedIds)
+        rowDeleted(deleted);
     if (selected == filters.end() && !request.header("Prefer").contains("return=representation"))
         return ScriptedReply{204, QByteArray()};
     return rowsAnswer(removed);
@@ -298,6 +391,8 @@ ScriptedReply RowTableDouble::update(const RecordedRequest &request)
     const std::string id = lower(eqValue(filters, "id"));
     const std::string version = eqValue(filters, "updated_at");
     const Json columns = request.json();
+    if (namesMissingRow(columns))
+        return foreignKeyViolation();
     const auto selected = filters.find("select");
     const bool wholeRows = selected != filters.end() && selected->second != "id";
     // Without an id, the rows its other filters name ("user_id=eq.", "token_hash=eq.", "revoked_at=is.null").

@@ -23,12 +23,18 @@ using Json = nlohmann::ordered_json;
 // not at all after changing them). An update asking for its rows by `select=id` (or for nothing) is answered
 // with their ids; one asking for other columns with the whole changed rows. A delete removes the rows its "id"
 // filter names, answered as an update is (204 when it asks for nothing back).
+// The backend's foreign keys between the table doubles of one backend double hold as on the server: deleting a
+// task (here or elsewhere) sets action_item_proposals.task_id to null, and a write naming a task that is not
+// there is refused (409, "23503").
 // Another device's writes (`insertElsewhere`, `changeElsewhere`, `deleteElsewhere`) are also told over the realtime
 // socket, as the backend tells them, on every channel the app joined (`announcesChangesElsewhere`).
 class RowTableDouble
 {
 public:
     RowTableDouble(BackendDouble &backend, QByteArray table);
+    ~RowTableDouble();
+    RowTableDouble(const RowTableDouble &) = delete;
+    RowTableDouble &operator=(const RowTableDouble &) = delete;
 
     std::map<std::string, Json> rows;
     // Columns the table fills itself on insert when the row leaves them out ("created_at").
@@ -41,6 +47,8 @@ public:
     bool loseNextUpdateAnswer = false;
     // Updates fail with an internal error while set (a backend that is down for writes).
     bool failUpdates = false;
+    // Deletes fail with an internal error while set.
+    bool failDeletes = false;
     int inserts = 0;
 
     void put(Json row)
@@ -69,6 +77,11 @@ private:
     ScriptedReply update(const RecordedRequest &request);
     ScriptedReply remove(const RecordedRequest &request);
     void announce(const char *type, const Json &record, const Json &oldRecord);
+    RowTableDouble *sibling(const char *table) const;
+    // The rows of other tables that name the deleted row by a foreign key lose it.
+    void rowDeleted(const std::string &id);
+    // Whether the columns name, by a foreign key, a row its table double does not hold.
+    bool namesMissingRow(const Json &columns) const;
 
     BackendDouble &m_backend;
     QByteArray m_table;

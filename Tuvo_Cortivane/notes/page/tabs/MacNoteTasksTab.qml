@@ -34,6 +34,10 @@ Item {
         width: root.width
         spacing: 8
 
+        TaskWriteFailureNotice {
+            objectName: "tasksWriteFailure"
+            width: list.width
+        }
         Repeater {
             model: tasksTab.rows
             delegate: Item {
