@@ -18,8 +18,8 @@ std::optional<PagedListWalk::Ask> PagedListWalk::next()
         return std::nullopt;
     const qint64 wanted = m_limit ? std::min(m_pageSize, *m_limit - kept()) : m_pageSize;
     if (wanted <= 0) {
-        // Every row asked for came: the list goes on where the total of a read of one answer says so, or may.
-        end(m_total && m_pages == 1 ? m_nextFrom + 1 < *m_total : true);
+        // Every row asked for came: the list goes on where the first answer's total says so, or may.
+        end(m_total ? m_nextFrom + 1 < *m_total : true);
         return std::nullopt;
     }
     // Whatever the server answers, a read ends: past this many pages or rows it fails instead.
