@@ -5,6 +5,7 @@
 // double-click interval has passed, a click there acts on the row standing there then.
 #include "../actions/TaskViewsFixture.h"
 #include "../notes/NoteTabsFixture.h"
+#include "../projects/ProjectTaskTabsFixture.h"
 #include "RowDoubleClicks.h"
 
 #include "EventWait.h"
@@ -144,6 +145,46 @@ ApplicationWindow {
             held.insert(upperText(task.id), taskState(task));
         return held;
     }, clock, 1);
+}
+
+// A project's task list and its matrix.
+class ProjectTasksDoubleClick : public ProjectTaskTabsTest
+{
+protected:
+    QMap<QString, QString> records() const
+    {
+        QMap<QString, QString> held;
+        for (const JournalTask &task : taskData.tasks)
+            held.insert(upperText(task.id), taskState(task));
+        return held;
+    }
+};
+
+TEST_F(ProjectTasksDoubleClick, ADoubleClickOnTheFirstTasksTickCompletesThatTaskOnly)
+{
+    RowPressGuard guard(*qGuiApp, clock);
+    loadProjectTasks({task(1, 0, 16), task(2, 0, 32), task(3, 0, 48), task(4, 0, 64)});
+    QQuickWindow *window = show(u"ProjectTasksView { anchors.fill: parent; tasksState: tabState }"_s, &tab);
+    ASSERT_NE(window, nullptr);
+    settleWithFrame(*window);
+    expectEachListActsOncePerDoubleClick(*window, [this] { return records(); }, clock, 1);
+}
+
+TEST_F(ProjectTasksDoubleClick, ADoubleClickOnTheFirstCardsTickInEachCellCompletesThatCardOnly)
+{
+    RowPressGuard guard(*qGuiApp, clock);
+    QList<JournalTask> tasks;
+    for (int n = 1; n <= 8; ++n) {
+        JournalTask made = task(n, 0);
+        made.priority = n <= 4 ? TaskPriority::high : TaskPriority::low;
+        tasks << made;
+    }
+    loadProjectTasks(tasks);
+    QQuickWindow *window = show(u"ProjectMatrixView { anchors.fill: parent; matrixState: tabState }"_s, &matrix, {900, 820});
+    ASSERT_NE(window, nullptr);
+    settleWithFrame(*window);
+    // The cells, and the cards of each cell that holds two or more.
+    expectEachListActsOncePerDoubleClick(*window, [this] { return records(); }, clock, 3);
 }
 
 // Settings → Team, as its owner with two members and two pending invitations.

@@ -35,7 +35,7 @@ const QList<QRegularExpression> &acts()
         QList<QRegularExpression> made;
         for (const QString &word : {u"delete"_s, u"remove"_s, u"revoke"_s, u"dismiss|hide it"_s, u"decline"_s,
                                     u"approve|add to your actions"_s, u"accept"_s, u"undo"_s,
-                                    u"mark as done|completion|rowcheck"_s})
+                                    u"mark as done|completion|check\\b|\\bcomplete\\b"_s})
             made.append(QRegularExpression(word, QRegularExpression::CaseInsensitiveOption));
         return made;
     }();
