@@ -7,6 +7,7 @@
 #include "../notes/NoteTabsFixture.h"
 #include "../projects/ProjectTaskTabsFixture.h"
 #include "RowDoubleClicks.h"
+#include "SignedInGatewayFixture.h"
 
 #include "EventWait.h"
 #include "ManualClock.h"
@@ -14,6 +15,15 @@
 #include "TaskRunner.h"
 
 #include "RowPressGuard.h"
+#include "account/ProfileGateway.h"
+#include "desktopapps/DesktopAppLookup.h"
+#include "dictation/DictationHistoryView.h"
+#include "dictation/DictationHistoryViewModel.h"
+#include "dictation/DictationService.h"
+#include "dictation/DictionaryViewModel.h"
+#include "dictation/LocalDictationHistoryStore.h"
+#include "dictation/RecentDictationsStore.h"
+#include "shortcuts/InMemoryShortcutRegistry.h"
 #include "notes/page/MacMeetingModel.h"
 #include "settings/team/TeamSettingsPageState.h"
 #include "support/UuidSource.h"
@@ -41,7 +51,7 @@ void expectEachListActsOncePerDoubleClick(QQuickWindow &window, const Records &r
     const std::chrono::milliseconds interval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     int acting = 0;
     for (const RowList &list : rowListsIn(window)) {
-        QQuickItem *action = list.firstRowAction();
+        QQuickItem *action = list.firstRowAction(window);
         if (!action)
             continue;
         ++acting;
@@ -53,8 +63,10 @@ void expectEachListActsOncePerDoubleClick(QQuickWindow &window, const Records &r
         EXPECT_EQ(changedBetween(before, after), 1) << list.where.toStdString() << ", " << control.toStdString();
 
         clock.advance(interval);
-        if (QQuickItem *next = list.firstRowAction()) {
+        if (QQuickItem *next = list.firstRowAction(window)) {
             const QPoint at = next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint();
+            QTest::mouseMove(&window, at);
+            settleWithFrame(window);
             QTest::mouseClick(&window, Qt::LeftButton, {}, at);
             settleWithFrame(window);
             EXPECT_EQ(changedBetween(after, records()), 1)
@@ -302,6 +314,74 @@ TEST_F(ProposalsDoubleClick, ADoubleClickOnTheFirstProposalsDismissDismissesThat
             held.insert(upperText(proposal.id), QString::number(int(proposal.status)));
         return held;
     }, clock, 1);
+}
+
+// The dictation page's dictionary, over the backend double: its words and its replacements.
+class DictionaryDoubleClick : public SignedInGatewayTest
+{
+protected:
+    DictionaryDoubleClick()
+    {
+        signIn();
+        DictationHistoryView::resetBannerForTests();
+    }
+
+    QTemporaryDir temp;
+    LocalDictationHistoryStore history{temp.path() + u"/Quorvel"_s, clock};
+    DictationService dictations{service};
+    RecentDictationsStore recent{{service, dictations, history}};
+    InMemoryDesktopAppLookup apps;
+    InMemoryShortcutRegistry shortcuts{standard};
+    ProfileGateway profiles{service};
+    DictationHistoryViewModel historyModel{{service, dictations, history, recent, apps, clock}};
+    DictionaryViewModel dictionaryModel{{service, profiles, clock}};
+    std::unique_ptr<DictationHistoryView> view;
+    QmlHarness harness;
+};
+
+TEST_F(DictionaryDoubleClick, ADoubleClickOnTheFirstWordsDeleteDeletesThatWordOnly)
+{
+    RowPressGuard guard(*qGuiApp, clock);
+    using Json = nlohmann::ordered_json;
+    backend.on("GET", "/rest/v1/dictations", ScriptedReply::json(200, Json::array()));
+    backend.on("GET", "/rest/v1/profiles",
+               ScriptedReply::json(200, profileRow({{"custom_vocabulary", {"Quorvel", "Priya", "Kubernetes", "Tavi"}},
+                                                   {"vocabulary_replacements",
+                                                    Json::array({{{"from", "tah vee"}, {"to", "Tavi"}},
+                                                                 {{"from", "cor tee"}, {"to", "Corti"}},
+                                                                 {{"from", "kay eight"}, {"to", "K8s"}}})}})));
+    backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::oneRowChanged());
+    view = std::make_unique<DictationHistoryView>(DictationHistoryView::Collaborators{
+        &historyModel, &dictionaryModel, shortcuts, notifications, clock, [] { return true; }, [] { return false; },
+        [](const QString &) {}, {}, nullptr, [] {}, [] {}});
+    QQuickWindow *window = loadNoteViewHost(harness, temp, R"(
+import TuvoCortivane
+import TuvoCortivane.Dictation
+import QtQuick
+Window {
+    id: host
+    width: 820
+    height: 700
+    visible: true
+    property DictationHistoryViewState pageState: null
+    DictationHistoryView { anchors.fill: parent; page: host.pageState }
+}
+)");
+    ASSERT_NE(window, nullptr);
+    window->setProperty("pageState", QVariant::fromValue(view.get()));
+    notifications.post(u"Quorvel.OpenDictionary"_s);
+    ASSERT_TRUE(waitUntil([&] { return dictionaryModel.words().size() == 4; }, 5000));
+    settleWithFrame(*window);
+    expectEachListActsOncePerDoubleClick(*window, [this] {
+        QMap<QString, QString> held;
+        for (const QString &word : dictionaryModel.words())
+            held.insert(u"word "_s + word, word);
+        for (const QVariant &replacement : dictionaryModel.property("replacementItems").toList()) {
+            const QVariantMap map = replacement.toMap();
+            held.insert(u"replacement "_s + map.value(u"from"_s).toString(), map.value(u"to"_s).toString());
+        }
+        return held;
+    }, clock, 2);
 }
 
 } // namespace

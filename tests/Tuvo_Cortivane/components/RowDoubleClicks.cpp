@@ -105,13 +105,18 @@ void findLists(QQuickItem *item, QList<RowList> &found)
 
 } // namespace
 
-QQuickItem *RowList::firstRowAction() const
+QQuickItem *RowList::firstRowAction(QQuickWindow &window) const
 {
     if (!list)
         return nullptr;
-    for (QQuickItem *row : rowsOf(*list))
+    for (QQuickItem *row : rowsOf(*list)) {
+        if (!row->isVisible() || row->width() <= 0 || row->height() <= 0)
+            continue;
+        QTest::mouseMove(&window, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        settleWithFrame(window);
         if (QQuickItem *action = actionIn(row))
             return action;
+    }
     return nullptr;
 }
 
@@ -153,6 +158,8 @@ void settleWithFrame(QQuickWindow &window)
 void doubleClick(QQuickWindow &window, QQuickItem &control, ManualClock &clock, std::chrono::milliseconds apart)
 {
     const QPoint at = control.mapToScene(QPointF(control.width() / 2, control.height() / 2)).toPoint();
+    QTest::mouseMove(&window, at);
+    settleWithFrame(window);
     QTest::mouseClick(&window, Qt::LeftButton, {}, at);
     settleWithFrame(window);
     clock.advance(apart);

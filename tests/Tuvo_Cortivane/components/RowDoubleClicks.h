@@ -17,13 +17,13 @@ class ManualClock;
 // Every list of rows a window shows, read from its item tree: each Repeater and each list or grid view with two
 // rows or more. `firstRowAction` is the control of the first of its rows that acts at once when clicked (its name,
 // text or accessible name says delete, remove, revoke, dismiss or hide, decline, approve, accept, undo or done), or
-// null when no row has one.
+// null when no row has one; the pointer is brought onto each row in turn, as a control may show only under it.
 struct RowList
 {
     QString where;
     QPointer<QQuickItem> list;
 
-    QQuickItem *firstRowAction() const;
+    QQuickItem *firstRowAction(QQuickWindow &window) const;
 };
 QList<RowList> rowListsIn(QQuickWindow &window);
 
