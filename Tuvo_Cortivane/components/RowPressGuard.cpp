@@ -94,18 +94,18 @@ bool sameRecord(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-// The record of `row` when it is a row of a list: a delegate of a list or grid view (a child of its content), or
-// of a Repeater beside it.
-std::optional<QVariant> rowRecord(QQuickItem &row, QQuickItem &parent)
+// The records of `row` as a row of a list: a delegate of a Repeater beside it, of a list or grid view (a child of
+// its content), or both (a tab bar's Repeater gives its buttons to the view it shows them in).
+QVariantList rowRecords(QQuickItem &row, QQuickItem &parent)
 {
+    QVariantList records;
     QQuickItem *view = parent.parentItem();
     if (view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == &parent) {
         int index = -1;
         QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, row.x() + row.width() / 2),
                                   Q_ARG(qreal, row.y() + row.height() / 2));
-        if (index < 0)
-            return std::nullopt;
-        return QVariantList{QVariant::fromValue(quintptr(view)), recordAt(view->property("model"), index)};
+        if (index >= 0)
+            records.append(QVariant(QVariantList{QVariant::fromValue(quintptr(view)), recordAt(view->property("model"), index)}));
     }
     for (QQuickItem *sibling : parent.childItems()) {
         if (!sibling->inherits("QQuickRepeater"))
@@ -114,11 +114,14 @@ std::optional<QVariant> rowRecord(QQuickItem &row, QQuickItem &parent)
         for (int index = 0; index < count; ++index) {
             QQuickItem *made = nullptr;
             QMetaObject::invokeMethod(sibling, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, index));
-            if (made == &row)
-                return QVariantList{QVariant::fromValue(quintptr(sibling)), recordAt(sibling->property("model"), index)};
+            if (made == &row) {
+                records.append(
+                    QVariant(QVariantList{QVariant::fromValue(quintptr(sibling)), recordAt(sibling->property("model"), index)}));
+                break;
+            }
         }
     }
-    return std::nullopt;
+    return records;
 }
 
 bool sameRows(const QVariantList &a, const QVariantList &b)
@@ -148,8 +151,7 @@ QVariantList RowPressGuard::rowsAt(QQuickWindow &window, QPointF scenePoint)
     QVariantList rows;
     QQuickItem *taker = takerAt(window.contentItem(), scenePoint);
     for (QQuickItem *at = taker; at && at->parentItem(); at = at->parentItem())
-        if (std::optional<QVariant> record = rowRecord(*at, *at->parentItem()))
-            rows.prepend(*record);
+        rows = rowRecords(*at, *at->parentItem()) + rows;
     return rows;
 }
 

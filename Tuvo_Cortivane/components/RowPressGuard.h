@@ -35,8 +35,8 @@ public:
     RowPressGuard(QGuiApplication &app, Clock &clock);
     ~RowPressGuard() override;
 
-    // The records of the rows around what takes a press at `scenePoint` of `window`, outermost first; empty where
-    // no row is.
+    // The rows around what takes a press at `scenePoint` of `window`, outermost first, each as its list (the
+    // Repeater or view, by address) and its record; empty where no row is.
     static QVariantList rowsAt(QQuickWindow &window, QPointF scenePoint);
 
 protected:

@@ -120,6 +120,34 @@ QQuickItem *RowList::firstRowAction(QQuickWindow &window) const
     return nullptr;
 }
 
+QQuickItem *RowList::firstRowTaker(QQuickWindow &window) const
+{
+    if (!list)
+        return nullptr;
+    const QRectF shown(QPointF(), QSizeF(window.size()));
+    const std::function<QQuickItem *(QQuickItem *)> takerIn = [&](QQuickItem *item) -> QQuickItem * {
+        if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+            return nullptr;
+        bool takes = item->acceptedMouseButtons() & Qt::LeftButton;
+        for (const QObject *child : item->children())
+            takes = takes || child->inherits("QQuickPointerHandler");
+        const QRectF bounds = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        bool inside = shown.contains(bounds.center());
+        for (QQuickItem *up = item->parentItem(); up && inside; up = up->parentItem())
+            inside = !up->clip() || up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(bounds.center());
+        if (takes && inside)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = takerIn(child))
+                return found;
+        return nullptr;
+    };
+    for (QQuickItem *row : rowsOf(*list))
+        if (QQuickItem *taker = takerIn(row))
+            return taker;
+    return nullptr;
+}
+
 QList<RowList> rowListsIn(QQuickWindow &window)
 {
     QList<RowList> found;

@@ -24,6 +24,8 @@ struct RowList
     QPointer<QQuickItem> list;
 
     QQuickItem *firstRowAction(QQuickWindow &window) const;
+    // What takes a press in the first of its rows that has such a thing inside the window; null when none has.
+    QQuickItem *firstRowTaker(QQuickWindow &window) const;
 };
 QList<RowList> rowListsIn(QQuickWindow &window);
 
