@@ -44,27 +44,54 @@ QQuickItem *takerAt(QQuickItem *item, QPointF scenePoint)
     return takesPresses(*item) ? item : nullptr;
 }
 
-// What a list's model holds at `row`: each role of an item model, the element of a list, or the place itself.
+// Whether a role or key names the record rather than what it shows now ("id", "taskId", "key"): a row whose progress
+// or time ticks under the pointer still stands for the same record.
+bool namesTheRecord(QStringView name)
+{
+    return name == u"id" || name == u"key" || name == u"modelData" || name.endsWith(u"Id") || name.endsWith(u"ID");
+}
+
+// What names the record of an element of a list: its identifying keys when it has some, else all of it.
+QVariant identityOf(const QVariant &element)
+{
+    if (element.metaType() != QMetaType::fromType<QVariantMap>())
+        return element;
+    const QVariantMap map = element.toMap();
+    QVariantMap names;
+    for (auto value = map.cbegin(); value != map.cend(); ++value)
+        if (namesTheRecord(value.key()))
+            names.insert(value.key(), value.value());
+    return names.isEmpty() ? element : QVariant(names);
+}
+
+// What a list's model holds at `row` that names its record: the identifying roles of an item model (or all its
+// roles when none identifies), the element of a list (its identifying keys), or the place itself.
 QVariant recordAt(const QVariant &model, int row)
 {
     if (auto *items = qobject_cast<QAbstractItemModel *>(model.value<QObject *>())) {
         const QModelIndex at = items->index(row, 0);
-        QList<int> roles = items->roleNames().keys();
+        const QHash<int, QByteArray> names = items->roleNames();
+        QList<int> roles;
+        for (auto name = names.cbegin(); name != names.cend(); ++name)
+            if (namesTheRecord(QString::fromLatin1(name.value())))
+                roles.append(name.key());
+        if (roles.isEmpty())
+            roles = names.keys();
         std::sort(roles.begin(), roles.end());
         QVariantList values;
         for (int role : roles)
-            values.append(items->data(at, role));
+            values.append(identityOf(items->data(at, role)));
         return values;
     }
     if (model.metaType() == QMetaType::fromType<QJSValue>()) {
         const QJSValue list = model.value<QJSValue>();
         if (list.isArray())
-            return list.property(quint32(row)).toVariant();
+            return identityOf(list.property(quint32(row)).toVariant());
     }
     if (model.canConvert<QVariantList>() && model.metaType() != QMetaType::fromType<int>()) {
         const QVariantList list = model.toList();
         if (row < list.size())
-            return list.at(row);
+            return identityOf(list.at(row));
     }
     return row;
 }
@@ -199,7 +226,7 @@ bool RowPressGuard::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Leave) {
         if (!watch.holding && !watch.swallowing) {
             watch.pointer.reset();
-            watch.under.clear();
+            watch.under.reset();
             watch.changedAt.reset();
         }
         return false;
@@ -229,7 +256,7 @@ bool RowPressGuard::pressed(Watch &watch, QPointF at)
     const QVariantList rows = rowsAt(*watch.window, at);
     if (!standsStill(watch, at)) {
         watch.changedAt.reset();
-    } else if (!sameRows(rows, watch.under)) {
+    } else if (watch.under && !sameRows(rows, *watch.under)) {
         watch.changedAt = now();
     }
     watch.pointer = at;
@@ -276,7 +303,7 @@ void RowPressGuard::moved(Watch &watch, QPointF at)
     if (standsStill(watch, at))
         return;
     watch.pointer = at;
-    watch.under = rowsAt(*watch.window, at);
+    watch.under.reset();
     watch.changedAt.reset();
 }
 
@@ -289,10 +316,9 @@ void RowPressGuard::framePrepared(Watch &watch)
         watch.swallowing = true;
     }
     const QVariantList rows = rowsAt(*watch.window, *watch.pointer);
-    if (!sameRows(rows, watch.under)) {
-        watch.under = rows;
+    if (watch.under && !sameRows(rows, *watch.under))
         watch.changedAt = now();
-    }
+    watch.under = rows;
 }
 
 void RowPressGuard::cancelHeldPress(Watch &watch)

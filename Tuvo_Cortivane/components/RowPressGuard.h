@@ -26,8 +26,10 @@ class Clock;
 //   release;
 // - a press whose rows change before its release is cancelled: the control under it is ungrabbed and the release
 //   goes to nobody.
-// A row's record is what its list's model holds at its place (each role of an item model, the element of a list),
-// outermost list first; the pointer's rows are the rows around the topmost item under it that takes presses.
+// A row's record is what names it in its list's model at its place: the roles of an item model that identify it
+// ("id", "key", "…Id"; every role when none does), the element of a list (its identifying keys when it is a map),
+// outermost list first. A row whose progress or time ticks under the pointer still stands for the same record. The
+// pointer's rows are the rows around the topmost item under it that takes presses.
 // Made once in `main.cpp`.
 class RowPressGuard final : public QObject
 {
@@ -46,9 +48,10 @@ private:
     struct Watch
     {
         QPointer<QQuickWindow> window;
-        // Where the pointer last was, in the window's scene, and the rows it was over there.
+        // Where the pointer last was, in the window's scene, and the rows it was over there (read at the next frame
+        // or press after a move, not at each move).
         std::optional<QPointF> pointer;
-        QVariantList under;
+        std::optional<QVariantList> under;
         // When those rows last changed while the pointer stood still.
         std::optional<std::chrono::milliseconds> changedAt;
         // A press taken and not released yet: where it began and the rows it began on.

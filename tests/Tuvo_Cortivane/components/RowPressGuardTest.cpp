@@ -42,6 +42,7 @@ Window {
         for (const name of ["Ann", "Ben", "Cat"])
             people.append({ name: name })
         words = ["one", "two", "three"]
+        uploads.setProperty(0, "progress", 0)
         clicked = []
     }
     function changeRows(how) {
@@ -51,12 +52,33 @@ Window {
         else if (how === "insert") people.insert(0, { name: "New" })
         else if (how === "same words") words = ["one", "two", "three"]
         else if (how === "words") words = ["two", "three"]
+        else if (how === "progress") uploads.setProperty(0, "progress", uploads.get(0).progress + 10)
     }
     ListModel {
         id: people
         ListElement { name: "Ann" }
         ListElement { name: "Ben" }
         ListElement { name: "Cat" }
+    }
+    ListModel {
+        id: uploads
+        ListElement { uploadId: "u1"; progress: 0 }
+        ListElement { uploadId: "u2"; progress: 0 }
+    }
+    ListView {
+        x: 220
+        y: 200
+        width: 160
+        height: 100
+        model: uploads
+        delegate: Button {
+            required property string uploadId
+            required property int progress
+            width: 160
+            height: 40
+            text: uploadId + " " + progress + "%"
+            onClicked: window.clicked = window.clicked.concat([uploadId])
+        }
     }
     ListView {
         objectName: "people"
@@ -127,7 +149,8 @@ protected:
     QQuickWindow *window = nullptr;
 };
 
-// The pointer rests on the first row of a list; the rows change under it by no doing of the user.
+// The pointer rests on the first row of a list; the rows change under it by no doing of the user. A row that
+// still stands for its record (its id the same) keeps taking presses while what it shows changes.
 TEST_F(RowPressGuardTest, ARowThatCameUnderAStillPointerTakesNoPressUntilTheIntervalPassed)
 {
     const struct
@@ -143,8 +166,9 @@ TEST_F(RowPressGuardTest, ARowThatCameUnderAStillPointerTakesNoPressUntilTheInte
         {"rename", {100, 20}, {}, {u"Zed"_s}},
         {"insert", {100, 20}, {}, {u"New"_s}},
         {"words", {300, 20}, {}, {u"two"_s}},
-        // The same rows read again: nothing came under the pointer.
+        // The same rows read again, a row's progress moving on: nothing else came under the pointer.
         {"same words", {300, 20}, {u"one"_s}, {u"one"_s}},
+        {"progress", {300, 220}, {u"u1"_s}, {u"u1"_s}},
     };
     for (const auto &each : cases) {
         startOver(each.at);
