@@ -48,7 +48,8 @@ QQuickItem *takerAt(QQuickItem *item, QPointF scenePoint)
 // or time ticks under the pointer still stands for the same record.
 bool namesTheRecord(QStringView name)
 {
-    return name == u"id" || name == u"key" || name == u"modelData" || name.endsWith(u"Id") || name.endsWith(u"ID");
+    return name == u"id" || name == u"key" || name == u"identity" || name == u"modelData" || name.endsWith(u"Id")
+           || name.endsWith(u"ID");
 }
 
 // What names the record of an element of a list: its identifying keys when it has some, else all of it.
