@@ -36,6 +36,7 @@
 #include "shell/VertexArraysAhead.h"
 #include "shell/X11Stacking.h"
 #include "shell/CaretBlinkRest.h"
+#include "RowPressGuard.h"
 #include "shell/FreedMemoryRelease.h"
 #include "support/Clock.h"
 #include "shortcuts/ShortcutActions.h"
@@ -129,6 +130,9 @@ int main(int argc, char *argv[])
     // it never blinks.
     const quorvel::CaretBlinkRest caretRest(app, quorvel::Clock::system(),
                                             [] { return !quorvel::RenderLoopChoice::windowsDrawInSoftware(); });
+    // A press on a list's row goes to the record the row stood for when the user aimed at it: the second click of
+    // a double click on a row's delete never reaches the row that slid under the pointer.
+    const quorvel::RowPressGuard rowPresses(app, quorvel::Clock::system());
     // The tray icon keeps the app running while no window is open; without a tray, closing the main window
     // quits through the application object (after its clean-up).
     QApplication::setQuitOnLastWindowClosed(false);

@@ -66,8 +66,9 @@ QCoro::Task<QString> FeedbackService::portalToken()
     if (!user)
         throw FeedbackError::notSignedIn();
     const QString userId = user->id;
+    // A copy: QCoro's co_return moves from a named value, which would empty the kept token.
     if (m_cachedToken && m_cachedTokenUser == userId)
-        co_return *m_cachedToken;
+        co_return QString(*m_cachedToken);
     resetToken(); // another user's token is never sent
 
     FunctionInvocation invocation;

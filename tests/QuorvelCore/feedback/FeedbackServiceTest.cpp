@@ -41,11 +41,14 @@ TEST_F(FeedbackServiceTest, TheTokenIsAskedOncePerUserAndSentWithEachReport)
     EXPECT_TRUE(runTask(feedback.submit(FeedbackService::Kind::issue, u"Crash"_s, u"On start"_s)));
     backend.on("POST", submitPath, ScriptedReply::json(200, {{"id", "f2"}, {"duplicate", true}}));
     EXPECT_FALSE(runTask(feedback.submit(FeedbackService::Kind::idea, u"Dark"_s, u"Mode"_s)));
+    EXPECT_FALSE(runTask(feedback.submit(FeedbackService::Kind::idea, u"Light"_s, u"Mode"_s)));
 
     EXPECT_EQ(backend.requestsTo("POST", authPath).size(), 1);
     EXPECT_EQ(backend.requestsTo("POST", authPath).first().json(), Json::object());
-    ASSERT_EQ(submissions().size(), 2);
+    ASSERT_EQ(submissions().size(), 3);
     EXPECT_EQ(submissions()[0].header("x-portal-token"), "portal-1");
+    // The kept token is sent with every later report: handing it out keeps it.
+    EXPECT_EQ(submissions()[2].header("x-portal-token"), "portal-1");
     EXPECT_EQ(submissions()[0].json(), (Json{{"kind", "issue"}, {"title", "Crash"}, {"body", "On start"}}));
     EXPECT_EQ(FeedbackService::title(FeedbackService::Kind::issue), u"Problem"_s);
 

@@ -87,6 +87,10 @@ public:
     QQuickItem *item(const QString &name) const;
     RootViewState &root() const { return *m_root; }
     ManualClock &clock() { return rig.clock; }
+    // The account's tasks and notes as their stores hold them.
+    const InMemoryTaskDataStore &tasks() const { return taskData; }
+    const InMemoryEntryDataStore &entries() const { return entryData; }
+    const BackendDouble &backend() const { return rig.backend; }
     NotificationCenter &notifications() { return rig.notifications; }
     // Another device deletes the account's `n`-th note (1 the newest); the list is not told.
     void deleteNoteElsewhere(int n);
