@@ -1,5 +1,6 @@
 #include "RenderLoopChoice.h"
 
+#include "LivePace.h"
 #include "support/Logger.h"
 
 #include <QtGui/QOffscreenSurface>
@@ -76,6 +77,8 @@ bool RenderLoopChoice::windowsDrawInSoftware()
 QByteArray RenderLoopChoice::chooseFor(QByteArrayView renderer)
 {
     softwareDrawing = renderer.isEmpty() || drawsInSoftware(renderer);
+    // Every frame drawn in software draws its whole window: live values reach their displays on a slower beat.
+    LivePace::setPaced(softwareDrawing);
     const QByteArray loop = loopFor(renderer, userNamedALoop());
     if (loop.isEmpty())
         return loop;

@@ -33,8 +33,9 @@ public:
     // see-through windows need.
     static QSurfaceFormat formatFor(const QSurfaceFormat &format, QByteArrayView loop);
 
-    // Applies the loop for `renderer` (from QSG_RENDER_LOOP and the default surface format), before the first Qt
-    // Quick window is made (Qt reads the choice once, as it makes the first window). Returns the loop chosen.
+    // Applies the loop for `renderer` (from QSG_RENDER_LOOP and the default surface format), and the live pace
+    // (LivePace) drawing in software takes, before the first Qt Quick window is made (Qt reads the choice once, as it
+    // makes the first window). Returns the loop chosen.
     static QByteArray chooseFor(QByteArrayView renderer);
     // Whether the renderer chooseFor() was given draws in software (or is unknown); false until it is called.
     static bool windowsDrawInSoftware();

@@ -4,6 +4,8 @@
 // launched app's own choice is `GraphicsDriverAheadUnderXvfbTest`'s.
 #include "startup/RenderLoopChoice.h"
 
+#include "LivePace.h"
+
 #include <QtGui/QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -80,7 +82,9 @@ TEST(RenderLoopChoiceTest, AnEmptySettingOrAFailedTrialContextTakesTheBasicLoopA
         // The loop the app applied; none where Qt's or the user's choice stands.
         EXPECT_EQ(chosen, QByteArray(each.loop) == "basic" ? QByteArray("basic") : QByteArray());
         EXPECT_EQ(RenderLoopChoice::windowsDrawInSoftware(), each.software);
+        EXPECT_EQ(LivePace::paced(), each.software) << "live values reach their displays at the software pace";
     }
+    LivePace::setPaced(false);
     if (wasSet)
         qputenv("QSG_RENDER_LOOP", kept);
     else
