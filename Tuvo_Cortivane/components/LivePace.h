@@ -8,10 +8,10 @@ namespace quorvel {
 class Clock;
 
 // The pace at which a live value (a capture's level and running time) reaches what shows it. Drawn by the GPU a
-// window draws only what changed, and each value goes out as it comes (a capture's level every 50 ms). Drawn in
-// software (RenderLoopChoice), every frame draws a whole window again, some 15 ms of a core each with Mesa's
+// frame costs next to nothing, and each value goes out as it comes (a capture's level every 50 ms). Drawn in
+// software (RenderLoopChoice), every frame draws its whole window again, some 15 ms of a core each with Mesa's
 // llvmpipe: there the values of the whole app go out together on one beat, twice a second, so a window showing a
-// meter draws two frames a second and a meeting shown in three windows costs some 7 % of a core, not two-thirds.
+// meter draws two frames a second and a meeting shown in three windows costs under a tenth of a core, not two-thirds.
 // A value that changes after a quiet beat goes out at once, and the beat stops once nothing changed in one.
 // User-interface thread only.
 class LivePace
