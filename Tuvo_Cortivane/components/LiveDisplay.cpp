@@ -1,5 +1,7 @@
 #include "LiveDisplay.h"
 
+#include "LivePace.h"
+
 #include <QtQuick/QQuickItem>
 
 namespace quorvel {
@@ -17,6 +19,11 @@ LiveDisplay::LiveDisplay(QObject *attachee)
 LiveDisplay *LiveDisplay::qmlAttachedProperties(QObject *object)
 {
     return new LiveDisplay(object);
+}
+
+int LiveDisplay::framesCeiling() const
+{
+    return LivePace::paced() ? LivePace::framesPerSecond : framesPerSecond;
 }
 
 void LiveDisplay::setActive(bool active)

@@ -9,7 +9,8 @@ namespace quorvel {
 
 // Says of an item that it shows live input or output (an input level, a call's voice, how far read aloud has
 // read), attached as `LiveDisplay.active: <while it follows something live>`. `live` adds that the item is on
-// screen (ItemOnScreenWatch). Such a display draws at most `framesCeiling` frames a second, and none while
+// screen (ItemOnScreenWatch). Such a display draws at most `framesCeiling` frames a second (drawn in software, the
+// live pace's: LivePace), and none while
 // `live` is false (a display binds its moving value through `live`); what reads the running app (the walk's
 // rests) finds these by this object, a child of the item it is attached to.
 class LiveDisplay final : public QObject
@@ -32,7 +33,7 @@ public:
     bool active() const { return m_active; }
     void setActive(bool active);
     bool live() const { return m_live; }
-    int framesCeiling() const { return framesPerSecond; }
+    int framesCeiling() const;
 
 Q_SIGNALS:
     void activeChanged();

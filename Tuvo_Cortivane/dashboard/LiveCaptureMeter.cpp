@@ -32,7 +32,8 @@ LiveCaptureMeter::LiveCaptureMeter(QQuickItem *parent)
     setImplicitSize(71, meterHeight);
     m_timer.setInterval(tickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &LiveCaptureMeter::refresh);
+    // Drawn in software its window draws whole at each tick: the ticks are drawn on the live pace's beat.
+    connect(&m_timer, &QTimer::timeout, this, [this] { m_tick.changed(); });
     m_onScreen.setItem(this);
     connect(&m_onScreen, &ItemOnScreenWatch::onScreenChanged, this, &LiveCaptureMeter::updateTimer);
 }

@@ -3,6 +3,7 @@
 #include "LiveCaptureState.h"
 
 #include "ItemOnScreenWatch.h"
+#include "LivePace.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -16,7 +17,7 @@ namespace quorvel {
 
 
 // The live row's five level bars and elapsed time, 71 × 16. It drives itself: while it is on screen
-// (ItemOnScreenWatch) its own 50 ms timer reads the capture's level and time and redraws; hidden, out of a
+// (ItemOnScreenWatch) its own 50 ms timer (drawn in software, each tick at the live pace: LivePace) reads the capture's level and time and redraws; hidden, out of a
 // window, covered, minimised or scrolled away it has no timer. No smoothing or peak hold: every tick shows the level of that moment.
 class LiveCaptureMeter : public QQuickPaintedItem
 {
@@ -66,6 +67,7 @@ private:
     QPointer<LiveCaptureState> m_voice;
     QColor m_clockColor;
     QTimer m_timer;
+    PacedSignal m_tick{[this] { refresh(); }};
     ItemOnScreenWatch m_onScreen;
     QList<double> m_bars;
     QString m_clockText;

@@ -25,7 +25,8 @@ EchoSphereRenderer::EchoSphereRenderer(QQuickItem *parent)
     setFlag(ItemHasContents);
     m_pace.setTimerType(Qt::PreciseTimer);
     m_pace.setInterval(1000 / framesPerSecond);
-    connect(&m_pace, &QTimer::timeout, this, &EchoSphereRenderer::paceTick);
+    // Drawn in software its window draws whole at each frame: the frames are drawn on the live pace's beat.
+    connect(&m_pace, &QTimer::timeout, this, [this] { m_paced.changed(); });
     m_onScreen.setItem(this);
     // Seen again: the time it was away is no animation time, and it moves on.
     connect(&m_onScreen, &ItemOnScreenWatch::onScreenChanged, this, [this] {
@@ -165,7 +166,7 @@ void EchoSphereRenderer::advanceFrame()
     const double now = m_frameClock();
     double dt = 0;
     if (m_lastFrame)
-        dt = std::clamp(now - *m_lastFrame, 0.0, longestFrame);
+        dt = std::clamp(now - *m_lastFrame, 0.0, LivePace::paced() ? 1.5 * LivePace::softwareBeat.count() / 1000.0 : longestFrame);
     m_lastFrame = now;
 
     m_signal.update(m_mood, dt, readLevel());

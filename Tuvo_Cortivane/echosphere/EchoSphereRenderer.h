@@ -4,6 +4,7 @@
 #include "calls/EchoSphereMesh.h"
 
 #include "ItemOnScreenWatch.h"
+#include "LivePace.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -17,8 +18,8 @@
 
 namespace quorvel {
 
-// Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, 30 frames a second
-// while on screen (ItemOnScreenWatch: not while its window is minimised or covered, or the sphere is
+// Draws the voice sphere through the scene graph: a soft glow, the threads and the dots, 30 frames a second (drawn
+// in software, at the live pace: LivePace, its time step up to a beat and a half) while on screen (ItemOnScreenWatch: not while its window is minimised or covered, or the sphere is
 // scrolled or clipped away; its own precise timer, not every frame the window could draw; dt clamped to 0…0.05 s)
 // unless it is `still` (a call
 // that failed or ended): then it draws its picture once, again only when its size or appearance changes,
@@ -124,6 +125,7 @@ private:
     QMetaObject::Connection m_frameLoop;
     // Moves the sphere on while it moves and is on screen.
     QTimer m_pace;
+    PacedSignal m_paced{[this] { paceTick(); }};
     ItemOnScreenWatch m_onScreen;
 };
 

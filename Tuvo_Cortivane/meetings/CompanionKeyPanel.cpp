@@ -21,6 +21,13 @@ CompanionKeyPanel::CompanionKeyPanel(QWindow *parent)
     PopupPalettes::followWindow(this);
 }
 
+CompanionKeyPanel::~CompanionKeyPanel()
+{
+    // Its palette no longer follows into a window going away, and its items leave a scene still there.
+    disconnect(m_carry);
+    delete m_content;
+}
+
 void CompanionKeyPanel::setKeyboardFocusEnabled(bool enabled)
 {
     if (m_keyboardFocusEnabled == enabled)
@@ -33,9 +40,10 @@ void CompanionKeyPanel::hold(QQuickItem *content)
 {
     content->setParentItem(contentItem());
     content->setParent(this);
+    m_content = content;
     // The palette is Qt's private type: it passes as the property's own value, copied role by role.
     const auto carry = [this, content] { setProperty("palette", content->property("palette")); };
-    connect(content, &QQuickItem::paletteChanged, this, carry);
+    m_carry = connect(content, &QQuickItem::paletteChanged, this, carry);
     carry();
 }
 

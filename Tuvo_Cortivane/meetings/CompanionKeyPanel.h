@@ -1,21 +1,23 @@
 #pragma once
 
+#include <QtCore/QPointer>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
-
-class QQuickItem;
 
 namespace quorvel {
 
 // The companion's window: a frameless tool window above other windows on every desktop that refuses the
 // keyboard focus unless its controller allows it, so typing elsewhere (a dictation included) is never taken.
 // It carries its content's palette as its own, and on to every menu, popup and tooltip its items hold, each
-// time the appearance switches.
+// time the appearance switches. Its content goes first as it is destroyed, while the window is still whole: left
+// to the window's own end, the content's items outlived its scene and were torn down under a half-destroyed window.
 class CompanionKeyPanel : public QQuickWindow
 {
     Q_OBJECT
 
 public:
     explicit CompanionKeyPanel(QWindow *parent = nullptr);
+    ~CompanionKeyPanel() override;
 
     bool keyboardFocusEnabled() const { return m_keyboardFocusEnabled; }
     // Off sets Qt::WindowDoesNotAcceptFocus again; on clears it (the window can then be activated).
@@ -26,6 +28,8 @@ public:
 
 private:
     bool m_keyboardFocusEnabled = false;
+    QPointer<QQuickItem> m_content;
+    QMetaObject::Connection m_carry;
 };
 
 } // namespace quorvel

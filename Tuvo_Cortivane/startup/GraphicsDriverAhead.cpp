@@ -27,11 +27,15 @@ GraphicsDriverAhead::GraphicsDriverAhead()
 
 GraphicsDriverAhead::~GraphicsDriverAhead()
 {
+    // Without a trial (offscreen, or drawing other than with OpenGL) Qt's choice stands: an empty renderer would
+    // read as a trial that failed.
+    const bool tried = m_worker.joinable() || m_readAtEnd;
     if (m_worker.joinable())
         m_worker.join();
     if (m_readAtEnd)
         m_renderer = RenderLoopChoice::rendererOfTrialContext();
-    RenderLoopChoice::chooseFor(m_renderer);
+    if (tried)
+        RenderLoopChoice::chooseFor(m_renderer);
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "RenderLoopChoice.h"
 
+#include "LivePace.h"
 #include "support/Logger.h"
 
 #include <QtGui/QOffscreenSurface>
@@ -14,7 +15,10 @@ namespace quorvel {
 bool RenderLoopChoice::drawsInSoftware(QByteArrayView renderer)
 {
     const QByteArray name = renderer.toByteArray().toLower();
-    for (const char *software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    // Mesa's rasterizers, then what virtual machines' drivers report (VMware's and VirtualBox's SVGA3D, QEMU's virgl,
+    // WSL's D3D12 over Microsoft's Basic Render Driver; WSL over a real graphics card names that card instead).
+    for (const char *software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swr (", "svga3d", "virgl",
+                                 "microsoft basic render driver"}) {
         if (name.contains(software))
             return true;
     }
@@ -39,7 +43,12 @@ QByteArray RenderLoopChoice::rendererOfTrialContext()
 
 QByteArray RenderLoopChoice::loopFor(QByteArrayView renderer, bool userNamedALoop)
 {
-    return !userNamedALoop && drawsInSoftware(renderer) ? QByteArrayLiteral("basic") : QByteArray();
+    return !userNamedALoop && (renderer.isEmpty() || drawsInSoftware(renderer)) ? QByteArrayLiteral("basic") : QByteArray();
+}
+
+bool RenderLoopChoice::userNamedALoop()
+{
+    return !qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP");
 }
 
 QSurfaceFormat RenderLoopChoice::formatFor(const QSurfaceFormat &format, QByteArrayView loop)
@@ -67,15 +76,19 @@ bool RenderLoopChoice::windowsDrawInSoftware()
 
 QByteArray RenderLoopChoice::chooseFor(QByteArrayView renderer)
 {
-    softwareDrawing = drawsInSoftware(renderer);
-    const QByteArray loop = loopFor(renderer, qEnvironmentVariableIsSet("QSG_RENDER_LOOP"));
+    softwareDrawing = renderer.isEmpty() || drawsInSoftware(renderer);
+    // Every frame drawn in software draws its whole window: live values reach their displays on a slower beat.
+    LivePace::setPaced(softwareDrawing);
+    const QByteArray loop = loopFor(renderer, userNamedALoop());
     if (loop.isEmpty())
         return loop;
     qputenv("QSG_RENDER_LOOP", loop);
     QSurfaceFormat::setDefaultFormat(formatFor(QSurfaceFormat::defaultFormat(), loop));
     Logger(QStringLiteral("App"))
-        .info(u"🖥️", QStringLiteral("Drawing every window on the user-interface thread: the renderer (%1) draws in software")
-                         .arg(QString::fromLatin1(renderer.toByteArray())));
+        .info(u"🖥️", renderer.isEmpty()
+                         ? QStringLiteral("Drawing every window on the user-interface thread: no trial OpenGL context could be made")
+                         : QStringLiteral("Drawing every window on the user-interface thread: the renderer (%1) draws in software")
+                               .arg(QString::fromLatin1(renderer.toByteArray())));
     return loop;
 }
 

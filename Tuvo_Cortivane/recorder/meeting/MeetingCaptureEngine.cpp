@@ -5,6 +5,7 @@
 #include "MeetingTapWriter.h"
 #include "audio/CaptureGraphHost.h"
 #include "support/AsyncSettle.h"
+#include "LivePace.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
@@ -113,6 +114,8 @@ MeetingCaptureEngine::MeetingCaptureEngine(CaptureGraphHost &host, Clock &clock,
     , m_host(host)
     , m_clock(clock)
     , m_workingFolder(std::move(workingFolder))
+    , m_levelSent(std::make_unique<PacedSignal>([this] { Q_EMIT audioLevelChanged(); }))
+    , m_durationSent(std::make_unique<PacedSignal>([this] { Q_EMIT recordingDurationChanged(); }))
     , m_advertisedRateOverride(advertisedRateOverride)
 {
 }
@@ -641,13 +644,13 @@ void MeetingCaptureEngine::setRecording(bool value)
 void MeetingCaptureEngine::setDuration(double value)
 {
     m_recordingDuration = value;
-    Q_EMIT recordingDurationChanged();
+    m_durationSent->changed();
 }
 
 void MeetingCaptureEngine::setLevel(float value)
 {
     m_audioLevel = value;
-    Q_EMIT audioLevelChanged();
+    m_levelSent->changed();
 }
 
 void MeetingCaptureEngine::setPausedFlag(bool value)

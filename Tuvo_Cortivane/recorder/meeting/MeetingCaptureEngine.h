@@ -17,6 +17,7 @@ namespace quorvel {
 
 class CaptureGraphHost;
 class Clock;
+class PacedSignal;
 class ClockTimer;
 class DeviceListener;
 class MeetingTapWriter;
@@ -153,6 +154,9 @@ private:
     bool m_isRecording = false;
     double m_recordingDuration = 0;
     float m_audioLevel = 0;
+    // The level and the running time reach their displays at the live pace; the values above are always current.
+    std::unique_ptr<PacedSignal> m_levelSent;
+    std::unique_ptr<PacedSignal> m_durationSent;
     bool m_isPaused = false;
     bool m_isReconnecting = false;
     bool m_isSilent = false;

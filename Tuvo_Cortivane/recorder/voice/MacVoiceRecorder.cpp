@@ -3,6 +3,7 @@
 #include "audio/AudioInput.h"
 #include "capture/AudioContainerCheck.h"
 #include "MicrophoneProbe.h"
+#include "LivePace.h"
 #include "support/Clock.h"
 #include "support/Logger.h"
 #include "support/SignalWake.h"
@@ -96,6 +97,8 @@ MacVoiceRecorder::MacVoiceRecorder(QString subdirectory, int bitRate, AudioInput
     , m_input(input)
     , m_clock(clock)
     , m_workingFolder(std::move(workingFolder))
+    , m_levelSent(std::make_unique<PacedSignal>([this] { Q_EMIT audioLevelChanged(); }))
+    , m_durationSent(std::make_unique<PacedSignal>([this] { Q_EMIT recordingDurationChanged(); }))
 {
 }
 
@@ -387,13 +390,13 @@ void MacVoiceRecorder::setPaused(bool value)
 void MacVoiceRecorder::setDuration(double value)
 {
     m_recordingDuration = value;
-    Q_EMIT recordingDurationChanged();
+    m_durationSent->changed();
 }
 
 void MacVoiceRecorder::setLevel(float value)
 {
     m_audioLevel = value;
-    Q_EMIT audioLevelChanged();
+    m_levelSent->changed();
 }
 
 void MacVoiceRecorder::setStalled(bool value)

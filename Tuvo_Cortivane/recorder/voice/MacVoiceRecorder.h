@@ -18,6 +18,7 @@ namespace quorvel {
 class AudioInput;
 class AudioRecorder;
 class Clock;
+class PacedSignal;
 class ClockTimer;
 
 enum class RecorderErrorKind { recordingUnusable, permissionDenied, soundServerUnavailable, startFailed, notRecording };
@@ -150,6 +151,9 @@ private:
     double m_recordingDuration = 0;
     qint64 m_durationTicks = 0;
     float m_audioLevel = 0;
+    // The level and the running time reach their displays at the live pace; the values above are always current.
+    std::unique_ptr<PacedSignal> m_levelSent;
+    std::unique_ptr<PacedSignal> m_durationSent;
     bool m_captureStalled = false;
     bool m_isSilent = false;
     bool m_diskRefused = false;

@@ -20,6 +20,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -339,6 +341,65 @@ TEST_F(MeetingCompanionPanelControllerTest, TheProbeNeedsTheDemonstration)
     run(6000ms);
     qunsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(QFile::exists(data.filePath(u"Quorvel/snapshots/companion-drag.txt"_s)));
+}
+
+// A meeting stopped at each moment of the companion's showing and hiding: its window goes, and the window's content
+// goes before it, while the window is whole (torn down after it, the content's items outlived their scene).
+TEST_F(MeetingCompanionPanelControllerTest, AMeetingStoppedAtAnyMomentTearsTheContentDownBeforeItsWindow)
+{
+    // Stopped as a meeting stops, from the close control's own click, or by dropping the controller with it open.
+    enum class How { stop, closeClick, dropController };
+    const struct
+    {
+        const char *moment;
+        std::function<void(MeetingCompanionPanelController &)> reach;
+        How how;
+    } moments[] = {
+        {"just opened", [](MeetingCompanionPanelController &) {}, How::stop},
+        {"drawn", [this](MeetingCompanionPanelController &) { run(200ms); }, How::stop},
+        {"collapsed to the pill", [](MeetingCompanionPanelController &companion) { companion.collapse(); },
+         How::stop},
+        {"expanded again", [](MeetingCompanionPanelController &companion) {
+             companion.collapse();
+             companion.expand();
+         }, How::stop},
+        {"with its menu open", [this](MeetingCompanionPanelController &companion) {
+             QObject *menu = companion.root()->findChild<QObject *>(u"companionMoreMenu"_s);
+             ASSERT_TRUE(menu);
+             QMetaObject::invokeMethod(menu, "open");
+             run(100ms);
+         }, How::stop},
+        {"from its close control", [this](MeetingCompanionPanelController &) { run(100ms); }, How::closeClick},
+        {"open as the app ends", [this](MeetingCompanionPanelController &) { run(100ms); }, How::dropController},
+    };
+    for (const auto &moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        MeetingCompanionPanelController &companion = controller();
+        companion.show(&session);
+        ASSERT_TRUE(companion.panel() && companion.root());
+        moment.reach(companion);
+        QPointer<CompanionKeyPanel> window = companion.panel();
+        bool contentGone = false;
+        bool windowWholeThen = false;
+        QObject::connect(companion.root(), &QObject::destroyed, [&] {
+            contentGone = true;
+            windowWholeThen = !window.isNull();
+        });
+        if (moment.how == How::closeClick) {
+            QMetaObject::invokeMethod(companion.root(), "closeRequested");
+            made.reset();
+        } else if (moment.how == How::stop) {
+            companion.close();
+            made.reset();
+        } else {
+            made.reset();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(contentGone);
+        EXPECT_TRUE(windowWholeThen) << "the content outlived its window";
+    }
 }
 
 } // namespace

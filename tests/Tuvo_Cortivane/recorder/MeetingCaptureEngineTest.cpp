@@ -5,6 +5,7 @@
 #include "TempFolderTest.h"
 
 #include "EngineError.h"
+#include "LivePace.h"
 #include "MeetingCaptureEngine.h"
 #include "audio/InMemoryCaptureGraphHost.h"
 #include "capture/AudioContainerCheck.h"
@@ -241,6 +242,41 @@ TEST_F(MeetingCaptureEngineTest, LevelFollowsThePeakAboveTheKneeAndAboveTheFloor
 
     engine->setPaused(true);
     EXPECT_EQ(engine->audioLevel(), 0.0f) << "pausing silences the meter at once";
+}
+
+// Drawn in software every frame draws its whole window again: the level (a tick every 50 ms) and the running time
+// reach their displays on the live pace's beat, while what they read stays current.
+TEST_F(MeetingCaptureEngineTest, DrawnInSoftwareTheLevelReachesItsDisplaysOnTheLivePace)
+{
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "drawn in software" : "drawn by the GPU");
+        LivePace::setBeatClock(clock);
+        LivePace::setPaced(paced);
+        start();
+        int levels = 0;
+        float lastSent = -1;
+        const QMetaObject::Connection watch = QObject::connect(engine.get(), &MeetingCaptureEngine::audioLevelChanged, [&] {
+            ++levels;
+            lastSent = engine->audioLevel();
+        });
+        // Two seconds of speech: louder and quieter every tick.
+        for (int tick = 0; tick < 40; ++tick) {
+            deliver(0, tick % 2 ? 0.6f : 0.05f);
+            clock.advance(50ms);
+        }
+        if (paced)
+            EXPECT_LE(levels, 2 * LivePace::framesPerSecond);
+        else
+            EXPECT_GE(levels, 40);
+        EXPECT_GT(lastSent, 0.0f);
+        stop();
+        settleWorkers();
+        clock.advance(2 * LivePace::softwareBeat);
+        EXPECT_EQ(lastSent, 0.0f) << "the stop's silence reached the displays";
+        QObject::disconnect(watch);
+    }
+    LivePace::setPaced(false);
+    LivePace::setBeatClock(Clock::system());
 }
 
 TEST_F(MeetingCaptureEngineTest, SilenceWarnsAfterTwoMinutesAndNotWhilePaused)
