@@ -45,6 +45,8 @@ void AppNotices::dismiss()
 
 void AppNotices::withdraw(const QString &sentence)
 {
+    // Its cause has gone: should it come back, it is said again.
+    m_said.remove(sentence);
     const qsizetype at = m_pending.indexOf(sentence);
     if (at < 0)
         return;
