@@ -37,6 +37,9 @@ public:
     void post(const QString &sentence);
     // The user closed the sentence shown; the next one, if any, takes its place.
     Q_INVOKABLE void dismiss();
+    // What the user's own action just met (a link or program that opened nothing): shown at once, before what
+    // waits, each time it happens.
+    void say(const QString &sentence);
     // A sentence that no longer holds goes, shown or waiting; posted again, it shows again.
     void withdraw(const QString &sentence);
 
