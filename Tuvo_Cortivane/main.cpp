@@ -16,6 +16,7 @@
 #include "gateway/BackendSettings.h"
 #include "gateway/SupabaseService.h"
 #include "links/LinkHandover.h"
+#include "links/SafeLinkOpener.h"
 #include "links/SchemeHandlerRegistration.h"
 #include "links/SingleInstance.h"
 #include "meetings/AppCallDetection.h"
@@ -159,6 +160,9 @@ int main(int argc, char *argv[])
     quorvel::AppNotices::shared().sayIfReset(quorvel::SettingsPreferences::standard());
     quorvel::AppNotices::shared().follow(quorvel::SupabaseService::shared());
     quorvel::AppNotices::shared().follow(quorvel::DiskWriteNotices::shared());
+    // A link, folder or settings program handed to the desktop that opened nothing.
+    QObject::connect(&quorvel::SafeLinkOpener::shared(), &quorvel::SafeLinkOpener::notOpened, &quorvel::AppNotices::shared(),
+                     &quorvel::AppNotices::say);
     quorvel::QuorvelMacApp macApp(quorvel::sharedMacAppCollaborators());
     macApp.quitOnTerminationSignals(quorvel::SignalPipe::shared());
     QObject::disconnect(duringStart);

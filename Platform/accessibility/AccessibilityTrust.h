@@ -13,7 +13,9 @@ public:
 };
 
 // On X11, synthetic keys go through the XTEST extension: trusted when the display has it. Without an X
-// display (a Wayland session without XWayland, a headless run) nothing can be typed for the user.
+// display (a Wayland session without XWayland, a headless run) nothing can be typed for the user. A display's
+// extensions do not change while it runs: each display is asked once, and sentences may read the answer as
+// often as they are drawn.
 class XTestAccessibilityTrust final : public AccessibilityTrust
 {
 public:
@@ -23,6 +25,9 @@ public:
 
 private:
     QByteArray m_display;
+    mutable QByteArray m_askedDisplay;
+    mutable bool m_asked = false;
+    mutable bool m_present = false;
 };
 
 class InMemoryAccessibilityTrust final : public AccessibilityTrust

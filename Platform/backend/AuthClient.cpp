@@ -91,11 +91,13 @@ QString challengeFor(const QString &verifier)
 
 } // namespace pkce
 
-AuthClient::AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent)
+AuthClient::AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent,
+                       QString signOutRecordPath)
     : QObject(parent)
     , m_transport(transport)
     , m_store(store)
     , m_storageKey(std::move(storageKey))
+    , m_ended(std::move(signOutRecordPath))
 {
 }
 
@@ -247,6 +249,7 @@ QCoro::Task<QUrl> AuthClient::signInWithOAuthUrl(QString provider, OAuthSignInOp
 {
     const QString verifier = pkce::makeVerifier();
     co_await m_store.store(codeVerifierKey(), verifier.toUtf8());
+    m_ended.drop(codeVerifierKey());
 
     QueryItems query{{u"provider"_s, provider}};
     if (!options.redirectTo.isEmpty())
@@ -279,7 +282,9 @@ QCoro::Task<BackendSession> AuthClient::sessionFromUrl(QUrl callback)
     if (code.isEmpty())
         throw BackendError(BackendErrorKind::authCallback, u"The sign-in callback carries no authorization code"_s);
 
-    const std::optional<QByteArray> verifier = co_await m_store.retrieve(codeVerifierKey());
+    // A verifier a sign-out ended is no flow of this sign-in, whatever the keyring still holds.
+    const std::optional<QByteArray> verifier =
+        m_ended.holds(codeVerifierKey()) ? std::nullopt : co_await m_store.retrieve(codeVerifierKey());
     if (!verifier || verifier->isEmpty())
         throw BackendError(BackendErrorKind::authCallback, u"No sign-in was started here for this callback"_s);
 
@@ -307,6 +312,14 @@ QCoro::Task<> AuthClient::ensureLoaded()
     }
     if (m_loaded)
         co_return;
+    if (m_ended.holds(m_storageKey)) {
+        // Ended before the keyring could remove it: never restored, and removed once the keyring answers.
+        m_loaded = true;
+        m_log.info(u"🔐", u"The stored sign-in was ended by a sign-out; not restoring it"_s);
+        fireAndForget(forgetEnded(self, m_storeSerial), u"BackendAuth.forgetEnded"_s);
+        Q_EMIT loadFinished();
+        co_return;
+    }
     m_loading = true;
     std::optional<QByteArray> stored;
     std::exception_ptr failure;
@@ -343,9 +356,13 @@ QCoro::Task<> AuthClient::ensureLoaded()
 
 QCoro::Task<> AuthClient::saveSession(BackendSession session, AuthEvent event)
 {
-    // A new sign-in (maybe another account) outdates every reply still out for the old session.
-    if (event == AuthEvent::signedIn)
+    // A new sign-in (maybe another account) outdates every reply still out for the old session, and the stored
+    // one is ended until the store has taken this one: a keyring that never does is not left holding the other.
+    if (event == AuthEvent::signedIn) {
         ++m_generation;
+        if (!m_ended.holds(m_storageKey))
+            m_ended.add(m_storageKey);
+    }
     m_refreshRetry.reset();
     m_refreshRetryAttempts = 0;
     setSession(session);
@@ -414,8 +431,12 @@ QCoro::Task<bool> AuthClient::writeSession(QPointer<AuthClient> self, AuthSessio
     }
     if (self) {
         self->m_writingSession = false;
-        if (!failure)
+        if (!failure) {
             self->m_keptSerial = std::max(self->m_keptSerial, serial);
+            // The stored sign-in is the current one again (no sign-out came while it was written).
+            if (serial == self->m_storeSerial)
+                self->m_ended.drop(key);
+        }
         Q_EMIT self->sessionWriteFinished();
     }
     if (failure)
@@ -488,21 +509,91 @@ QCoro::Task<> AuthClient::keepStoringSession(QPointer<AuthClient> self, quint64 
 QCoro::Task<> AuthClient::dropSession(AuthEvent event)
 {
     ++m_generation;
-    ++m_storeSerial;
+    const quint64 serial = ++m_storeSerial;
     m_refreshRetry.reset();
     m_refreshRetryAttempts = 0;
     setSession(std::nullopt);
     m_expiresMonotonic.reset();
     m_loaded = true;
+    QPointer<AuthClient> self(this);
+    if (recordEnded()) {
+        // Ended for good before it is said: the keyring's copy goes when the keyring answers.
+        emitChange(event);
+        fireAndForget(forgetEnded(self, serial), u"BackendAuth.forgetEnded"_s);
+        co_return;
+    }
+    // The record could not be written: the keyring's own removal is the only word that holds.
+    m_log.warning(u"⚠️", u"The sign-out could not be recorded; waiting for the session store"_s);
     std::exception_ptr failure;
     try {
+        co_await m_store.remove(codeVerifierKey());
         co_await m_store.remove(m_storageKey);
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     emitChange(event);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool AuthClient::recordEnded()
+{
+    const bool verifier = m_ended.add(codeVerifierKey());
+    return m_ended.add(m_storageKey) && verifier;
+}
+
+void AuthClient::setSignOutHeld(bool held)
+{
+    if (held == (m_storeProblem == signOutHeldSentence))
+        return;
+    m_storeProblem = held ? signOutHeldSentence : QString();
+    Q_EMIT storeProblemChanged();
+}
+
+QCoro::Task<> AuthClient::forgetEnded(QPointer<AuthClient> self, quint64 serial)
+{
+    if (!self || self->m_forgetting == serial)
+        co_return;
+    self->m_forgetting = serial;
+    Clock &clock = self->m_transport.clock();
+    AuthSessionStore *store = &self->m_store;
+    const QStringList keys{self->m_storageKey, self->codeVerifierKey()};
+    self->m_signOutHeldTimer = clock.singleShot(signOutHeldAfter, [self, serial] {
+        if (self && self->m_forgetting == serial)
+            self->setSignOutHeld(true);
+    });
+    for (int attempt = 0; self && serial == self->m_storeSerial; ++attempt) {
+        bool left = false;
+        for (const QString &key : keys) {
+            if (!self || serial != self->m_storeSerial)
+                break;
+            if (!self->m_ended.holds(key))
+                continue;
+            try {
+                co_await store->remove(key);
+                if (self && serial == self->m_storeSerial)
+                    self->m_ended.drop(key);
+            } catch (...) {
+                left = true;
+                if (self)
+                    self->m_log.warning(u"⚠️", u"The session store has not removed an ended sign-in yet: %1"_s
+                                                  .arg(describeError(std::current_exception())));
+            }
+        }
+        if (!self || !left)
+            break;
+        self->setSignOutHeld(true);
+        co_await clock.sleep(sessionStoreRetryDelay(attempt));
+    }
+    if (!self || self->m_forgetting != serial)
+        co_return;
+    self->m_forgetting.reset();
+    self->m_signOutHeldTimer.reset();
+    self->setSignOutHeld(false);
+    if (serial == self->m_storeSerial)
+        self->m_log.info(u"🔑", u"The session store has removed the ended sign-in"_s);
 }
 
 void AuthClient::emitChange(AuthEvent event)
@@ -686,19 +777,9 @@ QCoro::Task<> AuthClient::signOut(SignOutScope scope)
         if (!self)
             co_return;
     }
-    std::exception_ptr failure;
-    try {
-        co_await m_store.remove(codeVerifierKey());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
     // A refused renewal has already ended the session (and said so); it is not ended twice.
     if (m_session || m_generation == startGeneration)
         co_await dropSession(AuthEvent::signedOut);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QString> AuthClient::bearerToken()

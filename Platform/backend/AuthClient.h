@@ -2,6 +2,7 @@
 
 #include "AuthSession.h"
 #include "BackendRequest.h"
+#include "SignOutRecord.h"
 
 #include "support/Logger.h"
 
@@ -46,6 +47,10 @@ struct OAuthSignInOptions
 // sign-out and account change raises `sessionGeneration()`; a reply started under an older one restores nothing.
 // Sign-out renews an expired access token first and always ends the local session (a server that cannot be told
 // is logged). A sign-in or a later read clears the start's "could not be read" sentence.
+// A session that ends (a sign-out, a refused refresh) or is replaced by another account's sign-in is first written
+// into the `SignOutRecord`, and only then said: the keyring's copy is removed in the background, tried again
+// until the keyring answers, and a start finding the record restores nothing. A removal the keyring has not
+// answered within signOutHeldAfter is said in storeProblem() until it has.
 class AuthClient : public QObject
 {
     Q_OBJECT
@@ -67,8 +72,14 @@ public:
     static std::chrono::milliseconds sessionStoreRetryDelay(int attempt);
     static inline const QString sessionNotKeptSentence =
         QStringLiteral("Couldn't save your sign-in in the keyring: you'll be asked to sign in next time");
+    static constexpr std::chrono::seconds signOutHeldAfter{1};
+    static inline const QString signOutHeldSentence =
+        QStringLiteral("Signed out. The system keyring isn't answering, so it still holds your last sign-in; Tuvo "
+                       "removes it as soon as the keyring answers, and won't use it meanwhile.");
 
-    AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent = nullptr);
+    // `signOutRecordPath`: the SignOutRecord's file; none keeps it in memory.
+    AuthClient(BackendTransport &transport, AuthSessionStore &store, QString storageKey, QObject *parent = nullptr,
+               QString signOutRecordPath = {});
     ~AuthClient() override;
 
     QCoro::Task<> signInWithOtp(QString email, bool shouldCreateUser, std::optional<Json> data = std::nullopt);
@@ -87,8 +98,8 @@ public:
     // Asks the server for the current user (always a request); throws noSession without a session.
     QCoro::Task<BackendUser> user();
     // Tells the server (with a valid token, refreshed first when needed) and always ends the local
-    // session; a failed server call is logged, never kept as a session. Throws only when the session
-    // store cannot remove the session.
+    // session; a failed server call is logged, never kept as a session. Throws only when neither the
+    // SignOutRecord nor the session store could end the stored session.
     QCoro::Task<> signOut(SignOutScope scope = SignOutScope::local);
 
     // The token for "Authorization: Bearer": the session's access token, or the anon key without one.
@@ -156,6 +167,12 @@ private:
     QCoro::Task<bool> untilNoSessionWrite();
     QCoro::Task<bool> newestSessionKept();
     QCoro::Task<> dropSession(AuthEvent event);
+    // Marks the stored copies of the session (and of a PKCE verifier) ended; false when the record could not keep it.
+    bool recordEnded();
+    // Removes the stored copies the record holds as ended, once the keyring answers; stops when a newer session
+    // (store serial) has gone to the store, whose write replaces them.
+    static QCoro::Task<> forgetEnded(QPointer<AuthClient> self, quint64 serial);
+    void setSignOutHeld(bool held);
     QCoro::Task<BackendSession> sessionFromReply(BackendResponse response);
     QCoro::Task<BackendSession> refreshOnce();
     QCoro::Task<> publishInitialSession(QPointer<AuthEventStream> stream);
@@ -190,6 +207,10 @@ private:
     quint64 m_keptSerial = 0;
     bool m_writingSession = false;
     QString m_storeProblem;
+    SignOutRecord m_ended;
+    // The store serial whose ended copies a forgetEnded() is removing now.
+    std::optional<quint64> m_forgetting;
+    std::unique_ptr<ClockTimer> m_signOutHeldTimer;
 };
 
 // True when the token endpoint refused the grant itself (400/401/403 with an auth error body): only

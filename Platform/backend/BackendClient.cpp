@@ -89,7 +89,7 @@ BackendClient::BackendClient(QUrl projectUrl, QString anonKey, AuthSessionStore 
     const QString storageKey = options.storageKey.isEmpty() ? defaultStorageKey(projectUrl) : options.storageKey;
     m_transport = std::make_unique<BackendTransport>(projectUrl, anonKey, *m_network, clock, options.inactivityTimeout,
                                                      options.maxReplyBytes);
-    m_auth = new AuthClient(*m_transport, sessionStore, storageKey, this);
+    m_auth = new AuthClient(*m_transport, sessionStore, storageKey, this, options.signOutRecordPath);
     m_realtime = new RealtimeClient(realtimeUrl(projectUrl), anonKey, clock, this);
     m_realtime->setAuth(anonKey);
 

@@ -36,6 +36,8 @@ struct BackendClientOptions
     bool autoRefreshToken = true;
     // Key of the stored session; empty means "sb-<project ref>-auth-token".
     QString storageKey;
+    // Where the sign-outs the keyring has not carried out yet are kept (SignOutRecord); empty: in memory only.
+    QString signOutRecordPath;
 };
 
 // The hosted-backend client: one project URL, one anon key, one network manager. Every request sends

@@ -6,9 +6,11 @@
 #include "backend/AuthSessionStore.h"
 #include "backend/BackendClient.h"
 #include "gateway/BackendSettings.h"
+#include "preferences/SettingsPreferences.h"
 #include "secrets/KeychainSecretStore.h"
 #include "support/Clock.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QUrlQuery>
 
 namespace quorvel {
@@ -39,7 +41,10 @@ BackendClient &SupabaseConfig::sharedClient()
         auto *keyring = new SecretSessionStore(*secrets);
         auto *cached = new CachedAuthLocalStorage(*keyring);
         const SupabaseConfig &config = shared();
-        return new BackendClient(config.projectURL, config.anonKey, *cached, Clock::system());
+        // Beside the settings: a sign-out holds at the next start whatever the keyring did with it.
+        const QString settingsFolder = QFileInfo(SettingsPreferences::filePathForStore(QStringLiteral("preferences"))).absolutePath();
+        return new BackendClient(config.projectURL, config.anonKey, *cached, Clock::system(),
+                                 BackendClientOptions{.signOutRecordPath = settingsFolder + QStringLiteral("/ended-sign-ins")});
     }();
     return *client;
 }

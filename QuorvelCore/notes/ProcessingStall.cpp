@@ -62,6 +62,12 @@ QString remedyOnTheNotesPage(const JournalEntry &entry)
                              : u"It cannot be sent again: delete it from its actions on the Notes page."_s;
 }
 
+QString remedyFromItsPage(const JournalEntry &entry)
+{
+    return ProcessingStall::retryRoute(entry) ? u"Choose Retry in its row's actions in the list of notes to send it again."_s
+                             : u"It cannot be sent again: delete it from its row's actions in the list of notes."_s;
+}
+
 QString symbolName()
 {
     return u"clock"_s;

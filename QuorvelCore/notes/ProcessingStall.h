@@ -30,9 +30,11 @@ std::optional<EntryRetryRoute> retryRoute(const JournalEntry &entry);
 // "Still processing after 10 minutes."
 QString headline();
 // What to do: Retry where the note has a way to be sent again, else delete it; from the row's own actions (the
-// notes list's), or from the Notes page (the dashboard's row has no actions).
+// notes list's), from the Notes page (the dashboard's row has no actions), or, from the note's own page (which
+// the Notes page itself may hold, beside the list), from its row in the list of notes.
 QString remedy(const JournalEntry &entry);
 QString remedyOnTheNotesPage(const JournalEntry &entry);
+QString remedyFromItsPage(const JournalEntry &entry);
 // The still symbol that stands where the spinner turned.
 QString symbolName();
 

@@ -13,7 +13,7 @@ QString orPhrase(const QString &label, const QString &phrase)
     return label == noShortcut ? phrase : label;
 }
 
-QString dictateLine(bool hold, bool command, const KeyCoachStage &stage)
+QString dictateLine(bool hold, bool command, bool typesIntoOtherPrograms, const KeyCoachStage &stage)
 {
     switch (stage.kind()) {
     case KeyCoachStage::Kind::waiting:
@@ -26,10 +26,10 @@ QString dictateLine(bool hold, bool command, const KeyCoachStage &stage)
             return u"Listening. Run it again when you're done."_s;
         return hold ? u"Listening. Let go when you're done."_s : u"Listening. Press again when you're done."_s;
     case KeyCoachStage::Kind::working: return u"Transcribing…"_s;
-    // Where no key reaches the app the desktop may not let it type either: the words' place is not promised.
+    // The words' place is promised only where they are typed into the program in front.
     case KeyCoachStage::Kind::delivered:
-        return command ? u"That's dictation. Nothing was saved."_s
-                       : u"That's dictation. It lands wherever your cursor is. Nothing was saved."_s;
+        return typesIntoOtherPrograms ? u"That's dictation. It lands wherever your cursor is. Nothing was saved."_s
+                                      : u"That's dictation. Nothing was saved."_s;
     case KeyCoachStage::Kind::failed: return u"Try once more."_s;
     }
     return {};
@@ -89,7 +89,7 @@ QList<VoiceWay> voiceWays(const QString &dictationLabel, bool holdToTalk, const 
     };
 }
 
-QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand)
+QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand, bool typesIntoOtherPrograms)
 {
     const bool delivered = stage.kind() == KeyCoachStage::Kind::delivered;
     switch (beat.kind()) {
@@ -101,7 +101,7 @@ QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsComm
                          : u"Starts a meeting recording: your mic and the other side of the call. A card also appears by "
                            u"itself when a call starts."_s;
     case KeyCoachBeat::Kind::quickNote: return quickNoteLine(runsCommand, stage);
-    case KeyCoachBeat::Kind::dictate: return dictateLine(beat.holdKey(), runsCommand, stage);
+    case KeyCoachBeat::Kind::dictate: return dictateLine(beat.holdKey(), runsCommand, typesIntoOtherPrograms, stage);
     }
     return {};
 }

@@ -35,8 +35,9 @@ QList<VoiceWay> voiceWays(const QString &dictationLabel, bool holdToTalk, const 
                           const QString &meetingLabel);
 
 // The coach card's main line for a beat at a stage. `runsCommand`: no key reaches the app here, and the beat's
-// label is the `--action` command the desktop runs, which is run, not pressed or held.
-QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand);
+// label is the `--action` command the desktop runs, which is run, not pressed or held. `typesIntoOtherPrograms`:
+// dictated words are typed into the program in front here (TextInsertionService::typesIntoOtherPrograms).
+QString line(const KeyCoachBeat &beat, const KeyCoachStage &stage, bool runsCommand, bool typesIntoOtherPrograms);
 // The line shown for a coach hint; `hasTriggerKey`: a single-key dictation trigger is configured.
 QString hintText(KeyCoachHint hint, const KeyCoachBeat &beat, bool hasTriggerKey, bool runsCommand);
 

@@ -2,6 +2,8 @@
 
 #include "GlobalShortcutRegistry.h"
 #include "IslandPresence.h"
+#include "SafeLinkOpener.h"
+#include "SoundSettingsLauncher.h"
 #include "DesktopOffers.h"
 #include "TuvoCallPanelController.h"
 #include "TuvoCallPanelState.h"
@@ -270,8 +272,10 @@ void TuvoCallCoordinator::openClaudeCodeSettings()
 
 void TuvoCallCoordinator::openMicrophoneSettings()
 {
-    if (!m_services.openSoundSettings())
+    if (!m_services.openSoundSettings()) {
         coordinatorLog().warning(u"⚠️", u"No sound settings program is installed"_s);
+        SafeLinkOpener::shared().sayNotOpened(SoundSettingsLauncher::notOpenedSentence);
+    }
 }
 
 void TuvoCallCoordinator::userChanged(std::optional<QUuid> userId)

@@ -338,7 +338,7 @@ void TextInsertionService::setPortalTyping(TextTyper::Result result)
 bool TextInsertionService::typesIntoOtherPrograms()
 {
     if (!DesktopSession::isWayland())
-        return true;
+        return isProcessTrusted();
     switch (m_portalTyping) {
     case PortalTyping::offered: return true;
     case PortalTyping::unknown: checkPortalTyping(); return false;

@@ -121,9 +121,10 @@ public:
     PortalTyping portalTyping() const { return m_portalTyping; }
     // Asks the portal whether it can type (the user is asked nothing); portalTypingChanged tells the answer.
     void checkPortalTyping();
-    // Whether dictated words can reach other programs on this session: an X display types them itself, a Wayland
-    // session only through a portal that offered to. The first read asks the portal; nothing is promised until it
-    // answered.
+    // Whether dictated words can reach other programs on this session: an X display only where it takes synthetic
+    // keys (XTEST, `isProcessTrusted`), a Wayland session only through a portal that offered to. The first read asks
+    // the portal; nothing is promised until it answered. Every sentence that promises typing into other programs
+    // follows this.
     bool typesIntoOtherPrograms();
     // What Settings says of it: how words reach other programs on this session, and the reason when copied.
     // `copiesBehindOthers`: the clipboard can be written while another program is in front (not so natively on

@@ -69,13 +69,27 @@ QString DictationSettingsState::keyUnavailableText() const
     if (!DesktopSession::isWayland())
         return QStringLiteral("The dictation key needs an X11 session — under Wayland, use the global shortcut instead.");
     const QString command = ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startDictation);
+    const bool settings = DesktopSession::hasKeyboardShortcutSettings();
     if (!keyCanWork())
-        return QStringLiteral("This desktop binds no key for Tuvo, not even one alone: bind \u201c%1\u201d to a key "
-                              "in the desktop's keyboard settings to dictate.")
-            .arg(command);
-    return QStringLiteral("This desktop takes no key alone for dictation: give Dictation's global shortcut a key "
-                          "combination, or bind \u201c%1\u201d to a key in the desktop's keyboard settings.")
-        .arg(command);
+        return settings ? QStringLiteral("This desktop takes no key for Tuvo, not even one alone: bind \u201c%1\u201d to "
+                                         "a key in the desktop's keyboard settings to dictate.")
+                              .arg(command)
+                        : QStringLiteral("This desktop takes no key for Tuvo, not even one alone, and has no settings "
+                                         "that bind one to a command: start a dictation from the island.");
+    return settings ? QStringLiteral("This desktop takes no key alone for dictation: give Dictation's global shortcut a "
+                                     "key combination, or bind \u201c%1\u201d to a key in the desktop's keyboard settings.")
+                          .arg(command)
+                    : QStringLiteral("This desktop takes no key alone for dictation: give Dictation's global shortcut a "
+                                     "key combination.");
+}
+
+QString DictationSettingsState::commandsCaption()
+{
+    return DesktopSession::hasKeyboardShortcutSettings()
+               ? QStringLiteral("This desktop takes no key for Tuvo itself: copy the command and give it a key in the "
+                                "desktop's keyboard settings (a function key alone works there too).")
+               : QStringLiteral("This desktop takes no key for Tuvo and has no settings that bind one to a command: "
+                                "start a dictation from the island.");
 }
 
 bool DictationSettingsState::keyCanWork() const

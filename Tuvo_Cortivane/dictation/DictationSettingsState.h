@@ -22,6 +22,8 @@ class DictationSettingsState : public QObject
     Q_PROPERTY(int triggerKeyIndex READ triggerKeyIndex WRITE setTriggerKeyIndex NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyUnavailable READ keyUnavailable NOTIFY triggerKeyChanged)
     Q_PROPERTY(QString keyUnavailableText READ keyUnavailableText NOTIFY triggerKeyChanged)
+    // Where no key reaches the app: what to do instead, as this desktop allows (its keyboard settings, if any).
+    Q_PROPERTY(QString commandsCaption READ commandsCaption CONSTANT)
     Q_PROPERTY(bool keyCanWork READ keyCanWork NOTIFY triggerKeyChanged)
     Q_PROPERTY(bool keyChosen READ keyChosen NOTIFY triggerKeyChanged)
     Q_PROPERTY(QStringList insertionModeLabels READ insertionModeLabels CONSTANT)
@@ -47,6 +49,7 @@ public:
     bool keyUnavailable() const;
     // Why, and what to use instead: on a Wayland session a key combination or a bound command.
     QString keyUnavailableText() const;
+    static QString commandsCaption();
     // False on a Wayland session whose desktop binds nothing for the app (no key alone either): only the
     // bound command starts a dictation there.
     bool keyCanWork() const;

@@ -118,7 +118,9 @@ ClaudeCodeBridge &ClaudeCodeBridge::shared()
             return GoogleConnectionManager::shared().readTools(std::move(log));
         };
         collaborators.configFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        collaborators.openChatLink = [](const QUrl &link) { return SafeLinkOpener::shared().openClaudeResume(link); };
+        collaborators.openChatLink = [](const QUrl &link) {
+            return SafeLinkOpener::shared().openClaudeResume(link, SafeLinkOpener::NotOpened::callerSays);
+        };
         collaborators.endedLeftoverJobs = []() -> QCoro::Task<QSet<QString>> {
             QSet<QString> jobs;
             for (const ChildRunFile::Entry &entry : co_await LeftoverChildRuns::shared().ended())

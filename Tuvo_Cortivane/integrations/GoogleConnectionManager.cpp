@@ -60,7 +60,7 @@ GoogleConnectionManager &GoogleConnectionManager::shared()
         collaborators.previewOn = [] {
             return SettingsPreferences::standard().boolValue(QString::fromUtf16(GoogleConnectGate::preferenceKey)).value_or(false);
         };
-        collaborators.openBrowser = [](const QUrl &url) { return SafeLinkOpener::shared().open(url); };
+        collaborators.openBrowser = [](const QUrl &url) { return SafeLinkOpener::shared().open(url, SafeLinkOpener::NotOpened::callerSays); };
         // Captures nothing: a coroutine's captures would die at its first suspension.
         collaborators.chooseFile = []() -> QCoro::Task<std::optional<QString>> {
             FilePanel panel;

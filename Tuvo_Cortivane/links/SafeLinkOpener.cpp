@@ -99,16 +99,39 @@ SafeLinkOpener::Verdict SafeLinkOpener::check(const QUrl &url)
     return Verdict::allowed;
 }
 
-bool SafeLinkOpener::open(const QUrl &url)
+QString SafeLinkOpener::notOpenedSentence(const QUrl &url, bool refused)
+{
+    if (refused)
+        return refusalSentence(LinkRefusal::unsafe);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto")
+        return mailNotOpenedSentence;
+    if (scheme == u"file")
+        return folderNotOpenedSentence;
+    if (scheme == u"http" || scheme == u"https")
+        return QStringLiteral("Couldn't open the link: no browser on this computer took it.");
+    if (scheme == u"claude-cli" || scheme == u"claude")
+        return QStringLiteral("Couldn't open Claude: no program on this computer opens its links.");
+    return QStringLiteral("Couldn't open the link: no program on this computer took it.");
+}
+
+bool SafeLinkOpener::notOpenedFor(const QUrl &url, bool refused, NotOpened report)
+{
+    if (report == NotOpened::said)
+        Q_EMIT notOpened(notOpenedSentence(url, refused));
+    return false;
+}
+
+bool SafeLinkOpener::open(const QUrl &url, NotOpened report)
 {
     const Verdict verdict = check(url);
     if (verdict != Verdict::allowed) {
         // The address may carry tokens or personal data: only its kind is logged.
         const QString scheme = url.scheme().isEmpty() ? QStringLiteral("none") : url.scheme().left(16);
         m_log.warning(u"🚫", QStringLiteral("refused a link (%1, scheme %2)").arg(verdictName(verdict), scheme));
-        return false;
+        return notOpenedFor(url, true, report);
     }
-    return launch(url);
+    return launch(url) || notOpenedFor(url, false, report);
 }
 
 bool SafeLinkOpener::openText(const QString &text)
@@ -134,14 +157,25 @@ QUrl SafeLinkOpener::mailDraftUrl(const QString &address, const QString &subject
     return url;
 }
 
-bool SafeLinkOpener::openMailDraft(const QString &address, const QString &subject, const QString &body)
+bool SafeLinkOpener::openMailDraft(const QString &address, const QString &subject, const QString &body, NotOpened report)
 {
     const QUrl url = mailDraftUrl(address, subject, body);
     if (url.isEmpty()) {
         m_log.warning(u"🚫", QStringLiteral("refused a mail draft to an address that is not plain"));
-        return false;
+        return notOpenedFor(QUrl(QStringLiteral("mailto:")), false, report);
     }
-    return launch(url);
+    // The desktop's launcher starts and "succeeds" with no mail program at all.
+    if (!m_hasHandler(url.scheme())) {
+        m_log.info(u"ℹ️", QStringLiteral("no program handles mailto links"));
+        return notOpenedFor(url, false, report);
+    }
+    return launch(url) || notOpenedFor(url, false, report);
+}
+
+bool SafeLinkOpener::openFolder(const QString &path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    return launch(url) || notOpenedFor(url, false, NotOpened::said);
 }
 
 bool SafeLinkOpener::isAppHandoverLink(const QUrl &url)
@@ -150,17 +184,17 @@ bool SafeLinkOpener::isAppHandoverLink(const QUrl &url)
            && url.port() == -1 && url.path().isEmpty() && url.fragment().isNull();
 }
 
-bool SafeLinkOpener::openAppLink(const QUrl &url)
+bool SafeLinkOpener::openAppLink(const QUrl &url, NotOpened report)
 {
     if (!isAppHandoverLink(url)) {
         m_log.warning(u"🚫", QStringLiteral("refused an app link (scheme %1)").arg(url.scheme().left(16)));
-        return false;
+        return notOpenedFor(url, true, report);
     }
     if (!m_hasHandler(url.scheme())) {
         m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
-        return false;
+        return notOpenedFor(url, false, report);
     }
-    return launch(url);
+    return launch(url) || notOpenedFor(url, false, report);
 }
 
 bool SafeLinkOpener::isClaudeResumeLink(const QUrl &url)
@@ -170,24 +204,24 @@ bool SafeLinkOpener::isClaudeResumeLink(const QUrl &url)
     return url.isValid() && text.startsWith(prefix) && parseUuidText(QStringView(text).mid(prefix.size())).has_value();
 }
 
-bool SafeLinkOpener::openClaudeResume(const QUrl &url)
+bool SafeLinkOpener::openClaudeResume(const QUrl &url, NotOpened report)
 {
     if (!isClaudeResumeLink(url)) {
         m_log.warning(u"🚫", QStringLiteral("refused a chat link (scheme %1)").arg(url.scheme().left(16)));
-        return false;
+        return notOpenedFor(url, true, report);
     }
     if (!m_hasHandler(url.scheme())) {
         m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
-        return false;
+        return notOpenedFor(url, false, report);
     }
-    return launch(url);
+    return launch(url) || notOpenedFor(url, false, report);
 }
 
 std::function<void(const QUrl &)> SafeLinkOpener::browserOpener()
 {
     return [this](const QUrl &url) {
         if (check(url) != Verdict::allowed) {
-            open(url);
+            open(url, NotOpened::callerSays);
             throw LinkRefusedError(LinkRefusal::unsafe);
         }
         if (!launch(url))

@@ -25,7 +25,9 @@ public:
 
 // The one way the app hands an address to the desktop. Links from notes, calendars, model output and
 // servers open only as http/https with a host and no user info, or as "quorvel://" with a host the app
-// handles; anything else is refused and logged without the address.
+// handles; anything else is refused and logged without the address. Whatever opens nothing (refused, no
+// program for its scheme, the desktop did not take it) is said through `notOpened`, which the main window
+// shows, unless the caller says it itself (`NotOpened::callerSays`).
 class SafeLinkOpener : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,16 @@ public:
 
     enum class Verdict { allowed, badScheme, noHost, userInfo, unknownAppHost, malformed };
     Q_ENUM(Verdict)
+    // Who tells the user that nothing opened.
+    enum class NotOpened { said, callerSays };
+    Q_ENUM(NotOpened)
+
+    static inline const QString mailNotOpenedSentence =
+        QStringLiteral("Couldn't open a new e-mail. Check that a mail program is set up.");
+    static inline const QString folderNotOpenedSentence =
+        QStringLiteral("Couldn't open the folder: no file manager on this computer took it.");
+    // What the user is told when `url` opened nothing.
+    static QString notOpenedSentence(const QUrl &url, bool refused);
 
     // No handler check: the session's freedesktop associations.
     explicit SafeLinkOpener(Launcher launcher, QObject *parent = nullptr);
@@ -54,21 +66,26 @@ public:
     static bool isKnownAppHost(const QString &host);
 
     // Links from content: opens only what `check` allows. Answers whether it was opened.
-    Q_INVOKABLE bool open(const QUrl &url);
+    Q_INVOKABLE bool open(const QUrl &url, NotOpened report = NotOpened::said);
     // QML hands text; it is read strictly, never guessed at.
     Q_INVOKABLE bool openText(const QString &text);
     // A mail draft the app builds itself: "mailto:" with an optional address, subject and body, each
-    // encoded here so no caller's text can add headers or recipients.
-    Q_INVOKABLE bool openMailDraft(const QString &address, const QString &subject = {}, const QString &body = {});
+    // encoded here so no caller's text can add headers or recipients. Only when a program handles mail links.
+    Q_INVOKABLE bool openMailDraft(const QString &address, const QString &subject = {}, const QString &body = {},
+                                   NotOpened report = NotOpened::said);
+    // A folder of this computer the app chose itself (never a path from content), in the file manager.
+    bool openFolder(const QString &path);
+    // Another hand-off to the desktop (a settings program) that opened nothing: said with the links'.
+    void sayNotOpened(const QString &sentence) { Q_EMIT notOpened(sentence); }
 
     // A link the app builds itself to hand over to another program: only "claude-cli://open" (the
     // hand-off to Claude Code), and only when a program is registered for the scheme. Never for links
     // from content, which `open` refuses.
-    bool openAppLink(const QUrl &url);
+    bool openAppLink(const QUrl &url, NotOpened report = NotOpened::said);
     static bool isAppHandoverLink(const QUrl &url);
     // The Claude desktop app's "claude://resume?session=<UUID>" link, built by the app for a chat it ran;
     // only when a program is registered for the scheme.
-    bool openClaudeResume(const QUrl &url);
+    bool openClaudeResume(const QUrl &url, NotOpened report = NotOpened::said);
     static bool isClaudeResumeLink(const QUrl &url);
 
     // For OAuthSignIn and CalendarGateway: opens like `open` and throws LinkRefusedError when refused,
@@ -77,8 +94,14 @@ public:
 
     static QUrl mailDraftUrl(const QString &address, const QString &subject, const QString &body);
 
+Q_SIGNALS:
+    // Nothing opened for a request whose caller does not say so itself: one sentence for the user.
+    void notOpened(const QString &sentence);
+
 private:
     bool launch(const QUrl &url);
+    // False after saying that `url` opened nothing (when `report` asks for it).
+    bool notOpenedFor(const QUrl &url, bool refused, NotOpened report);
 
     Launcher m_launcher;
     HandlerCheck m_hasHandler;

@@ -32,6 +32,8 @@ public:
     std::function<void()> onFinish;
     // The current unit cannot be spoken; the sentence is shown to the user.
     std::function<void(const QString &)> onFailure;
+    // The cause of a failure said earlier has gone (its service answers again): that sentence no longer holds.
+    std::function<void(const QString &)> onFailureGone;
 
     // Stops, then takes these units as the text to read.
     virtual void prepare(const QStringList &units, std::optional<QString> languageCode) = 0;

@@ -133,6 +133,10 @@ void SpeechReader::attach(ReadAloudEngine &engine)
         if (self)
             self->handleFailure(message);
     };
+    engine.onFailureGone = [self](const QString &message) {
+        if (self && self->m_engineNote == message)
+            self->setEngineNote(std::nullopt);
+    };
 }
 
 void SpeechReader::handleFailure(const QString &message)

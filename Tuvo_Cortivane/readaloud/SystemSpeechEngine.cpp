@@ -206,6 +206,11 @@ void SystemSpeechEngine::queue(const Start &start, const QList<SynthesisVoice> &
 
 void SystemSpeechEngine::synthesizerChanged()
 {
+    if (m_saidNotAnswering && m_setup.synthesizer->availability() == SynthesizerAvailability::ready) {
+        m_saidNotAnswering = false;
+        if (onFailureGone)
+            onFailureGone(notAnsweringMessage);
+    }
     if (m_waiting) {
         if (m_waiting->generation == m_generation)
             begin(*m_waiting, false);
@@ -274,6 +279,8 @@ void SystemSpeechEngine::handle(const SpeechEvent &event)
 
 void SystemSpeechEngine::fail(const QString &message)
 {
+    if (message == notAnsweringMessage)
+        m_saidNotAnswering = true;
     if (onFailure)
         onFailure(message);
 }

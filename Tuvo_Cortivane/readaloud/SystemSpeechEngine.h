@@ -17,7 +17,7 @@ namespace quorvel {
 // over Platform's `SpeechSynthesizer` (`SpeechDispatcherSynthesizer`, or the `InMemorySpeechSynthesizer` twin);
 // resume re-sends from the last word. A start asks the synthesizer and, until it has answered with its voices,
 // waits (a later start or stop drops the wait); a synthesizer that isn't answering fails the start, and a reading
-// under way, with `notAnsweringMessage`.
+// under way, with `notAnsweringMessage`, which goes (`onFailureGone`) once the synthesizer is ready again.
 class SystemSpeechEngine : public ReadAloudEngine
 {
 public:
@@ -91,6 +91,8 @@ private:
     // Grapheme offset of the last word reached in the current unit.
     int m_lastMark = 0;
     bool m_paused = false;
+    // `notAnsweringMessage` was said and the synthesizer has not been ready since.
+    bool m_saidNotAnswering = false;
 };
 
 } // namespace quorvel

@@ -118,8 +118,8 @@ void NoteSharePicker::email()
         if (opened || !self)
             return;
         SafeLinkOpener &opener = self->m_opener ? *self->m_opener : SafeLinkOpener::shared();
-        if (!opener.openMailDraft(QString(), QString(), body))
-            Q_EMIT self->failed(u"Couldn't open a new e-mail. Check that a mail program is set up."_s);
+        if (!opener.openMailDraft(QString(), QString(), body, SafeLinkOpener::NotOpened::callerSays))
+            Q_EMIT self->failed(SafeLinkOpener::mailNotOpenedSentence);
     };
     if (m_compose)
         m_compose(body, fallBack);

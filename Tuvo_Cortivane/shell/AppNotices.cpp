@@ -35,6 +35,15 @@ void AppNotices::post(const QString &sentence)
         Q_EMIT textChanged();
 }
 
+void AppNotices::say(const QString &sentence)
+{
+    if (sentence.isEmpty() || (!m_pending.isEmpty() && m_pending.constFirst() == sentence))
+        return;
+    m_pending.removeAll(sentence);
+    m_pending.prepend(sentence);
+    Q_EMIT textChanged();
+}
+
 void AppNotices::dismiss()
 {
     if (m_pending.isEmpty())
@@ -45,6 +54,8 @@ void AppNotices::dismiss()
 
 void AppNotices::withdraw(const QString &sentence)
 {
+    // Its cause has gone: should it come back, it is said again.
+    m_said.remove(sentence);
     const qsizetype at = m_pending.indexOf(sentence);
     if (at < 0)
         return;

@@ -16,7 +16,8 @@ class SupabaseService;
 
 // Sentences the main window shows once, above its content, until the user dismisses them: something
 // the app had to do without being asked (settings reset after their file was found damaged) or could not
-// do (the sign-in not kept in the keyring, a file the full disk would not take). Each sentence is said once per run, however often it is posted.
+// do (the sign-in not kept in the keyring, a file the full disk would not take). Each sentence is said once per run, however often it is posted,
+// until it is withdrawn: a cause that comes back is said again.
 class AppNotices : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,10 @@ public:
     void post(const QString &sentence);
     // The user closed the sentence shown; the next one, if any, takes its place.
     Q_INVOKABLE void dismiss();
-    // A sentence that no longer holds goes, shown or waiting.
+    // What the user's own action just met (a link or program that opened nothing): shown at once, before what
+    // waits, each time it happens.
+    void say(const QString &sentence);
+    // A sentence that no longer holds goes, shown or waiting; posted again, it shows again.
     void withdraw(const QString &sentence);
 
     // Says that the settings were reset when their file was found damaged at this start.

@@ -43,7 +43,7 @@ bool isNotFound(const std::exception_ptr &error)
 ChatDetailHandoff::ChatDetailHandoff(ChatDetailViewModel &page)
     : copyPlainText([](const QString &text) { NotePasteboard::copyPlainText(text); })
     // Links the app builds itself (the Claude Code link); links from content go through `open`.
-    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().openAppLink(url); })
+    , openExternalURL([](const QUrl &url) { return SafeLinkOpener::shared().openAppLink(url, SafeLinkOpener::NotOpened::callerSays); })
     , fetchHandoffBrief([](QUuid entryId) {
         static SupabaseHandoffBriefStore store(SupabaseService::shared(), Clock::system());
         return store.loadHandoffBrief(entryId);

@@ -276,7 +276,7 @@ bool ChatDetailViewState::isProcessingStalled() const
 
 QString ChatDetailViewState::stallText() const
 {
-    return isProcessingStalled() ? ProcessingStall::headline() + u' ' + ProcessingStall::remedyOnTheNotesPage(m_vm->entry())
+    return isProcessingStalled() ? ProcessingStall::headline() + u' ' + ProcessingStall::remedyFromItsPage(m_vm->entry())
                                  : QString();
 }
 

@@ -20,6 +20,7 @@
 #include "SystemAudioProbe.h"
 #include "preferences/SettingsPreferences.h"
 #include "GlobalShortcutRegistry.h"
+#include "TextInsertionService.h"
 #include "support/Clock.h"
 
 #include <QtCore/QCoreApplication>
@@ -103,6 +104,7 @@ IslandOnboardingCoordinator &IslandOnboardingCoordinator::shared()
             .makeDemoTrials = makeAppTrials,
             .setKeyFocus = [](QWindow *card, bool focus) { QuickActionsPanelController::setIslandKeyFocus(focus, card); },
             .traceSink = {},
+            .typesIntoOtherPrograms = [] { return TextInsertionService::shared().typesIntoOtherPrograms(); },
         });
     }();
     return *instance;

@@ -178,7 +178,8 @@ QVariantList IslandOnboardingCardState::glyphPressed() const
 QString IslandOnboardingCardState::caption() const
 {
     const KeyCoachState &state = m_services.coach.state();
-    return IslandOnboardingCopy::line(state.beat, state.stage, runsCommand());
+    const bool typing = m_services.typesIntoOtherPrograms && m_services.typesIntoOtherPrograms();
+    return IslandOnboardingCopy::line(state.beat, state.stage, runsCommand(), typing);
 }
 
 QString IslandOnboardingCardState::hint() const

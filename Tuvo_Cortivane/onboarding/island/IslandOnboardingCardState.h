@@ -85,6 +85,8 @@ public:
     {
         KeyCoach &coach;
         std::function<Labels()> labels;
+        // Dictated words are typed into the program in front; none: they are not.
+        std::function<bool()> typesIntoOtherPrograms;
         std::function<IslandPlacement()> placement;
         // The recorders the level bars follow; none draws no bars' motion.
         MacVoiceRecorder *dictationRecorder = nullptr;

@@ -214,6 +214,7 @@ void IslandOnboardingCoordinator::ensureCard()
     m_card = std::make_unique<IslandOnboardingCardState>(IslandOnboardingCardState::Services{
         .coach = *m_coach,
         .labels = m_services.labels,
+        .typesIntoOtherPrograms = m_services.typesIntoOtherPrograms,
         .placement = [self] { return IslandOnboardingCardState::currentPlacement(self ? self->islandController() : nullptr); },
         .dictationRecorder = m_services.dictationRecorder,
         .voiceRecorder = m_services.voiceRecorder,

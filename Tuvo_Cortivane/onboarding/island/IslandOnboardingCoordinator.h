@@ -82,6 +82,9 @@ public:
         std::function<void(QWindow *card, bool)> setKeyFocus;
         // Where trace lines go; none: standard error.
         std::function<void(QString)> traceSink;
+        // Dictated words are typed into the program in front (TextInsertionService::typesIntoOtherPrograms); none:
+        // they are not, and no coach line says where they land.
+        std::function<bool()> typesIntoOtherPrograms = {};
     };
 
     explicit IslandOnboardingCoordinator(Services services, QObject *parent = nullptr);

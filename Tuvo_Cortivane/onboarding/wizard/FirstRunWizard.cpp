@@ -47,6 +47,11 @@ void FirstRunWizard::recordCompletion(const std::optional<BackendUser> &user, Pr
                                    *id, defaults.stringListValue(FirstRunSetupGate::completedUserIDsKey).value_or(QStringList())));
 }
 
+QString FirstRunWizard::skipNoticeTitle(bool anythingMissing)
+{
+    return anythingMissing ? u"Tuvo won't be able to hear you yet"_s : u"Tuvo can hear you now"_s;
+}
+
 QString FirstRunWizard::skipNoticeMessage(const GlobalShortcutRegistry &shortcuts, bool anythingMissing)
 {
     // The notice lists what is missing below its words; with nothing left to list (a permission given while it

@@ -24,6 +24,8 @@ struct FirstRunWizard
     static void recordCompletion(const std::optional<BackendUser> &user, Preferences &defaults);
     // The skip notice's sentence: with both shortcuts set it names them first; with nothing missing it says so.
     static QString skipNoticeMessage(const GlobalShortcutRegistry &shortcuts, bool anythingMissing = true);
+    // The notice's headline, which agrees with its message: nothing missing, Tuvo can hear the user.
+    static QString skipNoticeTitle(bool anythingMissing);
 };
 
 } // namespace quorvel

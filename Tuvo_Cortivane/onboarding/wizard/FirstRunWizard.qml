@@ -243,8 +243,9 @@ Item {
             objectName: "firstRunSkipNotice"
             spacing: 14
             Label {
+                objectName: "firstRunSkipNoticeTitle"
                 Layout.fillWidth: true
-                text: "Tuvo won't be able to hear you yet"
+                text: wizard.wizardState.skipNoticeTitle
                 font.pixelSize: 24
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap

@@ -226,6 +226,11 @@ bool FirstRunWizardState::secondaryShown() const
     return secondaryIsLink() || state()->canGoBack();
 }
 
+QString FirstRunWizardState::skipNoticeTitle() const
+{
+    return FirstRunWizard::skipNoticeTitle(!m_services.setupStatus.missing().isEmpty());
+}
+
 QString FirstRunWizardState::skipNoticeMessage() const
 {
     return FirstRunWizard::skipNoticeMessage(m_services.shortcuts, !m_services.setupStatus.missing().isEmpty());

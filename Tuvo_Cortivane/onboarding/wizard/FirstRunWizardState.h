@@ -60,6 +60,7 @@ class FirstRunWizardState : public QObject
     Q_PROPERTY(bool secondaryIsLink READ secondaryIsLink NOTIFY footerChanged)
     Q_PROPERTY(bool secondaryShown READ secondaryShown NOTIFY footerChanged)
     Q_PROPERTY(QString skipNoticeMessage READ skipNoticeMessage NOTIFY missingChanged)
+    Q_PROPERTY(QString skipNoticeTitle READ skipNoticeTitle NOTIFY missingChanged)
     // [{name, title, detail}] of what is still missing.
     Q_PROPERTY(QVariantList missingRows READ missingRows NOTIFY missingChanged)
 
@@ -123,6 +124,7 @@ public:
     // The footer's left button is offered: always, but Back where there is no step to go back to.
     bool secondaryShown() const;
     QString skipNoticeMessage() const;
+    QString skipNoticeTitle() const;
     QVariantList missingRows() const;
     bool isPolling() const { return m_permissionPoll != nullptr; }
     bool isClosed() const { return m_closed; }

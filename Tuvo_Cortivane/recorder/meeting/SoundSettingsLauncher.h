@@ -34,6 +34,8 @@ public:
     bool isAvailable() const { return installed().has_value(); }
     // False when nothing is installed or the program could not be started.
     bool launch() const;
+    static inline const QString notOpenedSentence =
+        QStringLiteral("Couldn't open the system settings: no settings program could be started.");
 
 private:
     QStringList m_searchPaths;

@@ -2,6 +2,7 @@
 
 #include "BusServiceAnswer.h"
 #include "FileManagerReveal.h"
+#include "SafeLinkOpener.h"
 
 #include "support/Clock.h"
 #include "support/FirstFrameWait.h"
@@ -17,7 +18,6 @@
 #include <QtDBus/QDBusPendingReply>
 #include <QtDBus/QDBusMessage>
 #include <QtDBus/QDBusUnixFileDescriptor>
-#include <QtGui/QDesktopServices>
 #include <QtNetwork/QNetworkInformation>
 
 using namespace Qt::StringLiterals;
@@ -105,7 +105,7 @@ void revealInFolder(const QString &filePath, const QString &storeDirectory, QDBu
     if (!folder)
         return;
     if (!openFolder)
-        openFolder = [](QString path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+        openFolder = [](QString path) { SafeLinkOpener::shared().openFolder(path); };
     const QString file = QDir(*folder).filePath(QFileInfo(filePath).fileName());
     // The file manager selects the file itself; without one on the bus the folder opens instead.
     showInFileManager({file}, std::move(bus), std::move(openFolder));

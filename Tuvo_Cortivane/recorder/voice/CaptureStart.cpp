@@ -201,9 +201,11 @@ void VoiceCaptureCoordinator::handleStartFailure(std::exception_ptr error)
     // The recorder's own refusal already carries the microphone sentence; the engine's says it the same way.
     if (engineKind == EngineErrorKind::microphonePermissionDenied) {
         setPhase(Phase::error(RecorderError::permissionDenied().sentence()));
+        watchErrorCause(error);
         return;
     }
     setPhase(Phase::error(describe(error)));
+    watchErrorCause(error);
 }
 
 QString VoiceCaptureCoordinator::describe(std::exception_ptr error)

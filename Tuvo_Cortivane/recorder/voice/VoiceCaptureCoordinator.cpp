@@ -131,6 +131,8 @@ void VoiceCaptureCoordinator::setPhase(Phase phase)
     if (phase == m_phase)
         return;
     m_phase = std::move(phase);
+    if (m_phase.state != PhaseState::error)
+        m_errorCauseWatch.reset();
     Q_EMIT phaseChanged();
     phaseDidChange();
 }

@@ -116,6 +116,9 @@ public:
     static constexpr double firstSystemAudioWaitSeconds = 90;
     static constexpr double laterSystemAudioWaitSeconds = 5;
     static constexpr std::chrono::milliseconds stopNoteLifetime{6000};
+    // How often a failed capture's cause (the sound server, the microphone) is asked again while its row shows.
+    static constexpr std::chrono::milliseconds errorCauseRecheck{5000};
+    enum class ErrorCause { soundServer, microphone, other };
 
     struct Collaborators
     {
@@ -293,6 +296,10 @@ private:
     static QCoro::Task<> watchMeetingLimit(QPointer<VoiceCaptureCoordinator> self, quint64 generation);
     static QCoro::Task<> postLimitWarning(QPointer<VoiceCaptureCoordinator> self, double limitSeconds);
     void phaseDidChange();
+    // CaptureErrorCause.cpp: a start that failed on the sound server or the microphone is asked again until it
+    // answers, and the error then goes.
+    void watchErrorCause(std::exception_ptr error);
+    static QCoro::Task<> recheckErrorCause(QPointer<VoiceCaptureCoordinator> self, ErrorCause cause, quint64 generation);
     void scheduleStopNoteClear();
     void clearStopNote();
     void setLastStopNote(std::optional<QString> note);
@@ -318,6 +325,8 @@ private:
     std::optional<QUuid> m_lastVoiceNoteEntryId;
     std::optional<QString> m_lastStopNote;
     std::unique_ptr<ClockTimer> m_lastStopNoteClear;
+    std::unique_ptr<ClockTimer> m_errorCauseWatch;
+    bool m_checkingErrorCause = false;
     std::shared_ptr<MeetingCompanionSession> m_companionSession;
     bool m_companionPanelOpen = false;
     // The start in flight (or the last one); a newer start waits for it before calling its engine.

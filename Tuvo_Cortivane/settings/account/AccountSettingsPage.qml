@@ -117,6 +117,15 @@ Item {
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
             }
+            Label {
+                objectName: "keyringNotice"
+                visible: text !== ""
+                text: page.pageState.keyringNotice
+                color: page.secondary
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
             Caption {
                 text: "Deleting your account removes all journal entries, tasks, focus sessions, projects and settings from our servers permanently."
             }

@@ -76,12 +76,18 @@ AccountSettingsPageState::AccountSettingsPageState(SupabaseService &service, Upd
     m_profileRead = new ProfileReadNotice(service, this);
     connect(&service, &SupabaseService::userProfileChanged, this, &AccountSettingsPageState::profileChanged);
     connect(&service, &SupabaseService::isAuthenticatedChanged, this, &AccountSettingsPageState::accountChanged);
+    connect(&service, &SupabaseService::sessionStoreProblemChanged, this, &AccountSettingsPageState::keyringNoticeChanged);
     if (updater)
         connect(updater, &UpdaterService::canCheckForUpdatesChanged, this,
                 &AccountSettingsPageState::canCheckForUpdatesChanged);
 }
 
 AccountSettingsPageState::~AccountSettingsPageState() = default;
+
+QString AccountSettingsPageState::keyringNotice() const
+{
+    return m_service ? m_service->sessionStoreProblem() : QString();
+}
 
 void AccountSettingsPageState::appear()
 {

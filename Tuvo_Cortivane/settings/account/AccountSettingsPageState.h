@@ -42,6 +42,8 @@ class AccountSettingsPageState : public QObject
     Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY flagsChanged)
     Q_PROPERTY(QString deleteError READ deleteError NOTIFY flagsChanged)
     Q_PROPERTY(QString signOutError READ signOutError NOTIFY flagsChanged)
+    // What the keyring holds back now (a sign-out it has not carried out yet, a sign-in it did not keep).
+    Q_PROPERTY(QString keyringNotice READ keyringNotice NOTIFY keyringNoticeChanged)
     // Edits the backend has not taken yet: signing out asks whether to keep them for this account.
     Q_PROPERTY(bool signOutHasUnsavedEdits READ signOutHasUnsavedEdits NOTIFY flagsChanged)
     Q_PROPERTY(QString signOutQuestion READ signOutQuestion NOTIFY flagsChanged)
@@ -84,6 +86,7 @@ public:
     bool isDeleting() const { return m_isDeleting; }
     QString deleteError() const { return m_deleteError.value_or(QString()); }
     QString signOutError() const { return m_signOutError.value_or(QString()); }
+    QString keyringNotice() const;
 
     ProfileReadNotice *profileRead() const { return m_profileRead; }
     // The page came on screen: reads the signed-in profile, which the rows then show.
@@ -104,6 +107,7 @@ Q_SIGNALS:
     void accountChanged();
     void canCheckForUpdatesChanged();
     void flagsChanged();
+    void keyringNoticeChanged();
 
 private:
     void profileChanged();

@@ -2,6 +2,8 @@
 
 #include "TuvoActionsSettingsModel.h"
 #include "AppNotificationCenter.h"
+#include "SafeLinkOpener.h"
+#include "SoundSettingsLauncher.h"
 #include "notifications/UserNotificationCenter.h"
 #include "support/FireAndForget.h"
 
@@ -70,7 +72,8 @@ QCoro::Task<> TuvoActionsSettingsPageState::refreshNotificationStatusTask()
 
 void TuvoActionsSettingsPageState::openNotificationSettings()
 {
-    m_settingsLauncher.launch();
+    if (!m_settingsLauncher.launch())
+        SafeLinkOpener::shared().sayNotOpened(SoundSettingsLauncher::notOpenedSentence);
 }
 
 } // namespace quorvel

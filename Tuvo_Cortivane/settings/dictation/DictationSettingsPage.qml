@@ -74,7 +74,7 @@ Item {
             Caption {
                 objectName: "dictationShortcutCaption"
                 text: page.dictationRecorder.commandsOnly
-                      ? "This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings (a function key alone works there too)."
+                      ? page.settings.commandsCaption
                       : "Function keys can be a single-key shortcut — pick one from the menu or press it in the recorder. Plain letter keys can't work alone: they'd trigger dictation every time you typed them."
             }
 

@@ -9,6 +9,7 @@
 #include "export/ExportCompanionError.h"
 #include "gateway/SupabaseService.h"
 #include "FileManagerReveal.h"
+#include "SafeLinkOpener.h"
 #include "FirstRunPromptKeys.h"
 #include "preferences/SettingsPreferences.h"
 #include "FileChooser.h"
@@ -16,8 +17,6 @@
 #include "support/QuorvelError.h"
 #include "support/FireAndForget.h"
 #include "support/UuidText.h"
-
-#include <QtGui/QDesktopServices>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +48,7 @@ PrivacySettingsPageState::Services privacyPageServices()
             &exportForCurrentUser,
             [](QStringList files, std::function<void(QString)> unanswered) {
                 showInFileManager(files, QDBusConnection::sessionBus(), [unanswered](QString folder) {
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                    SafeLinkOpener::shared().openFolder(folder);
                     if (unanswered)
                         unanswered(folder);
                 });

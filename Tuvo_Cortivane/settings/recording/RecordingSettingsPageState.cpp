@@ -1,6 +1,8 @@
 #include "RecordingSettingsPageState.h"
 
 #include "DesktopOffers.h"
+#include "SafeLinkOpener.h"
+#include "SoundSettingsLauncher.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutActions.h"
 #include "ShortcutRecorderState.h"
@@ -184,7 +186,8 @@ void RecordingSettingsPageState::openDictationSettings()
 
 void RecordingSettingsPageState::openSoundSettings()
 {
-    m_collaborators.soundSettings.launch();
+    if (!m_collaborators.soundSettings.launch())
+        SafeLinkOpener::shared().sayNotOpened(SoundSettingsLauncher::notOpenedSentence);
 }
 
 void RecordingSettingsPageState::callTuvo()

@@ -89,8 +89,12 @@ TEST(IslandCopyTest, CardLinePerBeatAndStage)
         {hold, Stage::failed(u"No microphone"_s), u"Try once more."_s},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IslandOnboardingCopy::line(c.beat, c.stage, false), c.line) << c.line.toStdString();
-    EXPECT_EQ(IslandOnboardingCopy::line(press, Stage::working(), false).back(), QChar(0x2026)) << "one ellipsis character";
+        EXPECT_EQ(IslandOnboardingCopy::line(c.beat, c.stage, false, true), c.line) << c.line.toStdString();
+    EXPECT_EQ(IslandOnboardingCopy::line(press, Stage::working(), false, true).back(), QChar(0x2026)) << "one ellipsis character";
+    // Where the words are not typed into the program in front, whether a key or a command started it, their place
+    // is not promised.
+    for (const bool command : {false, true})
+        EXPECT_EQ(IslandOnboardingCopy::line(press, Stage::delivered(), command, false), u"That's dictation. Nothing was saved."_s);
 }
 
 TEST(IslandCopyTest, HintTextPerHintBeatAndTriggerKey)

@@ -266,10 +266,12 @@ protected:
         clipboard->setMimeData(earlier);
     }
 
-    std::unique_ptr<TextInsertionService> service(std::unique_ptr<PasteKeyboard> keyboard = {})
+    std::unique_ptr<TextInsertionService> service(std::unique_ptr<PasteKeyboard> keyboard = {},
+                                                  std::unique_ptr<AccessibilityTrust> given = {})
     {
-        auto trust = std::make_unique<InMemoryAccessibilityTrust>();
-        trust->trusted = true;
+        auto trusted = std::make_unique<InMemoryAccessibilityTrust>();
+        trusted->trusted = true;
+        std::unique_ptr<AccessibilityTrust> trust = given ? std::move(given) : std::move(trusted);
         xcb_connection_t *connection = x11->connection();
         if (!keyboard)
             keyboard = std::make_unique<X11PasteKeyboard>(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
@@ -673,6 +675,32 @@ TEST_F(TextInsertionUnderXvfbTest, WithoutXTestTheWordsStayOnTheClipboard)
     EXPECT_EQ(pops, 0);
     insertion.reset();
     xcb_disconnect(connection);
+}
+
+// Typing into other programs is promised on an X display only where it takes synthetic keys: asked of the display.
+TEST_F(TextInsertionUnderXvfbTest, OnlyADisplayWithXTestTypesIntoOtherPrograms)
+{
+    PrivateXServer plain({u"-extension"_s, u"XTEST"_s});
+    if (!plain.problem().isEmpty())
+        GTEST_SKIP() << plain.problem().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        xcb_connection_t *probe = xcb_connect(plain.display().constData(), nullptr);
+        const bool answers = xcb_connection_has_error(probe) == 0;
+        xcb_disconnect(probe);
+        return answers;
+    }, 10000)) << plain.display().constData();
+    const struct
+    {
+        const char *display;
+        QByteArray name;
+        bool types;
+    } cases[] = {{"with XTEST", qgetenv("DISPLAY"), true}, {"without XTEST", plain.display(), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.display);
+        auto insertion = service({}, std::make_unique<XTestAccessibilityTrust>(c.name));
+        EXPECT_EQ(insertion->typesIntoOtherPrograms(), c.types);
+        EXPECT_EQ(insertion->typesIntoOtherPrograms(), c.types) << "asked again";
+    }
 }
 
 TEST_F(TextInsertionUnderXvfbTest, CopyOnlyPlansLeavePlainTextAndPromptOnce)

@@ -1,7 +1,10 @@
 #include "SafeLinkOpener.h"
 #include "LogCapture.h"
 
+#include <functional>
+
 #include <QtCore/QUrlQuery>
+#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +118,65 @@ TEST(SafeLinkOpenerTest, ADesktopThatOpensNothingIsReported)
     EXPECT_FALSE(opener.open(QUrl(u"https://example.com"_s)));
 }
 
+// Every way of handing something to the desktop says, once, when nothing opened: refused, no program for its
+// scheme, or the desktop did not take it; a caller that says it in its own words is not said for again.
+TEST(SafeLinkOpenerTest, EveryHandOffThatOpensNothingSaysSoOnce)
+{
+    bool desktopTakes = false;
+    bool handled = true;
+    SafeLinkOpener opener([&](const QUrl &) { return desktopTakes; }, [&](const QString &) { return handled; });
+    QSignalSpy said(&opener, &SafeLinkOpener::notOpened);
+    using Report = SafeLinkOpener::NotOpened;
+    const struct
+    {
+        const char *what;
+        std::function<bool(Report)> hand;
+        bool refused;
+    } cases[] = {
+        {"a web link", [&](Report r) { return opener.open(QUrl(u"https://example.com/a"_s), r); }, false},
+        {"a link of content", [&](Report r) { return opener.open(QUrl(u"file:///etc/passwd"_s), r); }, true},
+        {"a mail draft", [&](Report r) { return opener.openMailDraft(u"a@b.example"_s, {}, {}, r); }, false},
+        {"a hand-off to Claude Code", [&](Report r) { return opener.openAppLink(QUrl(u"claude-cli://open?q=x"_s), r); }, false},
+        {"a chat in Claude",
+         [&](Report r) {
+             return opener.openClaudeResume(QUrl(u"claude://resume?session=2b5a1c9e-0000-4000-8000-000000000001"_s), r);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool noProgram : {false, true}) {
+            handled = !noProgram;
+            said.clear();
+            EXPECT_FALSE(c.hand(Report::said));
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_FALSE(said.at(0).at(0).toString().isEmpty());
+            said.clear();
+            EXPECT_FALSE(c.hand(Report::callerSays));
+            EXPECT_EQ(said.size(), 0);
+        }
+    }
+    handled = true;
+    said.clear();
+    EXPECT_FALSE(opener.openFolder(u"/tmp"_s));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), SafeLinkOpener::folderNotOpenedSentence);
+
+    // Opened: nothing said.
+    desktopTakes = true;
+    said.clear();
+    EXPECT_TRUE(opener.open(QUrl(u"https://example.com/a"_s)));
+    EXPECT_TRUE(opener.openMailDraft(u"a@b.example"_s));
+    EXPECT_TRUE(opener.openFolder(u"/tmp"_s));
+    EXPECT_EQ(said.size(), 0);
+
+    // A mail link the desktop "takes" with no mail program set up opens nothing.
+    handled = false;
+    EXPECT_FALSE(opener.openMailDraft(u"a@b.example"_s));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), SafeLinkOpener::mailNotOpenedSentence);
+}
+
 TEST(SafeLinkOpenerTest, TheBrowserOpenerThrowsWhenALinkIsNotOpened)
 {
     bool desktopAnswers = true;
@@ -148,10 +210,12 @@ TEST(SafeLinkOpenerTest, TheBrowserOpenerThrowsWhenALinkIsNotOpened)
 TEST(SafeLinkOpenerTest, MailDraftsAreBuiltHereAndCannotGainHeadersOrRecipients)
 {
     QList<QUrl> launched;
-    SafeLinkOpener opener([&](const QUrl &url) {
-        launched.append(url);
-        return true;
-    });
+    SafeLinkOpener opener(
+        [&](const QUrl &url) {
+            launched.append(url);
+            return true;
+        },
+        [](const QString &scheme) { return scheme == u"mailto"; });
 
     ASSERT_TRUE(opener.openMailDraft(u"support@example.com"_s, u"Hi & bye?"_s, u"Line one\nbcc=x@evil.example"_s));
     ASSERT_EQ(launched.size(), 1);

@@ -795,6 +795,24 @@ TEST_F(ChatDetailViewTest, revealsTheTaskItWasOpenedAt)
     settle();
 }
 
+// A note left processing says what to do from its own page, which the Notes page itself may hold beside the list:
+// never "on the Notes page".
+TEST_F(ChatDetailViewTest, aStalledNoteSaysWhatToDoInWordsTrueWhereItsPageIs)
+{
+    JournalEntry entry = voiceNote();
+    entry.processingStatus = ProcessingStatus::processing;
+    entry.timestamp = clock.now().addSecs(-11 * 60);
+    entry.updatedAt = entry.timestamp;
+    model = open(entry, &strip);
+    ChatDetailViewState state(ChatDetailViewState::Collaborators{&taskStore, &clock, &notifications, &extras, std::nullopt});
+    state.initWithModel(model, std::nullopt);
+    ASSERT_TRUE(state.isProcessingStalled());
+    EXPECT_EQ(state.stallText(), u"Still processing after 10 minutes. Choose Retry in its row's actions in the list of notes "
+                                 "to send it again."_s);
+    EXPECT_FALSE(state.stallText().contains(u"Notes page"_s));
+    settle();
+}
+
 TEST_F(ChatDetailViewTest, theComposerReloadsTheTasksAndReportsBusy)
 {
     ChatDetailViewState &state = page(voiceNote());

@@ -120,10 +120,13 @@ protected:
     QString stamp(const JournalEntry &entry) const { return timestampLabel(entry, clock, QLocale(QLocale::English), u"UTC"_s); }
 
     QList<QUrl> launched;
+    // Whether a program handles mail links; the desktop's launcher "opens" a mail link all the same.
+    bool mailProgram = true;
     SafeLinkOpener opener{[this](const QUrl &url) {
-        launched.append(url);
-        return true;
-    }};
+                              launched.append(url);
+                              return true;
+                          },
+                          [this](const QString &scheme) { return scheme != u"mailto" || mailProgram; }};
 
     const QUuid projectA = QUuid::fromString(u"AAAAAAAA-0000-4000-8000-0000000000AA"_s);
     const QUuid folderA = QUuid::fromString(u"F0000000-0000-4000-8000-0000000000F1"_s);
@@ -492,6 +495,24 @@ TEST_F(NoteHeaderTest, copyAsPromptPutsThePromptOnTheClipboardAsPlainTextOnly)
     page->setEntry(fixtureNote());
     menu.run(u"copyPrompt"_s);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"old"_s);
+}
+
+// Share → Email where the portal does not answer and no mail program takes the mail link: said, not silent.
+TEST_F(NoteHeaderTest, ShareEmailOverAHandOffThatOpensNothingSaysSo)
+{
+    NoteSharePicker picker;
+    picker.setLinkOpener(&opener);
+    QSignalSpy failures(&picker, &NoteSharePicker::failed);
+    QSignalSpy saidElsewhere(&opener, &SafeLinkOpener::notOpened);
+    picker.setText(u"Plan"_s);
+    picker.setComposeEmail([](const QString &, std::function<void(bool)> done) { done(false); });
+    mailProgram = false;
+
+    picker.email();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), u"Couldn't open a new e-mail. Check that a mail program is set up."_s);
+    EXPECT_TRUE(launched.isEmpty()) << "a mail link nobody handles was handed on as if opened";
+    EXPECT_EQ(saidElsewhere.size(), 0) << "said twice";
 }
 
 TEST_F(NoteHeaderTest, theShareChoicesCopyMailOrSave)

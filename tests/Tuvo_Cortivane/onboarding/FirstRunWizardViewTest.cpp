@@ -77,6 +77,7 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     EXPECT_FALSE(view.harness.findVisualItem(u"firstRunRail"_s)->isVisible()) << "no rail over the notice";
     EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_accessibility"_s));
     EXPECT_TRUE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_microphone"_s));
+    EXPECT_EQ(view.text(u"firstRunSkipNoticeTitle"_s), u"Tuvo won't be able to hear you yet"_s);
     EXPECT_EQ(view.text(u"firstRunWizardSecondary"_s), u"Skip anyway"_s);
     EXPECT_EQ(view.text(u"firstRunWizardFinish"_s), u"Set up now"_s);
     view.harness.saveGrab(u"first-run-skip-notice"_s);
@@ -100,8 +101,8 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeListsWhatIsMissingAndReturnSetsUp)
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); })) << "the presenter is told after the close";
 }
 
-// Shown with nothing left to give (every permission granted while it showed), the notice says so and lists
-// nothing.
+// Shown with nothing left to give (every permission granted while it showed), the notice says so, under a headline
+// that says so too, and lists nothing.
 TEST(FirstRunWizardViewTest, TheSkipNoticeWithNothingMissingSaysSo)
 {
     WizardView view;
@@ -111,6 +112,7 @@ TEST(FirstRunWizardViewTest, TheSkipNoticeWithNothingMissingSaysSo)
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.harness.findVisualItem(u"firstRunSkipNotice"_s));
     EXPECT_EQ(view.text(u"firstRunSkipNoticeMessage"_s), u"Nothing is missing: every permission is given."_s);
+    EXPECT_EQ(view.text(u"firstRunSkipNoticeTitle"_s), u"Tuvo can hear you now"_s) << "a headline the message contradicts";
     EXPECT_FALSE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_accessibility"_s));
     EXPECT_FALSE(view.harness.findVisualItem(u"firstRunSkipNoticeRow_microphone"_s));
     view.harness.saveGrab(u"first-run-skip-notice-nothing-missing"_s);

@@ -174,7 +174,7 @@ TEST_F(IslandOnboardingCardTest, CaptionHintFallbackAndButtonsPerBeatStageAndHin
     for (const auto &c : cases) {
         labels.hasTriggerKey = c.hasTriggerKey;
         IslandOnboardingCardState &state = show(c.beat, c.state);
-        EXPECT_EQ(state.caption(), IslandOnboardingCopy::line(c.state.beat, c.state.stage, false)) << c.what;
+        EXPECT_EQ(state.caption(), IslandOnboardingCopy::line(c.state.beat, c.state.stage, false, false)) << c.what;
         EXPECT_EQ(state.hint(), c.hint) << c.what;
         EXPECT_EQ(state.hintIsWarning(), c.state.hint == KeyCoachHint::nothingHappened) << c.what;
         EXPECT_EQ(state.fallback(), c.fallback) << c.what;

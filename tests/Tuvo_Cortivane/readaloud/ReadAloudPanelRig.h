@@ -44,10 +44,7 @@ struct ReadAloudPanelRig
                 },
             // A system voice that says nothing: the panel stays off the desktop's speech service.
             .makeSystem =
-                [] {
-                    return std::make_unique<SystemSpeechEngine>(
-                        SystemSpeechEngine::Setup{.synthesizer = std::make_shared<InMemorySpeechSynthesizer>()});
-                },
+                [this] { return std::make_unique<SystemSpeechEngine>(SystemSpeechEngine::Setup{.synthesizer = systemVoice}); },
         });
         ReadAloudCoordinator::Services services;
         services.shortcuts = &shortcuts;
@@ -78,6 +75,7 @@ struct ReadAloudPanelRig
     InMemoryShortcutRegistry shortcuts{preferences};
     ManualClock clock;
     FakeSpeech speech;
+    std::shared_ptr<InMemorySpeechSynthesizer> systemVoice = std::make_shared<InMemorySpeechSynthesizer>();
     ScriptedAudioPlayerFactory players;
     UnavailableScreenTextCapture capture;
     SpeechReader *reader = nullptr;

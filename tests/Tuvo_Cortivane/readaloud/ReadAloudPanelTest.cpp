@@ -333,6 +333,26 @@ TEST_F(ReadAloudPanelRenderTest, TheSystemVoicesNoteWrapsInsideTheCard)
     save(u"fallback-note-read-along"_s);
 }
 
+// The system voice service stops answering while it reads: the panel says so, and stops saying so once the service
+// answers again, with no new request.
+TEST_F(ReadAloudPanelRenderTest, TheVoiceServiceNoticeGoesOnceTheServiceAnswersAgain)
+{
+    reader->setPreferredEngine(ReadAloudVoiceEngine::system);
+    readUnits(2);
+    ASSERT_NE(window(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !systemVoice->spoken.isEmpty(); }));
+    systemVoice->setAvailability(SynthesizerAvailability::notAnswering);
+    ASSERT_TRUE(waitUntil([this] { return textOf("progressCaption") == SystemSpeechEngine::notAnsweringMessage; }))
+        << textOf("progressCaption").toStdString();
+
+    const qsizetype asked = systemVoice->spoken.size();
+    systemVoice->setAvailability(SynthesizerAvailability::ready);
+    EXPECT_TRUE(waitUntil([this] { return textOf("progressCaption") != SystemSpeechEngine::notAnsweringMessage; }))
+        << "the notice outlived its cause";
+    EXPECT_EQ(reader->engineNote(), std::nullopt);
+    EXPECT_EQ(systemVoice->spoken.size(), asked) << "nothing is read again unasked";
+}
+
 // The app's panel finds the engine when it first shows a window: asked before the engine exists it shows
 // nothing, and works as soon as the engine is there.
 TEST_F(ReadAloudPanelRenderTest, ThePanelFindsTheAppsEngineWhenItFirstShows)

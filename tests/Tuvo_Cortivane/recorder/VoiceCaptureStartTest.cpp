@@ -138,6 +138,47 @@ TEST_F(VoiceCaptureStartTest, NoSoundServerSaysSoInsteadOfMicrophoneAccess)
     EXPECT_EQ(coordinator->errorMessage(), RecorderError::permissionDenied().sentence());
 }
 
+// A start that failed on the sound server or the microphone: its row goes once that answers again, without a new
+// start; a failure of another cause stays for the user.
+TEST_F(VoiceCaptureStartTest, AnErrorGoesOnceTheSoundServerOrMicrophoneAnswersAgain)
+{
+    const struct
+    {
+        const char *story;
+        std::function<void(InMemoryAudioInput &)> fail;
+        std::function<void(InMemoryAudioInput &)> mend;
+        QString sentence;
+    } cases[] = {
+        {"no sound server", [](InMemoryAudioInput &m) { m.serverRunning = false; },
+         [](InMemoryAudioInput &m) { m.serverRunning = true; }, RecorderError::soundServerUnavailable().sentence()},
+        {"no microphone", [](InMemoryAudioInput &m) { m.available = false; },
+         [](InMemoryAudioInput &m) { m.available = true; }, RecorderError::permissionDenied().sentence()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.story);
+        c.fail(microphone);
+        coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+        settle();
+        ASSERT_EQ(phase(), PhaseState::error);
+        ASSERT_EQ(coordinator->errorMessage(), c.sentence);
+        runFor(VoiceCaptureCoordinator::errorCauseRecheck * 3, std::chrono::milliseconds(500));
+        EXPECT_EQ(coordinator->errorMessage(), c.sentence) << "said while it still holds";
+
+        c.mend(microphone);
+        EXPECT_TRUE(runUntil([this] { return phase() == PhaseState::idle; }, VoiceCaptureCoordinator::errorCauseRecheck * 2))
+            << "the notice outlived its cause";
+        EXPECT_EQ(coordinator->errorMessage(), QString());
+        EXPECT_FALSE(surfaces.panelVisible);
+    }
+
+    microphone.createError = AudioError(AudioErrorKind::fileFailed, QStringLiteral("The disk is full."));
+    coordinator->toggleVoiceNote(std::nullopt, std::nullopt);
+    settle();
+    ASSERT_EQ(coordinator->errorMessage(), QStringLiteral("The disk is full."));
+    runFor(VoiceCaptureCoordinator::errorCauseRecheck * 3, std::chrono::milliseconds(500));
+    EXPECT_EQ(phase(), PhaseState::error);
+}
+
 TEST_F(VoiceCaptureStartTest, StartFailuresShowTheirSentenceAndKeepThePanel)
 {
     const QString microphoneSentence = RecorderError::permissionDenied().sentence();

@@ -159,14 +159,23 @@ TEST_F(AccountSettingsPageTest, SignOutEndsTheSessionAndAFailedOneIsShown)
     EXPECT_FALSE(page->showDeleteConfirm());
 }
 
-TEST_F(AccountSettingsPageTest, ASignOutTheKeyringRefusesIsShown)
+// The keyring refuses to forget the sign-in: signed out all the same, and the page says the keyring holds it until
+// the keyring has removed it.
+TEST_F(AccountSettingsPageTest, ASignOutTheKeyringRefusesIsDoneAndThePageSaysTheKeyringHoldsIt)
 {
     signInWithProfile();
     makePage();
     secrets.setFailing(true);
     page->signOut();
-    ASSERT_TRUE(waitUntil([&] { return !page->signOutError().isEmpty(); }));
-    EXPECT_TRUE(page->signOutError().startsWith(u"Couldn't sign out: "_s)) << page->signOutError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !page->isAuthenticated(); }));
+    EXPECT_EQ(page->signOutError(), QString());
+    clock.advance(AuthClient::signOutHeldAfter);
+    ASSERT_TRUE(waitUntil([&] { return !page->keyringNotice().isEmpty(); }));
+    EXPECT_EQ(page->keyringNotice(), AuthClient::signOutHeldSentence);
+
+    secrets.setFailing(false);
+    clock.advance(AuthClient::sessionStoreRetryDelay(0));
+    EXPECT_TRUE(waitUntil([&] { return page->keyringNotice().isEmpty(); })) << "the notice outlived its cause";
 }
 
 TEST_F(AccountSettingsPageTest, VersionFallbacks)

@@ -248,9 +248,10 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
 
     EXPECT_TRUE(harness.findItem(u"shortcutRecorder_startDictation"_s)->findChild<QQuickItem *>(u"shortcutRecorderCommand"_s)->isVisible());
     EXPECT_FALSE(shown(harness, u"singleKeyMenu"_s));
+    // weston has no keyboard settings: nothing sends the user there, and the caption and the note agree.
     EXPECT_EQ(harness.find(u"dictationShortcutCaption"_s)->property("text").toString(),
-              u"This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings "
-              "(a function key alone works there too)."_s);
+              u"This desktop takes no key for Tuvo and has no settings that bind one to a command: start a dictation "
+              "from the island."_s);
     EXPECT_FALSE(shown(harness, u"polishShortcutText"_s)) << "no combination of ours reaches a key here";
     EXPECT_TRUE(harness.find(u"polishCaption"_s)->property("text").toString().startsWith(
         u"This desktop doesn't let Tuvo read text selected in another app, so Polish works only in an X11 session: "
@@ -261,8 +262,17 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
     EXPECT_FALSE(shown(harness, u"triggerKeyCaption"_s));
     ASSERT_TRUE(shown(harness, u"triggerKeyUnavailable"_s));
     EXPECT_EQ(settings.keyUnavailableText(),
-              u"This desktop binds no key for Tuvo, not even one alone: bind \u201c/usr/bin/tuvo-cortivane --action dictate\u201d "
-              "to a key in the desktop's keyboard settings to dictate."_s);
+              u"This desktop takes no key for Tuvo, not even one alone, and has no settings that bind one to a command: "
+              "start a dictation from the island."_s);
+    {
+        // A desktop with keyboard settings is sent there, in the same words about what it takes.
+        qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        EXPECT_EQ(settings.keyUnavailableText(),
+                  u"This desktop takes no key for Tuvo, not even one alone: bind \u201c/usr/bin/tuvo-cortivane --action "
+                  "dictate\u201d to a key in the desktop's keyboard settings to dictate."_s);
+        EXPECT_TRUE(DictationSettingsState::commandsCaption().startsWith(u"This desktop takes no key for Tuvo itself: "_s));
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
     EXPECT_EQ(settings.insertionModeLabels().constFirst(), u"Typed where the desktop allows, else copied"_s);
 
     EXPECT_FALSE(shown(harness, u"accessibilityRow"_s)) << "no \"Accessibility: Granted\" on Wayland";

@@ -49,5 +49,28 @@ TEST_F(AppNoticesKeyring, aSignInPutsAwayTheUnreadableKeyringSentenceAndTheNextO
     EXPECT_EQ(notices.text(), AuthClient::sessionNotKeptSentence) << "seen without dismissing anything first";
 }
 
+// A sign-out the keyring holds back is signed out at once and says so in the window until the keyring has removed
+// the sign-in; the next one it holds back is said again.
+TEST_F(AppNoticesKeyring, aSignOutTheKeyringHoldsBackIsSaidUntilTheKeyringRemovesItEachTime)
+{
+    WindowNotices notices;
+    notices.follow(service);
+    service.start();
+    ASSERT_TRUE(waitUntil([&] { return service.isAuthInitialized(); }));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        signInClient();
+        ASSERT_TRUE(waitUntil([&] { return service.isAuthenticated(); }));
+        secrets.setFailing(true);
+        runTask(service.signOut());
+        EXPECT_FALSE(service.isAuthenticated());
+        ASSERT_TRUE(waitUntil([&] { return notices.text() == AuthClient::signOutHeldSentence; })) << notices.text().toStdString();
+
+        secrets.setFailing(false);
+        advance(std::chrono::duration_cast<std::chrono::seconds>(AuthClient::sessionStoreRetryDelay(0)) + 1s);
+        EXPECT_EQ(notices.text(), QString()) << "the keyring has removed it: the sentence no longer holds";
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

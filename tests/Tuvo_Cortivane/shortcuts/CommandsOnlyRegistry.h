@@ -61,7 +61,7 @@ inline const QRegularExpression &typingPromise()
 {
     using namespace Qt::StringLiterals;
     static const QRegularExpression promise(
-        u"\\b(into|in) (any|every) apps?\\b|\\bthe app you're using\\b|\\blands? at your cursor|\\btyped at your cursor|"
+        u"\\b(into|in) (any|every) apps?\\b|\\bthe app you're using\\b|\\blands? (at|wherever) your cursor|\\btyped at your cursor|"
         "\\bthe field you were typing in\\b|\\bOpen any app\\b"_s,
         QRegularExpression::CaseInsensitiveOption);
     return promise;

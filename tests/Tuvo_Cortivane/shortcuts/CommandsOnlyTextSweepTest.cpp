@@ -108,7 +108,7 @@ QStringList coachCard(Desktop &desktop)
         // As the card asks: the beat's label is a command to run.
         const bool command = ShortcutActions::isSwitchText(label);
         for (const KeyCoachStage &stage : stages)
-            texts << IslandOnboardingCopy::line(beat, stage, command);
+            texts << IslandOnboardingCopy::line(beat, stage, command, false);
         for (KeyCoachHint hint : {KeyCoachHint::holdLonger, KeyCoachHint::pressAgainToStop, KeyCoachHint::nothingHappened}) {
             if (hint == KeyCoachHint::holdLonger && !beat.holdKey())
                 continue;
@@ -386,7 +386,7 @@ TEST(CommandsOnlyTextSweepTest, TheSentencesNameTheCommandToRun)
     EXPECT_TRUE(links.at(1).contains(u"window is in front"_s)) << links.at(1).toStdString();
     const IslandOnboardingCardState::Labels labels = IslandOnboardingCardState::labelsFor(desktop.preferences, desktop.shortcuts, true);
     EXPECT_EQ(labels.startDictation, ShortcutActions::switchText(GlobalShortcutName::startDictation));
-    EXPECT_EQ(IslandOnboardingCopy::line(KeyCoachBeat::dictate(false), KeyCoachStage::waiting(), true),
+    EXPECT_EQ(IslandOnboardingCopy::line(KeyCoachBeat::dictate(false), KeyCoachStage::waiting(), true, false),
               u"Run it and speak. Run it again when you're done."_s);
     const QStringList welcome = welcomeNote(desktop);
     ASSERT_GE(welcome.size(), 7);
@@ -500,7 +500,10 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     static const char *insertion = "the insertion setting's choice: typed where the desktop's portal types";
     static const char *autoInsertSheet = "the sheet that tells how to let dictation type: on a desktop that does not, it "
                                          "says so and promises typing for the X11 session its steps lead to";
+    static const char *noKeyHere = "says that this desktop takes no key for the app, and what to do instead";
     static const QList<std::pair<QString, const char *>> reasons{
+        {u"This desktop takes no key for Tuvo, not even one alone, and has no settings"_s, noKeyHere},
+        {u"This desktop takes no key for Tuvo and has no settings that bind one to a command:"_s, noKeyHere},
         {u"Type one above, capture tasks from an entry, or ask Tuvo to add one."_s, ownField},
         {u"Type the language's name, for example Polish or Arabic."_s, ownField},
         {u"No entries yet. Record or type one below."_s, ownField},
@@ -563,8 +566,8 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
          "anywhere."_s,
          desktopKeys},
         {u"Give each command a key in the desktop's keyboard settings; a function key can stand alone there."_s, desktopKeys},
-        {u"This desktop binds the keys itself: copy the command and give it a key in the desktop's keyboard settings (a "
-         "function key alone works there too)."_s,
+        {u"This desktop takes no key for Tuvo itself: copy the command and give it a key in the desktop's keyboard settings "
+         "(a function key alone works there too)."_s,
          desktopKeys},
         {u"Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key "
          "reads it straight away; otherwise it offers"_s,
@@ -839,6 +842,7 @@ TEST(CommandsOnlyTextSweepTest, ThePromisePatternsCatchWhatTheyAreFor)
         {"Dictate into any app", true, false, true},
         {"Dictate into the app you're using", true, false, true},
         {"the words land at your cursor", true, true, true},
+        {"It lands wherever your cursor is.", true, true, true},
         {"With text selected in any app, it reads", true, false, true},
         {"Enter the email on your Tuvo account.", false, false, false},
         {"Return to a clear note.", false, false, false},
