@@ -27,13 +27,15 @@ bool takesPresses(const QQuickItem &item)
     return false;
 }
 
-// The topmost item under `scenePoint` that takes presses, looked for inside each item's bounds.
+// The topmost item under `scenePoint` that takes presses, as Qt Quick finds it: a child may lie outside its
+// parent's bounds (a column still easing to its height) unless the parent clips.
 QQuickItem *takerAt(QQuickItem *item, QPointF scenePoint)
 {
     if (!item->isVisible() || !item->isEnabled())
         return nullptr;
     const QPointF local = item->mapFromScene(scenePoint);
-    if (!item->contains(local))
+    const bool inside = item->contains(local);
+    if (item->clip() && !inside)
         return nullptr;
     QList<QQuickItem *> children = item->childItems();
     std::stable_sort(children.begin(), children.end(),
@@ -41,7 +43,7 @@ QQuickItem *takerAt(QQuickItem *item, QPointF scenePoint)
     for (auto child = children.crbegin(); child != children.crend(); ++child)
         if (QQuickItem *found = takerAt(*child, scenePoint))
             return found;
-    return takesPresses(*item) ? item : nullptr;
+    return inside && takesPresses(*item) ? item : nullptr;
 }
 
 // Whether a role or key names the record rather than what it shows now ("id", "taskId", "key"): a row whose progress
@@ -172,6 +174,11 @@ RowPressGuard::~RowPressGuard()
     for (const Watch &watch : std::as_const(m_watches))
         if (watch.window)
             QObject::disconnect(watch.window, nullptr, this, nullptr);
+}
+
+QQuickItem *RowPressGuard::pressTakerAt(QQuickWindow &window, QPointF scenePoint)
+{
+    return takerAt(window.contentItem(), scenePoint);
 }
 
 QVariantList RowPressGuard::rowsAt(QQuickWindow &window, QPointF scenePoint)

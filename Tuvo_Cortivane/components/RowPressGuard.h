@@ -40,6 +40,8 @@ public:
     // The rows around what takes a press at `scenePoint` of `window`, outermost first, each as its list (the
     // Repeater or view, by address) and its record; empty where no row is.
     static QVariantList rowsAt(QQuickWindow &window, QPointF scenePoint);
+    // The topmost item at `scenePoint` of `window` that takes presses, as a press there finds it.
+    static QQuickItem *pressTakerAt(QQuickWindow &window, QPointF scenePoint);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -39,6 +39,13 @@ TEST(RowPressesOnEveryPageTest, APressOnEveryListsRowIsReadAsAPressOnThatRow)
             if (!taker)
                 continue;
             const QPointF at = taker->mapToScene(QPointF(taker->width() / 2, taker->height() / 2));
+            // A row under another control (a scroll bar at the window's edge) takes no press there.
+            QQuickItem *pressed = RowPressGuard::pressTakerAt(*window, at);
+            bool reached = false;
+            for (QQuickItem *up = pressed; up && !reached; up = up->parentItem())
+                reached = up == taker || up == list.list.data();
+            if (!reached)
+                continue;
             bool found = false;
             for (const QVariant &row : RowPressGuard::rowsAt(*window, at))
                 found = found || row.toList().value(0).value<quintptr>() == quintptr(list.list.data());
