@@ -5,6 +5,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckArchitectureMap.cmake")
+# Under ctest the copies are made in the entry's own folder, so no two runs share one.
+if(DEFINED ENV{TUVO_TEST_OWN_FOLDER})
+  set(SCRATCH_DIR "$ENV{TUVO_TEST_OWN_FOLDER}/architecture-map-drift")
+endif()
 # A folder of this run's own, so two runs at once do not share a copy.
 string(RANDOM LENGTH 8 run_id)
 set(scratch "${SCRATCH_DIR}/run-${run_id}")
