@@ -81,7 +81,7 @@ TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 32);
+    ASSERT_EQ(recorded.sequence.steps().size(), allSteps.size());
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
