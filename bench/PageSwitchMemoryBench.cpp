@@ -5,7 +5,8 @@
 //   PageSwitchMemoryBench <path to tuvo-cortivane> [switches, default 1000]
 // Prints the resident size every hundred switches, then the growth after the first round of 40 against its 30 MB
 // budget; exits 3 over it.
-// shell/HeavyAccountUnderXvfbTest walks 120 of the same switches on the debug build against the same budget.
+// shell/HeavyAccountUnderXvfbTest walks 120 of the same switches on the debug build and prints the figure; only
+// this benchmark holds it to the budget.
 //
 // What the figure has shown (Release, one run each, load 13–28, at rest): on 31 December 411 → 454 MB (+42.8 MB)
 // over 1,000 switches before the app gave a page's freed heap back (FreedMemoryRelease), 343 → 397 MB (+54.8 MB)

@@ -5,6 +5,10 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckArchitectureMap.cmake")
+# Under ctest the copies are made in the entry's own folder, so no two runs share one.
+if(DEFINED ENV{TUVO_TEST_OWN_FOLDER})
+  set(SCRATCH_DIR "$ENV{TUVO_TEST_OWN_FOLDER}/architecture-map-drift")
+endif()
 # A folder of this run's own, so two runs at once do not share a copy.
 string(RANDOM LENGTH 8 run_id)
 set(scratch "${SCRATCH_DIR}/run-${run_id}")
@@ -168,11 +172,42 @@ function(drift_long_entry)
   set(expected "docs/ARCHITECTURE.md:[0-9]+: an entry of 9 lines, over 8" PARENT_SCOPE)
 endfunction()
 
+function(drift_class_renamed_in_its_file)
+  edit_file(QuorvelCore/editing/OwedEdits.h "\nclass OwedEdits " "\nclass EditsOwed ")
+  set(expected "`OwedEdits` is named, but its header OwedEdits.h declares no OwedEdits" PARENT_SCOPE)
+endfunction()
+
+function(drift_uses_list_made_false)
+  edit_file(${doc} "Uses ai, assistant, gateway, notes, tasks[.]" "Uses ai, gateway, notes, tasks.")
+  set(expected "`editing` uses ai, gateway, notes, tasks, but its CMakeLists.txt lists USES ai, assistant, gateway, notes, tasks"
+      PARENT_SCOPE)
+endfunction()
+
+function(drift_declared_use_nothing_reaches)
+  edit_file(QuorvelCore/editing/CMakeLists.txt "USES ai assistant gateway notes tasks" "USES ai assistant gateway notes tasks teams")
+  edit_file(${doc} "Uses ai, assistant, gateway, notes, tasks[.]" "Uses ai, assistant, gateway, notes, tasks, teams.")
+  set(expected "QuorvelCore/editing/CMakeLists.txt: lists teams under USES, which none of its files reaches" PARENT_SCOPE)
+endfunction()
+
+# The switch renamed in the code, its old name left in the code's comments only.
+function(drift_launch_switch_renamed)
+  file(GLOB_RECURSE sources "${copy}/Tuvo_Cortivane/*.cpp" "${copy}/Tuvo_Cortivane/*.h")
+  foreach(path IN LISTS sources)
+    file(READ "${path}" content)
+    if(content MATCHES "QStringLiteral[(]\"--snapshot-delay\"[)]")
+      string(REPLACE "QStringLiteral(\"--snapshot-delay\")" "QStringLiteral(\"--snapshot-wait\")" content "${content}")
+      file(WRITE "${path}" "${content}")
+    endif()
+  endforeach()
+  set(expected "docs/USING.md: `--snapshot-delay` is named, but the app takes no such switch" PARENT_SCOPE)
+endfunction()
+
 set(rows removed_feature_entry renamed_class long_line removed_bench_entry stale_header_path
          member_not_in_header member_only_in_a_comment member_of_missing_class long_paragraph_in_note
          name_only_a_test_declares class_moved_from_its_folder wrong_member_in_a_folder_note
          class_gone_from_a_folder_note stale_path_in_readme stale_file_name_in_using parameter_taken_as_member
-         long_entry)
+         long_entry class_renamed_in_its_file uses_list_made_false declared_use_nothing_reaches
+         launch_switch_renamed)
 
 make_copy()
 run_check(baseline_failed baseline)

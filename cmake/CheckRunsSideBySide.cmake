@@ -1,8 +1,9 @@
-# A second ctest run in this build, started while this one runs, leaves this run's folders alone, and of an ended
-# run removes only what no live process holds. Run as an entry (under tests/support/run-in-own-folders): it puts a
-# file in its TMPDIR and makes an ended run with two folders, one held for the length of the second run; the
-# second run (its first and last entries and one light entry, OTHER) then must have left the file, the held folder
-# and its run, and removed the other. Expects CTEST, BUILD_DIR, RUNS_DIR, OTHER.
+# Three ctest runs in this build, started together while this one runs, leave this run's folders alone and each
+# other's, and of an ended run remove only what no live process holds. Run as an entry (under
+# tests/support/run-in-own-folders): it puts a file in its TMPDIR and makes an ended run with two folders, one held
+# for the length of the other runs; the three runs (their first and last entries and the entries OTHER names, which
+# write and read back pictures, start X servers and session buses and write settings) then must each pass, have
+# left the file, the held folder and its run, and removed the other. Expects CTEST, BUILD_DIR, RUNS_DIR, OTHER.
 cmake_policy(VERSION 3.25)
 find_program(flock_program flock REQUIRED)
 set(marker "$ENV{TMPDIR}/still-here")
@@ -15,21 +16,39 @@ file(MAKE_DIRECTORY "${ended}/held/tmp" "${ended}/free/tmp")
 file(WRITE "${ended}/owner" "999999999 0\n")
 file(WRITE "${ended}/free/tmp/left" "")
 
-execute_process(COMMAND ${flock_program} --shared "${ended}/held"
-                        "${CTEST}" --test-dir "${BUILD_DIR}" -R "^${OTHER}$" --output-on-failure
-                OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
+# Three at once (execute_process runs its commands side by side, each one's output into the next one's input:
+# each says nothing there and writes its log), each holding the folder before its first entry. Two runs of the
+# picture entries collided in one of four rounds, three in two of three.
+set(commands "")
+set(logs "")
+foreach(index 0 1 2)
+  set(log "$ENV{TMPDIR}/run-${index}.log")
+  list(APPEND logs "${log}")
+  list(APPEND commands COMMAND ${flock_program} --shared "${ended}/held"
+                               "${CTEST}" --test-dir "${BUILD_DIR}" -R "${OTHER}" -j4 -Q --output-on-failure -O "${log}")
+endforeach()
+execute_process(${commands} OUTPUT_QUIET ERROR_QUIET RESULTS_VARIABLE results)
 set(problems "")
-if(NOT result EQUAL 0)
-  list(APPEND problems "the second run failed (${result}):\n${output}")
-endif()
+foreach(index 0 1 2)
+  list(GET results ${index} result)
+  list(GET logs ${index} log)
+  if(NOT result EQUAL 0)
+    set(output "")
+    if(EXISTS "${log}")
+      file(READ "${log}" output)
+    endif()
+    list(APPEND problems "a run beside two others failed (${result}):\n${output}")
+  endif()
+endforeach()
+file(REMOVE ${logs})
 if(NOT EXISTS "${marker}")
-  list(APPEND problems "the second run removed this run's TMPDIR ($ENV{TMPDIR})")
+  list(APPEND problems "the other runs removed this run's TMPDIR ($ENV{TMPDIR})")
 endif()
 if(NOT IS_DIRECTORY "${ended}/held")
-  list(APPEND problems "the second run removed an ended run's folder a live process held")
+  list(APPEND problems "the other runs removed an ended run's folder a live process held")
 endif()
 if(IS_DIRECTORY "${ended}/free")
-  list(APPEND problems "the second run kept an ended run's folder no process held")
+  list(APPEND problems "the other runs kept an ended run's folder no process held")
 endif()
 file(REMOVE_RECURSE "${ended}")
 file(REMOVE "${marker}")

@@ -1,9 +1,9 @@
 # No entry of the suite sees the home of the user who runs it. Run under tests/support/run-in-own-folders, it
 # checks first what that gave it (HOME, TMPDIR and every XDG folder inside its own folder in RUNS_DIR), then every
 # test ctest has registered, read from `ctest --show-only=json-v1`: each starts through LAUNCHER with RUNS_DIR,
-# needs the fixture quorvel_test_temp_folder (whose last entry judges its TMPDIR) and sets nothing in its
-# environment that names a place in the user's home outside SOURCE_DIR and BUILD_DIR, nor a folder the launcher
-# gives it. The home is the user's entry in the password database: the environment here no longer names it.
+# needs the fixture quorvel_test_temp_folder (whose last entry judges its TMPDIR), runs nothing whose program or
+# arguments name a place in the user's home outside SOURCE_DIR and BUILD_DIR, and sets nothing in its environment
+# that does, nor a folder the launcher gives it. The home is the user's entry in the password database: the environment here no longer names it.
 # Expects CTEST, BUILD_DIR, SOURCE_DIR, LAUNCHER, RUNS_DIR.
 cmake_policy(VERSION 3.25)
 set(problems "")
@@ -36,7 +36,7 @@ function(quorvel_names_user_home value result)
   foreach(allowed IN ITEMS "${SOURCE_DIR}" "${BUILD_DIR}")
     string(REPLACE "${allowed}" "" value "${value}")
   endforeach()
-  if(NOT user_home STREQUAL "/" AND value MATCHES "(^|[=:;, ])${user_home_pattern}(/|$|[:;, ])")
+  if(NOT user_home STREQUAL "/" AND value MATCHES "(^|[=:;, \"'>(])${user_home_pattern}(/|$|[:;, \"')])")
     set(${result} ON PARENT_SCOPE)
   endif()
 endfunction()
@@ -88,6 +88,18 @@ foreach(index RANGE ${last})
   endif()
   if(NOT starts STREQUAL "${LAUNCHER} ${RUNS_DIR}")
     list(APPEND problems "${name} does not start through ${LAUNCHER} ${RUNS_DIR} (quorvel_add_test)")
+  endif()
+  # What it runs: a path into the user's home in its program or arguments (a shell's line among them) reaches
+  # the home whatever the launcher gives it.
+  if(NOT no_command AND command_length GREATER 2)
+    math(EXPR last_argument "${command_length} - 1")
+    foreach(argument_index RANGE 2 ${last_argument})
+      string(JSON argument GET "${test}" command ${argument_index})
+      quorvel_names_user_home("${argument}" names)
+      if(names)
+        list(APPEND problems "${name}'s command names the user's home ${user_home}: ${argument}")
+      endif()
+    endforeach()
   endif()
   set(environment "")
   set(fixture_role "")

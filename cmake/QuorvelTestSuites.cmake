@@ -16,7 +16,7 @@
 # themselves (tests/support/TestEnvironment).
 #
 # Expects: TEST_PROGRAM, TEST_PREFIX_NAME, SETTINGS_FILE (the file setting these), SOURCE_DIR,
-# BUILD_DIR, SUITES_FILE, TEST_OUTPUT_DIR, TEST_LAUNCHER, TEST_RUNS_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
+# BUILD_DIR, SUITES_FILE, TEST_LAUNCHER, TEST_RUNS_DIR, SUITE_TIMEOUT, LIST_TIMEOUT,
 # GROUP_SIZE, ALONE_SUITES, LISTENING_SUITES (alone suites that get four jobs of ctest each: they listen to a
 # sound server or watch a nested compositor, which the rest of the suite must not starve).
 # ctest reads this with the policies of old CMake versions; include() gives it a policy scope of its own.
@@ -93,7 +93,6 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
       "add_test([==[${name}]==] [==[${TEST_LAUNCHER}]==] [==[${TEST_RUNS_DIR}]==] [==[${TEST_PROGRAM}]==]"
       " [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${SUITE_TIMEOUT}${processors}"
-      " ENVIRONMENT [==[TUVO_TEST_OUTPUT=${TEST_OUTPUT_DIR}]==]"
       " ENVIRONMENT_MODIFICATION [==[DISPLAY=unset:]==]"
       " FIXTURES_REQUIRED [==[quorvel_test_temp_folder]==] LABELS [==[${labels}]==])\n")
   endmacro()

@@ -2,7 +2,8 @@
 # run under that launcher as the first and last test of a ctest run. Expects DIR, the build's folder of runs.
 # MODE=prepare removes what earlier runs left: of the runs whose ctest has ended, the folders no live process
 # holds. MODE=check fails when a test of this run left anything in its TMPDIR, naming what, and removes the run's
-# folders no live process holds; another run's, live or not, stay as they are.
+# folders no live process holds but for their test-output folders (what the tests kept for a reader, until the
+# next run starts); another run's, live or not, stay as they are.
 cmake_policy(VERSION 3.25)
 set(own_run "$ENV{TUVO_TEST_RUN_FOLDER}")
 set(own_folder "$ENV{TUVO_TEST_OWN_FOLDER}")
@@ -55,6 +56,22 @@ function(quorvel_run_folders run result)
   set(${result} "${folders}" PARENT_SCOPE)
 endfunction()
 
+# Removes `folder`, but for what its test kept for a reader in its test-output folder, when there is any: that
+# stays until the next run's start removes it with the folder.
+function(quorvel_remove_but_output folder)
+  file(GLOB kept LIST_DIRECTORIES true "${folder}/test-output/*")
+  if(NOT kept)
+    file(REMOVE_RECURSE "${folder}")
+    return()
+  endif()
+  file(GLOB parts LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  foreach(part IN LISTS parts)
+    if(NOT part MATCHES "/(test-output|[.]|[.][.])$")
+      file(REMOVE_RECURSE "${part}")
+    endif()
+  endforeach()
+endfunction()
+
 # Removes `run` once nothing but its owner file is left in it.
 function(quorvel_remove_run_when_empty run)
   quorvel_run_folders("${run}" folders)
@@ -103,7 +120,7 @@ foreach(folder IN LISTS folders)
     list(JOIN names ", " joined)
     list(APPEND left "${folder}/tmp: ${joined}")
   endif()
-  file(REMOVE_RECURSE "${folder}")
+  quorvel_remove_but_output("${folder}")
 endforeach()
 file(REMOVE_RECURSE "${own_folder}")
 quorvel_remove_run_when_empty("${own_run}")

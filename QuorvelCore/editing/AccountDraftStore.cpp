@@ -117,8 +117,14 @@ Json *AccountDraftStore::values()
     const std::optional<QString> path = filePath();
     if (!path)
         return &m_values;
-    // What another account's run asked to write is on disk before this account's file is read.
-    m_writer->wait();
+    // This account's values asked to be written earlier in the run and not on disk yet (being written, or
+    // refused by a full disk) are what its file will hold: taken as they are, without waiting for the writer.
+    if (const std::optional<std::optional<QByteArray>> unsettled = m_writer->unsettled(*path)) {
+        const std::optional<Json> decoded = *unsettled ? tryParseJson(**unsettled) : std::optional<Json>(Json::object());
+        if (decoded && decoded->is_object())
+            m_values = *decoded;
+        return &m_values;
+    }
     const QFileInfo info(*path);
     if (!info.exists() && !info.isSymLink())
         return &m_values;

@@ -112,6 +112,16 @@ void LatestFileWriter::wait() const
     const_cast<QThreadPool &>(m_pool).waitForDone();
 }
 
+std::optional<std::optional<QByteArray>> LatestFileWriter::unsettled(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QMap<QString, std::optional<QByteArray>> *held : {&m_pending, &m_writing, &m_unwritten}) {
+        if (const auto found = held->constFind(path); found != held->cend())
+            return *found;
+    }
+    return std::nullopt;
+}
+
 void LatestFileWriter::drain()
 {
     for (;;) {
@@ -119,6 +129,7 @@ void LatestFileWriter::drain()
         {
             QMutexLocker lock(&m_mutex);
             jobs.swap(m_pending);
+            m_writing = jobs;
             if (jobs.isEmpty()) {
                 m_running = false;
                 QMetaObject::invokeMethod(m_context.get(), [this] { reported(); }, Qt::QueuedConnection);
@@ -128,12 +139,11 @@ void LatestFileWriter::drain()
         for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
             const bool done = job.value() ? StoredFile::writeAtomically(job.key(), *job.value())
                                           : (QFile::remove(job.key()) || !QFileInfo::exists(job.key()));
-            if (!done) {
-                QMutexLocker lock(&m_mutex);
-                // Newer content asked for meanwhile is the one to keep.
-                if (!m_pending.contains(job.key()))
-                    m_unwritten.insert(job.key(), job.value());
-            }
+            QMutexLocker lock(&m_mutex);
+            m_writing.remove(job.key());
+            // Newer content asked for meanwhile is the one to keep.
+            if (!done && !m_pending.contains(job.key()))
+                m_unwritten.insert(job.key(), job.value());
         }
     }
 }

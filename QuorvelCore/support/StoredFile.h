@@ -56,6 +56,10 @@ public:
     void submit(Job job);
     // Returns once everything submitted so far was tried.
     void wait() const;
+    // The newest content asked for `path` that the disk may not hold yet (waiting, being written, or refused
+    // and kept for a retry): the file's content as the writer will leave it, without waiting for it. None
+    // when the file holds what was last asked; an inner none when the file is to be removed.
+    std::optional<std::optional<QByteArray>> unsettled(const QString &path) const;
 
 private:
     void start();
@@ -73,6 +77,8 @@ private:
     mutable QMutex m_mutex;
     // The newest content per file; none removes it.
     QMap<QString, std::optional<QByteArray>> m_pending;
+    // What the worker is writing now.
+    QMap<QString, std::optional<QByteArray>> m_writing;
     // What could not be written, kept for the next try.
     QMap<QString, std::optional<QByteArray>> m_unwritten;
     bool m_running = false;

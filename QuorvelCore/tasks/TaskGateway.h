@@ -22,8 +22,9 @@ namespace quorvel {
 class SupabaseService;
 
 // Reads and writes of journal_tasks and the user-info procedure. Rows are named by the task id as
-// lower-case text, except updateTaskCompletion (upper-case). Client errors pass through unchanged;
-// writes do not read the reply and do not check the signed-in user (the backend's row rules decide).
+// lower-case text, except updateTaskCompletion (upper-case). Client errors pass through unchanged. An update
+// asks for the ids of the rows it changed and fails when it changed none; inserts, deletes and upserts read
+// no reply. Writes do not check the signed-in user (the backend's row rules decide).
 class TaskGateway
 {
 public:

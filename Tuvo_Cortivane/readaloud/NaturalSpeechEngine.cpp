@@ -25,7 +25,6 @@ namespace quorvel {
 
 namespace {
 
-const QString naturalScratchPrefix = QStringLiteral("read-aloud-");
 
 const Logger &naturalEngineLog()
 {
@@ -82,18 +81,22 @@ NaturalSpeechEngine::Setup NaturalSpeechEngine::appSetup(std::function<QString()
     setup.players = &players;
     setup.clock = &Clock::system();
     setup.voiceProvider = std::move(voiceProvider);
-    QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (root.isEmpty())
-        root = QDir::tempPath();
-    setup.scratchRoot = root;
+    setup.scratchRoot = appScratchRoot();
     return setup;
 }
 
-void NaturalSpeechEngine::removeLeftovers(const QString &root)
+QString NaturalSpeechEngine::appScratchRoot()
 {
-    const int removed = OwnerLock::removeUnheldFolders(root, {naturalScratchPrefix});
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return root.isEmpty() ? QDir::tempPath() : root;
+}
+
+int NaturalSpeechEngine::removeLeftovers(const QString &root)
+{
+    const int removed = OwnerLock::removeUnheldFolders(root, {scratchPrefix});
     if (removed > 0)
         naturalEngineLog().info(u"🧹", QStringLiteral("removed %1 leftover speech folders").arg(removed));
+    return removed;
 }
 
 QString NaturalSpeechEngine::scratchFolder() const
@@ -115,7 +118,7 @@ void NaturalSpeechEngine::ensureScratch()
         return;
     m_scratch = std::make_shared<Scratch>();
     m_scratch->path = QDir(m_setup.scratchRoot)
-                          .filePath(naturalScratchPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+                          .filePath(scratchPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     // A failure here shows as the failure of the first unit written.
     m_scratch->make();
 }

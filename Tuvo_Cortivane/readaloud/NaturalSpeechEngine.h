@@ -43,9 +43,14 @@ public:
 
     // Over the shared speech service and the GStreamer player, folders under $XDG_RUNTIME_DIR.
     static Setup appSetup(std::function<QString()> voiceProvider);
+    // The app's root of the per-text folders: $XDG_RUNTIME_DIR, else the temporary folder.
+    static QString appScratchRoot();
+    // The name every per-text folder starts with.
+    static inline const QString scratchPrefix = QStringLiteral("read-aloud-");
     // Removes folders an earlier run left in `root` (a crash skips the clean-up) that no live process holds:
     // each engine holds an `OwnerLock` in its folder, and the root is shared with this user's other processes.
-    static void removeLeftovers(const QString &root);
+    // Answers how many went; a start runs it (StartCleanups).
+    static int removeLeftovers(const QString &root);
 
     // 0 mutes the following units.
     void setVolume(float volume) { m_volume = volume; }

@@ -66,7 +66,6 @@ NaturalSpeechEngine &SpeechReader::natural()
             auto setup = NaturalSpeechEngine::appSetup([preferences] {
                 return preferences ? naturalVoice(*preferences) : OpenAISpeechService::defaultVoiceID;
             });
-            NaturalSpeechEngine::removeLeftovers(setup.scratchRoot);
             m_natural = std::make_unique<NaturalSpeechEngine>(std::move(setup));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "DemoScratchFolders.h"
 #include "GoogleRunEndpoint.h"
+#include "NaturalSpeechEngine.h"
 #include "ai/TranscriptionChunkFolders.h"
 
 #include <QtCore/QDir>
@@ -18,6 +19,9 @@ QList<StartCleanup> all()
         // A demonstration that was killed leaves its made-up files.
         {QStringLiteral("DemoScratchFolders.removeLeftOvers"), [] { return QDir::tempPath(); }, DemoScratchFolders::prefixes(),
          &DemoScratchFolders::removeLeftOvers, true},
+        // A killed app leaves the natural voice's folders of the texts it read.
+        {QStringLiteral("NaturalSpeechEngine.removeLeftovers"), [] { return NaturalSpeechEngine::appScratchRoot(); },
+         {NaturalSpeechEngine::scratchPrefix}, &NaturalSpeechEngine::removeLeftovers, true},
         // A killed app leaves its Google runs' configurations, with their bearers. Before any run starts, on this
         // thread: a run made meanwhile would race the removal of the empty runs' folder.
         {QStringLiteral("ChildRuns.endLeftovers"), [] { return GoogleRunEndpoint::runsFolderPath(); },

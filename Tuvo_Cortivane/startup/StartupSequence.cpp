@@ -151,6 +151,8 @@ void StartupSequence::addSteps()
         [] { StartCleanups::runFor(QStringLiteral("TranscriptionChunkFolders.removeLeftOvers")); }, true);
     add(QStringLiteral("DemoScratchFolders.removeLeftOvers"),
         [] { StartCleanups::runFor(QStringLiteral("DemoScratchFolders.removeLeftOvers")); });
+    add(QStringLiteral("NaturalSpeechEngine.removeLeftovers"),
+        [] { StartCleanups::runFor(QStringLiteral("NaturalSpeechEngine.removeLeftovers")); });
     // Before the queue starts: the queue asks it which files are being written and reports uploads to it.
     add(QStringLiteral("VoiceCaptureCoordinator.shared"), [] { VoiceCaptureCoordinator::shared(); });
     add(QStringLiteral("CaptureUploadQueue.start"), [] { AppCaptureUploadQueue::shared().queue().start(); });

@@ -23,6 +23,6 @@ int main(int argc, char *argv[])
         std::printf("%lld calls wait for another program\n", static_cast<long long>(problems.size()));
         return 1;
     }
-    std::printf("no call waits for another program on the thread that makes it, but those allowed\n");
+    std::printf("no call waits for another program, the disk or another thread on the thread that makes it, but those allowed\n");
     return 0;
 }

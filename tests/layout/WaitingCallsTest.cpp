@@ -13,6 +13,12 @@ namespace waiting_calls {
 class WaitingCallsTest : public quorvel::layout::FixtureTreeTest
 {
 protected:
+    static inline const QString library = u"call it on a worker and co_await its answer"_s;
+    static inline const QString loop = u"co_await what the loop waits for instead of turning the events under the caller"_s;
+    static inline const QString disk = u"do it on a worker (runOffThread) and co_await it"_s;
+    static inline const QString thread = u"co_await the work's end instead of blocking on it"_s;
+    static inline const QString sleep = u"wait on the Clock's timer (co_await) instead"_s;
+    static inline const QString name = u"look it up with QHostInfo::lookupHost and co_await the answer"_s;
     QStringList problems()
     {
         const quorvel::layout::Trees trees{m_folder.filePath(u"app"_s), m_folder.filePath(u"core"_s),
@@ -23,18 +29,24 @@ protected:
     static QString dbus(const QString &where, const QString &what)
     {
         return where + u": calls "_s + what
-            + u", which waits for another program on the thread that calls it: call it asynchronously (asyncCall with a "
+            + u", which waits on the thread that calls it (for another program, the disk or another thread): call it asynchronously (asyncCall with a "
               "QDBusPendingCallWatcher, or co_await)"_s;
     }
     static QString child(const QString &where, const QString &what)
     {
-        return where + u": calls "_s + what + u", which waits for another program on the thread that calls it: await the "
-                                               "process's or socket's signals instead"_s;
+        return where + u": calls "_s + what + u", which waits on the thread that calls it (for another program, the disk or "
+                                               "another thread): await the process's or socket's signals instead"_s;
+    }
+    // The rest by what they wait on: the remedy after the colon.
+    static QString waits(const QString &where, const QString &what, const QString &remedy)
+    {
+        return where + u": calls "_s + what + u", which waits on the thread that calls it (for another program, the disk or "
+                                               "another thread): "_s + remedy;
     }
     static QString clipboard(const QString &where, const QString &what)
     {
-        return where + u": calls "_s + what + u", which waits for another program on the thread that calls it: read it "
-                                               "through TextInsertionService::clipboardText, bounded and off this thread"_s;
+        return where + u": calls "_s + what + u", which waits on the thread that calls it (for another program, the disk or "
+                                               "another thread): read it through TextInsertionService::clipboardText, bounded and off this thread"_s;
     }
 
 };
@@ -75,16 +87,69 @@ TEST_F(WaitingCallsTest, EachKindOfWaitIsNamedAndWhatIsAwaitedPasses)
                   child(u"app/tools/Run.cpp:4"_s, u"waitForFinished()"_s),
                   child(u"app/tools/Run.cpp:5"_s, u"system()"_s),
                   child(u"app/tools/Run.cpp:6"_s, u"QProcess::execute()"_s),
-                  dbus(u"platform/lock/GLibLock.cpp:3"_s, u"g_bus_get_sync()"_s),
+                  waits(u"platform/lock/GLibLock.cpp:3"_s, u"g_bus_get_sync()"_s, library),
                   dbus(u"platform/lock/GLibLock.cpp:4"_s, u"sd_bus_call_method()"_s),
                   dbus(u"platform/lock/GLibLock.cpp:5"_s, u"QDBusConnection::connectToBus()"_s),
-                  dbus(u"platform/lock/GLibLock.cpp:7"_s, u"g_dbus_connection_call_sync()"_s),
+                  waits(u"platform/lock/GLibLock.cpp:7"_s, u"g_dbus_connection_call_sync()"_s, library),
                   dbus(u"platform/lock/Lock.cpp:4"_s, u"QDBus::Block"_s),
                   dbus(u"platform/lock/Lock.cpp:4"_s, u"call()"_s),
                   dbus(u"platform/lock/Lock.cpp:5"_s, u"QDBusInterface"_s),
                   dbus(u"platform/lock/Lock.cpp:6"_s, u"isServiceRegistered()"_s),
                   dbus(u"platform/lock/Lock.cpp:7"_s, u"QDBusReply"_s),
                   dbus(u"platform/lock/Lock.cpp:7"_s, u"call()"_s),
+              }));
+}
+
+// The waits that passed the check when it knew only of D-Bus and children, on the user-interface thread: each is
+// named, and what only looks like one (a member named sleep, a future awaited, a file never read) passes.
+TEST_F(WaitingCallsTest, EveryFamilyOfWaitIsNamedWhereverItStands)
+{
+    write(u"allowed.txt"_s, "# none\n");
+    write(u"app/settings/Keyring.cpp"_s,
+          "#include <QtDBus/QDBusConnection>\n"
+          "QString stored(QDBusConnection bus, QDBusMessage ask)\n{\n"
+          "    QEventLoop loop;\n"
+          "    QDBusPendingCallWatcher watcher(bus.asyncCall(ask));\n"
+          "    loop.exec();\n"
+          "    return QString::fromUtf8(secret_password_lookup_sync(&schema, nullptr, &error, nullptr));\n}\n");
+    write(u"app/readaloud/Voice.cpp"_s,
+          "void open()\n{\n    SPDConnection *c = spd_open(\"quorvel\", nullptr, nullptr, SPD_MODE_SINGLE);\n}\n");
+    write(u"core/editing/Store.cpp"_s,
+          "#include <QtCore/QSettings>\n"
+          "QByteArray read(const QString &path, QSettings &settings, int fd)\n{\n"
+          "    QFile file(path);\n"
+          "    file.open(QIODevice::ReadOnly);\n"
+          "    const QByteArray bytes = file.readAll();\n"
+          "    ::fsync(fd);\n"
+          "    settings.sync();\n"
+          "    return bytes;\n}\n");
+    write(u"core/support/Work.cpp"_s,
+          "#include <QtCore/QThread>\n"
+          "int work(QThread *worker)\n{\n"
+          "    QFuture<int> counted = QtConcurrent::run(count);\n"
+          "    std::future<int> other = std::async(count);\n"
+          "    const int a = counted.result();\n"
+          "    const int b = other.get();\n"
+          "    worker->wait();\n"
+          "    worker->wait(500);\n"
+          "    QThread::msleep(20);\n"
+          "    const QHostInfo host = QHostInfo::fromName(u\"example.org\"_s);\n"
+          "    const int c = co_await counted;\n"
+          "    return a + b + c;\n}\n");
+    write(u"core/support/Clock.h"_s, "class Clock\n{\n    virtual QCoro::Task<> sleep(Duration duration) = 0;\n};\n");
+    EXPECT_EQ(problems(),
+              (QStringList{
+                  waits(u"app/readaloud/Voice.cpp:3"_s, u"spd_open()"_s, library),
+                  waits(u"app/settings/Keyring.cpp:4"_s, u"QEventLoop"_s, loop),
+                  waits(u"app/settings/Keyring.cpp:7"_s, u"secret_password_lookup_sync()"_s, library),
+                  waits(u"core/editing/Store.cpp:6"_s, u"QFile::readAll()"_s, disk),
+                  waits(u"core/editing/Store.cpp:7"_s, u"fsync()"_s, disk),
+                  waits(u"core/editing/Store.cpp:8"_s, u"QSettings::sync()"_s, disk),
+                  waits(u"core/support/Work.cpp:6"_s, u"QFuture::result()"_s, thread),
+                  waits(u"core/support/Work.cpp:7"_s, u"std::future::get()"_s, thread),
+                  waits(u"core/support/Work.cpp:8"_s, u"QThread::wait()"_s, thread),
+                  waits(u"core/support/Work.cpp:10"_s, u"QThread::msleep()"_s, sleep),
+                  waits(u"core/support/Work.cpp:11"_s, u"QHostInfo::fromName()"_s, name),
               }));
 }
 

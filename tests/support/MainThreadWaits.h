@@ -34,6 +34,24 @@ public:
     // The stacks of the waits past the threshold, one a wait.
     const QStringList &stacks() const { return m_stacks; }
 
+    // The main thread's stack in `pid` now, as gdb reads it (a program that does not end says where it stands).
+    static QString stackOf(qint64 pid)
+    {
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (gdb.isEmpty())
+            return QStringLiteral("(gdb is not installed: no stack)");
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
+                        QStringLiteral("thread apply all bt")});
+        if (!run.waitForFinished(60000))
+            run.kill();
+        // gdb lists the threads from the last; the main thread is "Thread 1".
+        const QString all = QString::fromLocal8Bit(run.readAll());
+        const qsizetype main = all.indexOf(QStringLiteral("\nThread 1 "));
+        return main < 0 ? all : all.mid(main + 1);
+    }
+
 private:
     void sample()
     {
@@ -51,23 +69,6 @@ private:
         m_longest = std::max(m_longest, now);
         if (now >= m_stackAfter && !std::exchange(m_stackTaken, true))
             m_stacks.append(stackOf(m_pid));
-    }
-
-    static QString stackOf(qint64 pid)
-    {
-        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-        if (gdb.isEmpty())
-            return QStringLiteral("(gdb is not installed: no stack)");
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(gdb, {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-ex"),
-                        QStringLiteral("thread apply all bt")});
-        if (!run.waitForFinished(60000))
-            run.kill();
-        // gdb lists the threads from the last; the main thread is "Thread 1".
-        const QString all = QString::fromLocal8Bit(run.readAll());
-        const qsizetype main = all.indexOf(QStringLiteral("\nThread 1 "));
-        return main < 0 ? all : all.mid(main + 1);
     }
 
     qint64 m_pid;

@@ -227,8 +227,9 @@ struct StreamProgress
     double pace = 0;
 };
 
-// Follows a playing player from `from` until its position passes `until` (within a ceiling no load reaches).
-// Standstill and speed are judged in the sound handed to the sink, not by the wall's clock.
+// Follows a playing player from `from` until its position passes `until` and a quarter of a second of sound has
+// been handed to the sink since the follow began (within a ceiling no load reaches). Standstill and speed are
+// judged in the sound handed to the sink, not by the wall's clock.
 StreamProgress followUntil(const GStreamerAudioPlayer &player, double from, double until)
 {
     using Handed = GStreamerAudioPlayer::HandedSound;
@@ -255,7 +256,9 @@ StreamProgress followUntil(const GStreamerAudioPlayer &player, double from, doub
             } else {
                 progress.longestStill = std::max(progress.longestStill, handed->runningTime - atMove->runningTime);
             }
-            return std::isfinite(now) && now > until;
+            // The pace is read over the sound handed meanwhile: a position already past `until` at the first look
+            // (a loaded machine that played on during the seek's answer) has handed none yet to read it from.
+            return std::isfinite(now) && now > until && first && handed->runningTime - first->runningTime >= 0.25;
         },
         generousMs);
     if (progress.arrived && first && last && last->runningTime > first->runningTime)

@@ -119,6 +119,35 @@ TEST_F(FullDiskTest, AnAccountFileTheDiskRefusesStaysWholeAndIsWrittenOnceThereI
     EXPECT_EQ(sentences, (QStringList{DiskWriteNotices::sentence(u"composer-drafts"_s), DiskWriteNotices::sentence(u"owed-edits"_s)}));
 }
 
+// Another account signs in and the first comes back while the disk still refuses the first's last change: the
+// first's values are the ones it had, not the file's earlier ones, and the change is written once there is room.
+TEST_F(FullDiskTest, AnAccountSignedInAgainWhileItsFileIsRefusedKeepsItsLastValues)
+{
+    const QUuid other = QUuid::fromString(u"5d1e2a40-0000-4000-8000-0000000000c2"_s);
+    QUuid signedIn = account;
+    AccountDraftStore drafts(folder(), u"composer-drafts"_s, [&signedIn] { return std::optional<QUuid>(signedIn); }, &clock);
+    drafts.setValue(u"dashboard"_s, Json("Call Greta"));
+    drafts.waitForWrites();
+    settle();
+    const QString body(3000, u'b');
+    {
+        FileSizeLimit full(512);
+        ASSERT_TRUE(full.active());
+        drafts.setValue(u"dashboard"_s, Json(body.toStdString()));
+        drafts.waitForWrites();
+        settle();
+        signedIn = other;
+        EXPECT_EQ(drafts.value(u"dashboard"_s), std::nullopt);
+        signedIn = account;
+        EXPECT_EQ(drafts.value(u"dashboard"_s), Json(body.toStdString())) << "the refused change was lost";
+    }
+    clock.advance(LatestFileWriter::longestRetry);
+    drafts.waitForWrites();
+    settle();
+    AccountDraftStore reopened(folder(), u"composer-drafts"_s, [] { return std::optional<QUuid>(account); }, &clock);
+    EXPECT_EQ(reopened.value(u"dashboard"_s), Json(body.toStdString()));
+}
+
 TEST_F(FullDiskTest, TheWholeFileWriterChecksTheFlushNotOnlyTheWrite)
 {
     const QString path = pathTo(u"kept.json"_s);

@@ -66,11 +66,16 @@ Window {
         window = harness.adopt(qobject_cast<QQuickWindow *>(harness.engine().rootObjects().constLast()));
     ASSERT_NE(window, nullptr);
     QQuickItem *row = harness.findItem(QStringLiteral("row"));
+    QQuickItem *page = harness.findItem(QStringLiteral("page"));
     ASSERT_NE(row, nullptr);
+    ASSERT_NE(page, nullptr);
+    // The page takes the window's height once the window system has shown the window, a few turns later on a
+    // busy machine: the reveal is judged against that height.
+    ASSERT_TRUE(waitUntil([&] { return window->isExposed() && page->height() == 200; }, 10000)) << page->height();
     ScrollIntoView().revealInViews(row, 10);
     EXPECT_EQ(harness.findItem(QStringLiteral("inner"))->property("contentY").toReal(), 440 + 10 - 100);
     // Then at 600 + 400 - 350 in the page's content.
-    EXPECT_EQ(harness.findItem(QStringLiteral("page"))->property("contentY").toReal(), 650 + 40 + 10 - 200);
+    EXPECT_EQ(page->property("contentY").toReal(), 650 + 40 + 10 - 200);
     ScrollIntoView().revealInViews(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // backend, runs the sections, writes its report and quits by itself.
 #include "AppLaunch.h"
 #include "BackendDouble.h"
+#include "MainThreadWaits.h"
 #include "StoredSession.h"
 
 #include <QtCore/QDir>
@@ -14,6 +15,21 @@
 using namespace quorvel::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The probe's end and the app's are judged apart: its report written whole (however long a loaded machine takes
+// over the sections), then the quit that follows it, which waits on nothing; an app that does not end says where its
+// main thread stands.
+void expectReportThenQuit(AppLaunch &launch)
+{
+    ASSERT_TRUE(launch.waitForReportLine(u"upload-queue.txt"_s, u"RESULT "_s, 240000)) << launch.output().toStdString();
+    ASSERT_TRUE(launch.waitForQuit(30000)) << "the report is written, but the app did not end:\n"
+                                           << MainThreadWaits::stackOf(launch.pid()).toStdString() << '\n'
+                                           << launch.output().toStdString();
+}
+
+} // namespace
+
 TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
 {
     AppLaunch launch(AppLaunch::Display::Offscreen);
@@ -22,7 +38,7 @@ TEST(UploadQueueProbeRunTest, ReportsEveryCheckPassedAndQuits)
     const QString temporary = launch.homeFile(u"tmp"_s);
     QDir().mkpath(temporary);
     ASSERT_TRUE(launch.start({u"--probe-upload-queue"_s})) << launch.problem().toStdString();
-    ASSERT_TRUE(launch.waitForQuit()) << launch.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectReportThenQuit(launch));
 
     const QString report = AppLaunch::contents(launch.snapshot(u"upload-queue.txt"_s));
     const QStringList lines = report.split(u'\n');
@@ -224,7 +240,7 @@ TEST(UploadQueueProbeRunTest, InDemoModeSignedInChecksTheAppsOwnQueue)
     launch.useBackend(signedIn.url(), storedSession(userId));
     QDir().mkpath(launch.homeFile(u"tmp"_s));
     ASSERT_TRUE(launch.start({u"--probe-upload-queue"_s, u"--demo-pending-captures"_s})) << launch.problem().toStdString();
-    ASSERT_TRUE(launch.waitForQuit()) << launch.output().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectReportThenQuit(launch));
 
     const QString report = AppLaunch::contents(launch.snapshot(u"upload-queue.txt"_s));
     const QStringList lines = report.split(u'\n');

@@ -187,6 +187,13 @@ protected:
         QQuickItem *found = item(name);
         return found && found->isVisible();
     }
+    // The Dashboard is made a piece at a time between frames: its column is found, and shown, before its
+    // loader has finished and its bindings (its width among them) have their values.
+    bool dashboardWhole() const
+    {
+        QQuickItem *loader = item(u"dashboardPageLoader"_s);
+        return loader && loader->property("status").toInt() == 1 && shows(u"dashboardColumn"_s);
+    }
     QString text(const QString &name) const
     {
         QObject *found = object(name);
@@ -387,7 +394,7 @@ TEST_F(RootViewRenderTest, everyRouteShowsItsScreenAndTheToolbarDropsSearchOnMed
             EXPECT_TRUE(shows(u"captureField"_s));
             EXPECT_TRUE(shows(u"micButton"_s));
             // The page itself is made between frames: pictured once it is whole.
-            ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardColumn"_s); }, 5000));
+            ASSERT_TRUE(test::waitUntil([&] { return dashboardWhole(); }, 10000));
         }
         render(u"route-"_s + id);
     }
@@ -491,7 +498,7 @@ TEST_F(RootViewRenderTest, theDashboardTheProjectPageAndItsEditorFitEverySizeAnd
             const QString suffix = u"-%1x%2-"_s.arg(size.width()).arg(size.height()) + QLatin1String(look.name);
 
             click(u"sidebarRow_dashboard"_s);
-            ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardColumn"_s); }, 5000));
+            ASSERT_TRUE(test::waitUntil([&] { return dashboardWhole(); }, 10000));
             QQuickItem *column = item(u"dashboardColumn"_s);
             QQuickItem *scroll = item(u"dashboardScroll"_s);
             EXPECT_NEAR(column->width(), std::min(scroll->width(), 1100.0) - 80, 16) << "the column is the page less its padding";

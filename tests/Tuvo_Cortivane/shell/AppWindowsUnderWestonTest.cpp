@@ -151,17 +151,31 @@ protected:
             .arg(frame.height())
             .toStdString();
     }
-    // A click of weston's pointer, repeated until the window it is on is the active one.
+    // A click of weston's pointer, repeated until the window it is on is the active one. Each click waits until
+    // the window is the one under the pointer (its frame mapped and stacked where the click goes), and each
+    // activation as long as a busy compositor takes.
     void activateByClicking(xcb_window_t window)
     {
         const QRect frame = reader->frameOf(window);
         for (int attempt = 0; attempt < 3 && activeWindow() != window; ++attempt) {
             ASSERT_TRUE(pointer->moveTo(frame.center() + QPoint(attempt * 7, 0)));
+            waitUntil([&] { const xcb_window_t under = windowUnderPointer(); return under == window || under == frameOf(window); }, 10000);
             pointer->press();
             pointer->release();
-            waitUntil([&] { return activeWindow() == window; }, 5000);
+            waitUntil([&] { return activeWindow() == window; }, 15000);
         }
         ASSERT_EQ(activeWindow(), window) << "the click did not activate " << describe(window);
+    }
+    // The X server's order of the frames under the root, bottom first (weston keeps no client list in stacking
+    // order).
+    QList<xcb_window_t> stacking() const
+    {
+        QList<xcb_window_t> order;
+        if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), reader->root()), nullptr)) {
+            order = QList<xcb_window_t>(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return order;
     }
 
     HeadlessWeston weston{HeadlessWeston::X::seatWithXWayland};
@@ -181,13 +195,11 @@ TEST_F(AppWindowsUnderWestonTest, AfterAClickInTheMainWindowThePillTakesTheHover
     const std::optional<QRect> drawn = restingPill();
     ASSERT_TRUE(drawn) << launch->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(activateByClicking(mainWindow));
-    // Weston keeps no client list in stacking order: the X server's order of the frames, bottom first.
-    QList<xcb_window_t> stacking;
-    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(reader->connection(), xcb_query_tree(reader->connection(), reader->root()), nullptr)) {
-        stacking = QList<xcb_window_t>(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-        std::free(tree);
-    }
-    EXPECT_GT(stacking.indexOf(frameOf(mainWindow)), stacking.indexOf(frameOf(island))) << "the clicked main window is not over the island";
+    // Weston restacks the frames once it has activated the window: the order is judged once it has come.
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<xcb_window_t> order = stacking();
+        return order.indexOf(frameOf(mainWindow)) > order.indexOf(frameOf(island));
+    }, 10000)) << "the clicked main window is not over the island";
 
     const qsizetype before = launch->output().size();
     ASSERT_TRUE(pointer->moveTo(drawn->center() + QPoint(0, 1)));

@@ -109,19 +109,24 @@ protected:
             ASSERT_TRUE(walk_accounts::stageNewAccount(*launch, backend)) << launch->problem().toStdString();
         } else if (account == Account::reminding) {
             signed_in_app::serveAccount(backend, desktopUserId, {"journal_tasks"});
-            const std::string due =
-                QDateTime::currentDateTimeUtc().addSecs(10).toString(Qt::ISODate).toStdString();
-            const nlohmann::ordered_json task{{"id", "4f1c2d3e-0000-4000-8000-0000000d35c1"},
-                                              {"user_id", desktopUserId},
-                                              {"title", "Call the printer about the proofs"},
-                                              {"priority", "medium"},
-                                              {"order", 0},
-                                              {"is_completed", false},
-                                              {"added_to_todo_list", true},
-                                              {"remind_at", due},
-                                              {"created_at", "2026-12-01T10:00:00+00:00"},
-                                              {"journal_entries", nullptr}};
-            backend.on("GET", "/rest/v1/journal_tasks", ScriptedReply::json(200, nlohmann::ordered_json::array({task})));
+            // Due ten seconds after the app first reads its tasks, however long the desktop and the app took to
+            // start on a busy machine: a reminder already past when it is read is not scheduled.
+            std::shared_ptr<std::string> due = std::make_shared<std::string>();
+            backend.on("GET", "/rest/v1/journal_tasks", [due](const RecordedRequest &) {
+                if (due->empty())
+                    *due = QDateTime::currentDateTimeUtc().addSecs(10).toString(Qt::ISODate).toStdString();
+                const nlohmann::ordered_json task{{"id", "4f1c2d3e-0000-4000-8000-0000000d35c1"},
+                                                  {"user_id", desktopUserId},
+                                                  {"title", "Call the printer about the proofs"},
+                                                  {"priority", "medium"},
+                                                  {"order", 0},
+                                                  {"is_completed", false},
+                                                  {"added_to_todo_list", true},
+                                                  {"remind_at", *due},
+                                                  {"created_at", "2026-12-01T10:00:00+00:00"},
+                                                  {"journal_entries", nullptr}};
+                return ScriptedReply::json(200, nlohmann::ordered_json::array({task}));
+            });
             launch->useBackend(backend.url(), storedSession(desktopUserId));
         } else {
             backend.on("GET", "/auth/v1/user",

@@ -338,5 +338,80 @@ Window {
     }
 }
 
+// A list view whose rows take the keyboard themselves and keep no current index (the Actions list: each row moves
+// the keyboard to its neighbour): its current row is the row that holds the keyboard, and its keys are walked so.
+// A row that moves the keyboard nowhere is still a fault, whose line says where the keyboard was.
+TEST(ListWalkChecksTest, AViewWhoseRowsTakeTheKeyboardIsWalkedByTheRowThatHoldsIt)
+{
+    const struct
+    {
+        const char *what;
+        const char *moves;
+        bool fault;
+    } cases[] = {
+        {"the keys move the keyboard", "true", false},
+        {"the keys move nothing", "false", true},
+    };
+    for (const auto &at : cases) {
+        SCOPED_TRACE(at.what);
+        QmlHarness harness;
+        QQuickWindow *window = load(harness, QByteArray(R"(
+import QtQuick
+import QtQuick.Controls
+Window {
+    width: 320; height: 300; visible: true
+    color: "white"
+    Button { objectName: "other"; text: "Other"; y: 260 }
+    ListView {
+        id: list
+        objectName: "tasks"
+        width: 300; height: 250
+        model: 12
+        keyNavigationEnabled: false
+        currentIndex: -1
+        function focusRow(index) {
+            positionViewAtIndex(index, ListView.Contain)
+            const row = itemAtIndex(index)
+            if (row)
+                row.forceActiveFocus(Qt.TabFocusReason)
+        }
+        delegate: FocusScope {
+            id: row
+            required property int index
+            width: 300; height: 40
+            activeFocusOnTab: true
+            property bool opened: false
+            Rectangle { anchors.fill: parent; color: row.activeFocus ? "#b00c70" : "white" }
+            Label { anchors.centerIn: parent; text: (row.opened ? "Opened " : "Task ") + row.index; color: row.activeFocus ? "white" : "black" }
+            MouseArea { anchors.fill: parent; onClicked: { row.forceActiveFocus(); row.opened = !row.opened } }
+            Keys.onPressed: event => {
+                const last = list.count - 1
+                const to = event.key === Qt.Key_Home ? 0 : event.key === Qt.Key_End ? last
+                         : event.key === Qt.Key_PageDown ? Math.min(row.index + 5, last) : event.key === Qt.Key_PageUp ? Math.max(row.index - 5, 0)
+                         : event.key === Qt.Key_Down ? Math.min(row.index + 1, last) : event.key === Qt.Key_Up ? Math.max(row.index - 1, 0) : -1
+                if (event.key === Qt.Key_Return) {
+                    row.opened = !row.opened
+                    event.accepted = true
+                } else if (to >= 0) {
+                    event.accepted = true
+                    if ()") + at.moves + R"()
+                        list.focusRow(to)
+                }
+            }
+        }
+    }
+}
+)");
+        ASSERT_NE(window, nullptr);
+        QList<walk::FoundList> lists = walk::listsIn(window);
+        ASSERT_EQ(lists.size(), 1);
+        const QStringList faults = walk::walkList(window, lists.first(), false);
+        EXPECT_EQ(!faults.isEmpty(), at.fault) << faults.join(u"; "_s).toStdString();
+        if (at.fault)
+            EXPECT_TRUE(std::any_of(faults.cbegin(), faults.cend(), [](const QString &fault) { return fault.contains(u"the keyboard on"_s); }))
+                << faults.join(u"; "_s).toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorvel::test

@@ -5,7 +5,8 @@
 // notes list and the Actions page in turn, each switch waited for until its page is drawn. The process's resident
 // size after the first round of switches, when every page's files and the shared caches are loaded, is the base;
 // what it gains after that is what the switches keep. The test suite walks a short way (shell/
-// HeavyAccountUnderXvfbTest), the benchmark (bench/PageSwitchMemoryBench) a thousand switches on the optimised build.
+// HeavyAccountUnderXvfbTest, which prints the figure), the benchmark (bench/PageSwitchMemoryBench) a thousand
+// switches on the optimised build against the budget.
 #include "HeavyAccountWalk.h"
 #include "NoteRowFixtures.h"
 #include "ResidentMemory.h"
@@ -22,7 +23,7 @@ inline constexpr int noteCount = 5000;
 inline constexpr int embeddingValues = 1536;
 // Switches that load every page once and fill the caches the pages share.
 inline constexpr int firstRound = 40;
-// What the process may gain after the first round.
+// What the process may gain after the first round (the benchmark's budget).
 inline constexpr double budgetMegabytes = 30;
 
 // Serves the account's notes beside the tasks of `tasks`, newest first as the list reads them.

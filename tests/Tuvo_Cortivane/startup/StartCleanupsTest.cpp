@@ -10,6 +10,7 @@
 #include "support/OwnerLock.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -80,6 +81,32 @@ TEST(StartCleanupsTest, EachStartCleanupRemovesOnlyWhatNoLiveProcessHolds)
         owners.reset();
         EXPECT_EQ(cleanup.remove(place), int(live.size()));
     }
+}
+
+// Every clean-up of a shared place the code holds (each removes through OwnerLock::removeUnheldFolders) is one of
+// the list the start runs: found from the sources, so one written beside the list, run later or never, fails.
+TEST(StartCleanupsTest, EveryCleanupOfASharedPlaceInTheCodeIsOneTheStartRuns)
+{
+    const QString root = QStringLiteral(TUVO_SOURCE_DIR);
+    QFile listFile(root + u"/Tuvo_Cortivane/startup/StartCleanups.cpp"_s);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    const QString list = QString::fromUtf8(listFile.readAll());
+    QStringList found;
+    for (const QString &tree : {u"Tuvo_Cortivane"_s, u"QuorvelCore"_s, u"Platform"_s}) {
+        QDirIterator files(root + u'/' + tree, {u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (QFileInfo(path).fileName() == u"OwnerLock.cpp"_s || !file.open(QIODevice::ReadOnly)
+                || !QString::fromUtf8(file.readAll()).contains(u"OwnerLock::removeUnheldFolders("_s))
+                continue;
+            const QString owner = QFileInfo(path).completeBaseName();
+            found.append(owner);
+            EXPECT_TRUE(list.contains(owner + u"::"_s)) << path.toStdString() << " removes what ended processes left, "
+                                                        << "but the start's clean-ups do not run it";
+        }
+    }
+    EXPECT_EQ(found.size(), StartCleanups::all().size()) << found.join(u", "_s).toStdString();
 }
 
 } // namespace

@@ -28,11 +28,11 @@ using namespace std::chrono_literals;
 
 const QString program = QStringLiteral("/usr/bin/tuvo-cortivane");
 
-// The order of the 32 steps; the normal-launch-only ones are marked.
+// The order of the 33 steps; the normal-launch-only ones are marked.
 const QStringList allSteps{
     QStringLiteral("startCrashReporting"), QStringLiteral("migrateSandboxContainer"),
     QStringLiteral("TranscriptionChunkFolders.removeLeftOvers"), QStringLiteral("DemoScratchFolders.removeLeftOvers"),
-    QStringLiteral("VoiceCaptureCoordinator.shared"), QStringLiteral("CaptureUploadQueue.start"),
+    QStringLiteral("NaturalSpeechEngine.removeLeftovers"), QStringLiteral("VoiceCaptureCoordinator.shared"), QStringLiteral("CaptureUploadQueue.start"),
     QStringLiteral("PendingCapturesDemo.seedIfRequested"), QStringLiteral("ActionsDemo.installTaskViews"),
     QStringLiteral("RecordingConsentGate.setPresenter"),
     QStringLiteral("NSInitialToolTipDelay"), QStringLiteral("QuickNoteChordTrigger.start"),
@@ -81,7 +81,7 @@ TEST_P(StartupTraceTest, RunsTheStepsInOrderAndSkipsFiveOnDemoAndProbeLaunches)
 {
     const TraceCase &c = GetParam();
     RecordedSequence recorded(c.arguments);
-    ASSERT_EQ(recorded.sequence.steps().size(), 32);
+    ASSERT_EQ(recorded.sequence.steps().size(), allSteps.size());
     recorded.sequence.run();
     recorded.sequence.run(); // once per process
 
@@ -161,7 +161,7 @@ TEST(StartupSequenceTest, AStepThatThrowsIsLoggedAndTheNextStepsRun)
     LogCapture log;
     recorded.sequence.run();
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ [QuorvelMacApp] MacReminderScheduler.start could not start: No backend is configured.")));
-    EXPECT_EQ(recorded.ran.size(), 31);
+    EXPECT_EQ(recorded.ran.size(), 32);
     EXPECT_EQ(recorded.ran.last(), QStringLiteral("stateBindings"));
 }
 
@@ -179,10 +179,10 @@ TEST(StartupSequenceTest, TheTraceIsOneDebugCategory)
     recorded.sequence.run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    ASSERT_EQ(lines.size(), 32);
-    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/32 startCrashReporting"));
-    EXPECT_EQ(lines[16], QStringLiteral("startup 17/32 MacActionsSignals.shared (skipped: demo or probe launch)"));
-    EXPECT_EQ(lines.last(), QStringLiteral("startup 32/32 stateBindings"));
+    ASSERT_EQ(lines.size(), 33);
+    EXPECT_EQ(lines.first(), QStringLiteral("startup 1/33 startCrashReporting"));
+    EXPECT_EQ(lines[17], QStringLiteral("startup 18/33 MacActionsSignals.shared (skipped: demo or probe launch)"));
+    EXPECT_EQ(lines.last(), QStringLiteral("startup 33/33 stateBindings"));
 }
 
 // What each step took comes in one line of its own category after the last step, every step named in order
@@ -208,7 +208,7 @@ TEST(StartupSequenceTest, EachStepsTimeIsInOneLineAfterTheLastStep)
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
-    EXPECT_EQ(traceLines, 32);
+    EXPECT_EQ(traceLines, 33);
     ASSERT_EQ(lines.size(), 1);
     const QString &line = lines.first();
     static const QRegularExpression head(QStringLiteral("^startup step times \\(ms\\), \\d+\\.\\d in all: "));

@@ -75,6 +75,8 @@
 #include "WalkXInput.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <dlfcn.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -850,9 +852,19 @@ private:
 
 QtMessageHandler appHandler = nullptr;
 QFile *warningReport = nullptr;
+// The walk's handler stands first from the application's first line; the app's own comes after it.
+bool walkHandlesMessages = false;
+
+QtMessageHandler installHandler(QtMessageHandler handler)
+{
+    using Original = QtMessageHandler (*)(QtMessageHandler);
+    static const auto original = reinterpret_cast<Original>(
+        dlsym(RTLD_NEXT, "_Z22qInstallMessageHandlerPFv9QtMsgTypeRK18QMessageLogContextRK7QStringE"));
+    return original(handler);
+}
 
 // A QML warning about a null or deleted object is a fault the walk found, as a crash is: it goes to the report
-// too, and on to the app's own handler.
+// too, and on to the app's own handler (Qt's own print while the app has none).
 void noteWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     static const QRegularExpression fault(
@@ -861,6 +873,8 @@ void noteWarning(QtMsgType type, const QMessageLogContext &context, const QStrin
         warningReport->write("warning " + message.simplified().toUtf8() + '\n');
     if (appHandler)
         appHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
 void startWalk()
@@ -868,15 +882,24 @@ void startWalk()
     const QString report = qEnvironmentVariable("TUVO_WALK_REPORT");
     if (report.isEmpty())
         return;
-    // Called while the application object is still being made: the walk begins on its first turn.
+    // Called while the application object is still being made: the warnings are judged from here on (a
+    // TypeError while the first windows are made among them), the walk begins on the first turn.
+    warningReport = new QFile(report);
+    warningReport->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    appHandler = installHandler(noteWarning);
+    walkHandlesMessages = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [report] {
-            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                // A program of the app's own without windows: nothing to walk, nor to judge.
+                walkHandlesMessages = false;
+                installHandler(appHandler);
+                delete warningReport;
+                warningReport = nullptr;
                 return;
-            warningReport = new QFile(report, QCoreApplication::instance());
-            warningReport->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-            appHandler = qInstallMessageHandler(noteWarning);
+            }
+            warningReport->setParent(QCoreApplication::instance());
             bool ok = false;
             const quint32 seed = qEnvironmentVariable("TUVO_WALK_SEED").toUInt(&ok);
             const int presses =
@@ -889,5 +912,15 @@ void startWalk()
 }
 
 } // namespace
+
+// The app installs its own handler as it starts: it is kept behind the walk's, which stays first.
+QtMessageHandler qInstallMessageHandler(QtMessageHandler handler)
+{
+    if (!walkHandlesMessages)
+        return installHandler(handler);
+    const QtMessageHandler previous = appHandler;
+    appHandler = handler;
+    return previous;
+}
 
 Q_COREAPP_STARTUP_FUNCTION(startWalk)

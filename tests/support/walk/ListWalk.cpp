@@ -177,17 +177,65 @@ public:
         return m_found.rows.isEmpty() ? viewRow(m_found.list, index) : m_found.rows.at(index).data();
     }
 
-    // An item view's current row; a column's, the row that holds the keyboard.
+    // An item view's current row; a column's, the row that holds the keyboard. A view whose rows take the
+    // keyboard themselves (the Actions list moves it from row to row) keeps no current index: its current row is
+    // the one that holds the keyboard.
     int current() const
     {
-        if (m_found.rows.isEmpty())
-            return m_found.list->property("currentIndex").toInt();
         QQuickItem *focus = m_window->activeFocusItem();
+        if (m_found.rows.isEmpty()) {
+            if (const int index = m_found.list->property("currentIndex").toInt(); index >= 0)
+                return index;
+            return viewRowHolding(focus);
+        }
         for (int index = 0; index < m_found.rows.size(); ++index) {
             if (m_found.rows.at(index) && holds(m_found.rows.at(index), focus))
                 return index;
         }
         return -1;
+    }
+
+    // The index of the view's row that holds `item`; -1 when none does.
+    int viewRowHolding(const QQuickItem *item) const
+    {
+        auto *content = qvariant_cast<QQuickItem *>(m_found.list->property("contentItem"));
+        const QQuickItem *delegate = item;
+        while (delegate && delegate->parentItem() != content)
+            delegate = delegate->parentItem();
+        if (!delegate || !content)
+            return -1;
+        for (int index = 0; index < count(); ++index) {
+            if (viewRow(m_found.list, index) == delegate)
+                return index;
+        }
+        return -1;
+    }
+
+    // What the judge read the current row from, for a fault's line: the view's current index and where the
+    // keyboard is.
+    QString currentState() const
+    {
+        QQuickItem *focus = m_window->activeFocusItem();
+        const QString keyboard = QStringLiteral("the keyboard on %1").arg(focus ? itemPath(focus) : QStringLiteral("nothing"));
+        if (!m_found.rows.isEmpty())
+            return keyboard;
+        return QStringLiteral("current index %1, %2").arg(m_found.list->property("currentIndex").toInt()).arg(keyboard);
+    }
+
+    // A list still filling (rows that come in pages, or are made as their records come) is walked once its count
+    // holds from one settled turn to the next.
+    void waitWhole()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        int before = -1;
+        while (present() && waited.elapsed() < 10000) {
+            const int now = count();
+            if (now == before)
+                return;
+            before = now;
+            settle(100);
+        }
     }
 
     // Part of the list: in an item view, or in one of a column's rows (a column's holder may hold other controls
@@ -316,7 +364,7 @@ public:
         const int from = current();
         const int moved = press(Qt::Key_Down);
         if (moved != -2 && moved <= from)
-            fault(QStringLiteral("Down after a click on row %1 moves to %2").arg(from).arg(moved));
+            fault(QStringLiteral("Down after a click on row %1 moves to %2 (%3)").arg(from).arg(moved).arg(currentState()));
     }
 
     bool wholeInWindow(QQuickItem *at) const
@@ -442,7 +490,7 @@ public:
         const int last = lastShown();
         const int first = press(Qt::Key_Home);
         if (first < 0)
-            return fault(QStringLiteral("Home selects no row (%1)").arg(first));
+            return fault(QStringLiteral("Home selects no row (%1; %2)").arg(first).arg(currentState()));
         const int step = m_found.rows.isEmpty() && m_found.list->inherits("QQuickGridView") ? walkGridKeys(first) : 1;
         const QString before = seen();
         const QImage plain = rowPicture(first + step);
@@ -450,7 +498,7 @@ public:
         // A list whose selection follows its current row (the sidebar, the notes) has opened the row already.
         m_opensAsItMoves = seen() != before;
         if (next <= first)
-            fault(QStringLiteral("Down does not move on from row %1 (%2)").arg(first).arg(next));
+            fault(QStringLiteral("Down does not move on from row %1 (%2; %3)").arg(first).arg(next).arg(currentState()));
         else if (next == first + step)
             expectDrawnCurrent(next, plain, QStringLiteral("Down"));
         if (const int back = press(Qt::Key_Up); back != first)
@@ -594,6 +642,9 @@ public:
     // picker's click is its choice, so its field's keys are walked instead.
     void walk()
     {
+        waitWhole();
+        if (!present())
+            return;
         if (comboList())
             return walkComboKeys();
         reachByTab();
@@ -612,6 +663,9 @@ public:
     // The keys alone: Tab reaches the list, the list keys move its current row, and a picker's field moves it.
     void walkKeysOnly()
     {
+        waitWhole();
+        if (!present())
+            return;
         reachByTab();
         if (!present())
             return;
