@@ -283,8 +283,10 @@ QCoro::Task<BackendSession> AuthClient::sessionFromUrl(QUrl callback)
         throw BackendError(BackendErrorKind::authCallback, u"The sign-in callback carries no authorization code"_s);
 
     // A verifier a sign-out ended is no flow of this sign-in, whatever the keyring still holds.
-    const std::optional<QByteArray> verifier =
-        m_ended.holds(codeVerifierKey()) ? std::nullopt : co_await m_store.retrieve(codeVerifierKey());
+    // An if, not a conditional: GCC 12 fails on a co_await inside a conditional expression.
+    std::optional<QByteArray> verifier;
+    if (!m_ended.holds(codeVerifierKey()))
+        verifier = co_await m_store.retrieve(codeVerifierKey());
     if (!verifier || verifier->isEmpty())
         throw BackendError(BackendErrorKind::authCallback, u"No sign-in was started here for this callback"_s);
 
