@@ -52,6 +52,7 @@ Item {
     }
 
     AbstractButton {
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         id: capsule
         objectName: "assigneeChip"
         visible: chip.live

@@ -62,6 +62,7 @@ Popup {
             Layout.bottomMargin: 14
             spacing: 12
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "detailCompletion"
                 visible: detail.exists
                 onClicked: detail.toggleCompleted()
@@ -305,6 +306,7 @@ Popup {
                     visible: detail.hasSourceEntry
                     SectionLabel { text: qsTr("From") }
                     AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "detailSource"
                         hoverEnabled: true
                         onClicked: detail.openSource()
@@ -330,6 +332,7 @@ Popup {
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "detailDelete"
                 onClicked: detail.showDeleteConfirm = true
                 contentItem: Row {

@@ -76,6 +76,7 @@ Item {
             // the whole row as well left its words under what reads.
 
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "taskRowCheck"
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 1
@@ -280,6 +281,7 @@ Item {
         }
 
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "taskRowUndo"
             visible: row.showsUndo
             Layout.alignment: Qt.AlignTop
@@ -316,6 +318,7 @@ Item {
         }
 
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: actionsToggle
             objectName: "taskRowActions"
             visible: row.showsOnActionsToggle && !row.completed

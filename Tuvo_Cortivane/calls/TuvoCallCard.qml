@@ -331,6 +331,7 @@ Item {
                     enabled: card.cardState.canSend
                     Accessible.name: "Send"
                     Accessible.role: Accessible.Button
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 16; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: 14
                         color: Palette.prominentFill

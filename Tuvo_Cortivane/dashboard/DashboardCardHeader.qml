@@ -1,5 +1,6 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,6 +22,7 @@ RowLayout {
     }
     Item { Layout.fillWidth: true }
     AbstractButton {
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         objectName: header.buttonName
         text: header.buttonText
         visible: header.buttonText.length > 0

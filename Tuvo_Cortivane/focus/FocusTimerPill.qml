@@ -128,6 +128,7 @@ GlassCard {
         }
 
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: menuButton
             objectName: "focusMenuButton"
             implicitWidth: 22

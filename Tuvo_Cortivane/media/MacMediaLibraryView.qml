@@ -147,6 +147,8 @@ Item {
                 currentIndex: -1
                 highlightMoveDuration: 0
                 highlight: ListKeyRing { visible: grid.activeFocus; radius: 12 }
+                // Tab into the grid lands on a card the ring shows, not on none.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onPressed: event => {
                     if (ListKeyMove.moveCurrent(grid, event.key, event.modifiers)) {
                         event.accepted = true

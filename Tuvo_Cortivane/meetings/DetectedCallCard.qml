@@ -37,6 +37,7 @@ AppWindow {
         ToolTip.text: help
         ToolTip.visible: hovered && help !== ""
         ToolTip.delay: 500
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: height / 2
             color: pill.fillColor
@@ -135,6 +136,7 @@ AppWindow {
                     }
                 }
                 AbstractButton {
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "notNowButton"
                     visible: panel.flavor === "prompt"
                     Layout.alignment: Qt.AlignTop
@@ -167,6 +169,7 @@ AppWindow {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     id: more
                     objectName: "moreButton"
                     implicitWidth: 28
@@ -211,6 +214,7 @@ AppWindow {
                     implicitHeight: 28
                     leftPadding: 12
                     rightPadding: 12
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: height / 2
                         color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)

@@ -39,6 +39,7 @@ AppWindow {
         ToolTip.text: help
         ToolTip.visible: hovered && help !== ""
         ToolTip.delay: 500
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: height / 2
             color: capsule.fillColor
@@ -137,6 +138,7 @@ AppWindow {
                     }
                 }
                 AbstractButton {
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "dismissButton"
                     Layout.alignment: Qt.AlignTop
                     Layout.leftMargin: 4

@@ -198,6 +198,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: panel.panelState.pauseHelp
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                 background: Rectangle { radius: height / 2; color: panel.primaryTint(0.08) }
                 contentItem: Row {
                     spacing: 5
@@ -215,6 +216,7 @@ Item {
                 rightPadding: 12
                 topPadding: 6
                 bottomPadding: 6
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                 background: Rectangle { radius: height / 2; color: Palette.destructiveFill }
                 contentItem: Row {
                     spacing: 5

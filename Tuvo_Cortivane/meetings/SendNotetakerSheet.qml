@@ -84,6 +84,7 @@ Dialog {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "closeButton"
                     implicitWidth: 22
                     implicitHeight: 22
@@ -245,6 +246,7 @@ Dialog {
                     enabled: sheet.form.canSend
                     topPadding: 10
                     bottomPadding: 10
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: 8
                         color: Palette.prominentFill

@@ -21,6 +21,7 @@ Item {
     implicitHeight: labelButton.implicitHeight
 
     AbstractButton {
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         id: labelButton
         objectName: "projectFilterButton"
         padding: 2

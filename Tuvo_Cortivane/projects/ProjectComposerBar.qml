@@ -73,6 +73,7 @@ ColumnLayout {
                 opacity: enabled ? 1 : 0.5
                 onClicked: root.composer.toggleRecording()
                 Accessible.name: root.composer.isRecording ? qsTr("Stop recording") : qsTr("Record a voice note")
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 18; visible: parent.visualFocus }
                 background: Rectangle {
                     radius: 16
                     color: root.composer.isRecording ? Palette.destructive : Palette.prominentFill
@@ -208,6 +209,7 @@ ColumnLayout {
                 enabled: root.composer.sendEnabled
                 onClicked: root.composer.submit()
                 Accessible.name: qsTr("Send")
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 18; visible: parent.visualFocus }
                 background: Rectangle {
                     visible: !root.composer.isCreating
                     radius: 16

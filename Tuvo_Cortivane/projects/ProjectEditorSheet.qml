@@ -78,6 +78,7 @@ Popup {
                     }
                     Item { Layout.fillWidth: true }
                     AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "projectEditorClose"
                         implicitWidth: 22
                         implicitHeight: 22
@@ -201,13 +202,25 @@ Popup {
                         Layout.fillWidth: true
                         spacing: 10
                         Repeater {
+                            id: swatches
                             model: sheet.editor.colorPalette
                             delegate: AbstractButton {
+                                id: swatch
                                 required property string modelData
+                                required property int index
                                 objectName: "projectEditorSwatch_" + modelData
                                 implicitWidth: 26
                                 implicitHeight: 26
                                 onClicked: sheet.editor.selectedColor = modelData
+                                // The arrows move along the colours as through a row of choices.
+                                Keys.onLeftPressed: swatch.moveBy(-1)
+                                Keys.onRightPressed: swatch.moveBy(1)
+                                function moveBy(step) {
+                                    const next = swatches.itemAt(Math.max(0, Math.min(swatches.count - 1, index + step)))
+                                    if (next)
+                                        next.forceActiveFocus(Qt.TabFocusReason)
+                                }
+                                ListKeyRing { anchors.fill: parent; anchors.margins: -3; radius: 16; visible: swatch.visualFocus }
                                 ToolTip.visible: hovered
                                 ToolTip.delay: AppToolTip.delay
                                 ToolTip.text: modelData
@@ -231,15 +244,19 @@ Popup {
                         implicitHeight: 72
                         radius: 6
                         color: Palette.surface
-                        border.width: 1
-                        border.color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.3)
+                        border.width: descriptionArea.activeFocus ? 2 : 1
+                        border.color: descriptionArea.activeFocus ? Palette.accent : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.3)
                         ScrollView {
                             anchors.fill: parent
                             anchors.margins: 4
                             TextArea {
+                                id: descriptionArea
                                 objectName: "projectEditorDescription"
                                 wrapMode: TextEdit.Wrap
                                 background: null
+                                // A description is one paragraph: Tab goes on to the keywords and the buttons.
+                                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                                 text: sheet.editor.description
                                 onTextChanged: if (text !== sheet.editor.description) sheet.editor.description = text
                                 placeholderText: qsTr("What is this project about?")
@@ -282,6 +299,7 @@ Popup {
                                     spacing: 4
                                     Label { text: modelData; font.pixelSize: 11; color: Palette.text }
                                     AbstractButton {
+                                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                         implicitWidth: 12
                                         implicitHeight: 12
                                         onClicked: sheet.editor.removeKeyword(modelData)
@@ -306,6 +324,7 @@ Popup {
                             onAccepted: sheet.editor.addKeyword()
                         }
                         AbstractButton {
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             objectName: "projectEditorAddKeyword"
                             implicitWidth: 20
                             implicitHeight: 20
@@ -358,6 +377,7 @@ Popup {
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("AI drafts a description and keywords from the entries assigned to this project")
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 12; visible: parent.visualFocus }
                         background: Rectangle {
                             radius: 10
                             color: "transparent"

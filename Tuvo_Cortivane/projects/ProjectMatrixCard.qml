@@ -60,6 +60,7 @@ Item {
             color: card.accent
         }
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "matrixCardCheck"
             implicitWidth: 20
             implicitHeight: 20
@@ -88,6 +89,7 @@ Item {
                 elide: Text.ElideRight
             }
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 id: actionsControl
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed

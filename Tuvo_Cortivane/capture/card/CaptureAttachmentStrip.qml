@@ -77,6 +77,7 @@ Flickable {
                         Layout.maximumWidth: 180
                     }
                     AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "removeAttachment"
                         implicitWidth: 16
                         implicitHeight: 16

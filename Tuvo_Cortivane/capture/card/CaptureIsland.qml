@@ -148,6 +148,7 @@ Item {
                             ToolTip.delay: AppToolTip.delay
                             ToolTip.text: modelData.help
                             onClicked: island.islandState.selectMode(modelData.mode)
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                             background: Rectangle {
                                 radius: height / 2
                                 color: chip.modelData.selected ? Palette.prominentFill

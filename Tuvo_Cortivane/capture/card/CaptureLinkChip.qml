@@ -52,6 +52,7 @@ Item {
                 Layout.maximumWidth: 320
             }
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "releaseLinkButton"
                 implicitWidth: 16
                 implicitHeight: 16

@@ -111,6 +111,7 @@ RowLayout {
                 color: Palette.onFill
             }
         }
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
         background: Rectangle {
             implicitWidth: 80
             implicitHeight: 32

@@ -284,6 +284,7 @@ Item {
         }
 
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: actionsButton
             objectName: "entryRowActionsButton"
             implicitWidth: 22

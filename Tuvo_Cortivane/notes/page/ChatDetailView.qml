@@ -99,6 +99,7 @@ Item {
                     spacing: 8
                     Item { Layout.fillWidth: true }
                     AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "playRecordingButton"
                         visible: root.viewState && root.viewState.showsPlayButton
                         hoverEnabled: true

@@ -1,6 +1,7 @@
 import TuvoCortivane.Notes
 import TuvoCortivane.Shell
 import TuvoCortivane.SharePicker
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -8,6 +9,7 @@ import QtQuick.Controls
 // note as a prompt, and open the owner's sharing sheets; sharing offers the desktop's choices: copy,
 // a new e-mail, or a Markdown file.
 AbstractButton {
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     id: root
     property var page: null
     property string tabNoun

@@ -80,6 +80,7 @@ ColumnLayout {
                                        : row.modelData.tone === "orange" ? Palette.warning : Palette.secondaryText
                             }
                             AbstractButton {
+                                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                 objectName: row.modelData.action === "connect" ? "readyConnectCalendar" : ""
                                 visible: row.modelData.action === "connect"
                                 implicitWidth: link.implicitWidth

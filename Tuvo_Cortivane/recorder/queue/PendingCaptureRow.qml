@@ -108,6 +108,7 @@ Item {
                 onClicked: row.uploadClicked()
             }
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "pendingShowInFolder"
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 22
@@ -126,6 +127,7 @@ Item {
                 }
             }
             AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "pendingDelete"
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 22

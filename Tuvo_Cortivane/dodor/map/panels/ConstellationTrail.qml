@@ -39,6 +39,7 @@ Item {
         anchors.bottomMargin: 7
         spacing: 6
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: wholeDodor
             objectName: "trailWholeDodor"
             Layout.minimumWidth: implicitWidth
@@ -66,6 +67,7 @@ Item {
                     Layout.minimumWidth: implicitWidth
                 }
                 AbstractButton {
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "trailStop_" + stop.index
                     Layout.fillWidth: true
                     Layout.minimumWidth: Math.min(implicitWidth, 24)

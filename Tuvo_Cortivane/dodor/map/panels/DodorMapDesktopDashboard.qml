@@ -56,6 +56,7 @@ Item {
         Accessible.name: tileData.title
         Accessible.description: tileData.accessibleValue
         contentItem: Item {}
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: Item {}
 
         Column {
@@ -232,6 +233,7 @@ Item {
         }
 
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "dashboardRetry"
             visible: dashboard.showsRetry
             width: retryText.implicitWidth

@@ -42,6 +42,7 @@ Item {
     }
 
     AbstractButton {
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         id: button
         objectName: "dodorOrganizeMenu"
         x: 12

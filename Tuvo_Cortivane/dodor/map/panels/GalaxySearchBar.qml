@@ -99,6 +99,7 @@ Item {
             Layout.preferredHeight: 16
         }
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "galaxySearchClear"
             visible: bar.barState.trailingControl === "clear"
             implicitWidth: 18
@@ -112,6 +113,7 @@ Item {
             onClicked: bar.barState.requestClear()
         }
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: filterButton
             objectName: "galaxyFilterButton"
             implicitWidth: 22

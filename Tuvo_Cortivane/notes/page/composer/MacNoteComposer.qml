@@ -37,6 +37,7 @@ Item {
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: tip
         Accessible.name: tip
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: width / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: width / 2
             color: circle.fill
@@ -155,6 +156,7 @@ Item {
                 ToolTip.text: qsTr("Ask a question about this note. Asking never changes it.")
                 Accessible.name: qsTr("Ask anything")
                 onClicked: root.composer.openAsk()
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 background: GlassCapsule {}
                 contentItem: Label {
                     leftPadding: 16
@@ -271,6 +273,7 @@ Item {
                         }
                     }
                     AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "composerDiscard"
                         Layout.alignment: Qt.AlignBottom
                         Layout.bottomMargin: 10

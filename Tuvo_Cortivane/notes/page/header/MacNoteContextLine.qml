@@ -32,6 +32,7 @@ Item {
         Repeater {
             model: KeptRows { rows: line.chips }
             delegate: AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 id: chip
                 required property var modelData
                 objectName: "contextChip_" + modelData.kind

@@ -50,6 +50,7 @@ Column {
         Repeater {
             model: KeptRows { rows: footer.links }
             delegate: AbstractButton {
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 id: link
                 required property var modelData
                 required property int index

@@ -31,6 +31,7 @@ RowLayout {
         implicitWidth: 22
         implicitHeight: 22
         onClicked: rowState.toggleCompleted()
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: Loader {
             active: rowState.demoRunning
             sourceComponent: TodoReporter { taskId: rowState.taskId; isCompleted: rowState.isCompleted }
@@ -83,6 +84,7 @@ RowLayout {
     }
 
     AbstractButton {
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         objectName: "todoDelete"
         Layout.alignment: Qt.AlignTop
         implicitWidth: 22

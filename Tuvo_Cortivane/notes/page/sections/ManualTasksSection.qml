@@ -79,6 +79,7 @@ ColumnLayout {
             }
         }
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "addTodo"
             Layout.alignment: Qt.AlignTop
             implicitWidth: 22

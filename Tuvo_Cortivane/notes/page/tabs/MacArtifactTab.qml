@@ -57,6 +57,7 @@ Item {
             selectionColor: Palette.selection
         }
         AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "audioSummaryRow"
             visible: tab.content === "audio"
             Layout.fillWidth: true

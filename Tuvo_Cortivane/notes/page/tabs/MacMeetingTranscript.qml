@@ -1,6 +1,7 @@
 // Ours before QtQuick: QtQuick has a Palette type of its own.
 import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -65,6 +66,7 @@ Item {
         }
 
         delegate: AbstractButton {
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: row
             required property int index
             required property string speaker

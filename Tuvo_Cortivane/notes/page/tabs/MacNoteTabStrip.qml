@@ -117,6 +117,7 @@ Item {
                     model: strip.tabs.length
 
                     delegate: AbstractButton {
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         id: tabButton
                         required property int index
                         readonly property var tab: strip.tabs[index] || ({})
@@ -234,6 +235,7 @@ Item {
             ToolTip.text: strip.copyTip
             Accessible.name: strip.copyTip
             onClicked: strip.copy()
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             background: ChipBackground {}
             contentItem: Item {
                 Symbol {
