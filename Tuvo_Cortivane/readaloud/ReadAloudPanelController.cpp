@@ -141,6 +141,7 @@ void ReadAloudPanelController::applyFocus()
     // the paste box asks for it as it shows, every other phase shows leaving it with the program in front.
     const bool pasting = m_setup.coordinator->phase() == ReadAloudCoordinator::Phase::pasting;
     m_window->setProperty("_q_showWithoutActivating", !pasting);
+    m_window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
 }
 
 void ReadAloudPanelController::hide()
