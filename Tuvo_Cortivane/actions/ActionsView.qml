@@ -264,7 +264,7 @@ FocusScope {
                                     }
                                 }
                             }
-                            Button {
+                            ProminentButton {
                                 objectName: "actionsAdd"
                                 visible: page.pageState.canAdd
                                 text: qsTr("Add")

@@ -82,7 +82,7 @@ Popup {
                 color: Palette.text
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "detailDone"
                 text: qsTr("Done")
                 highlighted: true
@@ -167,6 +167,9 @@ Popup {
                     SectionLabel { text: qsTr("Notes") }
                     TextArea {
                         objectName: "detailNotes"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         Layout.fillWidth: true
                         Layout.minimumHeight: 80
                         wrapMode: TextEdit.Wrap

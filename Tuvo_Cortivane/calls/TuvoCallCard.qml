@@ -287,6 +287,9 @@ Item {
                     TextArea {
                         id: field
                         objectName: "callMessageField"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         width: parent.width
                         leftPadding: 10
                         rightPadding: 10

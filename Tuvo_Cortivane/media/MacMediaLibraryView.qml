@@ -161,6 +161,8 @@ Item {
                     id: card
                     required property int index
                     objectName: "mediaCard_" + entryId
+                    // The grid is the one stop: its keys move the ring from card to card.
+                    focusPolicy: Qt.NoFocus
                     width: grid.cardWidth
                     readonly property string previewKey: entryId + ":" + root.page.previewRevision
                     onPreviewKeyChanged: root.page.requestPreview(entryId)

@@ -256,6 +256,9 @@ Item {
                 TextArea {
                     id: notes
                     objectName: "companionNotesEditor"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     // Plain text only: no part of the companion pastes pictures or markup.
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
@@ -440,7 +443,7 @@ Item {
                 panel.panelState.discard()
             }
         }
-        Button {
+        ProminentButton {
             objectName: "companionDiscardKeep"
             text: qsTr("Keep recording")
             highlighted: true

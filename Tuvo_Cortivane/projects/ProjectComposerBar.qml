@@ -182,6 +182,9 @@ ColumnLayout {
                 TextArea {
                     id: field
                     objectName: "composerTextField"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     enabled: root.composer.textFieldEnabled
                     placeholderText: root.composer.placeholder
                     wrapMode: TextEdit.Wrap

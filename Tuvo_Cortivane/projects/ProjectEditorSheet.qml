@@ -146,6 +146,10 @@ Popup {
                                 Popup {
                                     id: emojiGrid
                                     objectName: "projectEditorEmojiGrid"
+                                    // Open, it takes the keyboard; Tab past its last emoji leaves it, and it closes, so
+                                    // no stop of the sheet is reached under it.
+                                    focus: true
+                                    onActiveFocusChanged: if (!activeFocus && opened) close()
                                     y: pickerButton.height + 4
                                     padding: 8
                                     contentItem: Grid {
@@ -454,7 +458,7 @@ Popup {
                 Item {
                     implicitWidth: Math.max(90, saveButton.implicitWidth)
                     implicitHeight: saveButton.implicitHeight
-                    Button {
+                    ProminentButton {
                         id: saveButton
                         objectName: "projectEditorSave"
                         anchors.fill: parent

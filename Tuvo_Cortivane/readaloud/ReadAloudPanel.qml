@@ -217,6 +217,9 @@ AppWindow {
                     TextArea {
                         id: draftEditor
                         objectName: "draftEditor"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         text: panel.coordinator.draft
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 13

@@ -85,8 +85,6 @@ Item {
                         Layout.fillWidth: true
                         highlighted: root.settingsState.selectedCategory === "account"
                         ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
-                        // A row Tab reaches below the fold shows.
-                        onActiveFocusChanged: if (activeFocus) ScrollIntoView.reveal(sidebarList, accountRow)
                         background: RowBackground { highlighted: parent.highlighted }
                         topPadding: 4
                         bottomPadding: 4
@@ -163,7 +161,6 @@ Item {
                                     topPadding: 4
                                     bottomPadding: 4
                                     ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
-                                    onActiveFocusChanged: if (activeFocus) ScrollIntoView.reveal(sidebarList, categoryRow)
                                     background: RowBackground { highlighted: parent.highlighted }
                                     highlighted: root.settingsState.selectedCategory === modelData.category
                                     onClicked: root.settingsState.storedCategory = modelData.category

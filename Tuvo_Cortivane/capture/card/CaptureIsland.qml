@@ -226,6 +226,9 @@ Item {
                         TextArea {
                             id: field
                             objectName: "captureField"
+                            // Tab goes on to the next control, as from every field of a form.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             anchors.fill: parent
                             anchors.leftMargin: 14
                             anchors.rightMargin: 14

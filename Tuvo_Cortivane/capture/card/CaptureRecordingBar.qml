@@ -87,7 +87,7 @@ RowLayout {
         enabled: !bar.islandState.isUploading
         onClicked: bar.islandState.requestCancel()
     }
-    Button {
+    ProminentButton {
         id: stop
         objectName: "recordingStop"
         text: bar.islandState.stopLabel
@@ -137,7 +137,7 @@ RowLayout {
             palette.buttonText: Palette.destructive
             onClicked: bar.islandState.cancelCapture()
         }
-        Button {
+        ProminentButton {
             objectName: "recordingCancelKeep"
             text: qsTr("Keep recording")
             highlighted: true

@@ -337,7 +337,7 @@ Item {
                             font.pixelSize: 11
                             color: Palette.tertiaryText
                         }
-                        Button {
+                        ProminentButton {
                             objectName: "chatsEmptyNewEntry"
                             Layout.alignment: Qt.AlignHCenter
                             visible: root.viewState.emptyOffersNewEntry

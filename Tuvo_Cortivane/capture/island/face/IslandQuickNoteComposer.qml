@@ -33,6 +33,9 @@ Item {
                 TextArea {
                     id: field
                     objectName: "islandQuickNoteField"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     text: composer.composerState.noteText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 13

@@ -236,6 +236,9 @@ Rectangle {
                     TextArea {
                         id: field
                         objectName: "askField"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         placeholderText: ask.placeholder
                         text: ask.question
                         onTextChanged: ask.question = text

@@ -247,6 +247,9 @@ Item {
                         TextArea {
                             id: field
                             objectName: "composerField"
+                            // Tab goes on to the next control, as from every field of a form.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             placeholderText: qsTr("Add to this note…")
                             text: root.composer ? root.composer.draft : ""
                             wrapMode: TextEdit.Wrap
