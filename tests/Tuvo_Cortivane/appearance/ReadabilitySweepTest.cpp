@@ -42,6 +42,7 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
 #include "capture/island/QuickActionsWidgetState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "meetings/CallDetectionService.h"
@@ -355,6 +356,12 @@ struct IslandFace
                 in.focus = FocusTimerService::State::running;
         };
         state->refresh();
+        // The quick note unfolded under the row, empty and then with words that Save keeps.
+        if (view.startsWith(u"quick-note"))
+            state->composer()->open();
+        else
+            state->composer()->close();
+        state->composer()->setNoteText(view == u"quick-note-typed" ? u"Call the printer about the proofs"_s : QString());
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
     }
@@ -1008,7 +1015,8 @@ protected:
         auto face = std::make_shared<IslandFace>();
         if (!openIslandFace(scene, *face))
             return;
-        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s,
+                       u"quick-note"_s, u"quick-note-typed"_s};
         // What runs in the right ear: a dictation's level and clock, the focus timer's count.
         scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
         scene.show = [face = face.get()](const QString &view) { face->show(view); };
