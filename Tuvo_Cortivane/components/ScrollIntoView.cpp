@@ -67,13 +67,24 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && !handling) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                handling = true;
-                // Ends once this press has been handled.
+            handling = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            if (handling)
+                // Ends once this press has been handled, or at the next input.
                 QTimer::singleShot(0, this, [this] { handling = false; });
-            }
+            break;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            handling = false;
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }

@@ -294,7 +294,8 @@ Item {
             // Clicks only while it shows; disabled while an action runs.
             enabled: row.showsActions && !row.rowState.isWorking
             hoverEnabled: true
-            ToolTip.visible: hovered
+            // Not over the menu it opened.
+            ToolTip.visible: hovered && !(row.actionsMenu && row.actionsMenu.visible)
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Actions for this entry")
             Accessible.name: qsTr("Actions for this entry")
