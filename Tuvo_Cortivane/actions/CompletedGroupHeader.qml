@@ -6,10 +6,10 @@ import QtQuick.Layouts
 
 // The "Completed" group's heading: a chevron, the title and the count; a click opens or closes the group.
 AbstractButton {
-    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     id: header
     property int count: 0
     property bool expanded: false
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
 
     objectName: "completedHeader"
     topPadding: 8

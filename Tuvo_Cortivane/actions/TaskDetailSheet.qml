@@ -62,9 +62,9 @@ Popup {
             Layout.bottomMargin: 14
             spacing: 12
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "detailCompletion"
                 visible: detail.exists
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: detail.toggleCompleted()
                 contentItem: Symbol {
                     name: detail.isCompleted ? "checkmark.circle.fill" : "circle"
@@ -309,9 +309,9 @@ Popup {
                     visible: detail.hasSourceEntry
                     SectionLabel { text: qsTr("From") }
                     AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "detailSource"
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         onClicked: detail.openSource()
                         contentItem: Row {
                             spacing: 6
@@ -335,8 +335,8 @@ Popup {
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "detailDelete"
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: detail.showDeleteConfirm = true
                 contentItem: Row {
                     spacing: 4

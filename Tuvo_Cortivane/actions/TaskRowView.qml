@@ -76,13 +76,13 @@ Item {
             // the whole row as well left its words under what reads.
 
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "taskRowCheck"
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 1
                 implicitWidth: row.regular ? 22 : 18
                 implicitHeight: implicitWidth
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: row.toggle()
                 contentItem: Symbol {
                     name: row.completed ? "checkmark.circle.fill" : "circle"
@@ -281,11 +281,11 @@ Item {
         }
 
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "taskRowUndo"
             visible: row.showsUndo
             Layout.alignment: Qt.AlignTop
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: row.tuvoUndo()
             padding: 0
             contentItem: Rectangle {
@@ -318,12 +318,12 @@ Item {
         }
 
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: actionsToggle
             objectName: "taskRowActions"
             visible: row.showsOnActionsToggle && !row.completed
             Layout.alignment: Qt.AlignTop
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: row.setOnActions(!row.onActions)
             readonly property bool roomy: row.width > 420
             opacity: row.hovering ? 1 : (row.onActions ? 0.7 : 0.85)

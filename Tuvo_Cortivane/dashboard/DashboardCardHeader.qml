@@ -22,7 +22,6 @@ RowLayout {
     }
     Item { Layout.fillWidth: true }
     AbstractButton {
-        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         objectName: header.buttonName
         text: header.buttonText
         visible: header.buttonText.length > 0
@@ -30,6 +29,7 @@ RowLayout {
         rightPadding: 6
         topPadding: 3
         bottomPadding: 3
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: header.buttonClicked()
         contentItem: Label { text: header.buttonText; font.pixelSize: 11; color: Palette.secondaryText }
     }

@@ -56,11 +56,11 @@ Item {
                                                             : "Hide this card. Every shortcut stays under Settings, Help." }
                     ]
                     delegate: AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         required property var modelData
                         objectName: modelData.name
                         text: modelData.text
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.text: modelData.help
                         ToolTip.visible: hovered
                         Accessible.name: text

@@ -136,7 +136,6 @@ AppWindow {
                     }
                 }
                 AbstractButton {
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "notNowButton"
                     visible: panel.flavor === "prompt"
                     Layout.alignment: Qt.AlignTop
@@ -144,6 +143,7 @@ AppWindow {
                     implicitWidth: 20
                     implicitHeight: 20
                     hoverEnabled: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Not now"
                     ToolTip.text: "Not now — this call won't ask again"
                     ToolTip.visible: hovered
@@ -169,11 +169,11 @@ AppWindow {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     id: more
                     objectName: "moreButton"
                     implicitWidth: 28
                     implicitHeight: 24
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "More"
                     contentItem: Symbol { name: "ellipsis"; size: 11; color: Palette.secondaryText }
                     onClicked: moreMenu.open()

@@ -138,13 +138,13 @@ AppWindow {
                     }
                 }
                 AbstractButton {
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "dismissButton"
                     Layout.alignment: Qt.AlignTop
                     Layout.leftMargin: 4
                     implicitWidth: 20
                     implicitHeight: 20
                     hoverEnabled: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Dismiss"
                     ToolTip.text: "Dismiss — this meeting won't alert again"
                     ToolTip.visible: hovered

@@ -84,10 +84,10 @@ Dialog {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "closeButton"
                     implicitWidth: 22
                     implicitHeight: 22
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Close"
                     contentItem: Symbol { name: "xmark.circle.fill"; size: 20; color: Palette.secondaryText }
                     onClicked: sheet.close()

@@ -21,10 +21,10 @@ Item {
     implicitHeight: labelButton.implicitHeight
 
     AbstractButton {
-        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         id: labelButton
         objectName: "projectFilterButton"
         padding: 2
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: popup.open()
         ToolTip.visible: hovered && !popup.visible
         ToolTip.delay: AppToolTip.delay

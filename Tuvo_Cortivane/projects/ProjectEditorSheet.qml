@@ -78,10 +78,10 @@ Popup {
                     }
                     Item { Layout.fillWidth: true }
                     AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "projectEditorClose"
                         implicitWidth: 22
                         implicitHeight: 22
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         onClicked: sheet.close()
                         Accessible.name: qsTr("Close")
                         contentItem: Symbol { name: "xmark.circle.fill"; size: 18; color: Palette.secondaryText }
@@ -303,9 +303,9 @@ Popup {
                                     spacing: 4
                                     Label { text: modelData; font.pixelSize: 11; color: Palette.text }
                                     AbstractButton {
-                                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                         implicitWidth: 12
                                         implicitHeight: 12
+                                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                         onClicked: sheet.editor.removeKeyword(modelData)
                                         Accessible.name: qsTr("Remove")
                                         contentItem: Symbol { name: "xmark.circle.fill"; size: 10; color: Palette.secondaryText }
@@ -328,11 +328,11 @@ Popup {
                             onAccepted: sheet.editor.addKeyword()
                         }
                         AbstractButton {
-                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             objectName: "projectEditorAddKeyword"
                             implicitWidth: 20
                             implicitHeight: 20
                             enabled: sheet.editor.canAddKeyword
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             onClicked: sheet.editor.addKeyword()
                             Accessible.name: qsTr("Add keyword")
                             contentItem: Symbol {

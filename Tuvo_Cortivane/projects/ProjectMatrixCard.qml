@@ -60,10 +60,10 @@ Item {
             color: card.accent
         }
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "matrixCardCheck"
             implicitWidth: 20
             implicitHeight: 20
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: card.toggle()
             Accessible.name: card.completed ? qsTr("Reopen") : qsTr("Complete")
             contentItem: Symbol {
@@ -89,10 +89,10 @@ Item {
                 elide: Text.ElideRight
             }
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 id: actionsControl
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: card.setOnActions(!card.isOnActions)
                 readonly property color tint: card.isOnActions ? Palette.secondaryText : Palette.accent
                 contentItem: Row {

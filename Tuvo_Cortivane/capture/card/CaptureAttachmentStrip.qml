@@ -77,12 +77,12 @@ Flickable {
                         Layout.maximumWidth: 180
                     }
                     AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "removeAttachment"
                         implicitWidth: 16
                         implicitHeight: 16
                         enabled: !strip.islandState.isSubmitting
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: chip.modelData.removeHelp

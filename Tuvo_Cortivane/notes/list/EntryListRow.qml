@@ -284,12 +284,12 @@ Item {
         }
 
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: actionsButton
             objectName: "entryRowActionsButton"
             implicitWidth: 22
             implicitHeight: 20
             opacity: row.showsActions ? 1 : 0
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             // Clicks only while it shows; disabled while an action runs.
             enabled: row.showsActions && !row.rowState.isWorking

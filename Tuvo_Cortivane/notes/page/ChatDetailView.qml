@@ -99,12 +99,12 @@ Item {
                     spacing: 8
                     Item { Layout.fillWidth: true }
                     AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "playRecordingButton"
                         visible: root.viewState && root.viewState.showsPlayButton
                         hoverEnabled: true
                         implicitWidth: playIcon.implicitWidth
                         implicitHeight: playIcon.implicitHeight
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("Play the recording (Space)")

@@ -9,10 +9,10 @@ import QtQuick.Controls
 // note as a prompt, and open the owner's sharing sheets; sharing offers the desktop's choices: copy,
 // a new e-mail, or a Markdown file.
 AbstractButton {
-    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     id: root
     property var page: null
     property string tabNoun
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     // Functions from the page: the tab's text, and its copy answering the confirmation (null: nothing to copy).
     property var tabText: null
     property var copyTab: null

@@ -80,11 +80,11 @@ ColumnLayout {
                                        : row.modelData.tone === "orange" ? Palette.warning : Palette.secondaryText
                             }
                             AbstractButton {
-                                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                 objectName: row.modelData.action === "connect" ? "readyConnectCalendar" : ""
                                 visible: row.modelData.action === "connect"
                                 implicitWidth: link.implicitWidth
                                 implicitHeight: link.implicitHeight
+                                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                 Accessible.name: row.modelData.status
                                 onClicked: readyState.connectCalendar()
                                 contentItem: Item {}

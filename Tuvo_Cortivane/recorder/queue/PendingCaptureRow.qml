@@ -108,12 +108,12 @@ Item {
                 onClicked: row.uploadClicked()
             }
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "pendingShowInFolder"
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Show in Folder")
@@ -127,12 +127,12 @@ Item {
                 }
             }
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "pendingDelete"
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Delete this recording")

@@ -1017,8 +1017,9 @@ protected:
             return;
         scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s,
                        u"quick-note"_s, u"quick-note-typed"_s};
-        // What runs in the right ear: a dictation's level and clock, the focus timer's count.
-        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        // What runs in the right ear: a dictation's level and clock, the focus timer's count; the quick note's
+        // field holds the keyboard, its caret blinking.
+        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s, u"quick-note"_s, u"quick-note-typed"_s};
         scene.show = [face = face.get()](const QString &view) { face->show(view); };
         scene.keep = face;
     }

@@ -39,10 +39,10 @@ Item {
         anchors.bottomMargin: 7
         spacing: 6
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: wholeDodor
             objectName: "trailWholeDodor"
             Layout.minimumWidth: implicitWidth
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Accessible.name: "Whole dodor"
             contentItem: Row {
                 spacing: 3
@@ -67,10 +67,10 @@ Item {
                     Layout.minimumWidth: implicitWidth
                 }
                 AbstractButton {
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     objectName: "trailStop_" + stop.index
                     Layout.fillWidth: true
                     Layout.minimumWidth: Math.min(implicitWidth, 24)
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     // Layouts round widths down; a label a fraction short would be cut.
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     Accessible.name: stop.modelData.label

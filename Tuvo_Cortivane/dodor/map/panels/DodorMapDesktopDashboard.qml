@@ -233,11 +233,11 @@ Item {
         }
 
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "dashboardRetry"
             visible: dashboard.showsRetry
             width: retryText.implicitWidth
             height: retryText.implicitHeight
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Accessible.name: retryText.text
             onClicked: card.retryRequested()
             contentItem: Text {

@@ -42,13 +42,13 @@ Item {
     }
 
     AbstractButton {
-        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         id: button
         objectName: "dodorOrganizeMenu"
         x: 12
         y: 12
         enabled: !root.menuState.isBusy
         hoverEnabled: true
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         ToolTip.visible: hovered && !menu.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: "File unassigned records into projects and organize records into categories"

@@ -99,12 +99,12 @@ Item {
             Layout.preferredHeight: 16
         }
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "galaxySearchClear"
             visible: bar.barState.trailingControl === "clear"
             implicitWidth: 18
             implicitHeight: 18
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: "Clear search"
@@ -113,12 +113,12 @@ Item {
             onClicked: bar.barState.requestClear()
         }
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: filterButton
             objectName: "galaxyFilterButton"
             implicitWidth: 22
             implicitHeight: 22
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered && !filterMenu.visible
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: "Filter records by type or time"

@@ -53,11 +53,11 @@ Rectangle {
             Label { text: "Ask"; font.family: "serif"; font.pixelSize: 17; font.weight: Font.DemiBold; color: Palette.text }
             Item { Layout.fillWidth: true }
             AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 objectName: "askClose"
                 implicitWidth: 26
                 implicitHeight: 26
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 Accessible.name: "Close"
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay

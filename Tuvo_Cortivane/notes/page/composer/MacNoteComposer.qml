@@ -276,12 +276,12 @@ Item {
                         }
                     }
                     AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         objectName: "composerDiscard"
                         Layout.alignment: Qt.AlignBottom
                         Layout.bottomMargin: 10
                         implicitWidth: 18
                         implicitHeight: 18
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("Discard")

@@ -50,11 +50,11 @@ Column {
         Repeater {
             model: KeptRows { rows: footer.links }
             delegate: AbstractButton {
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 id: link
                 required property var modelData
                 required property int index
                 objectName: "footerLink" + index
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 // A kept row handed another link closes the menu opened for the link it showed.
                 readonly property string referenceId: modelData.referenceId
                 onReferenceIdChanged: linkMenu.close()

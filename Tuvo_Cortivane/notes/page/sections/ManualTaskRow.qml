@@ -84,11 +84,11 @@ RowLayout {
     }
 
     AbstractButton {
-        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         objectName: "todoDelete"
         Layout.alignment: Qt.AlignTop
         implicitWidth: 22
         implicitHeight: 22
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: rowState.deleteTodo()
         contentItem: Symbol { name: "trash"; size: 18; color: Palette.secondaryText }
         Accessible.name: qsTr("Delete to-do")

@@ -79,12 +79,12 @@ ColumnLayout {
             }
         }
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "addTodo"
             Layout.alignment: Qt.AlignTop
             implicitWidth: 22
             implicitHeight: 22
             enabled: sectionState.canAdd
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: sectionState.addTodo()
             contentItem: Symbol {
                 name: "arrow.up.circle.fill"

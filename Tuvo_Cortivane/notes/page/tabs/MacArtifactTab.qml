@@ -57,11 +57,11 @@ Item {
             selectionColor: Palette.selection
         }
         AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             objectName: "audioSummaryRow"
             visible: tab.content === "audio"
             Layout.fillWidth: true
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: tab.toggleAudioSummary()
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay

@@ -66,7 +66,6 @@ Item {
         }
 
         delegate: AbstractButton {
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             id: row
             required property int index
             required property string speaker
@@ -78,6 +77,7 @@ Item {
             x: list.inset
             width: list.rowWidth
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered && tip.length > 0
             ToolTip.text: tip
             ToolTip.delay: 600

@@ -117,9 +117,9 @@ Item {
                     model: strip.tabs.length
 
                     delegate: AbstractButton {
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         id: tabButton
                         required property int index
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         readonly property var tab: strip.tabs[index] || ({})
                         readonly property bool selected: tab.selected === true
                         readonly property real titleWidth: tabTitle.implicitWidth
