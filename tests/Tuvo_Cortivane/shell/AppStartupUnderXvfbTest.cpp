@@ -181,12 +181,12 @@ TEST(AppStartupUnderXvfbTest, TheWindowShowsAfterTheWholeStartUp)
 
     QStringList trace;
     for (const QString &line : output.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/32 ")))
+        if (line.contains(QStringLiteral("startup ")) && line.contains(QStringLiteral("/33 ")))
             trace.append(line.mid(line.indexOf(QStringLiteral("startup "))));
-    ASSERT_EQ(trace.size(), 32) << output.toStdString();
-    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/32 startCrashReporting"));
-    EXPECT_EQ(trace[21], QStringLiteral("startup 22/32 MacReminderScheduler.start"));
-    EXPECT_EQ(trace.last(), QStringLiteral("startup 32/32 stateBindings"));
+    ASSERT_EQ(trace.size(), 33) << output.toStdString();
+    EXPECT_EQ(trace.first(), QStringLiteral("startup 1/33 startCrashReporting"));
+    EXPECT_EQ(trace[22], QStringLiteral("startup 23/33 MacReminderScheduler.start"));
+    EXPECT_EQ(trace.last(), QStringLiteral("startup 33/33 stateBindings"));
     EXPECT_FALSE(output.contains(QStringLiteral("skipped")));
     EXPECT_TRUE(output.contains(QStringLiteral("⚠️ [CrashReporting] TUVO_CRASH_ENDPOINT is missing from the build settings — crash reporting is off")))
         << output.toStdString();

@@ -44,7 +44,12 @@ inline void serveAccount(BackendDouble &backend, const char *userId, std::initia
             backend.on("GET", QByteArray("/rest/v1/") + table, ScriptedReply::json(200, Json::array()));
     }
     backend.on("GET", "/rest/v1/profiles", [id](const RecordedRequest &request) {
-        const Json profile{{"id", id}, {"display_name", "Robin Ash"}};
+        // A row of the table's shape: a profile without its times is not read, and the window would say so.
+        const Json profile{{"id", id},
+                           {"display_name", "Robin Ash"},
+                           {"email", "launch@example.test"},
+                           {"created_at", "2026-02-01T08:12:45+00:00"},
+                           {"updated_at", "2026-04-18T19:03:07+00:00"}};
         return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object") ? profile : Json::array({profile}));
     });
     backend.on("PATCH", "/rest/v1/profiles", ScriptedReply::json(200, Json::array({{{"id", id}}})));
