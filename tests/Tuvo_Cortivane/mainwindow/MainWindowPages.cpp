@@ -320,6 +320,14 @@ void MainWindowPages::fillBackend()
         dodor_account::serve(rig.backend, dodor_account::Tasks::kitchen);
     else
         dodor_account::serveLarge(rig.backend, 0, 0, 0, 0);
+    // The account's profile row, of the table's shape (a window whose profile cannot be read says so).
+    rig.backend.on("GET", "/rest/v1/profiles", [](const RecordedRequest &request) {
+        const Json profile{{"id", account_rows::userId.toLower().toStdString()},
+                           {"email", "mara@example.com"},
+                           {"created_at", "2026-01-01T00:00:00+00:00"},
+                           {"updated_at", "2026-01-05T09:00:00+00:00"}};
+        return ScriptedReply::json(200, request.header("Accept").contains("vnd.pgrst.object") ? profile : Json::array({profile}));
+    });
     // A failing account answers every read of its rows with a server error; signing in still works.
     if (m_account == Account::failing) {
         for (const QByteArray &route : rig.backend.routes()) {
