@@ -34,7 +34,7 @@ AbstractButton {
             objectName: "completedCount"
             text: header.count
             font.pixelSize: 12
-            color: Palette.tertiaryText
+            color: Palette.secondaryText
         }
         Item { Layout.fillWidth: true }
     }

@@ -81,7 +81,8 @@ Item {
                         text: assignee.initials
                         font.pixelSize: 8
                         font.weight: Font.DemiBold
-                        color: Palette.accent
+                        // The brand as words take it on the avatar's tint.
+                        color: Palette.readableOn(Palette.accent, parent.color)
                     }
                     Symbol {
                         anchors.centerIn: parent

@@ -27,6 +27,7 @@ Rectangle {
         spacing: 10
 
         Rectangle {
+            id: avatar
             implicitWidth: 28
             implicitHeight: 28
             radius: 14
@@ -37,7 +38,8 @@ Rectangle {
                 text: cardView.card.initials
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.accent
+                // The brand as words take it on the avatar's tint over the card.
+                color: Palette.readableOn(Palette.accent, avatar.color, cardView.color)
             }
         }
         ColumnLayout {

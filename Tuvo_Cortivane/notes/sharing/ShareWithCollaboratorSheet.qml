@@ -32,7 +32,8 @@ Item {
                 text: person.modelData.initials
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                color: Palette.accent
+                // The brand as words take it on the avatar's tint.
+                color: Palette.readableOn(Palette.accent, parent.color)
             }
         }
         ColumnLayout {

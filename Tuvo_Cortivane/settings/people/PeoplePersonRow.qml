@@ -25,7 +25,8 @@ RowLayout {
         Label {
             anchors.centerIn: parent
             text: row.initials
-            color: Palette.accent
+            // The brand as words take it on the avatar's tint.
+            color: Palette.readableOn(Palette.accent, parent.color)
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }

@@ -51,7 +51,7 @@ Item {
                     Layout.preferredHeight: 28
                     radius: 14
                     color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.18)
-                    Label { anchors.centerIn: parent; text: modelData.initials; color: page.brand; font.pixelSize: 11; font.weight: Font.DemiBold }
+                    Label { anchors.centerIn: parent; text: modelData.initials; color: Palette.readableOn(page.brand, parent.color); font.pixelSize: 11; font.weight: Font.DemiBold }
                 }
                 ColumnLayout {
                     spacing: 0
