@@ -1,6 +1,5 @@
 import TuvoCortivane.Actions
 import TuvoCortivane.Appearance
-import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,7 +73,7 @@ FocusScope {
                 text: qsTr("Cancel")
                 onClicked: if (root.sheet) root.sheet.cancel()
             }
-            ProminentButton {
+            Button {
                 objectName: "inviteSendButton"
                 text: root.sheet ? root.sheet.sendTitle : qsTr("Send")
                 highlighted: true

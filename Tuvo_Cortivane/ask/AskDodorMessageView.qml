@@ -198,7 +198,6 @@ Item {
                             Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                         }
                     }
-                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     background: Item {}
                 }
                 Repeater {
@@ -213,7 +212,6 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: "Open note"
                         onClicked: root.openSource(modelData.id)
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         background: Item {}
                         contentItem: RowLayout {
                             id: sourceContent
@@ -280,7 +278,6 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.tip
                             onClicked: actions.run(index)
-                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             background: Item {}
                             contentItem: Row {
                                 id: titledLabel
@@ -306,7 +303,6 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.tip
                             onClicked: actions.run(index)
-                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             background: Item {}
                             contentItem: Item {
                                 Symbol { anchors.centerIn: parent; name: modelData.symbol; size: 12; color: Palette.secondaryText }

@@ -8,8 +8,7 @@ class QQuickItem;
 namespace quorvel {
 
 // Scrolls a Flickable (a ScrollView's content, a ListView) so that an item inside it shows whole: every
-// list that moves the keyboard focus by keys calls it for what took the focus. Whatever control Tab reaches, in
-// any window of the app, is revealed so by itself.
+// list that moves the keyboard focus by keys calls it for what took the focus.
 class ScrollIntoView : public QObject
 {
     Q_OBJECT

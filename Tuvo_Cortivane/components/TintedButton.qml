@@ -42,7 +42,6 @@ AbstractButton {
             color: button.ink
         }
     }
-    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
     background: Rectangle {
         id: fill
         radius: 6

@@ -1,6 +1,5 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
-import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -39,7 +38,7 @@ Popup {
                 Layout.rightMargin: 14
                 Layout.topMargin: 14
                 Item { Layout.fillWidth: true }
-                ProminentButton {
+                Button {
                     objectName: "notificationsFocusBriefDone"
                     text: "Done"
                     highlighted: true

@@ -105,7 +105,7 @@ ToolButton {
         onDismissed: bell.bellState.showUnavailable = false
         onReturnPressed: bell.bellState.showUnavailable = false
 
-        ProminentButton {
+        Button {
             objectName: "notificationsUnavailableOK"
             text: "OK"
             highlighted: true

@@ -63,7 +63,6 @@ Item {
             objectName: "matrixCardCheck"
             implicitWidth: 20
             implicitHeight: 20
-            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: card.toggle()
             Accessible.name: card.completed ? qsTr("Reopen") : qsTr("Complete")
             contentItem: Symbol {
@@ -92,7 +91,6 @@ Item {
                 id: actionsControl
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: card.setOnActions(!card.isOnActions)
                 readonly property color tint: card.isOnActions ? Palette.secondaryText : Palette.accent
                 contentItem: Row {

@@ -33,8 +33,6 @@ Item {
         keyNavigationEnabled: false
         highlightMoveDuration: 0
         highlight: ListKeyRing { visible: list.activeFocus }
-        // Tab into the list lands on a row the ring shows, not on none.
-        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onPressed: event => {
             if (list.Window.activeFocusItem instanceof TextInput)
                 return
@@ -112,7 +110,7 @@ Item {
                             onTextEdited: root.tasksState.draftTask = text
                             onAccepted: root.tasksState.submitDraft()
                         }
-                        ProminentButton {
+                        Button {
                             objectName: "projectTasksAdd"
                             visible: root.tasksState.draftTask.length > 0
                             text: qsTr("Add")

@@ -82,7 +82,6 @@ Flickable {
                         implicitHeight: 16
                         enabled: !strip.islandState.isSubmitting
                         hoverEnabled: true
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: chip.modelData.removeHelp

@@ -87,7 +87,7 @@ RowLayout {
         enabled: !bar.islandState.isUploading
         onClicked: bar.islandState.requestCancel()
     }
-    ProminentButton {
+    Button {
         id: stop
         objectName: "recordingStop"
         text: bar.islandState.stopLabel
@@ -111,7 +111,6 @@ RowLayout {
                 color: Palette.onFill
             }
         }
-        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
         background: Rectangle {
             implicitWidth: 80
             implicitHeight: 32
@@ -137,7 +136,7 @@ RowLayout {
             palette.buttonText: Palette.destructive
             onClicked: bar.islandState.cancelCapture()
         }
-        ProminentButton {
+        Button {
             objectName: "recordingCancelKeep"
             text: qsTr("Keep recording")
             highlighted: true

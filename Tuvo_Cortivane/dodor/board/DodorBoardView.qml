@@ -48,7 +48,7 @@ Item {
             font.pixelSize: 13
             color: Palette.secondaryText
         }
-        ProminentButton {
+        Button {
             Layout.alignment: Qt.AlignHCenter
             text: "Try again"
             highlighted: true
@@ -245,7 +245,7 @@ Item {
                         color: Palette.secondaryText
                     }
                 }
-                ProminentButton {
+                Button {
                     objectName: "dodorFileThese"
                     visible: root.page.showsFileThese
                     highlighted: true
@@ -477,7 +477,7 @@ Item {
         message: root.page.statusMessage
         onDismissed: root.page.dismissAlert()
         onReturnPressed: root.page.dismissAlert()
-        ProminentButton {
+        Button {
             objectName: "dodorAlertOk"
             text: "OK"
             highlighted: true

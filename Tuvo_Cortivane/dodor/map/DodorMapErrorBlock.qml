@@ -33,7 +33,7 @@ Column {
         font.pixelSize: 13
         color: Palette.secondaryText
     }
-    ProminentButton {
+    Button {
         objectName: "errorRetry"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Try again"

@@ -136,7 +136,6 @@ Item {
                         enabled: !root.viewState.model.isCreatingEntry
                         opacity: enabled ? 1 : 0.5
                         onClicked: root.viewState.createBlankNote()
-                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 17; visible: parent.visualFocus }
                         background: Rectangle { radius: 15; color: Palette.prominentFill }
                         contentItem: Symbol { name: "plus"; size: 13; color: Palette.onFill }
                         Accessible.name: qsTr("New note")
@@ -337,7 +336,7 @@ Item {
                             font.pixelSize: 11
                             color: Palette.tertiaryText
                         }
-                        ProminentButton {
+                        Button {
                             objectName: "chatsEmptyNewEntry"
                             Layout.alignment: Qt.AlignHCenter
                             visible: root.viewState.emptyOffersNewEntry

@@ -43,7 +43,6 @@ AbstractButton {
         }
     }
 
-    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: GlassChipBackground {
         selected: chip.isSelected
     }

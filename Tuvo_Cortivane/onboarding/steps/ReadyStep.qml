@@ -84,7 +84,6 @@ ColumnLayout {
                                 visible: row.modelData.action === "connect"
                                 implicitWidth: link.implicitWidth
                                 implicitHeight: link.implicitHeight
-                                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                 Accessible.name: row.modelData.status
                                 onClicked: readyState.connectCalendar()
                                 contentItem: Item {}

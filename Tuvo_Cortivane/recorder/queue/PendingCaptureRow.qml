@@ -113,7 +113,6 @@ Item {
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Show in Folder")
@@ -132,7 +131,6 @@ Item {
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
-                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Delete this recording")

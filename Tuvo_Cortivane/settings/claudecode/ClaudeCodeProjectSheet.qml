@@ -1,5 +1,4 @@
 import TuvoCortivane.Appearance
-import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -67,7 +66,7 @@ Pane {
             }
             Item { Layout.fillWidth: true }
             Button { text: "Cancel"; onClicked: sheet.sheetState.cancel() }
-            ProminentButton {
+            Button {
                 objectName: "confirmButton"
                 text: sheet.sheetState ? sheet.sheetState.confirmTitle : ""
                 highlighted: true

@@ -129,7 +129,7 @@ Pane {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            ProminentButton {
+            Button {
                 objectName: "newTokenDone"
                 text: "Done"
                 highlighted: true

@@ -85,7 +85,7 @@ Rectangle {
             spacing: 8
             Layout.fillWidth: true
             Layout.topMargin: 2
-            ProminentButton {
+            Button {
                 objectName: "suggestionFile"
                 Layout.fillWidth: true
                 enabled: !card.isFiling

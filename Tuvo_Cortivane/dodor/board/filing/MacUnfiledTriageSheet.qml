@@ -87,7 +87,7 @@ Item {
                     font.pixelSize: 13
                     color: Palette.secondaryText
                 }
-                ProminentButton {
+                Button {
                     objectName: "triageRetry"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Try again"
@@ -186,7 +186,7 @@ Item {
                     color: Palette.secondaryText
                 }
                 Item { Layout.fillWidth: true }
-                ProminentButton {
+                Button {
                     objectName: "fileAllSuggestions"
                     Accessible.name: sheet.sheetState.fileAllLabel
                     enabled: !sheet.sheetState.isBusy

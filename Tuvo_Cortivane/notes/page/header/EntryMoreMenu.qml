@@ -70,13 +70,12 @@ Item {
                             id: label
                             text: entry.row.title
                             opacity: entry.enabled ? 1 : 0.45
-                            // On the highlight every row, the destructive one too, takes the on-highlight colour.
-                            color: entry.highlighted ? Palette.onHighlight : entry.row.destructive ? Palette.destructive : Palette.text
+                            color: entry.row.destructive ? Palette.destructive : Palette.text
                         }
                     }
                 }
                 background: Rectangle {
-                    color: entry.highlighted && !entry.row.divider ? Palette.highlight : "transparent"
+                    color: entry.highlighted && !entry.row.divider ? Palette.fill : "transparent"
                     radius: 4
                 }
             }

@@ -72,7 +72,7 @@ Item {
                     text: qsTr("Cancel")
                     onClicked: dialog.close()
                 }
-                ProminentButton {
+                Button {
                     objectName: "translateSubmit"
                     text: qsTr("Translate")
                     highlighted: true
