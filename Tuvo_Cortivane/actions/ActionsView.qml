@@ -104,6 +104,19 @@ FocusScope {
         header: Item {
             readonly property Item addField: addField
             width: list.width
+            // The list's keys pressed on a control of its header (the filter chips, Refresh) move into its rows:
+            // Home and Down to the first, End to the last.
+            Keys.onPressed: event => {
+                const step = ListKeyMove.stepOf(event.key, event.modifiers, 1)
+                if (step === 0 || (event.modifiers & Qt.AltModifier) || (step < 0 && event.key !== Qt.Key_Home))
+                    return
+                const first = page.pageState.neighbourRow("", 1)
+                if (first.length === 0)
+                    return
+                const last = event.key === Qt.Key_End ? page.pageState.neighbourRow(first, step) : ""
+                page.focusRow(last.length > 0 ? last : first)
+                event.accepted = true
+            }
             implicitHeight: column.implicitHeight + 32
             // The list view keeps its first row where it is when the header grows (a failed refresh's banner,
             // the add field's error), so the header would grow upwards out of the page: a view at its top stays there.
