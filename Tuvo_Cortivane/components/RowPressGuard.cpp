@@ -228,7 +228,9 @@ bool RowPressGuard::eventFilter(QObject *watched, QEvent *event)
     if (!(mouse || type == QEvent::Leave) || !watched->isWindowType())
         return false;
     auto *window = qobject_cast<QQuickWindow *>(watched);
-    if (!window)
+    // The island and the floating cards hold no list of records; a drag begun on the island just after its
+    // state changed under the pointer is the user's.
+    if (!window || (window->flags() & Qt::FramelessWindowHint))
         return false;
     Watch &watch = watchOf(*window);
     if (type == QEvent::Leave) {
