@@ -20,7 +20,7 @@ class Clock;
 // A press on a row of a list (a delegate of a Repeater or of a list or grid view) goes to the record the row stood
 // for when the user aimed at it. A row is kept while its record changes (`KeptRows`, a reused delegate) or slides
 // under the pointer when a row above it goes, so the second click of a double click on a row's delete lands on the
-// next record. For every window of the app:
+// next record. For every framed window of the app (the island and floating cards hold no list of records):
 // - the rows under a pointer that stands still are read again at each frame (their model's record at their place);
 //   when they change, a press there within the double-click interval is taken by nobody, from its press to its
 //   release;
