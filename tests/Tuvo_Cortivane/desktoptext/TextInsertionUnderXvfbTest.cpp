@@ -653,7 +653,7 @@ TEST_F(TextInsertionUnderXvfbTest, WithoutXTestTheWordsStayOnTheClipboard)
 {
     PrivateXServer plain({u"-extension"_s, u"XTEST"_s});
     if (!plain.problem().isEmpty())
-        GTEST_SKIP() << plain.problem().toStdString();
+        GTEST_FAIL() << "a private X server without XTEST would not start: " << plain.problem().toStdString();
     // The server may still be settling in when it names its display: connect once it answers.
     xcb_connection_t *connection = nullptr;
     const bool connected = test::waitUntil([&] {
@@ -682,7 +682,7 @@ TEST_F(TextInsertionUnderXvfbTest, OnlyADisplayWithXTestTypesIntoOtherPrograms)
 {
     PrivateXServer plain({u"-extension"_s, u"XTEST"_s});
     if (!plain.problem().isEmpty())
-        GTEST_SKIP() << plain.problem().toStdString();
+        GTEST_FAIL() << "a private X server without XTEST would not start: " << plain.problem().toStdString();
     ASSERT_TRUE(test::waitUntil([&] {
         xcb_connection_t *probe = xcb_connect(plain.display().constData(), nullptr);
         const bool answers = xcb_connection_has_error(probe) == 0;
