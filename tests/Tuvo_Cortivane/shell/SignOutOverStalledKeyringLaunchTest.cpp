@@ -100,6 +100,7 @@ TEST(SignOutOverStalledKeyringLaunchTest, TheWindowSignsOutAtOnceAndTheNextStart
         ASSERT_TRUE(lines.seenAt.contains(welcome)) << "the welcome screen never showed after Sign Out\n"
                                                     << result.tail.toStdString();
         // The walk's turns and the report's polling take part of it; the keyring's 25 s bound is far past it.
+        RecordProperty("welcomeAfterSignOutMs", int(lines.seenAt.value(welcome) - lines.seenAt.value(confirm)));
         EXPECT_LT(lines.seenAt.value(welcome) - lines.seenAt.value(confirm), 5000) << result.tail.toStdString();
         // The stalled keyring never removed the sign-in: what the next start must not restore.
         const std::optional<QByteArray> kept = launch.keyringEntry(sessionKey(backend));
