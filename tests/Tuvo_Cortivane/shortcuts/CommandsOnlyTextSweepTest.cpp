@@ -9,6 +9,7 @@
 // And the pages rendered without a tray and without the island promise neither.
 #include "CommandsOnlyRegistry.h"
 #include "CommandsOnlySettingsPages.h"
+#include "CurrentDesktopForTest.h"
 #include "KeyedSentences.h"
 #include "../settings/InlineWindow.h"
 #include "ManualClock.h"
@@ -782,31 +783,6 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
     }
 }
 
-// The desktop named for the scope's life ($XDG_CURRENT_DESKTOP); empty: none, as under weston or a bare window manager.
-class CurrentDesktop
-{
-public:
-    explicit CurrentDesktop(const QByteArray &names)
-        : m_before(qgetenv("XDG_CURRENT_DESKTOP")), m_had(qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP"))
-    {
-        if (names.isEmpty())
-            qunsetenv("XDG_CURRENT_DESKTOP");
-        else
-            qputenv("XDG_CURRENT_DESKTOP", names);
-    }
-    ~CurrentDesktop()
-    {
-        if (m_had)
-            qputenv("XDG_CURRENT_DESKTOP", m_before);
-        else
-            qunsetenv("XDG_CURRENT_DESKTOP");
-    }
-
-private:
-    QByteArray m_before;
-    bool m_had;
-};
-
 // What the rows, the ready step, a shortcut's row and the Settings pages show where no key reaches the app.
 QStringList shownWhereNoKeyReachesTheApp()
 {
@@ -846,11 +822,11 @@ TEST(CommandsOnlyTextSweepTest, OnlyADesktopWithKeyboardSettingsIsSentThere)
     EXPECT_GT(found, 5) << "the scan found no sentence that names the keyboard settings";
 
     {
-        const CurrentDesktop weston({});
+        const CurrentDesktopForTest weston({});
         for (const QString &text : shownWhereNoKeyReachesTheApp())
             EXPECT_FALSE(text.contains(u"keyboard settings"_s)) << "shown on a desktop without them: " << text.toStdString();
     }
-    const CurrentDesktop gnome("ubuntu:GNOME");
+    const CurrentDesktopForTest gnome("ubuntu:GNOME");
     const QStringList shown = shownWhereNoKeyReachesTheApp();
     EXPECT_GT(std::count_if(shown.cbegin(), shown.cend(), [](const QString &text) { return text.contains(u"keyboard settings"_s); }),
               3)
