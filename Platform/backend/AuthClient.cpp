@@ -435,9 +435,15 @@ QCoro::Task<bool> AuthClient::writeSession(QPointer<AuthClient> self, AuthSessio
         self->m_writingSession = false;
         if (!failure) {
             self->m_keptSerial = std::max(self->m_keptSerial, serial);
-            // The stored sign-in is the current one again (no sign-out came while it was written).
-            if (serial == self->m_storeSerial)
+            // The stored sign-in is the current one again (no sign-out came while it was written), so a sentence
+            // that it was not kept (said when the tries gave up) no longer holds.
+            if (serial == self->m_storeSerial) {
                 self->m_ended.drop(key);
+                if (self->m_storeProblem == sessionNotKeptSentence) {
+                    self->m_storeProblem.clear();
+                    Q_EMIT self->storeProblemChanged();
+                }
+            }
         }
         Q_EMIT self->sessionWriteFinished();
     }

@@ -67,7 +67,9 @@ bool DictationSettingsState::keyUnavailable() const
 QString DictationSettingsState::keyUnavailableText() const
 {
     if (!DesktopSession::isWayland())
-        return QStringLiteral("The dictation key needs an X11 session — under Wayland, use the global shortcut instead.");
+        // The key is watched through XInput 2.1's raw key events; an X server without them cannot report it.
+        return QStringLiteral("This X server doesn't report single keys to other programs (it lacks XInput 2.1), so "
+                              "the dictation key can't work here: use the global shortcut instead.");
     const QString command = ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startDictation);
     const bool settings = DesktopSession::hasKeyboardShortcutSettings();
     if (!keyCanWork())

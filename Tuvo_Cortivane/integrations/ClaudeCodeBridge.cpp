@@ -317,8 +317,8 @@ QCoro::Task<bool> ClaudeCodeBridge::setToken(QString text)
 {
     const QPointer<ClaudeCodeBridge> self(this);
     const QString token = ClaudeToken::normalize(text);
-    co_await clearToken();
-    if (!self)
+    const bool cleared = co_await clearToken();
+    if (!self || !cleared)
         co_return false;
     if (token.isEmpty())
         co_return true;
@@ -335,17 +335,20 @@ QCoro::Task<bool> ClaudeCodeBridge::setToken(QString text)
     co_return true;
 }
 
-QCoro::Task<> ClaudeCodeBridge::clearToken()
+QCoro::Task<bool> ClaudeCodeBridge::clearToken()
 {
     ClaudeCLI *cli = m_collaborators.cli;
     const std::weak_ptr<const void> cliLifetime = cli->lifetime();
     try {
+        // A token that is not there is removed already: the store answers without an error.
         co_await cli->secrets().remove(ClaudeCLI::tokenKey);
     } catch (const SecretStoreError &) {
-        // Not there is fine; a store that can't be reached leaves nothing to read either.
+        // Still in the keyring, so the next start would use it: this run goes on using it too.
+        co_return false;
     }
     if (!cliLifetime.expired())
         cli->tokenCache().store(std::nullopt);
+    co_return true;
 }
 
 QCoro::Task<> ClaudeCodeBridge::refreshInfo(bool afterChange)

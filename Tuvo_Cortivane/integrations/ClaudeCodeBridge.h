@@ -110,7 +110,9 @@ public:
     QCoro::Task<> reloadProjects();
     // Stores a pasted token (white space removed) or, for an empty one, removes it; false when the store failed.
     QCoro::Task<bool> setToken(QString text);
-    QCoro::Task<> clearToken();
+    // Removes the stored token; false when the keyring did not (the token stays stored, and in use, as the next
+    // start would find it).
+    QCoro::Task<bool> clearToken();
     // Refreshes `info` from the claude tool: one check at a time, and a caller while one is out waits for
     // its answer. `afterChange` (a token saved or removed) runs one more check after that one.
     QCoro::Task<> refreshInfo(bool afterChange = false);

@@ -178,8 +178,10 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::captureWithPortal()
     const ScreenshotPortal::Answer answer = co_await portal->take();
     switch (answer.kind) {
     case ScreenshotPortal::Answer::Kind::failed:
-        qCWarning(screenCaptureLog) << "select-area: the screenshot portal could not be asked";
-        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {}, answer.message};
+        // The bus's own words go to the log; the window says what happened.
+        qCWarning(screenCaptureLog) << "select-area: the screenshot portal could not be asked:" << answer.message;
+        co_return ScreenCaptureResult{ScreenCaptureResult::Kind::failed, {},
+                                      QStringLiteral("the desktop's screenshot portal didn't answer")};
     case ScreenshotPortal::Answer::Kind::missing:
         qCWarning(screenCaptureLog) << "select-area: this desktop has no screenshot portal";
         co_return ScreenCaptureResult{ScreenCaptureResult::Kind::unavailable, {}, answer.message};

@@ -1,7 +1,9 @@
 #include "NoteSharePicker.h"
 
+#include "DesktopPortalRequest.h"
 #include "NotePasteboard.h"
 #include "SafeLinkOpener.h"
+#include "support/FireAndForget.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -9,10 +11,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTimer>
 #include <QtDBus/QDBusConnection>
-#include <QtDBus/QDBusMessage>
-#include <QtDBus/QDBusPendingCallWatcher>
-#include <QtDBus/QDBusPendingReply>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +33,27 @@ QString writeFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
+// The portal's Response decides, not its taking the call: a request it ends (no mail program behind it), or none
+// within the bound, opened nothing; the user closing its chooser is their own choice. Parameters by value: the
+// coroutine outlives its caller.
+QCoro::Task<> composeThroughPortal(QDBusConnection bus, std::chrono::milliseconds limit, QString body,
+                                   std::function<void(bool)> done)
+{
+    DesktopPortalRequest request(bus);
+    bool late = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &request, [&late, &request] {
+        late = true;
+        request.close();
+    });
+    bound.start(limit);
+    const DesktopPortalRequest::Answer answer = co_await request.call(
+        u"org.freedesktop.portal.Email"_s, u"ComposeEmail"_s, QVariantList{QString()}, QVariantMap{{u"body"_s, body}});
+    bound.stop();
+    done(answer.asked && !late && answer.response != 2);
+}
+
 } // namespace
 
 NoteSharePicker::NoteSharePicker(QObject *parent)
@@ -41,20 +62,10 @@ NoteSharePicker::NoteSharePicker(QObject *parent)
 {
 }
 
-NoteSharePicker::ComposeEmail NoteSharePicker::portalComposer(QDBusConnection bus)
+NoteSharePicker::ComposeEmail NoteSharePicker::portalComposer(QDBusConnection bus, std::chrono::milliseconds limit)
 {
-    return [bus](const QString &body, std::function<void(bool)> done) {
-        QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                           u"/org/freedesktop/portal/desktop"_s,
-                                                           u"org.freedesktop.portal.Email"_s, u"ComposeEmail"_s);
-        call << QString() << QVariantMap{{u"body"_s, body}};
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [done = std::move(done)](QDBusPendingCallWatcher *finished) {
-                             const bool opened = !finished->isError();
-                             finished->deleteLater();
-                             done(opened);
-                         });
+    return [bus, limit](const QString &body, std::function<void(bool)> done) {
+        fireAndForget(composeThroughPortal(bus, limit, body, std::move(done)), u"NoteSharePicker.email"_s);
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QtCore/QUrl>
 #include <QtQml/qqml.h>
 
+#include <chrono>
 #include <functional>
 
 class QDBusConnection;
@@ -32,8 +33,10 @@ public:
 
     explicit NoteSharePicker(QObject *parent = nullptr);
 
-    // The desktop portal's e-mail compose window on `bus`.
-    static ComposeEmail portalComposer(QDBusConnection bus);
+    // How long the portal has to answer whether a compose window opened; later is nothing opened.
+    static constexpr std::chrono::milliseconds composeWait{10000};
+    // The desktop portal's e-mail compose window on `bus`: opened only when the portal's Response says so.
+    static ComposeEmail portalComposer(QDBusConnection bus, std::chrono::milliseconds limit = composeWait);
     // A file name from a title: no path separators or control characters, ".md" at the end.
     static QString markdownFileName(const QString &title);
 

@@ -114,6 +114,11 @@ void checkScreenAreaCapture(QObject *context, std::function<void()> answered)
     });
 }
 
+bool keyboardShortcutSettings()
+{
+    return DesktopSession::hasKeyboardShortcutSettings();
+}
+
 bool island()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");

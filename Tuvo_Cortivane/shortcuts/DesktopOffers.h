@@ -31,6 +31,9 @@ QString reachableShortcut(const GlobalShortcutRegistry &registry, GlobalShortcut
 QString shortcutSuffix(const GlobalShortcutRegistry &registry, GlobalShortcutName name);
 // The same for a combination's display text already read: nothing for an empty one or the "—" of none.
 QString shortcutSuffix(const QString &shortcutText);
+// The desktop has settings that give a command a key (DesktopSession::hasKeyboardShortcutSettings): a sentence
+// sends the user to "the desktop's keyboard settings" only then; weston and bare window managers have none.
+bool keyboardShortcutSettings();
 // The capture island and the cards hanging under it can be placed: Qt's X11 platform (XWayland too).
 bool island();
 // Typing into other programs is a permission the app can point to (an X display's XTEST). On a Wayland session

@@ -40,7 +40,7 @@ RowLayout {
         text: "Copy"
         ToolTip.visible: hovered
         ToolTip.delay: AppToolTip.delay
-        ToolTip.text: "Copy the command, then bind it to a key in the desktop's keyboard settings"
+        ToolTip.text: root.recorder.copyCommandTip
         onClicked: root.recorder.copyCommand()
     }
     Button {

@@ -1,5 +1,6 @@
 #include "ShortcutRecorderState.h"
 
+#include "DesktopOffers.h"
 #include "GlobalShortcutRegistry.h"
 #include "ShortcutText.h"
 #include "ShortcutActions.h"
@@ -29,6 +30,18 @@ ShortcutRecorderState::ShortcutRecorderState(GlobalShortcutRegistry &registry, Q
 bool ShortcutRecorderState::commandsOnly() const
 {
     return m_registry.commandsOnly();
+}
+
+bool ShortcutRecorderState::keyboardSettings()
+{
+    return DesktopOffers::keyboardShortcutSettings();
+}
+
+QString ShortcutRecorderState::copyCommandTip()
+{
+    return keyboardSettings() ? QStringLiteral("Copy the command, then bind it to a key in the desktop's keyboard settings")
+                              : QStringLiteral("Copy the command to run it from a terminal or a launcher: this desktop "
+                                               "has no settings that bind it to a key");
 }
 
 QString ShortcutRecorderState::command() const

@@ -24,6 +24,10 @@ class ShortcutRecorderState : public QObject
     // Nothing listens for combinations in this session: the row shows the command to bind instead.
     Q_PROPERTY(bool commandsOnly READ commandsOnly NOTIFY commandsOnlyChanged)
     Q_PROPERTY(QString command READ command NOTIFY nameChanged)
+    // The desktop has keyboard settings to bind the command in (DesktopOffers::keyboardShortcutSettings).
+    Q_PROPERTY(bool keyboardSettings READ keyboardSettings CONSTANT)
+    // What a row's Copy button says the command is for, by whether the desktop has keyboard settings.
+    Q_PROPERTY(QString copyCommandTip READ copyCommandTip CONSTANT)
 
 public:
     static constexpr auto unboundText = u"—";
@@ -47,6 +51,8 @@ public:
     Q_INVOKABLE void clear();
 
     bool commandsOnly() const;
+    static bool keyboardSettings();
+    static QString copyCommandTip();
     // "/usr/bin/tuvo-cortivane --action dictate"; empty for a name with no action.
     QString command() const;
     // Puts the command on the clipboard.

@@ -1,6 +1,7 @@
 #include "NoSystemAudioAlert.h"
 
 #include "ModuleWindow.h"
+#include "SafeLinkOpener.h"
 
 #include <QtQuick/QQuickWindow>
 
@@ -59,7 +60,8 @@ void NoSystemAudioAlert::openSettings()
     // One answer per alert: a second click before the window is gone starts nothing.
     if (std::exchange(m_answered, true))
         return;
-    m_launcher.launch();
+    if (!m_launcher.launch())
+        SafeLinkOpener::shared().sayNotOpened(SoundSettingsLauncher::notOpenedSentence);
     Q_EMIT answered();
 }
 

@@ -249,6 +249,9 @@ QCoro::Task<> ChatsViewModel::fetch(std::optional<EntriesPageKey> after, int lim
         }
         co_return;
     }
+    // A read that answered ends the sentence of one that did not (a page read on that failed, then succeeded).
+    if (m_loadFailed)
+        setErrorMessage(std::nullopt);
     QList<JournalEntry> &notes = page.entries;
     if (replace) {
         m_listAccount = user;

@@ -129,6 +129,9 @@ QString ReadyStepState::meetingShortcut() const
 
 QString ReadyStepState::keysNote() const
 {
+    if (!DesktopOffers::systemWideKeys(m_services.shortcuts) && !DesktopOffers::keyboardShortcutSettings())
+        return QStringLiteral("This desktop has no settings that give a command a key: run each from a terminal or a "
+                              "launcher (Settings, Dictation lists them). Practice again under Settings, Help.");
     if (!DesktopOffers::systemWideKeys(m_services.shortcuts))
         return QStringLiteral("Give each command a key in the desktop's keyboard settings (Settings, Dictation lists them). "
                               "Practice again under Settings, Help.");

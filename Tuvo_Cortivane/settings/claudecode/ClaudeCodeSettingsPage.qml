@@ -127,6 +127,15 @@ ScrollView {
                     onClicked: page.pageState.removeToken()
                 }
             }
+            Label {
+                objectName: "tokenError"
+                text: page.pageState.tokenError
+                visible: text !== ""
+                color: Palette.destructive
+                font.pixelSize: 11
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
         }
 
         SectionTitle { text: "Projects" }

@@ -227,26 +227,45 @@ void ClaudeCodeSettingsPageState::copySetupCommand()
     }
 }
 
+void ClaudeCodeSettingsPageState::setTokenError(const QString &sentence)
+{
+    if (m_tokenError == sentence)
+        return;
+    m_tokenError = sentence;
+    Q_EMIT changed();
+}
+
 void ClaudeCodeSettingsPageState::saveToken()
 {
     const QString draft = m_tokenDraft;
     setTokenDraft(QString());
-    // Not tied to the page: it finishes in the bridge after the page has gone.
-    fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QString draft) -> QCoro::Task<> {
-        co_await bridge->setToken(draft);
+    setTokenError({});
+    // Not tied to the page: it finishes in the bridge after the page has gone. A token the keyring did not take
+    // is said, and put back in the field to try again.
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QPointer<ClaudeCodeSettingsPageState> page,
+                     QString draft) -> QCoro::Task<> {
+        const bool saved = co_await bridge->setToken(draft);
+        if (page && !saved) {
+            page->setTokenError(tokenNotSavedSentence);
+            if (page->m_tokenDraft.isEmpty())
+                page->setTokenDraft(draft);
+        }
         if (bridge)
             co_await bridge->refreshInfo(true);
-    }(&m_bridge, draft),
+    }(&m_bridge, this, draft),
                   u"ClaudeCodeSettingsPage.saveToken"_s);
 }
 
 void ClaudeCodeSettingsPageState::removeToken()
 {
-    fireAndForget([](QPointer<ClaudeCodeBridge> bridge) -> QCoro::Task<> {
-        co_await bridge->clearToken();
+    setTokenError({});
+    fireAndForget([](QPointer<ClaudeCodeBridge> bridge, QPointer<ClaudeCodeSettingsPageState> page) -> QCoro::Task<> {
+        const bool removed = co_await bridge->clearToken();
+        if (page && !removed)
+            page->setTokenError(tokenNotRemovedSentence);
         if (bridge)
             co_await bridge->refreshInfo(true);
-    }(&m_bridge),
+    }(&m_bridge, this),
                   u"ClaudeCodeSettingsPage.removeToken"_s);
 }
 

@@ -31,6 +31,8 @@ class ClaudeCodeSettingsPageState : public QObject
     Q_PROPERTY(bool hasToken READ hasToken NOTIFY changed)
     Q_PROPERTY(QString tokenDraft READ tokenDraft WRITE setTokenDraft NOTIFY changed)
     Q_PROPERTY(bool canSaveToken READ canSaveToken NOTIFY changed)
+    // Why the last Save or Remove of the token did not reach the keyring; empty once one did.
+    Q_PROPERTY(QString tokenError READ tokenError NOTIFY changed)
     Q_PROPERTY(QVariantList projects READ projects NOTIFY changed)
     Q_PROPERTY(bool checkingProjects READ checkingProjects NOTIFY changed)
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
@@ -62,6 +64,12 @@ public:
     bool showTokenBlock() const;
     bool hasToken() const;
     QString tokenDraft() const { return m_tokenDraft; }
+    QString tokenError() const { return m_tokenError; }
+    static inline const QString tokenNotSavedSentence =
+        QStringLiteral("Couldn't save the token: the system keyring didn't take it. Try again once it answers.");
+    static inline const QString tokenNotRemovedSentence =
+        QStringLiteral("Couldn't remove the token: the system keyring didn't answer, so it is still stored and in use. "
+                       "Try again once it answers.");
     void setTokenDraft(const QString &draft);
     bool canSaveToken() const;
     QVariantList projects() const;
@@ -92,11 +100,13 @@ Q_SIGNALS:
     void sheetChanged();
 
 private:
+    void setTokenError(const QString &sentence);
     void openSheet(const CCProject &project);
     void closeSheet();
 
     ClaudeCodeBridge &m_bridge;
     QString m_tokenDraft;
+    QString m_tokenError;
     QString m_saveError;
     QPointer<ClaudeCodeProjectSheetState> m_sheet;
     QStringList m_suggestions;

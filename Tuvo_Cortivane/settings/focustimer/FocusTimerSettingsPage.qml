@@ -35,7 +35,9 @@ Item {
             Layout.fillWidth: true
             objectName: "focusShortcutCaption"
             text: page.recorder.commandsOnly
-                  ? "Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus timer anywhere."
+                  ? (page.recorder.keyboardSettings
+                     ? "Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus timer anywhere."
+                     : "The command starts, pauses, or resumes the focus timer. This desktop has no settings that give it a key: run it from a terminal or a launcher.")
                   : "Press the shortcut anywhere to start, pause, or resume the focus timer. Works whether Tuvo Cortivane is in the foreground or not."
             font.pixelSize: 11
             color: page.secondary

@@ -119,7 +119,12 @@ Item {
             Caption {
                 objectName: "readAloudShortcutCaption"
                 text: page.recorder.commandsOnly
-                      ? (page.pageState.readsSelections
+                      ? (!page.recorder.keyboardSettings
+                         ? "This desktop has no settings that give a command a key: run the command from a terminal or a launcher. "
+                           + (page.pageState.readsSelections ? "With text selected in any app it reads it straight away; otherwise it offers " + page.offers + "."
+                                                             : "It offers " + page.offers + " (this desktop doesn't let Tuvo read a selection in another app).")
+                           + " Run it again while reading to pause and resume."
+                         : page.pageState.readsSelections
                          ? "Copy the command and give it a key in the desktop's keyboard settings. With text selected in any app that key reads it straight away; otherwise it offers " + page.offers + ". While reading, the same key pauses and resumes."
                          : "Copy the command and give it a key in the desktop's keyboard settings. That key offers " + page.offers + " (this desktop doesn't let Tuvo read a selection in another app). While reading, the same key pauses and resumes.")
                       : "Pick a ready-made combination from the Suggested menu, or click the box on the left and hold the keys you want. "

@@ -143,8 +143,9 @@ Item {
             Caption {
                 objectName: "voiceCaptureCaption"
                 text: "All three work from any app. Quick note records your mic and files the note into Notes with a summary and its tasks. Meeting also captures the other side of the call on this computer, with nothing joining it. "
-                      + (page.quickNoteRecorder.commandsOnly ? "Give each command a key in the desktop's keyboard settings; a function key can stand alone there."
-                                                              : "A function key can stand alone; letter keys need a modifier.")
+                      + (!page.quickNoteRecorder.commandsOnly ? "A function key can stand alone; letter keys need a modifier."
+                         : page.quickNoteRecorder.keyboardSettings ? "Give each command a key in the desktop's keyboard settings; a function key can stand alone there."
+                         : "This desktop has no settings that give a command a key: run each from a terminal or a launcher.")
             }
 
             Header { text: "Call Tuvo" }

@@ -114,6 +114,9 @@ QString RecordingSettingsPageState::chordUnavailableReason() const
 {
     if (!chordLimited())
         return chordUnavailableText;
+    if (!DesktopOffers::keyboardShortcutSettings())
+        return u"On this desktop the chord reaches Tuvo only in its own windows, and the desktop has no settings that "
+               "give a command a key: start a quick note from the island or Tuvo's windows."_s;
     return u"On this desktop the chord reaches Tuvo only in its own windows: for any app, bind \u201c"_s
          + ShortcutActions::command(ShortcutActions::program(), GlobalShortcutName::startRecording)
          + u"\u201d to a key in the desktop's keyboard settings."_s;
@@ -128,7 +131,8 @@ QString RecordingSettingsPageState::dictationSummary() const
 {
     // A desktop that binds nothing for the app takes neither the held key nor the combination: only the command.
     if (m_collaborators.shortcuts.commandsOnly())
-        return u"Its command, bound to a key in the desktop's keyboard settings"_s;
+        return DesktopOffers::keyboardShortcutSettings() ? u"Its command, bound to a key in the desktop's keyboard settings"_s
+                                                         : u"Its command, run from a terminal or a launcher"_s;
     const std::optional<QKeySequence> shortcut = m_collaborators.shortcuts.shortcut(GlobalShortcutName::startDictation);
     const QString text = shortcut && !shortcut->isEmpty() ? ShortcutText::displayText(shortcut)
                                                           : QString::fromUtf16(ShortcutRecorderState::unboundText);

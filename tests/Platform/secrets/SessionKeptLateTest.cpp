@@ -157,6 +157,23 @@ TEST_F(SessionKeptLateTest, AKeyringThatNeverKeepsItIsSaidOnceAndNotWaitedOnForE
     }
 }
 
+// The tries gave up and said so; the keyring then answers and a refresh's session is kept: the sentence goes.
+TEST_F(SessionKeptLateTest, TheNotKeptSentenceGoesOnceALaterSessionIsKept)
+{
+    auto outcome = signInInBackground();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 20000));
+    advance(std::chrono::duration_cast<std::chrono::seconds>(AuthClient::sessionStoreGiveUp) + 60s);
+    ASSERT_EQ(client->auth().storeProblem(), AuthClient::sessionNotKeptSentence);
+
+    keyring.readyAt = clock.monotonic();
+    backend.replace("POST", "/auth/v1/token", [this](const RecordedRequest &) {
+        return ScriptedReply::json(200, sessionJson("access-2", "refresh-2", clock.now().toSecsSinceEpoch() + 3600));
+    });
+    runTask(client->auth().refreshSession());
+    ASSERT_TRUE(waitUntil([&] { return keyring.values.contains(u"session"_s); }, 20000));
+    EXPECT_TRUE(client->auth().storeProblem().isEmpty()) << "the sentence outlived its cause";
+}
+
 // A sign-out ends the tries: nothing of the signed-out session reaches the keyring later.
 TEST_F(SessionKeptLateTest, ASignOutEndsTheTries)
 {

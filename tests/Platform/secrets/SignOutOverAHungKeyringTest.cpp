@@ -18,7 +18,8 @@ namespace quorvel::test {
 namespace {
 
 // A keyring that has hung once it handed over what it holds: writes and removals get no answer, and fail after
-// D-Bus's 25 s; reads still answer. `hung` false: it answers everything at once.
+// D-Bus's 25 s; reads still answer. `hung` false: it answers everything at once; `removalsHang`: only removals
+// time out, writes are kept.
 class HungKeyring final : public SecretStore
 {
 public:
@@ -42,7 +43,7 @@ public:
     }
     QCoro::Task<> remove(QString key) override
     {
-        if (hung) {
+        if (hung || removalsHang) {
             co_await m_clock.sleep(25s);
             throw SecretStoreError(u"Could not remove a secret from the system keyring: Did not receive a reply"_s);
         }
@@ -50,6 +51,7 @@ public:
     }
 
     bool hung = false;
+    bool removalsHang = false;
     QHash<QString, QByteArray> values;
 
 private:
@@ -204,6 +206,26 @@ TEST_F(SignOutOverAHungKeyringTest, AnAccountSwitchTheKeyringDidNotKeepRestoresN
     signInAs(benId, "access-ben-2");
     EXPECT_EQ(restoredUser(), QString::fromStdString(benId));
     EXPECT_FALSE(QFileInfo::exists(pathTo(u"ended-sign-ins"_s)));
+}
+
+// A keyring whose removals time out while it keeps what it is given: a sign-out (the server answers 204) starts
+// signed out, and an account switch made of a sign-out and another account's sign-in starts as the new account.
+TEST_F(SignOutOverAHungKeyringTest, OverAKeyringWhoseRemovalsTimeOutTheNextStartIsWhatTheAppSaid)
+{
+    signInAs(adaId, "access-ada");
+    keyring.removalsHang = true;
+    auto outcome = std::make_shared<TaskOutcome>();
+    running = trackOutcome(client->auth().signOut(), outcome);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 5000)) << "the sign-out waited on the keyring";
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(backend.requestsTo("POST", "/auth/v1/logout").size(), 1);
+    EXPECT_EQ(restoredUser(), QString()) << "the account that signed out came back";
+
+    signInAs(adaId, "access-ada-2");
+    running = trackOutcome(client->auth().signOut(), outcome = std::make_shared<TaskOutcome>());
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 5000));
+    signInAs(benId, "access-ben");
+    EXPECT_EQ(restoredUser(), QString::fromStdString(benId)) << "the switch did not start as the new account";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "TempFolderTest.h"
 
 #include "NoSystemAudioAlert.h"
+#include "SafeLinkOpener.h"
 #include "SystemAudioPrimer.h"
 #include "EventWait.h"
 
@@ -9,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -150,6 +152,26 @@ TEST_F(MeetingDialogsTest, NoAudioAlertOffersTheSoundSettingsWhenInstalled)
     const QString ran = pathTo(QStringLiteral("bin/pavucontrol.ran"));
     EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(ran); }, 10000)) << "the sound settings did not open";
     EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, 5000)) << "the alert stays after its answer";
+}
+
+// A settings program that is there but cannot start: the alert goes, and what opened nothing is said.
+TEST_F(MeetingDialogsTest, NoAudioAlertSaysWhenTheSoundSettingsCouldNotStart)
+{
+    const QString bin = pathTo(QStringLiteral("broken"));
+    QDir().mkpath(bin);
+    QFile program(QDir(bin).filePath(QStringLiteral("pavucontrol")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/nonexistent/interpreter\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSignalSpy said(&SafeLinkOpener::shared(), &SafeLinkOpener::notOpened);
+    QPointer<QQuickWindow> window = NoSystemAudioAlert::present(harness.engine(), SoundSettingsLauncher({bin}));
+    ASSERT_TRUE(window);
+    ASSERT_EQ(waitForWindow("noSystemAudioAlertDialog"), window.data());
+    click(window, harness.findItem(QStringLiteral("noSystemAudioOpenSettings")));
+    ASSERT_TRUE(test::waitUntil([&] { return !said.isEmpty(); }, 10000)) << "the sound settings opened nothing, in silence";
+    EXPECT_EQ(said.first().first().toString(), SoundSettingsLauncher::notOpenedSentence);
+    EXPECT_TRUE(test::waitUntil([&] { return window.isNull(); }, 5000));
 }
 
 TEST_F(MeetingDialogsTest, NoAudioAlertWithoutSettingsProgramOffersOnlyCancel)

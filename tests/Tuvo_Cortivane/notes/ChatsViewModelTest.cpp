@@ -223,6 +223,25 @@ TEST_F(ChatsViewModelTest, pagesSetHasMoreWhenFullAndDropRowsAlreadyListed)
     EXPECT_FALSE(shortList->hasMore());
 }
 
+// A page read on that failed says so; the next read that succeeds (the same page asked again) ends the sentence.
+TEST_F(ChatsViewModelTest, AFailedPageReadOnIsNoLongerSaidOnceAReadSucceeds)
+{
+    fillPool(60);
+    auto model = makeModel();
+    runTask(model->refresh());
+    ASSERT_TRUE(model->hasMore());
+    backend.on("GET", listEntriesPath, ScriptedReply::json(503, Json{{"message", "unreachable"}}));
+    runTask(model->loadMore());
+    ASSERT_TRUE(model->errorMessage());
+    EXPECT_EQ(model->entries().size(), 50);
+
+    servePool();
+    runTask(model->loadMore());
+    EXPECT_EQ(model->entries().size(), 60);
+    EXPECT_FALSE(model->errorMessage()) << "the sentence outlived its cause";
+    EXPECT_FALSE(model->loadFailed());
+}
+
 TEST_F(ChatsViewModelTest, noOlderPageIsAskedForWhileTheListReloads)
 {
     fillPool(50);

@@ -274,6 +274,35 @@ TEST_F(ClaudeCodeSettingsPageTest, ToolRowsAndTheTokenBlock)
     ASSERT_TRUE(test::waitUntil([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
 }
 
+// A keyring that does not take the change: the page says so and shows the token as the keyring holds it, which
+// is what the next start finds.
+TEST_F(ClaudeCodeSettingsPageTest, ATokenTheKeyringKeptIsShownAsKept)
+{
+    writeClaude(false);
+    runTask(bridge().setToken(u"tok"_s));
+    runTask(bridge().refreshInfo());
+    ASSERT_TRUE(page().hasToken());
+
+    secrets.setFailing(true);
+    page().removeToken();
+    ASSERT_TRUE(test::waitUntil([&] { return !page().tokenError().isEmpty(); }, 10000)) << "the failed removal was not said";
+    EXPECT_EQ(page().tokenError(), ClaudeCodeSettingsPageState::tokenNotRemovedSentence);
+    secrets.setFailing(false);
+    runTask(bridge().refreshInfo());
+    EXPECT_TRUE(page().hasToken()) << "shown as removed while the keyring still holds it";
+    EXPECT_EQ(secrets.contents().value(ClaudeCLI::tokenKey), "tok");
+
+    secrets.setFailing(true);
+    page().setTokenDraft(u"newer"_s);
+    page().saveToken();
+    ASSERT_TRUE(test::waitUntil([&] { return page().tokenError() == ClaudeCodeSettingsPageState::tokenNotSavedSentence; }, 10000));
+    EXPECT_EQ(page().tokenDraft(), u"newer"_s) << "the pasted token was dropped";
+    secrets.setFailing(false);
+    page().removeToken();
+    ASSERT_TRUE(test::waitUntil([&] { return !page().hasToken() && !secrets.contents().contains(ClaudeCLI::tokenKey); }, 10000));
+    EXPECT_TRUE(page().tokenError().isEmpty());
+}
+
 TEST_F(ClaudeCodeSettingsPageTest, ClosingWhileTheToolAnswersEndsItsChildAndResumesIntoNothing)
 {
     const QByteArray release = pathTo(u"release"_s).toUtf8();

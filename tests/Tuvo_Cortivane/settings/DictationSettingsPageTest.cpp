@@ -1,4 +1,5 @@
 #include "EventWait.h"
+#include "ManualClock.h"
 #include "InlineWindow.h"
 #include "QmlHarness.h"
 #include "ScriptedKeyboardWatch.h"
@@ -15,6 +16,7 @@
 #include "TextInsertionService.h"
 #include "accessibility/AccessibilityTrust.h"
 #include "dictation/DictationTriggerService.h"
+#include "preferences/InMemoryPreferences.h"
 
 #include <QtQml/QQmlContext>
 #include <QtTest/QTest>
@@ -282,6 +284,31 @@ TEST_F(DictationSettingsPageTest, OnAWaylandDesktopThatBindsNothingThePageNamesO
               u"Copied only: this desktop has no portal through which Tuvo could type into other apps. Paste with Ctrl+V, "
               "or Ctrl+Shift+V in a terminal."_s);
     EXPECT_FALSE(harness.saveGrab(u"dictation-settings-page-wayland"_s).isEmpty());
+}
+
+// An X server that cannot report single keys (no XInput 2.1): the key's note says what this X server lacks, and
+// names no Wayland the user is not on.
+TEST(DictationKeyOnX11, AKeyTheXServerCannotReportSaysWhatItLacks)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    InMemoryPreferences preferences;
+    ManualClock clock;
+    DictationTriggerService trigger;
+    DictationTriggerService::Setup setup;
+    setup.preferences = &preferences;
+    setup.clock = &clock;
+    auto watch = std::make_unique<ScriptedKeyboardWatch>();
+    watch->available = false;
+    setup.watch = std::move(watch);
+    setup.phase = [] { return DictationCoordinator::Phase::idle; };
+    setup.toggle = [](std::optional<QString>) {};
+    trigger.configure(std::move(setup));
+    trigger.start();
+    DictationSettingsState settings(preferences, trigger);
+    settings.setTriggerKeyIndex(1);
+    ASSERT_TRUE(settings.keyUnavailable());
+    EXPECT_FALSE(settings.keyUnavailableText().contains(u"Wayland"_s)) << settings.keyUnavailableText().toStdString();
+    EXPECT_TRUE(settings.keyUnavailableText().contains(u"XInput 2.1"_s)) << settings.keyUnavailableText().toStdString();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CurrentDesktopForTest.h"
 #include "EventWait.h"
 #include "InlineWindow.h"
 #include "QmlHarness.h"
@@ -68,22 +69,31 @@ TEST(FocusTimerSettingsPageTest, OnADesktopThatBindsNothingTheCaptionSpeaksOfThe
     InMemoryPreferences preferences;
     CommandsOnlyRegistry desktop(preferences);
     ShortcutRecorderState recorder(desktop);
-    QmlHarness harness;
-    harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
-    QQuickWindow *window = loadInlineWindow(harness, R"(
-        import QtQuick
-        import TuvoCortivane
-        import TuvoCortivane.Settings
-        Window {
-            width: 620; height: 260; visible: true
-            FocusTimerSettingsPage { anchors.fill: parent; recorder: testRecorder }
-        })");
-    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
-    EXPECT_TRUE(harness.findItem(u"shortcutRecorderCommand"_s)->isVisible());
-    EXPECT_EQ(harness.find(u"focusShortcutCaption"_s)->property("text").toString(),
-              u"Give the command a key in the desktop's keyboard settings: that key starts, pauses, or resumes the focus "
-              "timer anywhere."_s);
-    EXPECT_FALSE(harness.saveGrab(u"focus-timer-settings-page-commands-only"_s).isEmpty());
+    // A desktop with keyboard settings is sent there; weston, which has none, is not.
+    const std::pair<QByteArray, QString> desktops[] = {
+        {"ubuntu:GNOME", u"Give the command a key in the desktop's keyboard settings: that key starts, pauses, or "
+                         "resumes the focus timer anywhere."_s},
+        {{}, u"The command starts, pauses, or resumes the focus timer. This desktop has no settings that give it a key: "
+             "run it from a terminal or a launcher."_s},
+    };
+    for (const auto &[names, caption] : desktops) {
+        const CurrentDesktopForTest current(names);
+        QmlHarness harness;
+        harness.engine().rootContext()->setContextProperty(u"testRecorder"_s, &recorder);
+        QQuickWindow *window = loadInlineWindow(harness, R"(
+            import QtQuick
+            import TuvoCortivane
+            import TuvoCortivane.Settings
+            Window {
+                width: 620; height: 260; visible: true
+                FocusTimerSettingsPage { anchors.fill: parent; recorder: testRecorder }
+            })");
+        ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(harness.findItem(u"shortcutRecorderCommand"_s)->isVisible());
+        EXPECT_EQ(harness.find(u"focusShortcutCaption"_s)->property("text").toString(), caption);
+        if (!names.isEmpty())
+            EXPECT_FALSE(harness.saveGrab(u"focus-timer-settings-page-commands-only"_s).isEmpty());
+    }
 }
 
 } // namespace

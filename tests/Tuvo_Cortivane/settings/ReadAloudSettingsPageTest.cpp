@@ -1,3 +1,4 @@
+#include "CurrentDesktopForTest.h"
 #include "ReadAloudSettingsPageWindow.h"
 #include "../shortcuts/CommandsOnlyRegistry.h"
 #include "QmlHarness.h"
@@ -189,16 +190,24 @@ TEST_F(ReadAloudSettingsPageTest, OnADesktopThatBindsNothingOnlyTheCommandIsOffe
     CommandsOnlyRegistry desktop(preferences);
     ShortcutRecorderState onlyCommand(desktop);
     ReadAloudSettingsPageState page(collaborators());
-    QmlHarness harness;
-    ASSERT_NE(showReadAloudSettingsPage(harness, &page, &onlyCommand), nullptr);
-    EXPECT_TRUE(shown(harness, u"shortcutRecorderCommand"_s));
-    EXPECT_FALSE(shown(harness, u"suggestedShortcuts"_s));
-    EXPECT_FALSE(shown(harness, u"readAloudShortcutText"_s));
-    const QString caption = harness.find(u"readAloudShortcutCaption"_s)->property("text").toString();
-    EXPECT_TRUE(caption.startsWith(u"Copy the command and give it a key in the desktop's keyboard settings."_s))
-        << caption.toStdString();
-    EXPECT_FALSE(caption.contains(u"Suggested"_s));
-    EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-page-commands-only"_s).isEmpty());
+    // A desktop with keyboard settings is sent there; weston, which has none, is not.
+    for (const QByteArray &names : {QByteArray("ubuntu:GNOME"), QByteArray()}) {
+        const CurrentDesktopForTest current(names);
+        QmlHarness harness;
+        ASSERT_NE(showReadAloudSettingsPage(harness, &page, &onlyCommand), nullptr);
+        EXPECT_TRUE(shown(harness, u"shortcutRecorderCommand"_s));
+        EXPECT_FALSE(shown(harness, u"suggestedShortcuts"_s));
+        EXPECT_FALSE(shown(harness, u"readAloudShortcutText"_s));
+        const QString caption = harness.find(u"readAloudShortcutCaption"_s)->property("text").toString();
+        EXPECT_TRUE(caption.startsWith(names.isEmpty()
+                                           ? u"This desktop has no settings that give a command a key: run the command "
+                                             "from a terminal or a launcher."_s
+                                           : u"Copy the command and give it a key in the desktop's keyboard settings."_s))
+            << caption.toStdString();
+        EXPECT_FALSE(caption.contains(u"Suggested"_s));
+        if (!names.isEmpty())
+            EXPECT_FALSE(harness.saveGrab(u"read-aloud-settings-page-commands-only"_s).isEmpty());
+    }
 }
 
 // The voices are read once the synthesizer answers and kept with what is told of them until it changes.

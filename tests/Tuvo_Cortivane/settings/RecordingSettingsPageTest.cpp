@@ -6,6 +6,7 @@
 #include "ScriptedKeyboardWatch.h"
 #include "SignedInGatewayFixture.h"
 #include "../shortcuts/CommandsOnlyRegistry.h"
+#include "CurrentDesktopForTest.h"
 #include "WaylandSessionForTest.h"
 #include "ShortcutActions.h"
 
@@ -535,7 +536,15 @@ TEST_F(RecordingSettingsPageTest, OnADesktopThatBindsNothingTheDictationRowNames
     RecordingSettingsPageState page(RecordingSettingsPageState::Collaborators{
         wiring.service, wiring.preferences, desktop, wiring.chord, wiring.clock, wiring.probeMicrophone,
         wiring.soundSettings, wiring.callTuvo, wiring.showStoredCategory});
-    EXPECT_EQ(page.dictationSummary(), u"Its command, bound to a key in the desktop's keyboard settings"_s);
+    {
+        const CurrentDesktopForTest gnome("ubuntu:GNOME");
+        EXPECT_EQ(page.dictationSummary(), u"Its command, bound to a key in the desktop's keyboard settings"_s);
+    }
+    {
+        // weston has no keyboard settings: nothing sends the user there.
+        const CurrentDesktopForTest weston({});
+        EXPECT_EQ(page.dictationSummary(), u"Its command, run from a terminal or a launcher"_s);
+    }
 
     // The page with every command and its Copy button stays inside the page the settings window gives it.
     for (auto &[name, recorder] : recorders)
@@ -571,9 +580,16 @@ TEST_F(RecordingSettingsPageTest, OnADesktopThatBindsNothingTheDictationRowNames
     const WaylandSessionForTest wayland;
     ShortcutActions::setProgram(u"/usr/bin/tuvo-cortivane"_s);
     EXPECT_TRUE(here.chordLimited());
+    {
+        const CurrentDesktopForTest gnome("ubuntu:GNOME");
+        EXPECT_EQ(here.chordUnavailableReason(),
+                  u"On this desktop the chord reaches Tuvo only in its own windows: for any app, bind "
+                  "\u201c/usr/bin/tuvo-cortivane --action quick-note\u201d to a key in the desktop's keyboard settings."_s);
+    }
+    const CurrentDesktopForTest weston({});
     EXPECT_EQ(here.chordUnavailableReason(),
-              u"On this desktop the chord reaches Tuvo only in its own windows: for any app, bind "
-              "\u201c/usr/bin/tuvo-cortivane --action quick-note\u201d to a key in the desktop's keyboard settings."_s);
+              u"On this desktop the chord reaches Tuvo only in its own windows, and the desktop has no settings that give "
+              "a command a key: start a quick note from the island or Tuvo's windows."_s);
 }
 
 TEST_F(RecordingSettingsPageTest, WithoutChordOrMicrophoneThePageSaysWhyAndOffersSoundSettings)

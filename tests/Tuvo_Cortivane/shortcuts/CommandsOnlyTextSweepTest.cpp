@@ -9,6 +9,7 @@
 // And the pages rendered without a tray and without the island promise neither.
 #include "CommandsOnlyRegistry.h"
 #include "CommandsOnlySettingsPages.h"
+#include "CurrentDesktopForTest.h"
 #include "KeyedSentences.h"
 #include "../settings/InlineWindow.h"
 #include "ManualClock.h"
@@ -504,6 +505,20 @@ const QList<std::pair<QString, const char *>> &trueWithoutKeys()
     static const QList<std::pair<QString, const char *>> reasons{
         {u"This desktop takes no key for Tuvo, not even one alone, and has no settings"_s, noKeyHere},
         {u"This desktop takes no key for Tuvo and has no settings that bind one to a command:"_s, noKeyHere},
+        {u"Copy the command to run it from a terminal or a launcher: this desktop has no settings that bind it to a key"_s,
+         noKeyHere},
+        {u"The command starts, pauses, or resumes the focus timer. This desktop has no settings that give it a key: run it "
+         "from a terminal or a launcher."_s,
+         noKeyHere},
+        {u"This desktop has no settings that give a command a key: run each from a terminal or a launcher."_s, noKeyHere},
+        {u"This desktop has no settings that give a command a key: run the command from a terminal or a launcher."_s,
+         noKeyHere},
+        {u"This desktop has no settings that give a command a key: run each from a terminal or a launcher (Settings, "
+         "Dictation lists them). Practice again under Settings, Help."_s,
+         noKeyHere},
+        {u"On this desktop the chord reaches Tuvo only in its own windows, and the desktop has no settings that give a "
+         "command a key: start a quick note from the island or Tuvo's windows."_s,
+         noKeyHere},
         {u"Type one above, capture tasks from an entry, or ask Tuvo to add one."_s, ownField},
         {u"Type the language's name, for example Polish or Arabic."_s, ownField},
         {u"No entries yet. Record or type one below."_s, ownField},
@@ -766,6 +781,56 @@ TEST(CommandsOnlyTextSweepTest, EverySentenceThatNamesAKeyShowsOnlyWhereKeysReac
                 EXPECT_FALSE(pattern.match(rest).hasMatch()) << "the view names " << what << ": " << text.toStdString();
         }
     }
+}
+
+// What the rows, the ready step, a shortcut's row and the Settings pages show where no key reaches the app.
+QStringList shownWhereNoKeyReachesTheApp()
+{
+    QStringList shown;
+    for (const Row &row : rows) {
+        Desktop desktop;
+        shown << row.texts(desktop);
+    }
+    Desktop desktop;
+    shown << shownView(desktop, "ReadyStep { width: 720 }").texts;
+    ShortcutRecorderState recorderState(desktop.shortcuts);
+    shown << shownView(desktop, "ShortcutRecorder { name: \"startDictation\"; recorder: recorderState }",
+                       {{u"recorderState"_s, QVariant::fromValue(&recorderState)}})
+                 .texts
+          << recorderState.copyCommandTip();
+    for (const PageShown &page : commandsOnlySettingsPages())
+        shown << page.shown.texts;
+    return shown;
+}
+
+// A sentence sends the user to the desktop's keyboard settings only where the desktop has them: found in the
+// sources, each such sentence's file asks the desktop, and on a desktop without them (weston) none shows.
+TEST(CommandsOnlyTextSweepTest, OnlyADesktopWithKeyboardSettingsIsSentThere)
+{
+    const QRegularExpression asks(u"\\b(hasKeyboardShortcutSettings|keyboardShortcutSettings|keyboardSettings)\\b"_s);
+    int found = 0;
+    for (const KeyedSentence &sentence : appKeyedSentences(QStringLiteral(TUVO_SOURCE_DIR))) {
+        if (!sentence.text.contains(u"keyboard settings"_s))
+            continue;
+        ++found;
+        QFile file(QStringLiteral(TUVO_SOURCE_DIR "/") + sentence.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << sentence.file.toStdString();
+        EXPECT_TRUE(asks.match(QString::fromUtf8(file.readAll())).hasMatch())
+            << sentence.file.toStdString() << ':' << sentence.line << " \"" << sentence.text.toStdString()
+            << "\" sends the user to keyboard settings without asking whether this desktop has them";
+    }
+    EXPECT_GT(found, 5) << "the scan found no sentence that names the keyboard settings";
+
+    {
+        const CurrentDesktopForTest weston({});
+        for (const QString &text : shownWhereNoKeyReachesTheApp())
+            EXPECT_FALSE(text.contains(u"keyboard settings"_s)) << "shown on a desktop without them: " << text.toStdString();
+    }
+    const CurrentDesktopForTest gnome("ubuntu:GNOME");
+    const QStringList shown = shownWhereNoKeyReachesTheApp();
+    EXPECT_GT(std::count_if(shown.cbegin(), shown.cend(), [](const QString &text) { return text.contains(u"keyboard settings"_s); }),
+              3)
+        << "a desktop with keyboard settings is sent there";
 }
 
 // A reason kept for a sentence that is gone would hide the next one written like it.
