@@ -100,7 +100,6 @@ int main(int argc, char *argv[])
             .warning(u"⚠️", u"this Wayland session's X server refused the app or is gone: started as a native Wayland "
                             "client, where the capture island cannot show (the recording panel and cards stand in)");
     quorvel::openBusConnectionsAhead();
-    quorvel::GStreamerAudioPlayer::startAhead();
     // The tray's watcher is asked now, on a worker: Qt's own look at it waits on this thread.
     quorvel::TrayHostAnswer::askAhead();
     // Before any window: Qt's accessibility bridge asks the accessibility bus synchronously as the first control is
@@ -151,6 +150,9 @@ int main(int argc, char *argv[])
 
     // Work the first window does not need waits for its first frame (released below).
     quorvel::FirstFrameWait::hold();
+    // A first start scans every GStreamer plugin in a process of its own: it waits until the window has drawn,
+    // instead of taking processor time from its first frame.
+    quorvel::FirstFrameWait::run(&app, [] { quorvel::GStreamerAudioPlayer::startAhead(); });
     // Everything the app starts, in its fixed order, on this (the user-interface) thread and before any
     // window; the trace of its steps is the "quorvel.startup" debug category.
     quorvel::StartupSequence startup(arguments);

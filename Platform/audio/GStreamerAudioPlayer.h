@@ -49,7 +49,8 @@ public:
     static std::optional<QString> unavailableReason();
     // Starts GStreamer on a worker (it reads its plugin registry, and scans every plugin on a first run or after
     // an update: seconds on a slow disk), so the first sound played does not wait for it on the UI thread; a
-    // player made meanwhile waits only for what is left. Called once the application object exists.
+    // player made meanwhile waits only for what is left. Called once the main window has drawn its first frame:
+    // the scan's process would take the processor from that frame.
     static void startAhead();
 
     void setDefaultRate(float rate) override;

@@ -225,6 +225,80 @@ TEST(LiveDisplaySweepTest, EveryViewOfALiveLevelOrProgressCarriesTheMarker)
     std::printf("%d bindings read a live level or progress\n", readings);
 }
 
+// Drawn in software, every live value goes out on the shared beat (LivePace): found from the code, each class that
+// publishes the capture's level or running time sends it through a PacedSignal, or forwards only such a class's
+// signal, and each C++ item that follows a live source draws on the beat. A value sent as it came redrew its
+// windows twenty times a second.
+TEST(LiveDisplaySweepTest, EveryLiveLevelAndTimeGoesOutOnTheSharedPace)
+{
+    const QString root = QStringLiteral(TUVO_SOURCE_DIR "/Tuvo_Cortivane");
+    const LiveSources sources = liveSources(root);
+    static const QRegularExpression published(
+        uR"(Q_PROPERTY\(\s*[\w:<>*\s]+?\s\*?(?:audioLevel|recordingDuration)\s+READ\b[^)]*\bNOTIFY\s+(\w+))"_s);
+    struct Row
+    {
+        QString folder;
+        QSet<QString> notifies;
+        QString code;
+    };
+    QHash<QString, Row> rows;
+    QHash<QString, QString> items;
+    QDirIterator headers(root, {u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        const QFileInfo header(headers.next());
+        const QString name = header.completeBaseName();
+        const QString text = withoutComments(textOf(header.filePath()));
+        QString code = text;
+        for (const QFileInfo &file : QDir(header.path()).entryInfoList({name + u"*.cpp"_s}, QDir::Files))
+            code += withoutComments(textOf(file.filePath()));
+        // A C++ item that follows a live source, or is given a level to show (the call's sphere), draws its own frames.
+        static const QRegularExpression item(uR"(public\s+QQuick(Painted)?Item\b)"_s);
+        static const QRegularExpression givenLevel(uR"(Q_PROPERTY\(\s*[\w:<>*\s]+?\s\*?level\s+READ\b)"_s);
+        if (sources.items.contains(name) || (item.match(text).hasMatch() && givenLevel.match(text).hasMatch()))
+            items.insert(name, code);
+        QRegularExpressionMatchIterator found = published.globalMatch(text);
+        while (found.hasNext())
+            rows[name].notifies.insert(found.next().captured(1));
+        if (rows.contains(name))
+            rows[name].code = code;
+    }
+    for (const char *expected : {"MacVoiceRecorder", "MeetingCaptureEngine", "VoiceCaptureCoordinator"})
+        ASSERT_TRUE(rows.contains(QString::fromLatin1(expected))) << expected << " was not found publishing a live value";
+    ASSERT_TRUE(items.contains(u"EchoSphereRenderer"_s) && items.contains(u"LiveCaptureMeter"_s))
+        << qPrintable(QStringList(items.keys()).join(u", "_s));
+
+    // A class that sends a notify itself sends it through a PacedSignal; one that forwards another's is paced by it.
+    QHash<QString, QStringList> forwardsFrom;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        for (const QString &notify : row->notifies) {
+            QStringList others;
+            for (auto other = rows.cbegin(); other != rows.cend(); ++other) {
+                if (other.key() != row.key() && row->code.contains(u'&' + other.key() + u"::"_s + notify))
+                    others << other.key();
+            }
+            if (!others.isEmpty()) {
+                forwardsFrom[row.key()] += others;
+                continue;
+            }
+            const QRegularExpression sent(u"Q_EMIT\\s+"_s + notify + u"\\s*\\(\\s*\\)"_s);
+            const QRegularExpression paced(u"PacedSignal\\b[^;]*Q_EMIT\\s+"_s + notify + u"\\s*\\("_s);
+            const qsizetype all = row->code.count(sent);
+            const qsizetype onThePace = row->code.count(paced);
+            EXPECT_GT(all, 0) << row.key().toStdString() << " never sends " << notify.toStdString();
+            EXPECT_EQ(all, onThePace) << row.key().toStdString() << " sends " << notify.toStdString()
+                                      << " as it comes, not through a PacedSignal";
+        }
+    }
+    for (auto forwarder = forwardsFrom.cbegin(); forwarder != forwardsFrom.cend(); ++forwarder) {
+        for (const QString &source : forwarder.value())
+            EXPECT_FALSE(forwardsFrom.contains(source)) << forwarder.key().toStdString() << " forwards "
+                                                         << source.toStdString() << ", itself a forwarder: look deeper";
+    }
+    for (auto item = items.cbegin(); item != items.cend(); ++item)
+        EXPECT_TRUE(item->contains(u"PacedSignal"_s)) << item.key().toStdString()
+                                                      << " follows a live source and draws off the shared beat";
+}
+
 // The reading itself, on small views: what it must find and what it must let pass.
 TEST(LiveDisplaySweepTest, TheReadingFindsBindingsToLiveSourcesAndTheirMarkers)
 {

@@ -343,8 +343,19 @@ TEST_F(MeetingCompanionPanelControllerTest, TheProbeNeedsTheDemonstration)
     EXPECT_FALSE(QFile::exists(data.filePath(u"Quorvel/snapshots/companion-drag.txt"_s)));
 }
 
+// A click on one of the companion's own controls, as the pointer gives it to the window.
+void clickControl(MeetingCompanionPanelController &companion, const QString &name)
+{
+    QCoreApplication::processEvents();
+    auto *control = companion.root()->findChild<QQuickItem *>(name);
+    ASSERT_TRUE(control && control->isVisible()) << qPrintable(name);
+    const QPoint centre = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+    QTest::mouseClick(companion.panel(), Qt::LeftButton, {}, centre);
+}
+
 // A meeting stopped at each moment of the companion's showing and hiding: its window goes, and the window's content
-// goes before it, while the window is whole (torn down after it, the content's items outlived their scene).
+// goes before it, while the window is whole (torn down after it, the content's items outlived their scene). The
+// controls' own clicks swap or close the content from inside their handlers; the asan preset runs it too.
 TEST_F(MeetingCompanionPanelControllerTest, AMeetingStoppedAtAnyMomentTearsTheContentDownBeforeItsWindow)
 {
     // Stopped as a meeting stops, from the close control's own click, or by dropping the controller with it open.
@@ -369,11 +380,43 @@ TEST_F(MeetingCompanionPanelControllerTest, AMeetingStoppedAtAnyMomentTearsTheCo
              QMetaObject::invokeMethod(menu, "open");
              run(100ms);
          }, How::stop},
+        {"collapsed by its own control", [this](MeetingCompanionPanelController &companion) {
+             clickControl(companion, u"companionCollapse"_s);
+             ASSERT_TRUE(companion.chrome()->isCollapsed());
+             run(100ms);
+         }, How::stop},
+        // The panel the click came from outlives its own handler (its Loader deletes it later) and still waits for
+        // its deletion as the meeting stops.
+        {"collapsed by its own control, stopped before the next turn", [](MeetingCompanionPanelController &companion) {
+             QCoreApplication::processEvents();
+             const QPointer<QQuickItem> form = companion.root()->findChild<QQuickItem *>(u"meetingCompanionPanel"_s);
+             ASSERT_TRUE(form);
+             // Looked at as the pill replaces it, inside the control's click.
+             bool formThereThen = false;
+             QObject::connect(companion.chrome(), &CompanionPanelChrome::isCollapsedChanged,
+                              [&form, &formThereThen] { formThereThen = !form.isNull(); });
+             clickControl(companion, u"companionCollapse"_s);
+             EXPECT_TRUE(formThereThen) << "the panel was deleted inside its own click";
+         }, How::stop},
+        {"expanded again by the pill's own control", [this](MeetingCompanionPanelController &companion) {
+             clickControl(companion, u"companionCollapse"_s);
+             run(100ms);
+             clickControl(companion, u"pillExpand"_s);
+             ASSERT_FALSE(companion.chrome()->isCollapsed());
+             run(100ms);
+         }, How::stop},
+        {"shown again while the window it closed waits to go", [this](MeetingCompanionPanelController &companion) {
+             companion.close();
+             companion.show(&session);
+             ASSERT_TRUE(companion.panel() && companion.root());
+         }, How::stop},
         {"from its close control", [this](MeetingCompanionPanelController &) { run(100ms); }, How::closeClick},
         {"open as the app ends", [this](MeetingCompanionPanelController &) { run(100ms); }, How::dropController},
     };
     for (const auto &moment : moments) {
         SCOPED_TRACE(moment.moment);
+        // Each moment opens the full panel, whatever form the one before left remembered.
+        preferences.remove(MeetingCompanionPanelController::collapsedKey);
         MeetingCompanionPanelController &companion = controller();
         companion.show(&session);
         ASSERT_TRUE(companion.panel() && companion.root());
@@ -386,7 +429,8 @@ TEST_F(MeetingCompanionPanelControllerTest, AMeetingStoppedAtAnyMomentTearsTheCo
             windowWholeThen = !window.isNull();
         });
         if (moment.how == How::closeClick) {
-            QMetaObject::invokeMethod(companion.root(), "closeRequested");
+            clickControl(companion, u"companionClose"_s);
+            EXPECT_FALSE(companion.panel()) << "the close control's click closed it";
             made.reset();
         } else if (moment.how == How::stop) {
             companion.close();
