@@ -172,6 +172,12 @@ RowTableDouble::~RowTableDouble()
         tablesOf().erase(&m_backend);
 }
 
+QList<const RowTableDouble *> RowTableDouble::tablesOn(const BackendDouble &backend)
+{
+    const auto found = tablesOf().find(&backend);
+    return found == tablesOf().end() ? QList<const RowTableDouble *>() : QList<const RowTableDouble *>(found->second.begin(), found->second.end());
+}
+
 RowTableDouble *RowTableDouble::sibling(const char *table) const
 {
     const auto found = tablesOf().find(&m_backend);

@@ -37,6 +37,8 @@ public:
     RowTableDouble &operator=(const RowTableDouble &) = delete;
 
     std::map<std::string, Json> rows;
+    // The table doubles kept on `backend`: everything its tables hold.
+    static QList<const RowTableDouble *> tablesOn(const BackendDouble &backend);
     // Columns the table fills itself on insert when the row leaves them out ("created_at").
     Json defaults = Json::object();
     // The next insert makes its row, then its answer is lost (the connection is cut mid-answer).
