@@ -289,9 +289,10 @@ TEST_F(RowFaultsServerTest, RowsOfAListAreHeldToWhatTheServerHolds)
         const QString alpha = ids ? QString::fromLatin1(alphaId) : u"alpha"_s;
         const QString bravo = ids ? QString::fromLatin1(bravoId) : u"bravo"_s;
         const QString charlie = ids ? QString::fromLatin1(charlieId) : u"charlie"_s;
-        walk::ServerRows server{{alpha, QVariantMap{{u"title"_s, u"Alpha task"_s}}},
-                                {bravo, QVariantMap{{u"title"_s, u"Bravo renamed elsewhere"_s}}},
-                                {u"delta"_s, QVariantMap{{u"title"_s, u"Delta, the fourth task of the list"_s}}}};
+        walk::ServerRows server{{{alpha, QVariantMap{{u"title"_s, u"Alpha task"_s}}},
+                                 {bravo, QVariantMap{{u"title"_s, u"Bravo renamed elsewhere"_s}}},
+                                 {u"delta"_s, QVariantMap{{u"title"_s, u"Delta, the fourth task of the list"_s}}}},
+                                {}};
 
         EXPECT_EQ(walk::rowFaults(window), QStringList()) << "held to the app's own lookup";
         const QStringList faults = walk::rowFaults(window, nullptr, &server);
@@ -300,6 +301,9 @@ TEST_F(RowFaultsServerTest, RowsOfAListAreHeldToWhatTheServerHolds)
             << faults.join(u'\n').toStdString();
         EXPECT_TRUE(faults.at(1).endsWith(u"row 2 shows record %1, which the server no longer holds"_s.arg(charlie)))
             << faults.join(u'\n').toStdString();
+        // Until the app has read them again, what another device did is not the app's to show.
+        server.unread = {bravo.toLower(), charlie.toLower()};
+        EXPECT_EQ(walk::rowFaults(window, nullptr, &server), QStringList());
     }
 }
 

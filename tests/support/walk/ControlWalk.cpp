@@ -57,6 +57,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -383,10 +384,13 @@ private:
         QFile file(m_serverRowsPath);
         if (!file.open(QIODevice::ReadOnly) || file.readLine().trimmed().toInt() != m_serverRowsAsked)
             return std::nullopt;
-        const QJsonObject rows = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject said = QJsonDocument::fromJson(file.readAll()).object();
         walk::ServerRows held;
+        const QJsonObject rows = said.value(QStringLiteral("rows")).toObject();
         for (auto row = rows.begin(); row != rows.end(); ++row)
-            held.insert(row.key(), row.value().toObject().toVariantMap());
+            held.rows.insert(row.key(), row.value().toObject().toVariantMap());
+        for (const QJsonValue id : said.value(QStringLiteral("unread")).toArray())
+            held.unread.insert(id.toString());
         return held;
     }
 

@@ -129,12 +129,16 @@ struct ControlWalkPlan
 };
 
 // The rows the backend double's tables hold now, for the walk's "server rows wanted <n>": the answer's number, then
-// each row's id and title columns by its id (the row check reads no other).
+// each row's id and title columns by its id (the row check reads no other), and the rows another device changed
+// since the app last read them.
 inline void writeServerRows(const QString &path, const BackendDouble &backend, const QString &wanted)
 {
     static const QRegularExpression checked(QStringLiteral("^(id|.+_id|title|name|display_name|label|text)$"));
     Json rows = Json::object();
+    Json unread = Json::array();
     for (const RowTableDouble *table : RowTableDouble::tablesOn(backend)) {
+        for (const std::string &id : table->unreadChanges)
+            unread.push_back(QString::fromStdString(id).toLower().toStdString());
         for (const auto &[id, row] : table->rows) {
             Json columns = Json::object();
             for (const auto &[name, value] : row.items()) {
@@ -146,7 +150,7 @@ inline void writeServerRows(const QString &path, const BackendDouble &backend, c
     }
     QSaveFile file(path);
     file.open(QIODevice::WriteOnly);
-    file.write(wanted.toUtf8() + '\n' + QByteArray::fromStdString(rows.dump()));
+    file.write(wanted.toUtf8() + '\n' + QByteArray::fromStdString(Json{{"rows", rows}, {"unread", unread}}.dump()));
     file.commit();
 }
 

@@ -409,9 +409,10 @@ private:
         m_record = record.id();
         const QList<QObject *> states = rowStates(row);
         const QVariantMap *server = nullptr;
-        if (m_server) {
-            const auto found = m_server->constFind(record.key());
-            server = found == m_server->constEnd() ? nullptr : &*found;
+        // A record another device changed since the app last read it is the app's to learn at its next read.
+        if (const QString key = record.key(); m_server && !key.isEmpty() && !m_server->unread.contains(key)) {
+            const auto found = m_server->rows.constFind(key);
+            server = found == m_server->rows.constEnd() ? nullptr : &*found;
             m_onServer = server != nullptr;
             m_notOnServer = !server;
         }

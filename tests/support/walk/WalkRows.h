@@ -14,11 +14,12 @@
 //     (`unsavedNotice`) holds the user's words.
 //   - given the server's rows, a record the model gives holds what the server's row of its id holds in the columns
 //     of its fields' names (`title`, `displayName` as `display_name`), and a list some of whose records the server
-//     holds shows none it no longer holds.
+//     holds shows none it no longer holds: once the app has read them, what it shows is what the server holds.
 // An id is a field named `id` or ending in `Id`; a title one named `displayTitle`, `title`, `name`, `displayName`,
 // `label` or `text`. A row whose record has no title is checked for its ids only; a row whose model gives no id
 // (a card's fixed buttons, a list of words) stands for no record and is not checked.
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
@@ -26,8 +27,13 @@ class QQuickWindow;
 
 namespace walk {
 
-// What the server holds: each row of the backend's tables by its id in lower case, its columns by name.
-using ServerRows = QHash<QString, QVariantMap>;
+// What the server holds: each row of the backend's tables by its id in lower case, its columns by name, and the ids
+// of rows another device wrote or deleted since the app last read them (the app cannot show those yet).
+struct ServerRows
+{
+    QHash<QString, QVariantMap> rows;
+    QSet<QString> unread;
+};
 
 // Every fault of every row of every list shown in the window, each in words:
 // "<window> <list place> row <i> shows \"X\" for record <id> whose title is \"Y\"". Given `checked`, each list
