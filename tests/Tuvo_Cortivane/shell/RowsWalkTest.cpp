@@ -56,6 +56,8 @@ void expectRowsSayTheirRecords(const RowsWalk &walked, const QStringList &places
     EXPECT_TRUE(result.appAlive) << "the app ended during the walk\n" << result.tail.toStdString();
     EXPECT_TRUE(result.finished) << result.tail.toStdString();
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(result.stalls.isEmpty()) << "the user-interface thread stayed away from its event loop:\n"
+                                         << result.stalls.join(u'\n').toStdString();
     EXPECT_TRUE(result.missing.isEmpty()) << "steps whose item never showed: " << result.missing.join(u", ").toStdString() << "\n"
                                           << walked.report.toStdString();
     EXPECT_GE(walked.changes, 8) << "another device changed too little";
