@@ -124,7 +124,8 @@ struct ControlWalkPlan
     // so the test can change the backend between the walk's steps as another device does.
     std::function<void(const QString &line)> onReportLine;
     // The backend double the app runs against: at each rest the rows of its row tables, as they are then, are
-    // what the rows of the lists shown are held to (WalkRows.h).
+    // what the rows of the lists shown are held to (WalkRows.h); `finishControlWalk` hands them to the walk as it
+    // asks, so it waits for the walk from its start.
     const BackendDouble *server = nullptr;
 };
 
