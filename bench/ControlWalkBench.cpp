@@ -1,7 +1,9 @@
 // The long control walk over the app a user runs: signed in to an account of 2,500 notes and 2,500 tasks (read in
 // pages of 1,000) on a private Xvfb under openbox, every control of every window the app shows found from the
 // windows' item trees and pressed in an order drawn from the seed, for the minutes asked (default 30), then a new
-// account's first run for a tenth of them. Build the optimised app (build/app's), then:
+// account's first run for a tenth of them. Meanwhile another device inserts, renames, moves and deletes the used
+// account's notes and tasks on the backend (told over the realtime socket), and at each rest every row shown must
+// say what the backend's row of its record holds. Build the optimised app (build/app's), then:
 //   ControlWalkBench <path to tuvo-cortivane> [minutes, default 30] [seed, default the time] [weston,stalling,late,cold]
 // "weston" walks on a weston's XWayland instead of Xvfb; "stalling" with every bus service the app calls never
 // answering (the keyring once it handed over the sign-in) and speech-dispatcher stopped, "late" with them
@@ -11,7 +13,8 @@
 // on them; "cold" gives each start an empty cache instead, and judges all.
 // Prints how many presses, distinct controls and windows each walk reached, its rests and stalls; exits 1 when the
 // app ended, a sanitizer spoke, a QML warning about a null or deleted object came, the user-interface thread stayed
-// away from its event loop over 100 ms, or a rest found a window drawing more than a few frames a second or the
+// away from its event loop over 100 ms (in a call, or in a loop run inside its own), a row did not say what the
+// backend holds, or a rest found a window drawing more than a few frames a second or the
 // app over 1 % of a core (the suite's own debug build, walked by the suite's short form, is held to the suite's
 // ceilings). With "rounds" it walks the same way again
 // and again instead, through every page (the map among them), the Settings window opened through eight of its
@@ -55,6 +58,9 @@ struct WalkDesktop
     QString shaderCache;
 };
 
+// Another device changes the used account's rows at every so many of the walk's steps.
+constexpr int anotherDeviceEvery = 5;
+
 // What a walk found but for its stalls.
 bool cleanButForStalls(quorvel::test::ControlWalkResult result)
 {
@@ -92,8 +98,16 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
     }
     if (!desktop.shaderCache.isEmpty())
         launch.setEnvironment(QStringLiteral("MESA_SHADER_CACHE_DIR"), desktop.shaderCache);
-    const bool staged = newAccount ? walk_accounts::stageNewAccount(launch, backend)
-                                   : walk_accounts::stageUsedAccount(launch, backend, 2500, 2500);
+    // The used account's notes and tasks are rows another device inserts, renames, moves and deletes while the walk
+    // goes on; each rest holds the rows shown to what the backend's rows are then.
+    std::unique_ptr<walk_accounts::AccountRows> rows;
+    std::unique_ptr<walk_accounts::AnotherDevice> device;
+    if (!newAccount) {
+        rows = walk_accounts::stageAccountWithRows(launch, backend, 2500, 2500);
+        if (rows)
+            device = std::make_unique<walk_accounts::AnotherDevice>(*rows, anotherDeviceEvery);
+    }
+    const bool staged = newAccount ? walk_accounts::stageNewAccount(launch, backend) : rows != nullptr;
     quorvel::test::ControlWalkPlan plan{.seed = seed,
                                         .presses = 1000000,
                                         .seconds = int(minutes * 60),
@@ -101,6 +115,10 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
                                         .onlyScript = false,
                                         .ceilingMs = int(minutes * 60000) + 300000};
     holdToTheUsersFigures(plan);
+    if (device) {
+        plan.server = &backend;
+        plan.onReportLine = [&device](const QString &line) { device->onReportLine(line); };
+    }
     plan.stallingServices = desktop.stalling || desktop.late;
     if (desktop.late)
         plan.servicesAnswerAfter = std::chrono::seconds(5);
@@ -118,9 +136,11 @@ bool walkOnce(const char *what, bool newAccount, quint32 seed, double minutes, W
             std::printf("  first start's %s\n", qPrintable(stall.section(u'\n', 0, 0)));
     if (!clean)
         std::fprintf(stderr, "%s\n%s\n", qPrintable(result.faults()), qPrintable(result.tail));
-    std::printf("  rests: %lld, at rest faults: %lld, row faults: %lld, stalls over the ceiling: %lld\n",
+    std::printf("  rests: %lld, at rest faults: %lld, row faults: %lld, stalls over the ceiling: %lld, nested loops: %d, "
+                "another device's changes: %d\n",
                 static_cast<long long>(result.rests.size()), static_cast<long long>(result.restFaults.size()),
-                static_cast<long long>(result.rowFaults.size()), static_cast<long long>(result.stalls.size()));
+                static_cast<long long>(result.rowFaults.size()), static_cast<long long>(result.stalls.size()), result.nestedLoops,
+                device ? device->changes() : 0);
     std::fflush(stdout);
     return clean;
 }

@@ -214,16 +214,28 @@ Window {
 )";
 }
 
-class RowFaultsTest : public ::testing::TestWithParam<RowsCase>
+void registerFixtureTypes()
 {
-protected:
-    static void SetUpTestSuite()
-    {
+    static const bool registered = [] {
         qmlRegisterTypesAndRevisions<RowsFixtureTitleBook>("WalkRowsFixture", 1);
         qmlRegisterTypesAndRevisions<RowsFixtureTextsOnceState>("WalkRowsFixture", 1);
         qmlRegisterTypesAndRevisions<RowsFixtureFollowingState>("WalkRowsFixture", 1);
         qmlRegisterType<KeptRows>("WalkRowsFixture", 1, 0, "KeptRows");
-    }
+        return true;
+    }();
+    (void)registered;
+}
+
+class RowFaultsTest : public ::testing::TestWithParam<RowsCase>
+{
+protected:
+    static void SetUpTestSuite() { registerFixtureTypes(); }
+};
+
+class RowFaultsServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerFixtureTypes(); }
 };
 
 TEST_P(RowFaultsTest, ARowThatKeepsTheTextsOfTheRecordItStoodForIsAFault)
@@ -256,6 +268,43 @@ TEST_P(RowFaultsTest, ARowThatKeepsTheTextsOfTheRecordItStoodForIsAFault)
     EXPECT_TRUE(faults.constFirst().endsWith(first)) << faults.join(u'\n').toStdString();
     // Each kept row is told: the next one shows the title of the record before it too.
     EXPECT_EQ(faults.size(), rows.ids ? 2 : 3) << faults.join(u'\n').toStdString();
+}
+
+// Held to the server's rows: another device renamed the second record and deleted the third, and the app's lookup
+// (the title book of a list of ids, the model of a list of records) kept its old copies. A state made anew runs the
+// same lookup and agrees with the row; the server's rows do not.
+TEST_F(RowFaultsServerTest, RowsOfAListAreHeldToWhatTheServerHolds)
+{
+    for (const bool ids : {true, false}) {
+        SCOPED_TRACE(ids ? "a list of ids" : "a list of records");
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QFile file(folder.filePath(u"RowsFixture.qml"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture(RowsCase{"", "ListView", ids, false}));
+        file.close();
+        QmlHarness harness;
+        QQuickWindow *window = harness.load(QUrl::fromLocalFile(file.fileName()));
+        ASSERT_NE(window, nullptr);
+        const QString alpha = ids ? QString::fromLatin1(alphaId) : u"alpha"_s;
+        const QString bravo = ids ? QString::fromLatin1(bravoId) : u"bravo"_s;
+        const QString charlie = ids ? QString::fromLatin1(charlieId) : u"charlie"_s;
+        walk::ServerRows server{{{alpha, QVariantMap{{u"title"_s, u"Alpha task"_s}}},
+                                 {bravo, QVariantMap{{u"title"_s, u"Bravo renamed elsewhere"_s}}},
+                                 {u"delta"_s, QVariantMap{{u"title"_s, u"Delta, the fourth task of the list"_s}}}},
+                                {}};
+
+        EXPECT_EQ(walk::rowFaults(window), QStringList()) << "held to the app's own lookup";
+        const QStringList faults = walk::rowFaults(window, nullptr, &server);
+        ASSERT_EQ(faults.size(), 2) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(faults.at(0).endsWith(u"row 1 shows \"Bravo task\" for record %1 whose title on the server is \"Bravo renamed elsewhere\""_s.arg(bravo)))
+            << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(faults.at(1).endsWith(u"row 2 shows record %1, which the server no longer holds"_s.arg(charlie)))
+            << faults.join(u'\n').toStdString();
+        // Until the app has read them again, what another device did is not the app's to show.
+        server.unread = {bravo.toLower(), charlie.toLower()};
+        EXPECT_EQ(walk::rowFaults(window, nullptr, &server), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RowFaultsTest,

@@ -2,13 +2,15 @@
 
 // The accounts the control walk runs over (ControlWalkTest, bench/ControlWalkBench): a brand-new one whose first
 // run is still to come, and one someone has used, with notes and tasks, on a backend that answers at most 1,000
-// rows a request as a hosted one does (also over row tables that take the app's writes and another device's).
+// rows a request as a hosted one does (also over row tables that take the app's writes and another device's, and
+// another device that writes them while the walk goes on).
 #include "ControlWalkRun.h"
 #include "DodorAccountBackend.h"
 #include "RowTableDouble.h"
 #include "SignedInAppOnScreen.h"
 #include "StoredSession.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 
 #include <memory>
@@ -136,6 +138,128 @@ inline std::unique_ptr<AccountRows> stageAccountWithRows(AppLaunch &launch, Back
     launch.answerFirstRunPrompts();
     return launch.problem().isEmpty() ? std::move(rows) : nullptr;
 }
+
+// Another device at work on the account, through the backend as the server takes its writes, each told over the
+// realtime socket: at every `every`th of the walk's steps one change, in turn, to the notes or the tasks (a note
+// and a task inserted, renamed, moved and deleted).
+class AnotherDevice
+{
+public:
+    explicit AnotherDevice(AccountRows &rows, int every = 1)
+        : m_rows(rows)
+        , m_every(every)
+    {
+        m_rows.notes.announcesChangesElsewhere = true;
+        m_rows.tasks.announcesChangesElsewhere = true;
+    }
+
+    void onReportLine(const QString &line)
+    {
+        static const QRegularExpression step(QStringLiteral("^\\d+ (press|key|type|hover|close)"));
+        if (step.match(line).hasMatch() && m_steps++ % m_every == 0)
+            change();
+    }
+
+    int changes() const { return m_changes; }
+
+private:
+    void change()
+    {
+        const int turn = m_changes++;
+        const int n = turn / 8 + 1;
+        switch (turn % 8) {
+        case 0:
+            m_rows.notes.insertElsewhere(Json{{"id", QStringLiteral("%1-0000-4000-8000-00000000e2e2").arg(n, 8, 16, QLatin1Char('0')).toStdString()},
+                                              {"user_id", userId},
+                                              {"title", QStringLiteral("Note from another device %1").arg(n).toStdString()},
+                                              {"content", "Written elsewhere."},
+                                              {"raw_content", "Written elsewhere."},
+                                              {"timestamp", "2026-12-20T11:00:00+00:00"},
+                                              {"created_at", "2026-12-20T11:00:00+00:00"},
+                                              {"updated_at", "2026-12-20T11:00:00+00:00"},
+                                              {"entry_type", "text"},
+                                              {"status", "completed"}});
+            break;
+        case 1:
+            m_rows.tasks.insertElsewhere(Json{{"id", QStringLiteral("%1-0000-4000-8000-0000000d1d1d").arg(n, 8, 16, QLatin1Char('0')).toStdString()},
+                                              {"user_id", userId},
+                                              {"title", QStringLiteral("Task from another device %1").arg(n).toStdString()},
+                                              {"priority", "medium"},
+                                              {"order", -n},
+                                              {"is_completed", false},
+                                              {"added_to_todo_list", true}});
+            break;
+        case 2:
+            // A note other than the typed one is renamed.
+            changeANote(noteId(n), Json{{"title", QStringLiteral("Renamed elsewhere %1").arg(n).toStdString()}});
+            break;
+        case 3:
+            renameATask(n);
+            break;
+        case 4:
+            // A note moves up the list (a newer time), still under the typed note.
+            changeANote(noteId(10 + n), Json{{"timestamp", QStringLiteral("2026-12-20T12:%1:00+00:00").arg(n % 60, 2, 10, QLatin1Char('0')).toStdString()}});
+            break;
+        case 5:
+            moveTheFirstTaskDown();
+            break;
+        case 6:
+            m_rows.notes.deleteElsewhere(QString::fromStdString(noteId(20 + n)));
+            break;
+        case 7:
+            deleteATask();
+            break;
+        }
+    }
+
+    // A note still there (a change to a row the server does not hold makes none).
+    void changeANote(const std::string &id, const Json &columns)
+    {
+        if (m_rows.notes.row(QString::fromStdString(id)))
+            m_rows.notes.changeElsewhere(QString::fromStdString(id), columns);
+    }
+
+    // Tasks of the account's Actions list that no note holds (a typed note's to-dos are the walk's own).
+    QList<QString> freeTasks() const
+    {
+        QList<QString> ids;
+        for (const auto &[id, row] : m_rows.tasks.rows) {
+            if (!row.contains("journal_entry_id") || row["journal_entry_id"].is_null())
+                ids.append(QString::fromStdString(id));
+        }
+        return ids;
+    }
+
+    void renameATask(int n)
+    {
+        const QList<QString> ids = freeTasks();
+        if (!ids.isEmpty())
+            m_rows.tasks.changeElsewhere(ids.at(n % ids.size()), Json{{"title", QStringLiteral("Renamed task %1").arg(n).toStdString()}});
+    }
+
+    void moveTheFirstTaskDown()
+    {
+        const QList<QString> ids = freeTasks();
+        if (ids.isEmpty())
+            return;
+        int last = 0;
+        for (const QString &id : ids)
+            last = std::max(last, m_rows.tasks.row(id)->value("order", 0));
+        m_rows.tasks.changeElsewhere(ids.constFirst(), Json{{"order", last + 1}});
+    }
+
+    void deleteATask()
+    {
+        const QList<QString> ids = freeTasks();
+        if (ids.size() > 4)
+            m_rows.tasks.deleteElsewhere(ids.at(ids.size() / 2));
+    }
+
+    AccountRows &m_rows;
+    int m_every;
+    int m_steps = 0;
+    int m_changes = 0;
+};
 
 // The used account with lists to walk besides: `projects` projects (the note page's picker, and the map's
 // sidebar, whose boards come from their own functions) and a personal dictionary of words and replacements.

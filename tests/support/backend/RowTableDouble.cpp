@@ -172,6 +172,12 @@ RowTableDouble::~RowTableDouble()
         tablesOf().erase(&m_backend);
 }
 
+QList<const RowTableDouble *> RowTableDouble::tablesOn(const BackendDouble &backend)
+{
+    const auto found = tablesOf().find(&backend);
+    return found == tablesOf().end() ? QList<const RowTableDouble *>() : QList<const RowTableDouble *>(found->second.begin(), found->second.end());
+}
+
 RowTableDouble *RowTableDouble::sibling(const char *table) const
 {
     const auto found = tablesOf().find(&m_backend);
@@ -230,6 +236,7 @@ void RowTableDouble::changeElsewhere(const QString &id, const Json &columns)
     const QDateTime now = (was.isValid() ? was : QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC)).addSecs(1);
     stored["updated_at"] = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
     changesElsewhere.append(columns);
+    unreadChanges.insert(lower(id.toStdString()));
     announce("UPDATE", stored, Json{{"id", stored.value("id", Json())}});
 }
 
@@ -242,6 +249,7 @@ void RowTableDouble::insertElsewhere(Json row)
             row[column.key()] = column.value();
     }
     rows[id] = row;
+    unreadChanges.insert(id);
     announce("INSERT", row, Json::object());
 }
 
@@ -253,6 +261,7 @@ bool RowTableDouble::deleteElsewhere(const QString &id)
     const Json removed = found->second;
     const std::string key = found->first;
     rows.erase(found);
+    unreadChanges.insert(key);
     announce("DELETE", Json::object(), Json{{"id", removed.value("id", Json())}});
     rowDeleted(key);
     return true;
@@ -291,6 +300,10 @@ void RowTableDouble::announce(const char *type, const Json &record, const Json &
 ScriptedReply RowTableDouble::read(const RecordedRequest &request)
 {
     ScriptedReply answer = readRows(request);
+    if (const std::string id = lower(eqValue(filtersOf(request), "id")); id.empty())
+        unreadChanges.clear();
+    else
+        unreadChanges.erase(id);
     if (const std::function<void()> between = std::exchange(afterNextRead, nullptr))
         between();
     return answer;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace quorvel::test {
@@ -37,6 +38,8 @@ public:
     RowTableDouble &operator=(const RowTableDouble &) = delete;
 
     std::map<std::string, Json> rows;
+    // The table doubles kept on `backend`: everything its tables hold.
+    static QList<const RowTableDouble *> tablesOn(const BackendDouble &backend);
     // Columns the table fills itself on insert when the row leaves them out ("created_at").
     Json defaults = Json::object();
     // The next insert makes its row, then its answer is lost (the connection is cut mid-answer).
@@ -66,6 +69,9 @@ public:
     bool deleteElsewhere(const QString &id);
     // Whether the writes elsewhere go out as realtime changes ("postgres_changes" on each joined channel).
     bool announcesChangesElsewhere = false;
+    // The ids of the rows another device wrote or deleted since the app last read them: a read of the list
+    // answers every row, one by "id=eq." that row.
+    std::set<std::string> unreadChanges;
     // Run once right after the next read is answered: another device's write between the app's read and its
     // write.
     std::function<void()> afterNextRead;

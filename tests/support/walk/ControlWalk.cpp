@@ -43,6 +43,10 @@
 //                      (default 12) meanwhile; after each rest every row of every list shown is checked against
 //                      its record, each fault reported as "row fault <words>", and the lists checked as "rows
 //                      checked: <place> (<rows>), …" (WalkRows.h)
+//   TUVO_WALK_SERVER_ROWS  a file the test's process writes the backend's rows to when the walk reports "server rows
+//                      wanted <n>" (their number first): each rest's rows are then held to what the server holds
+//   A loop the app runs inside its own on the user-interface thread is reported as "nested loop <ms> ms", and one
+//                      over TUVO_WALK_STALL_MS as a stall (WalkWatchdog)
 //   TUVO_WALK_CHECKS   "1": at every turn each window shown and each popup open in one is measured when its look
 //                      changed (WalkReadability.h), each fault reported as "read fault <window>[/<popup>] <what>",
 //                      and every list shown that was not walked yet is walked by the keys, as TUVO_WALK_LISTS does,
@@ -53,6 +57,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
@@ -171,6 +178,9 @@ private:
     static constexpr int restSettlesAtMost = 15000;
     // How long a window that drew over the ceiling must draw nothing before it gets its second look.
     static constexpr int restQuiet = 500;
+    // How often the walk looks for the server's rows it asked the test's process for, and for how long.
+    static constexpr int serverRowsLook = 20;
+    static constexpr int serverRowsAtMost = 10000;
 
     void write(const QString &line)
     {
@@ -331,7 +341,29 @@ private:
             }
             for (const QString &fault : std::as_const(faults))
                 write(QStringLiteral("rest fault ") + fault);
-            checkRows(shownWindows());
+            // The rows are held to what the server holds now: the test's process is asked for its rows.
+            if (!m_serverRowsPath.isEmpty()) {
+                write(QStringLiteral("server rows wanted %1").arg(++m_serverRowsAsked));
+                m_report.flush();
+                m_restPhase = Rest::askingServer;
+                m_restSettled.start();
+                m_tick.start(serverRowsLook);
+                return true;
+            }
+            checkRows(shownWindows(), nullptr);
+            m_restPhase = Rest::none;
+            m_pressedAtRest = m_pressed;
+            return false;
+        }
+        if (m_restPhase == Rest::askingServer) {
+            const std::optional<walk::ServerRows> rows = serverRows();
+            if (!rows && m_restSettled.elapsed() < serverRowsAtMost) {
+                m_tick.start(serverRowsLook);
+                return true;
+            }
+            if (!rows)
+                write(QStringLiteral("row fault the server's rows were not given within %1 ms").arg(serverRowsAtMost));
+            checkRows(shownWindows(), rows ? &*rows : nullptr);
             m_restPhase = Rest::none;
             m_pressedAtRest = m_pressed;
             return false;
@@ -345,13 +377,30 @@ private:
         return false;
     }
 
-    // At rest every row of every shown list must say what its record says (WalkRows.h).
-    void checkRows(const QList<QQuickWindow *> &windows)
+    // The server's rows the test's process wrote in answer to the last "server rows wanted", once they are there.
+    std::optional<walk::ServerRows> serverRows()
+    {
+        const WalkBusy busy(*m_watchdog);
+        QFile file(m_serverRowsPath);
+        if (!file.open(QIODevice::ReadOnly) || file.readLine().trimmed().toInt() != m_serverRowsAsked)
+            return std::nullopt;
+        const QJsonObject said = QJsonDocument::fromJson(file.readAll()).object();
+        walk::ServerRows held;
+        const QJsonObject rows = said.value(QStringLiteral("rows")).toObject();
+        for (auto row = rows.begin(); row != rows.end(); ++row)
+            held.rows.insert(row.key(), row.value().toObject().toVariantMap());
+        for (const QJsonValue id : said.value(QStringLiteral("unread")).toArray())
+            held.unread.insert(id.toString());
+        return held;
+    }
+
+    // At rest every row of every shown list must say what its record says (WalkRows.h), and what the server holds.
+    void checkRows(const QList<QQuickWindow *> &windows, const walk::ServerRows *server)
     {
         const WalkBusy busy(*m_watchdog);
         QStringList checked;
         for (QQuickWindow *window : windows) {
-            for (const QString &fault : walk::rowFaults(window, &checked))
+            for (const QString &fault : walk::rowFaults(window, &checked, server))
                 write(QStringLiteral("row fault ") + fault);
         }
         write(QStringLiteral("rows checked: ") + checked.join(QStringLiteral(", ")));
@@ -815,7 +864,7 @@ private:
         }
     }
 
-    enum class Rest { none, settling, primed, counting, quieting };
+    enum class Rest { none, settling, primed, counting, quieting, askingServer };
 
     std::unique_ptr<walk::WalkWatchdog> m_watchdog;
     std::unique_ptr<walk::WalkXInput> m_x;
@@ -830,6 +879,9 @@ private:
     Rest m_restPhase = Rest::none;
     QElapsedTimer m_restSettled;
     QFile m_report;
+    // Where the test's process writes the server's rows (empty: the rows are held to their models alone).
+    const QString m_serverRowsPath = qEnvironmentVariable("TUVO_WALK_SERVER_ROWS");
+    int m_serverRowsAsked = 0;
     QRandomGenerator m_random;
     int m_pressesLeft = 0;
     int m_pressed = 0;

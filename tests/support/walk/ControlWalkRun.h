@@ -6,12 +6,14 @@
 // the run; everything else the app does, it does for real against the caller's backend double.
 #include "AppLaunch.h"
 #include "EventWait.h"
+#include "RowTableDouble.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -41,8 +43,11 @@ struct ControlWalkResult
     QString readCost;
     // The report's "warning" lines: QML warnings about a null or deleted object.
     QStringList warnings;
-    // Each time the user-interface thread stayed away from its event loop past the ceiling, with its stack.
+    // Each time the user-interface thread stayed away from its event loop past the ceiling, with its stack: a call
+    // that did not return, or a loop the app ran inside its own (a nested `QEventLoop::exec`) for that long.
     QStringList stalls;
+    // The loops the app ran inside its own on the user-interface thread, however short.
+    int nestedLoops = 0;
     // What a rest found drawing or working where nothing changes, and each rest's line.
     QStringList restFaults;
     QStringList rests;
@@ -118,7 +123,37 @@ struct ControlWalkPlan
     // Called in the test's process with each line the walk reports, as it comes (a step's line: "<n> press …"),
     // so the test can change the backend between the walk's steps as another device does.
     std::function<void(const QString &line)> onReportLine;
+    // The backend double the app runs against: at each rest the rows of its row tables, as they are then, are
+    // what the rows of the lists shown are held to (WalkRows.h); `finishControlWalk` hands them to the walk as it
+    // asks, so it waits for the walk from its start.
+    const BackendDouble *server = nullptr;
 };
+
+// The rows the backend double's tables hold now, for the walk's "server rows wanted <n>": the answer's number, then
+// each row's id and title columns by its id (the row check reads no other), and the rows another device changed
+// since the app last read them.
+inline void writeServerRows(const QString &path, const BackendDouble &backend, const QString &wanted)
+{
+    static const QRegularExpression checked(QStringLiteral("^(id|.+_id|title|name|display_name|label|text)$"));
+    Json rows = Json::object();
+    Json unread = Json::array();
+    for (const RowTableDouble *table : RowTableDouble::tablesOn(backend)) {
+        for (const std::string &id : table->unreadChanges)
+            unread.push_back(QString::fromStdString(id).toLower().toStdString());
+        for (const auto &[id, row] : table->rows) {
+            Json columns = Json::object();
+            for (const auto &[name, value] : row.items()) {
+                if (!value.is_structured() && checked.match(QString::fromStdString(name)).hasMatch())
+                    columns[name] = value;
+            }
+            rows[QString::fromStdString(id).toLower().toStdString()] = std::move(columns);
+        }
+    }
+    QSaveFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(wanted.toUtf8() + '\n' + QByteArray::fromStdString(Json{{"rows", rows}, {"unread", unread}}.dump()));
+    file.commit();
+}
 
 inline QString lastLines(const QString &text, int count)
 {
@@ -167,6 +202,8 @@ inline bool prepareControlWalk(AppLaunch &launch, const ControlWalkPlan &plan)
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_CPU"), QString::number(plan.restProcessorPercent));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_WAKES"), QString::number(plan.restWakes));
     launch.setEnvironment(QStringLiteral("TUVO_WALK_REST_LIVE_CPU"), QString::number(plan.restLiveProcessorPercent));
+    if (plan.server)
+        launch.setEnvironment(QStringLiteral("TUVO_WALK_SERVER_ROWS"), launch.homeFile(QStringLiteral("walk-server-rows.json")));
     // An address fault ends the run at once, and the walk sees the app gone; undefined behaviour is reported and the
     // app goes on. Both write their reports to files the walk reads at the end.
     const QString reports = launch.homeFile(QStringLiteral("sanitizer"));
@@ -236,11 +273,14 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
     waitUntil(
         [&] {
             const QString text = report();
-            if (plan.onReportLine) {
-                const QStringList lines = text.split(u'\n');
-                // The last line may still be being written.
-                for (; linesSeen < lines.size() - 1; ++linesSeen)
-                    plan.onReportLine(lines.at(linesSeen));
+            const QStringList lines = text.split(u'\n');
+            // The last line may still be being written.
+            for (; linesSeen < lines.size() - 1; ++linesSeen) {
+                const QString &line = lines.at(linesSeen);
+                if (plan.server && line.startsWith(QStringLiteral("server rows wanted ")))
+                    writeServerRows(launch.homeFile(QStringLiteral("walk-server-rows.json")), *plan.server, line.mid(19));
+                if (plan.onReportLine)
+                    plan.onReportLine(line);
             }
             return text.contains(QStringLiteral("\nwalk done ")) || launch.app().state() == QProcess::NotRunning;
         },
@@ -262,6 +302,8 @@ inline ControlWalkResult finishControlWalk(AppLaunch &launch, const ControlWalkP
         // The stack under a stall's line.
         if (line.startsWith(QStringLiteral("  at ")) && !result.stalls.isEmpty() && result.stalls.constLast().count(u'\n') < 24)
             result.stalls.last().append(u'\n' + line);
+        if (line.startsWith(QStringLiteral("nested loop ")))
+            ++result.nestedLoops;
         if (line.startsWith(QStringLiteral("row fault ")) && !result.rowFaults.contains(line.mid(10)))
             result.rowFaults.append(line.mid(10));
         if (line.startsWith(QStringLiteral("rows checked: "))) {

@@ -4,10 +4,13 @@
 #include "WalkItems.h"
 #include "WalkWakes.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtGui/QGuiApplication>
 #include <QtQuick/QQuickWindow>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -121,6 +124,44 @@ double WalkRest::processorSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+QHash<qint64, std::pair<QString, qint64>> WalkRest::threadTicks()
+{
+    QHash<qint64, std::pair<QString, qint64>> ticks;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "<tid> (<name>) <state> …": the name may hold spaces, so the fields are read after its last ')'.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // utime and stime are the stat's 14th and 15th fields, the 12th and 13th after the name.
+        if (fields.size() > 12)
+            ticks.insert(tid.toLongLong(), {QString::fromUtf8(line.mid(open + 1, close - open - 1)), fields.at(11).toLongLong() + fields.at(12).toLongLong()});
+    }
+    return ticks;
+}
+
+QString WalkRest::busiestThreads(const QHash<qint64, std::pair<QString, qint64>> &before, double seconds)
+{
+    const double perSecond = double(sysconf(_SC_CLK_TCK));
+    QList<std::pair<double, QString>> used;
+    const QHash<qint64, std::pair<QString, qint64>> now = threadTicks();
+    for (auto thread = now.cbegin(); thread != now.cend(); ++thread) {
+        const double percent = double(thread->second - before.value(thread.key()).second) / perSecond / seconds * 100.0;
+        if (percent >= 1.0)
+            used.append({percent, QStringLiteral("%1 %2 %").arg(thread->first).arg(percent, 0, 'f', 1)});
+    }
+    std::sort(used.begin(), used.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList said;
+    for (qsizetype index = 0; index < std::min<qsizetype>(4, used.size()); ++index)
+        said.append(used.at(index).second);
+    return said.isEmpty() ? QStringLiteral("none over 1 %") : said.join(QStringLiteral(", "));
+}
+
 void WalkRest::begin(const QList<QQuickWindow *> &windows)
 {
     for (const Counted &counted : std::as_const(m_counted))
@@ -148,6 +189,7 @@ void WalkRest::begin(const QList<QQuickWindow *> &windows)
     }
     countUpdateCalls(true);
     m_wakes = std::make_unique<WalkWakes>();
+    m_threadsAtBegin = threadTicks();
     m_processorAtBegin = processorSeconds();
 }
 
@@ -202,11 +244,11 @@ QString WalkRest::end(QStringList *faults)
                            .arg(busiest.first / seconds, 0, 'f', 1)
                            .arg(busiest.second, wakes->said()));
     if (percent > (live ? m_liveProcessorCeiling : m_processorCeiling))
-        found.append(QStringLiteral("the app used %1 % of a core at rest%2 (frames %3; woken by %4)")
+        found.append(QStringLiteral("the app used %1 % of a core at rest%2 (frames %3; woken by %4; busiest threads: %5)")
                          .arg(percent, 0, 'f', 1)
                          .arg(live ? QStringLiteral(" over live input") : QString())
                          .arg(perWindow.join(u' '))
-                         .arg(wakes ? wakes->said() : QString()));
+                         .arg(wakes ? wakes->said() : QString(), busiestThreads(m_threadsAtBegin, seconds)));
     m_counted.clear();
     const QString line = QStringLiteral("rest %1 s cpu %2 % frames %3 wakes %4 (%5)")
                              .arg(seconds, 0, 'f', 1)

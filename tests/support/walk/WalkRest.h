@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class QQuickItem;
 class QQuickWindow;
@@ -79,6 +80,10 @@ private:
     };
 
     static double processorSeconds();
+    // Each thread's processor time in clock ticks by its id, with its name, from /proc/self/task.
+    static QHash<qint64, std::pair<QString, qint64>> threadTicks();
+    // The threads that used most of a core since `before`, over `seconds`: "<name> <percent> %", most first.
+    static QString busiestThreads(const QHash<qint64, std::pair<QString, qint64>> &before, double seconds);
     static QString runningIn(QQuickWindow *window);
     // What runs in the app's other windows, shown or not.
     static QString runningElsewhere(QQuickWindow *window);
@@ -93,6 +98,7 @@ private:
     QList<Counted> m_counted;
     std::shared_ptr<QElapsedTimer> m_wall = std::make_shared<QElapsedTimer>();
     double m_processorAtBegin = 0;
+    QHash<qint64, std::pair<QString, qint64>> m_threadsAtBegin;
     bool m_secondLookDue = false;
     // The first look's faults, said once the second look tells what they were.
     QStringList m_firstLook;

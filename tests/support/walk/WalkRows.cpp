@@ -81,6 +81,18 @@ bool looksLikeId(const QString &text)
     return !QUuid::fromString(text).isNull();
 }
 
+// The server's column for a field of the app's (`displayName` is `display_name`).
+QString columnOf(const QString &name)
+{
+    QString column;
+    for (const QChar c : name) {
+        if (c.isUpper() && !column.isEmpty())
+            column += u'_';
+        column += c.toLower();
+    }
+    return column;
+}
+
 struct Field
 {
     QString name;
@@ -103,6 +115,17 @@ struct Record
     bool hasId() const
     {
         return bareId() || std::any_of(fields.begin(), fields.end(), [](const Field &field) { return idLike(field.name); });
+    }
+    // The id as the server keys its row, empty where the record has none.
+    QString key() const
+    {
+        if (const Field *named = field(QStringLiteral("id")))
+            return idText(named->value);
+        for (const Field &field : fields) {
+            if (idLike(field.name) || bareId())
+                return idText(field.value);
+        }
+        return {};
     }
     QString id() const
     {
@@ -355,11 +378,16 @@ private:
 class RowCheck
 {
 public:
-    RowCheck(QString place, QStringList *faults)
+    RowCheck(QString place, QStringList *faults, const ServerRows *server)
         : m_place(std::move(place))
         , m_faults(faults)
+        , m_server(server)
     {
     }
+
+    // The row's record is one the server holds, or one it does not (the list may be of the server's records or not).
+    bool onServer() const { return m_onServer; }
+    bool notOnServer() const { return m_notOnServer; }
 
     // Whether the row stands for a record and was checked.
     bool check(QQuickItem *row, int index, const Record &record)
@@ -380,6 +408,22 @@ private:
         m_row = index;
         m_record = record.id();
         const QList<QObject *> states = rowStates(row);
+        const QVariantMap *server = nullptr;
+        // A record another device changed since the app last read it is the app's to learn at its next read.
+        if (const QString key = record.key(); m_server && !key.isEmpty() && !m_server->unread.contains(key)) {
+            const auto found = m_server->rows.constFind(key);
+            server = found == m_server->rows.constEnd() ? nullptr : &*found;
+            m_onServer = server != nullptr;
+            m_notOnServer = !server;
+        }
+        // What the model gives is what the server holds, once the app has refreshed.
+        if (server && !record.bareId()) {
+            for (const Field &field : record.fields) {
+                const QVariant column = server->value(columnOf(field.name));
+                if (column.isValid() && !column.isNull() && !sameValue(field.name, field.value, column))
+                    return fault(shortText(field.value), field.name + QStringLiteral(" on the server"), column);
+            }
+        }
         Record held = record;
         // A list of ids: the row's own property (or its state's) that holds the id names it.
         if (record.bareId()) {
@@ -425,17 +469,24 @@ private:
             }
             if (title || state->property("unsavedNotice").toString().size() > 0)
                 continue;
-            // The model gives no title: a state made now for the record reads it.
+            // The model gives no title: the server's row says it, or (over a backend of fixed answers) a state made
+            // now for the record reads it.
             for (const QString &name : titleNames()) {
                 const QVariant own = state->property(name.toLatin1().constData());
                 if (!own.isValid())
                     continue;
-                FreshState fresh(state);
-                if (!fresh.object())
+                QVariant now;
+                QString said = QStringLiteral("title");
+                if (server) {
+                    now = server->value(columnOf(name));
+                    said = QStringLiteral("title on the server");
+                } else if (FreshState fresh(state); fresh.object()) {
+                    now = fresh.object()->property(name.toLatin1().constData());
+                }
+                if (!now.isValid() || now.isNull())
                     break;
-                const QVariant now = fresh.object()->property(name.toLatin1().constData());
                 if (!plain(now).toString().trimmed().isEmpty() && !sameValue(name, own, now))
-                    return fault(shortText(own), QStringLiteral("title"), now);
+                    return fault(shortText(own), said, now);
                 if (!freshTitle && !plain(now).toString().trimmed().isEmpty())
                     freshTitle = Field{name, now};
                 break;
@@ -477,6 +528,9 @@ private:
 
     QString m_place;
     QStringList *m_faults;
+    const ServerRows *m_server;
+    bool m_onServer = false;
+    bool m_notOnServer = false;
     int m_row = 0;
     QString m_record;
 };
@@ -502,20 +556,30 @@ std::pair<QQuickItem *, int> repeaterOf(QQuickItem *row)
 
 } // namespace
 
-QStringList rowFaults(QQuickWindow *window, QStringList *checked)
+QStringList rowFaults(QQuickWindow *window, QStringList *checked, const ServerRows *server)
 {
     QStringList faults;
     QSet<QQuickItem *> seen;
     QStringList places;
     QHash<QString, int> rows;
+    // A list some of whose records the server holds is a list of the server's: its rows of records the server
+    // no longer holds are faults.
+    QSet<QString> serversLists;
+    QList<std::pair<QString, QString>> gone;
     const auto checkRow = [&](const QString &place, QQuickItem *row, const QVariant &model, int index) {
         if (!row || seen.contains(row))
             return;
         seen.insert(row);
-        if (RowCheck(place, &faults).check(row, index, recordAt(model, index))) {
+        const Record record = recordAt(model, index);
+        RowCheck check(place, &faults, server);
+        if (check.check(row, index, record)) {
             if (!rows.contains(place))
                 places.append(place);
             ++rows[place];
+            if (check.onServer())
+                serversLists.insert(place);
+            if (check.notOnServer())
+                gone.append({place, QStringLiteral("%1 row %2 shows record %3, which the server no longer holds").arg(place).arg(index).arg(record.id())});
         }
     };
     const auto checkView = [&](const QString &place, QQuickItem *view) {
@@ -561,6 +625,10 @@ QStringList rowFaults(QQuickWindow *window, QStringList *checked)
             visit(child);
     };
     visit(window->contentItem());
+    for (const auto &[place, fault] : std::as_const(gone)) {
+        if (serversLists.contains(place))
+            faults.append(fault);
+    }
     if (checked) {
         for (const QString &place : std::as_const(places))
             checked->append(QStringLiteral("%1 (%2)").arg(place).arg(rows.value(place)));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -41,6 +42,9 @@ void takeStack(int)
 
 const int stackSignal = SIGRTMIN + 5;
 
+// The watchdog of the walk now going on, read by the loops the app runs on the user-interface thread.
+std::atomic<WalkWatchdog *> watching{nullptr};
+
 qint64 millisecondsSince(Steady::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
@@ -71,10 +75,18 @@ WalkWatchdog::WalkWatchdog(const QString &reportPath, int ceilingMs)
     sigaction(stackSignal, &action, nullptr);
     m_context = std::make_unique<QObject>();
     m_thread = std::thread([this] { watch(); });
+    watching.store(this);
 }
 
 WalkWatchdog::~WalkWatchdog()
 {
+    watching.store(nullptr);
+    // A nested loop still running as the walk ends kept the thread from its own loop all that time.
+    while (!m_nested.empty()) {
+        const NestedLoop loop = m_nested.back();
+        m_nested.pop_back();
+        nestedLoopEnded(loop, true);
+    }
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -95,6 +107,46 @@ void WalkWatchdog::setWalkBusy(bool busy)
         m_walkBusy = busy;
     }
     m_changed.notify_all();
+}
+
+bool WalkWatchdog::nestedLoopBegins()
+{
+    WalkWatchdog *watchdog = watching.load();
+    if (!watchdog || !pthread_equal(pthread_self(), interfaceThread))
+        return false;
+    NestedLoop loop;
+    loop.began = Steady::now();
+    loop.depth = backtrace(loop.frames, int(std::size(loop.frames)));
+    watchdog->m_nested.push_back(loop);
+    return true;
+}
+
+void WalkWatchdog::nestedLoopEnds()
+{
+    WalkWatchdog *watchdog = watching.load();
+    if (!watchdog || watchdog->m_nested.empty())
+        return;
+    const NestedLoop loop = watchdog->m_nested.back();
+    watchdog->m_nested.pop_back();
+    watchdog->nestedLoopEnded(loop, false);
+}
+
+void WalkWatchdog::nestedLoopEnded(const NestedLoop &loop, bool open)
+{
+    const long long waited = millisecondsSince(loop.began);
+    char line[128];
+    std::snprintf(line, sizeof line, "nested loop %lld ms%s\n", waited, open ? " (open)" : "");
+    std::string said = line;
+    if (waited > m_ceilingMs) {
+        std::snprintf(line, sizeof line, "stall %s%lld ms in a nested event loop\n", open ? "open " : "", waited);
+        said += line;
+        // The calls that began it, the takeover's own frames left out.
+        char **symbols = backtrace_symbols(loop.frames, loop.depth);
+        for (int frame = 2; symbols && frame < loop.depth; ++frame)
+            said += std::string("  at ") + symbols[frame] + '\n';
+        std::free(symbols);
+    }
+    writeLine(m_report, said.c_str());
 }
 
 void WalkWatchdog::answer(quint64 ping)
