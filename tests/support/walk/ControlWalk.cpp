@@ -85,6 +85,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -154,6 +155,12 @@ public:
         double liveCpu = qEnvironmentVariable("TUVO_WALK_REST_LIVE_CPU").toDouble(&cpuOk);
         if (!cpuOk)
             liveCpu = 12.0;
+        // A sanitized app spends its share of a core in the sanitizer's own work at rest, which is no cost a user
+        // pays: its walk judges memory and frames, and the suite's build and the bench judge the processor.
+        if (dlsym(RTLD_DEFAULT, "__asan_init")) {
+            restCpu = liveCpu = std::numeric_limits<double>::infinity();
+            write(QStringLiteral("walk leaves the processor at rest unjudged: the app is built with sanitizers"));
+        }
         m_rest = std::make_unique<walk::WalkRest>(restFrames, restCpu, liveCpu, restWakes);
         // Its own turns are not the app's wakes (WalkWakes leaves out what the walk names).
         m_tick.setObjectName(QStringLiteral("walkTurn"));
