@@ -8,7 +8,8 @@ class QQuickItem;
 namespace quorvel {
 
 // Scrolls a Flickable (a ScrollView's content, a ListView) so that an item inside it shows whole: every
-// list that moves the keyboard focus by keys calls it for what took the focus.
+// list that moves the keyboard focus by keys calls it for what took the focus. Whatever control Tab reaches, in
+// any window of the app, is revealed so by itself.
 class ScrollIntoView : public QObject
 {
     Q_OBJECT
