@@ -360,6 +360,8 @@ FocusScope {
             property bool pooled: false
             ListView.onPooled: pooled = true
             ListView.onReused: pooled = false
+            // The view only stops drawing a row it keeps aside: hidden, Tab passes over it.
+            visible: !pooled
             x: 32
             width: page.columnWidth
             sourceComponent: kind === "task" ? taskSlot
