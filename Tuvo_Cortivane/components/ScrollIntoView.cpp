@@ -25,7 +25,7 @@ qreal ScrollIntoView::revealedContentY(qreal contentY, qreal viewHeight, qreal c
     return std::clamp<qreal>(wanted, 0, last);
 }
 
-void ScrollIntoView::reveal(QQuickItem *flickable, QQuickItem *item, qreal margin) const
+void ScrollIntoView::reveal(QQuickItem *flickable, QQuickItem *item, qreal margin, qreal coveredBottom) const
 {
     if (!flickable || !item)
         return;
@@ -37,9 +37,10 @@ void ScrollIntoView::reveal(QQuickItem *flickable, QQuickItem *item, qreal margi
     const qreal contentY = flickable->property("contentY").toReal();
     // A ListView's content may start above zero; its offsets are in the content's own frame.
     const qreal originY = flickable->property("originY").toReal();
-    const qreal next = revealedContentY(contentY - originY, flickable->height(),
-                                        flickable->property("contentHeight").toReal(), top - originY,
-                                        item->height(), margin) + originY;
+    const qreal shown = std::max<qreal>(flickable->height() - coveredBottom, item->height() + 2 * margin);
+    const qreal next = revealedContentY(contentY - originY, shown,
+                                        flickable->property("contentHeight").toReal() - (flickable->height() - shown),
+                                        top - originY, item->height(), margin) + originY;
     if (!qFuzzyCompare(next + 1, contentY + 1))
         flickable->setProperty("contentY", next);
 }

@@ -338,6 +338,42 @@ TEST_F(RootViewRenderTest, theSearchPaletteOpenedByCtrlKOrItsButtonTakesTypingAn
     }
 }
 
+// At the window's smallest, each stop Tab reaches in the Dashboard's column is brought above the capture card
+// floating over the page's bottom, not left under it.
+TEST_F(RootViewRenderTest, aStopTabReachesOnTheDashboardIsNotLeftUnderTheCaptureCard)
+{
+    show();
+    signInToWindow();
+    ASSERT_TRUE(shows(u"mainSplitView"_s));
+    window->resize(900, 600);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(900, 600), 5000);
+    click(u"sidebarRow_dashboard"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardCaptureIsland"_s) && dashboardWhole(); }, 10000));
+    window->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    QQuickItem *column = item(u"dashboardColumn"_s);
+    QQuickItem *card = item(u"dashboardCaptureIsland"_s);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(card, nullptr);
+    int inColumn = 0;
+    qreal lowest = 0;
+    for (int press = 0; press < 120; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        pump();
+        QQuickItem *at = window->activeFocusItem();
+        if (!at || !column->isAncestorOf(at))
+            continue;
+        ++inColumn;
+        const QRectF stop = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        const QRectF covered = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        lowest = std::max(lowest, at->mapRectToItem(column, QRectF(0, 0, at->width(), at->height())).bottom());
+        EXPECT_FALSE(stop.intersects(covered)) << at->objectName().toStdString() << " at " << stop.y() << "–" << stop.bottom()
+                                               << " under the card from " << covered.y();
+    }
+    EXPECT_GT(inColumn, 3) << "Tab reaches the column's controls";
+    EXPECT_GT(lowest, window->height()) << "Tab reaches controls below the fold";
+}
+
 TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
 {
     FirstRunWizardFixture firstRun;
