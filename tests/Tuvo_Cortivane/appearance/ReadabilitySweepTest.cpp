@@ -1303,6 +1303,28 @@ void savePicture(const QImage &picture, const QString &name)
 
 // One window's picture measured at `what`: each text, symbol and painted line in its tree against the pixels
 // drawn behind it.
+// The checkable buttons shown under `item` that stand alone (a chip, a toggle): neither in a group nor exclusive,
+// whose other state is seen only once the user presses them. A box's, switch's or menu row's mark is measured as it is.
+QList<QQuickItem *> loneCheckables(QQuickItem *item)
+{
+    QList<QQuickItem *> found;
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return found;
+    if (item->inherits("QQuickAbstractButton") && item->isEnabled() && item->property("checkable").toBool()
+        && !item->property("autoExclusive").toBool() && !item->inherits("QQuickCheckBox") && !item->inherits("QQuickSwitch")
+        && !item->inherits("QQuickRadioButton") && !item->inherits("QQuickItemDelegate") && !item->inherits("QQuickMenuItem")) {
+        const QList<QObject *> attached = item->children();
+        const bool grouped = std::any_of(attached.cbegin(), attached.cend(), [](QObject *child) {
+            return child->inherits("QQuickButtonGroupAttached") && child->property("group").value<QObject *>();
+        });
+        if (!grouped)
+            found.append(item);
+    }
+    for (QQuickItem *child : item->childItems())
+        found += loneCheckables(child);
+    return found;
+}
+
 void measureWindow(QQuickWindow *window, const QString &what)
 {
     const QString where = what + u' ' + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
@@ -1318,6 +1340,17 @@ void measureWindow(QQuickWindow *window, const QString &what)
     EXPECT_EQ(WindowReadability::offCentreControls(root), QStringList()) << where.toStdString();
     if (!faint.isEmpty() || !symbols.isEmpty() || !cut.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
         savePicture(picture, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-'));
+    // Each lone checkable in its other state too (a checked chip on its highlight), then put back.
+    for (QQuickItem *button : loneCheckables(root)) {
+        const bool was = button->property("checked").toBool();
+        button->setProperty("checked", !was);
+        const QImage other = window->grabWindow();
+        const QStringList otherFaint = WindowReadability::belowTextContrast(button, other) + WindowReadability::faintSymbols(button, other);
+        EXPECT_EQ(otherFaint, QStringList()) << where.toStdString() << (was ? " unchecked" : " checked");
+        if (!otherFaint.isEmpty())
+            savePicture(other, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-') + (was ? u"-unchecked"_s : u"-checked"_s));
+        button->setProperty("checked", was);
+    }
 }
 
 // Whether a busy sign turns among the shown items under `item`.
