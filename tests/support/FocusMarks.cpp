@@ -4,6 +4,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtGui/QImage>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -57,6 +59,18 @@ bool movedBeyond(const QImage &before, const QImage &after, QQuickItem *control)
             if (!area.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
                 ++changed;
     return changed > after.width() * after.height() / 4 / 50;
+}
+
+// The shown texts whose box lies within a ring's reach of `rect` (scene coordinates).
+void textsNear(QQuickItem *item, const QRectF &rect, QList<QQuickItem *> &texts)
+{
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return;
+    if ((item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        && item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersects(rect))
+        texts.append(item);
+    for (QQuickItem *child : item->childItems())
+        textsNear(child, rect, texts);
 }
 
 void savePicture(const QImage &picture, const QQuickItem *control)
@@ -149,6 +163,42 @@ QStringList FocusMarks::faint(QQuickWindow *window, QStringList *stops, int maxS
                 savePicture(after, control);
             }
             continue;
+        }
+        // The mark leaves the words around it readable: a ring drawn across a text (its own or a neighbour's)
+        // hides what it marks.
+        // Only the texts of the stop's own layer (its popup, else the window) count, measured as that layer
+        // shows them: a page's text under an open popup is not read there.
+        {
+            QQuickItem *layer = window->contentItem();
+            for (QQuickItem *at = control; at; at = at->parentItem())
+                if (at->inherits("QQuickPopupItem")) {
+                    layer = at;
+                    break;
+                }
+            QList<QQuickItem *> texts;
+            textsNear(layer, rect.adjusted(-4, -4, 4, 4), texts);
+            QStringList suspects;
+            for (QQuickItem *text : std::as_const(texts))
+                if (WindowReadability::belowTextContrast(text, plain).isEmpty())
+                    suspects += WindowReadability::belowTextContrast(text, after);
+            if (!suspects.isEmpty()) {
+                static const QRegularExpression measured(QStringLiteral(" #[0-9a-f]{6} on #[0-9a-f]{6}: [0-9.]+$"));
+                const auto items = [](const QStringList &faults) {
+                    QSet<QString> named;
+                    for (const QString &fault : faults)
+                        named.insert(QString(fault).remove(measured));
+                    return named;
+                };
+                const QSet<QString> before = items(WindowReadability::belowTextContrast(layer, plain));
+                const QSet<QString> now = items(WindowReadability::belowTextContrast(layer, after));
+                for (const QString &suspect : std::as_const(suspects)) {
+                    const QString item = QString(suspect).remove(measured);
+                    if (now.contains(item) && !before.contains(item)) {
+                        found.append(nameOf(control) + QStringLiteral(": its mark covers ") + suspect);
+                        savePicture(after, control);
+                    }
+                }
+            }
         }
         if (qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
             savePicture(after, control);
