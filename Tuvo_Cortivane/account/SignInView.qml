@@ -172,7 +172,7 @@ Item {
                     onTextEdited: root.model.email = text
                     onAccepted: root.model.submitEmail()
                 }
-                Button {
+                ProminentButton {
                     objectName: "sendCodeButton"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true
@@ -228,7 +228,7 @@ Item {
                         enabled: !root.model.isWorking
                         onClicked: root.model.changeEmail()
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "confirmCreateButton"
                         text: "Create account"
                         highlighted: true
@@ -269,7 +269,7 @@ Item {
                     onTextEdited: root.model.sanitizeCode(text)
                     onAccepted: root.model.verifyCode()
                 }
-                Button {
+                ProminentButton {
                     objectName: "verifyButton"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true

@@ -172,15 +172,26 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: "person.fill"
                                 size: 13
-                                color: mineOnly.checked ? Palette.accent : Palette.secondaryText
+                                color: mineOnly.checked ? Palette.onHighlight : Palette.secondaryText
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: mineOnly.text
                                 font: mineOnly.font
-                                color: mineOnly.checked ? Palette.accent : Palette.text
+                                color: mineOnly.checked ? Palette.onHighlight : Palette.text
                             }
                         }
+                        // Checked, the palette's highlight under its on-highlight words: the style's checked
+                        // shade under brand words reads below 4.5:1.
+                        background: Rectangle {
+                            implicitWidth: 64
+                            implicitHeight: 24
+                            radius: 6
+                            color: mineOnly.checked ? Palette.highlight : mineOnly.down ? Palette.fill : Palette.surface
+                            border.width: 1
+                            border.color: mineOnly.checked ? Palette.highlight : Palette.separator
+                        }
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: mineOnly.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("Hide actions you handed to someone else")
@@ -266,7 +277,7 @@ FocusScope {
                                     }
                                 }
                             }
-                            Button {
+                            ProminentButton {
                                 objectName: "actionsAdd"
                                 visible: page.pageState.canAdd
                                 text: qsTr("Add")
@@ -349,6 +360,8 @@ FocusScope {
             property bool pooled: false
             ListView.onPooled: pooled = true
             ListView.onReused: pooled = false
+            // The view only stops drawing a row it keeps aside: hidden, Tab passes over it.
+            visible: !pooled
             x: 32
             width: page.columnWidth
             sourceComponent: kind === "task" ? taskSlot

@@ -9,6 +9,7 @@ AbstractButton {
     id: header
     property int count: 0
     property bool expanded: false
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
 
     objectName: "completedHeader"
     topPadding: 8

@@ -1,5 +1,6 @@
 import TuvoCortivane.Actions
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -73,7 +74,7 @@ FocusScope {
                 text: qsTr("Cancel")
                 onClicked: if (root.sheet) root.sheet.cancel()
             }
-            Button {
+            ProminentButton {
                 objectName: "inviteSendButton"
                 text: root.sheet ? root.sheet.sendTitle : qsTr("Send")
                 highlighted: true

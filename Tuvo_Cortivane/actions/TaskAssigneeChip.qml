@@ -58,6 +58,7 @@ Item {
         hoverEnabled: true
         padding: 0
         readonly property color tint: assignee.isMine ? Palette.secondaryText : Palette.accent
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         contentItem: Rectangle {
             implicitWidth: face.implicitWidth + 10
             implicitHeight: face.implicitHeight + 2

@@ -64,6 +64,7 @@ Popup {
             AbstractButton {
                 objectName: "detailCompletion"
                 visible: detail.exists
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: detail.toggleCompleted()
                 contentItem: Symbol {
                     name: detail.isCompleted ? "checkmark.circle.fill" : "circle"
@@ -81,7 +82,7 @@ Popup {
                 color: Palette.text
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "detailDone"
                 text: qsTr("Done")
                 highlighted: true
@@ -173,6 +174,9 @@ Popup {
                     SectionLabel { text: qsTr("Notes") }
                     TextArea {
                         objectName: "detailNotes"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         Layout.fillWidth: true
                         Layout.minimumHeight: 80
                         wrapMode: TextEdit.Wrap
@@ -314,6 +318,7 @@ Popup {
                     AbstractButton {
                         objectName: "detailSource"
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         onClicked: detail.openSource()
                         contentItem: Row {
                             spacing: 6
@@ -338,6 +343,7 @@ Popup {
             Layout.bottomMargin: 12
             AbstractButton {
                 objectName: "detailDelete"
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: detail.showDeleteConfirm = true
                 contentItem: Row {
                     spacing: 4

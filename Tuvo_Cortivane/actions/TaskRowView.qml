@@ -82,6 +82,7 @@ Item {
                 implicitWidth: row.regular ? 22 : 18
                 implicitHeight: implicitWidth
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: row.toggle()
                 contentItem: Symbol {
                     name: row.completed ? "checkmark.circle.fill" : "circle"
@@ -284,6 +285,7 @@ Item {
             visible: row.showsUndo
             Layout.alignment: Qt.AlignTop
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: row.tuvoUndo()
             padding: 0
             contentItem: Rectangle {
@@ -321,6 +323,7 @@ Item {
             visible: row.showsOnActionsToggle && !row.completed
             Layout.alignment: Qt.AlignTop
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: row.setOnActions(!row.onActions)
             readonly property bool roomy: row.width > 420
             opacity: row.hovering ? 1 : (row.onActions ? 0.7 : 0.85)

@@ -42,6 +42,15 @@ MenuBar {
                 }
             }
         }
+        // Closed (Escape, a choice, a click away), its title goes back to rest: the bar keeps the title it opened
+        // highlighted while the pointer stays on it, which then reads as still open.
+        onClosed: {
+            for (let index = 0; index < bar.count; ++index) {
+                const title = bar.itemAt(index)
+                if (title && !(title.menu && title.menu.opened))
+                    title.highlighted = false
+            }
+        }
         // Its rows are made when it first opens, not with the window: the window's first frame does not wait
         // for them.
         onAboutToShow: {

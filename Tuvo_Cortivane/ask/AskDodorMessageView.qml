@@ -198,6 +198,7 @@ Item {
                             Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
                         }
                     }
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     background: Item {}
                 }
                 Repeater {
@@ -212,6 +213,7 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: "Open note"
                         onClicked: root.openSource(modelData.id)
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         background: Item {}
                         contentItem: RowLayout {
                             id: sourceContent
@@ -278,6 +280,7 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.tip
                             onClicked: actions.run(index)
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             background: Item {}
                             contentItem: Row {
                                 id: titledLabel
@@ -303,6 +306,7 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.tip
                             onClicked: actions.run(index)
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             background: Item {}
                             contentItem: Item {
                                 Symbol { anchors.centerIn: parent; name: modelData.symbol; size: 12; color: Palette.secondaryText }

@@ -169,6 +169,8 @@ Item {
             keyNavigationEnabled: false
             currentIndex: -1
             highlightMoveDuration: 0
+            // Tab into the conversation lands on its newest message, drawn with the ring.
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = count - 1
             highlightResizeDuration: 0
             // The view sizes its highlight to the row; the ring stands around the message's column.
             highlight: Item {
@@ -283,6 +285,9 @@ Item {
                         TextArea {
                             id: composerField
                             objectName: "askComposerField"
+                            // Tab goes on to the next control, as from every field of a form.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             placeholderText: "Ask anything about your notes, meetings, and tasks…"
                             Accessible.name: "Message Tuvo"
                             wrapMode: TextArea.Wrap

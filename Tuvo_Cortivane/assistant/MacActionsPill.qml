@@ -43,6 +43,7 @@ AbstractButton {
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: "Shows what Tuvo did on this note"
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: GlassCapsule {}
 
     component Dot: Rectangle {

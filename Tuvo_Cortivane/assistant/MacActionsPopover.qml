@@ -139,7 +139,7 @@ Item {
                                     spacing: 8
                                     enabled: !popover.isApprovingAll
                                     SmallSpinner { visible: box.modelData.busy; Layout.preferredWidth: 14; Layout.preferredHeight: 14 }
-                                    Button {
+                                    ProminentButton {
                                         objectName: "approve" + box.index
                                         visible: !box.modelData.busy
                                         text: "Approve"

@@ -287,6 +287,9 @@ Item {
                     TextArea {
                         id: field
                         objectName: "callMessageField"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         width: parent.width
                         leftPadding: 10
                         rightPadding: 10
@@ -331,6 +334,7 @@ Item {
                     enabled: card.cardState.canSend
                     Accessible.name: "Send"
                     Accessible.role: Accessible.Button
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 16; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: 14
                         color: Palette.prominentFill

@@ -36,6 +36,7 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: "Claude Code, " + section.cardState.chatsStatusText
             Accessible.description: section.cardState.showsChats ? "Hides your chats" : "Shows your chats. The call keeps going."
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             background: Item {}
             contentItem: Item {}
             onClicked: section.cardState.toggleChats()

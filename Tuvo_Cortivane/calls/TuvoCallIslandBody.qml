@@ -76,6 +76,7 @@ Item {
                         ToolTip.text: "Fold the call into the island. Click the island to open it again."
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; radius: 13; visible: parent.visualFocus }
                         background: Rectangle { radius: 11; color: body.tint(IslandPalette.primary, 0.08) }
                         contentItem: Item {
                             Symbol { anchors.centerIn: parent; name: "chevron.up"; size: 10; color: IslandPalette.secondary }
@@ -184,6 +185,9 @@ Item {
                     TextArea {
                         id: field
                         objectName: "callIslandField"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         width: parent.width
                         leftPadding: 10
                         rightPadding: 10
@@ -228,6 +232,7 @@ Item {
                     enabled: body.bodyState.canSend
                     Accessible.name: "Send"
                     Accessible.role: Accessible.Button
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; radius: 15; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: 13
                         color: IslandPalette.brand

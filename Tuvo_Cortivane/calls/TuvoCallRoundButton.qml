@@ -26,6 +26,7 @@ AbstractButton {
     ToolTip.delay: AppToolTip.delay
 
     contentItem: Item {}
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: Item {}
 
     Column {

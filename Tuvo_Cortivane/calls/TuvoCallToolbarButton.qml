@@ -16,11 +16,17 @@ ToolButton {
     display: AbstractButton.IconOnly
     Accessible.name: text
     ToolTip.text: TuvoCallCoordinator.toolbarHelpText
-    ToolTip.visible: hovered
+    // Not left showing under the card a click opens: hidden from the click until the pointer comes back.
+    property bool tipDismissed: false
+    onHoveredChanged: if (!hovered) tipDismissed = false
+    ToolTip.visible: hovered && !tipDismissed
     contentItem: Symbol {
         name: button.active ? "phone.down.fill" : "phone.fill"
         size: 18
         color: button.active ? Palette.destructive : Palette.accent
     }
-    onClicked: TuvoCallCoordinator.toggleFromToolbar()
+    onClicked: {
+        tipDismissed = true
+        TuvoCallCoordinator.toggleFromToolbar()
+    }
 }

@@ -19,6 +19,8 @@ Switch {
         border.width: 1.5
         border.color: control.checked ? control.palette.highlight : Palette.secondaryText
         opacity: control.enabled ? (control.down ? 0.8 : 1) : 0.45
+        // The style drew the keyboard's ring with the indicator this one replaces.
+        ListKeyRing { anchors.fill: parent; anchors.margins: -3; radius: height / 2; visible: control.visualFocus }
 
         Rectangle {
             objectName: "switchKnob"

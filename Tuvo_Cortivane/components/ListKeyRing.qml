@@ -1,8 +1,9 @@
 import TuvoCortivane.Appearance
 import QtQuick
 
-// The current row of a list the keys move through, drawn as a ring over the row: rows that draw their own
-// card or fill would hide a fill behind them.
+// Where the keyboard is, drawn as a ring: over the current row of a list the keys move through (rows that draw
+// their own card or fill would hide a fill behind them), and around a control that draws its own background
+// in place of the style's, which carried the style's focus frame.
 Rectangle {
     z: 2
     color: "transparent"

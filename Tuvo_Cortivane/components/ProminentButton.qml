@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 
 // A window's one prominent button: white words on the prominent fill, drawn here because the style lightens a
-// highlighted button's fill under its words to about 2:1.
+// highlighted button's fill under its words to about 2:1, and draws its focus frame in the fill's own colour.
 Button {
     id: button
 
@@ -21,7 +21,7 @@ Button {
         radius: 6
         color: Palette.prominentFill
         opacity: button.enabled ? (button.down ? 0.85 : 1) : 0.45
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Palette.text
     }
+    // Around the fill, on what the button stands on: a ring on the fill itself would read 3:1 at best.
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: button.visualFocus }
 }

@@ -42,6 +42,7 @@ AbstractButton {
             color: button.ink
         }
     }
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
     background: Rectangle {
         id: fill
         radius: 6

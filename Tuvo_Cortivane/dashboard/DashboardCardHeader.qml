@@ -1,5 +1,6 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,6 +29,7 @@ RowLayout {
         rightPadding: 6
         topPadding: 3
         bottomPadding: 3
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: header.buttonClicked()
         contentItem: Label { text: header.buttonText; font.pixelSize: 11; color: Palette.secondaryText }
     }

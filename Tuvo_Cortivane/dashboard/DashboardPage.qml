@@ -12,6 +12,8 @@ Item {
     id: page
     objectName: "dashboardPage"
     required property DashboardViewState viewState
+    // The band at the bottom that the capture card floating over the page hides.
+    property real coveredBottom: 0
 
     Binding {
         target: page.viewState.heatMap
@@ -35,11 +37,12 @@ Item {
         }
     }
 
-    // Whatever takes the keyboard in the column (Tab, a card's list keys) is scrolled into view.
+    // Whatever takes the keyboard in the column (Tab, a card's list keys) is scrolled into view, above the
+    // capture card.
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() {
-            ScrollIntoView.reveal(scroll.contentItem, page.Window.window.activeFocusItem)
+            ScrollIntoView.reveal(scroll.contentItem, page.Window.window.activeFocusItem, 12, page.coveredBottom)
         }
     }
 

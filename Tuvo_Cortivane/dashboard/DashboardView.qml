@@ -21,6 +21,7 @@ Item {
         active: dashboard.visible
         asynchronous: true
         sourceComponent: DashboardPage {
+            coveredBottom: captureLoader.height + captureLoader.anchors.bottomMargin
             viewState: DashboardViewState {
                 onJumpTo: routeId => dashboard.jumpTo(routeId)
                 Component.onCompleted: refresh()
@@ -32,6 +33,7 @@ Item {
     // with it, as it does when the page goes). A question asked here opens Ask with it (the card's state
     // posts the main window's request).
     Loader {
+        id: captureLoader
         objectName: "dashboardCaptureIslandLoader"
         active: dashboard.visible
         anchors.left: parent.left

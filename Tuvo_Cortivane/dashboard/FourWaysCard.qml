@@ -60,6 +60,7 @@ Item {
                         objectName: modelData.name
                         text: modelData.text
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.text: modelData.help
                         ToolTip.visible: hovered
                         Accessible.name: text
@@ -201,6 +202,9 @@ Item {
                     TextArea {
                         id: field
                         objectName: "fourWaysTryText"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         anchors.fill: parent
                         leftPadding: 12
                         rightPadding: 12

@@ -57,6 +57,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 padding: 0
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 background: null
                 ToolTip.text: "Open Tuvo Cortivane on the App Store"
                 ToolTip.visible: hovered

@@ -1,5 +1,6 @@
 import TuvoCortivane.Dashboard
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,7 +39,7 @@ Popup {
                 Layout.rightMargin: 14
                 Layout.topMargin: 14
                 Item { Layout.fillWidth: true }
-                Button {
+                ProminentButton {
                     objectName: "notificationsFocusBriefDone"
                     text: "Done"
                     highlighted: true

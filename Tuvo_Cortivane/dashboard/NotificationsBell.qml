@@ -105,7 +105,7 @@ ToolButton {
         onDismissed: bell.bellState.showUnavailable = false
         onReturnPressed: bell.bellState.showUnavailable = false
 
-        Button {
+        ProminentButton {
             objectName: "notificationsUnavailableOK"
             text: "OK"
             highlighted: true

@@ -87,6 +87,8 @@ Item {
                 currentIndex: -1
                 highlightMoveDuration: 0
                 highlight: ListKeyRing { visible: list.activeFocus; radius: 6 }
+                // Tab into the list lands on a row the ring shows, not on none.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onPressed: event => {
                     if (ListKeyMove.moveCurrent(list, event.key, event.modifiers)) {
                         event.accepted = true

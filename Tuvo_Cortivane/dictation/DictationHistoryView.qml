@@ -185,6 +185,8 @@ Item {
                 currentIndex: -1
                 highlightMoveDuration: 0
                 highlight: ListKeyRing { visible: dictationList.activeFocus; radius: 8 }
+                // Tab into the list lands on a row the ring shows, not on none.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onPressed: event => event.accepted = ListKeyMove.moveCurrent(dictationList, event.key, event.modifiers)
                 delegate: DictationRecordRow {
                     width: ListView.view.width

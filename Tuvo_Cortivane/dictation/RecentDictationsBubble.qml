@@ -2,6 +2,7 @@ import TuvoCortivane.Dictation
 import TuvoCortivane.Appearance
 import TuvoCortivane.Hover
 import TuvoCortivane.Shell
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -61,6 +62,7 @@ Item {
                 ToolTip.delay: AppToolTip.delay
                 onClicked: card.bubbleState.pick(modelData.id)
 
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
                 background: Rectangle {
                     radius: 8
                     color: IslandPalette.primaryAt(row.modelData.hovered ? 0.10 : 0)

@@ -22,6 +22,12 @@ Menu {
         property var row: ({})
         readonly property bool checkedRow: item.row.checked === true
         text: item.row.text !== undefined ? item.row.text : ""
+        // The current row on the palette's highlight, in whichever appearance the menu was made.
+        background: Rectangle {
+            implicitWidth: 200
+            implicitHeight: 20
+            color: item.highlighted ? Palette.highlight : "transparent"
+        }
         contentItem: RowLayout {
             spacing: 6
             Item {
@@ -32,12 +38,12 @@ Menu {
                     name: "checkmark"
                     size: 12
                     visible: item.checkedRow
-                    color: !item.enabled ? Palette.tertiaryText : item.highlighted ? item.palette.highlightedText : Palette.text
+                    color: !item.enabled ? Palette.tertiaryText : item.highlighted ? Palette.onHighlight : Palette.text
                 }
             }
             Label {
                 text: item.text
-                color: !item.enabled ? Palette.tertiaryText : item.highlighted ? item.palette.highlightedText : Palette.text
+                color: !item.enabled ? Palette.tertiaryText : item.highlighted ? Palette.onHighlight : Palette.text
                 Layout.fillWidth: true
             }
         }

@@ -132,6 +132,7 @@ GlassCard {
             objectName: "focusMenuButton"
             implicitWidth: 22
             implicitHeight: 22
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Accessible.name: "Focus options"
             onClicked: menu.open()
             contentItem: Symbol {

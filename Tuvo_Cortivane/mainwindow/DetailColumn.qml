@@ -118,6 +118,8 @@ Item {
         opacity: 0
         text: ""
         Accessible.ignored: true
+        // Not a stop of Tab: a user cannot see it.
+        focusPolicy: Qt.NoFocus
         onClicked: detail.rootState.openSearchPalette()
         Shortcut {
             enabled: !detail.rootState.hasSearchItem

@@ -56,6 +56,8 @@ Rectangle {
             title: "Read Aloud"
             symbol: "speaker.wave.2.fill"
             help: ReadAloudCoordinator.hintText
+            // Not left showing under the panel the button opened.
+            ToolTip.visible: hovered && ReadAloudCoordinator.phaseName === "idle"
             onClicked: ReadAloudCoordinator.begin(true)
             ReadAloudToolbarAnchor { anchors.fill: parent }
         }

@@ -31,6 +31,7 @@ Item {
         ToolTip.visible: hovered
         onClicked: banner.install()
 
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 14; visible: parent.visualFocus }
         background: Rectangle {
             radius: 12
             color: Palette.raisedSurface

@@ -31,6 +31,7 @@ AbstractButton {
     ToolTip.delay: AppToolTip.delay
     ToolTip.text: qsTr("View %1").arg(card.title)
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: Item {}
     contentItem: Column {
         id: column

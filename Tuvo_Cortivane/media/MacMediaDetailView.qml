@@ -157,7 +157,7 @@ FocusScope {
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
                     spacing: 10
-                    Button {
+                    ProminentButton {
                         objectName: "mediaDetailOpenLink"
                         visible: root.sheet.link !== ""
                         text: root.sheet.openLinkTitle

@@ -147,6 +147,8 @@ Item {
                 currentIndex: -1
                 highlightMoveDuration: 0
                 highlight: ListKeyRing { visible: grid.activeFocus; radius: 12 }
+                // Tab into the grid lands on a card the ring shows, not on none.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
                 Keys.onPressed: event => {
                     if (ListKeyMove.moveCurrent(grid, event.key, event.modifiers)) {
                         event.accepted = true
@@ -159,6 +161,8 @@ Item {
                     id: card
                     required property int index
                     objectName: "mediaCard_" + entryId
+                    // The grid is the one stop: its keys move the ring from card to card.
+                    focusPolicy: Qt.NoFocus
                     width: grid.cardWidth
                     readonly property string previewKey: entryId + ":" + root.page.previewRevision
                     onPreviewKeyChanged: root.page.requestPreview(entryId)

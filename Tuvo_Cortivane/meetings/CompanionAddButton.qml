@@ -16,6 +16,7 @@ AbstractButton {
     rightPadding: 8
     topPadding: 5
     bottomPadding: 5
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
     background: Rectangle {
         radius: height / 2
         color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06)

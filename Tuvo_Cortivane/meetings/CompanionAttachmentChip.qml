@@ -114,6 +114,7 @@ Item {
         width: 16
         height: 16
         focusPolicy: Qt.NoFocus
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
         background: Rectangle { radius: 8; color: Palette.window }
         contentItem: Item { Symbol { anchors.centerIn: parent; name: "xmark.circle.fill"; size: 14; color: chip.secondary } }
         onClicked: chip.removeRequested()

@@ -37,6 +37,7 @@ AppWindow {
         ToolTip.text: help
         ToolTip.visible: hovered && help !== ""
         ToolTip.delay: 500
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: height / 2
             color: pill.fillColor
@@ -142,6 +143,7 @@ AppWindow {
                     implicitWidth: 20
                     implicitHeight: 20
                     hoverEnabled: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Not now"
                     ToolTip.text: "Not now — this call won't ask again"
                     ToolTip.visible: hovered
@@ -171,6 +173,7 @@ AppWindow {
                     objectName: "moreButton"
                     implicitWidth: 28
                     implicitHeight: 24
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "More"
                     contentItem: Symbol { name: "ellipsis"; size: 11; color: Palette.secondaryText }
                     onClicked: moreMenu.open()
@@ -211,6 +214,7 @@ AppWindow {
                     implicitHeight: 28
                     leftPadding: 12
                     rightPadding: 12
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: height / 2
                         color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.08)

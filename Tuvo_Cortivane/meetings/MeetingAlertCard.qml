@@ -39,6 +39,7 @@ AppWindow {
         ToolTip.text: help
         ToolTip.visible: hovered && help !== ""
         ToolTip.delay: 500
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: height / 2
             color: capsule.fillColor
@@ -143,6 +144,7 @@ AppWindow {
                     implicitWidth: 20
                     implicitHeight: 20
                     hoverEnabled: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Dismiss"
                     ToolTip.text: "Dismiss — this meeting won't alert again"
                     ToolTip.visible: hovered

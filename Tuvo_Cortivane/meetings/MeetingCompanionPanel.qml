@@ -198,6 +198,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: panel.panelState.pauseHelp
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                 background: Rectangle { radius: height / 2; color: panel.primaryTint(0.08) }
                 contentItem: Row {
                     spacing: 5
@@ -215,6 +216,7 @@ Item {
                 rightPadding: 12
                 topPadding: 6
                 bottomPadding: 6
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                 background: Rectangle { radius: height / 2; color: Palette.destructiveFill }
                 contentItem: Row {
                     spacing: 5
@@ -254,6 +256,9 @@ Item {
                 TextArea {
                     id: notes
                     objectName: "companionNotesEditor"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     // Plain text only: no part of the companion pastes pictures or markup.
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
@@ -438,7 +443,7 @@ Item {
                 panel.panelState.discard()
             }
         }
-        Button {
+        ProminentButton {
             objectName: "companionDiscardKeep"
             text: qsTr("Keep recording")
             highlighted: true

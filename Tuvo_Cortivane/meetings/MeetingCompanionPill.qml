@@ -72,6 +72,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Stop & save the meeting")
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 14; visible: parent.visualFocus }
             background: Rectangle { radius: 12; color: Palette.destructiveFill }
             contentItem: Item { Symbol { anchors.centerIn: parent; name: "stop.fill"; size: 11; color: Palette.onFill } }
             onClicked: pill.pillState.stop()

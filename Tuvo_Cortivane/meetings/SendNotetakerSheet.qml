@@ -87,6 +87,7 @@ Dialog {
                     objectName: "closeButton"
                     implicitWidth: 22
                     implicitHeight: 22
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     Accessible.name: "Close"
                     contentItem: Symbol { name: "xmark.circle.fill"; size: 20; color: Palette.secondaryText }
                     onClicked: sheet.close()
@@ -245,6 +246,7 @@ Dialog {
                     enabled: sheet.form.canSend
                     topPadding: 10
                     bottomPadding: 10
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
                     background: Rectangle {
                         radius: 8
                         color: Palette.prominentFill

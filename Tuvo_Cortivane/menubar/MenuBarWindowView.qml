@@ -48,6 +48,7 @@ Rectangle {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: tileColumn.implicitHeight + 16
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 12; visible: parent.visualFocus }
         background: Rectangle {
             radius: 10
             color: tile.down ? Qt.darker(root.tileFill, 1.4) : root.tileFill
@@ -273,6 +274,7 @@ Rectangle {
                             Label { text: "Join"; color: Palette.onFill; font.pixelSize: 11 }
                             Item { Layout.fillWidth: true }
                         }
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
                         background: Rectangle { radius: 6; color: Palette.prominentFill }
                         onClicked: root.view.joinFeatured()
                     }
@@ -304,6 +306,7 @@ Rectangle {
                                 }
                                 Item { Layout.fillWidth: true }
                             }
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
                             background: Rectangle {
                                 radius: 6
                                 color: notetakerButton.down ? Palette.fill : Palette.raisedSurface

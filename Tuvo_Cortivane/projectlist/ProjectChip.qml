@@ -75,6 +75,7 @@ Item {
         onClicked: chip.open()
         Accessible.name: chip.toolTip
 
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             objectName: "projectChipBackground"
             radius: height / 2

@@ -24,6 +24,7 @@ Item {
         id: labelButton
         objectName: "projectFilterButton"
         padding: 2
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: popup.open()
         ToolTip.visible: hovered && !popup.visible
         ToolTip.delay: AppToolTip.delay

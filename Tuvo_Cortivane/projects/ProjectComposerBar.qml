@@ -73,6 +73,7 @@ ColumnLayout {
                 opacity: enabled ? 1 : 0.5
                 onClicked: root.composer.toggleRecording()
                 Accessible.name: root.composer.isRecording ? qsTr("Stop recording") : qsTr("Record a voice note")
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 18; visible: parent.visualFocus }
                 background: Rectangle {
                     radius: 16
                     color: root.composer.isRecording ? Palette.destructive : Palette.prominentFill
@@ -181,6 +182,9 @@ ColumnLayout {
                 TextArea {
                     id: field
                     objectName: "composerTextField"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     enabled: root.composer.textFieldEnabled
                     placeholderText: root.composer.placeholder
                     wrapMode: TextEdit.Wrap
@@ -208,6 +212,7 @@ ColumnLayout {
                 enabled: root.composer.sendEnabled
                 onClicked: root.composer.submit()
                 Accessible.name: qsTr("Send")
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 18; visible: parent.visualFocus }
                 background: Rectangle {
                     visible: !root.composer.isCreating
                     radius: 16

@@ -81,6 +81,7 @@ Popup {
                         objectName: "projectEditorClose"
                         implicitWidth: 22
                         implicitHeight: 22
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         onClicked: sheet.close()
                         Accessible.name: qsTr("Close")
                         contentItem: Symbol { name: "xmark.circle.fill"; size: 18; color: Palette.secondaryText }
@@ -145,6 +146,10 @@ Popup {
                                 Popup {
                                     id: emojiGrid
                                     objectName: "projectEditorEmojiGrid"
+                                    // Open, it takes the keyboard; Tab past its last emoji leaves it, and it closes, so
+                                    // no stop of the sheet is reached under it.
+                                    focus: true
+                                    onActiveFocusChanged: if (!activeFocus && opened) close()
                                     y: pickerButton.height + 4
                                     padding: 8
                                     contentItem: Grid {
@@ -201,13 +206,25 @@ Popup {
                         Layout.fillWidth: true
                         spacing: 10
                         Repeater {
+                            id: swatches
                             model: sheet.editor.colorPalette
                             delegate: AbstractButton {
+                                id: swatch
                                 required property string modelData
+                                required property int index
                                 objectName: "projectEditorSwatch_" + modelData
                                 implicitWidth: 26
                                 implicitHeight: 26
                                 onClicked: sheet.editor.selectedColor = modelData
+                                // The arrows move along the colours as through a row of choices.
+                                Keys.onLeftPressed: swatch.moveBy(-1)
+                                Keys.onRightPressed: swatch.moveBy(1)
+                                function moveBy(step) {
+                                    const next = swatches.itemAt(Math.max(0, Math.min(swatches.count - 1, index + step)))
+                                    if (next)
+                                        next.forceActiveFocus(Qt.TabFocusReason)
+                                }
+                                ListKeyRing { anchors.fill: parent; anchors.margins: -3; radius: 16; visible: swatch.visualFocus }
                                 ToolTip.visible: hovered
                                 ToolTip.delay: AppToolTip.delay
                                 ToolTip.text: modelData
@@ -231,15 +248,19 @@ Popup {
                         implicitHeight: 72
                         radius: 6
                         color: Palette.surface
-                        border.width: 1
-                        border.color: Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.3)
+                        border.width: descriptionArea.activeFocus ? 2 : 1
+                        border.color: descriptionArea.activeFocus ? Palette.accent : Qt.rgba(Palette.secondaryText.r, Palette.secondaryText.g, Palette.secondaryText.b, 0.3)
                         ScrollView {
                             anchors.fill: parent
                             anchors.margins: 4
                             TextArea {
+                                id: descriptionArea
                                 objectName: "projectEditorDescription"
                                 wrapMode: TextEdit.Wrap
                                 background: null
+                                // A description is one paragraph: Tab goes on to the keywords and the buttons.
+                                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                                 text: sheet.editor.description
                                 onTextChanged: if (text !== sheet.editor.description) sheet.editor.description = text
                                 placeholderText: qsTr("What is this project about?")
@@ -284,6 +305,7 @@ Popup {
                                     AbstractButton {
                                         implicitWidth: 12
                                         implicitHeight: 12
+                                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                         onClicked: sheet.editor.removeKeyword(modelData)
                                         Accessible.name: qsTr("Remove")
                                         contentItem: Symbol { name: "xmark.circle.fill"; size: 10; color: Palette.secondaryText }
@@ -310,6 +332,7 @@ Popup {
                             implicitWidth: 20
                             implicitHeight: 20
                             enabled: sheet.editor.canAddKeyword
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                             onClicked: sheet.editor.addKeyword()
                             Accessible.name: qsTr("Add keyword")
                             contentItem: Symbol {
@@ -358,6 +381,7 @@ Popup {
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("AI drafts a description and keywords from the entries assigned to this project")
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 12; visible: parent.visualFocus }
                         background: Rectangle {
                             radius: 10
                             color: "transparent"
@@ -434,7 +458,7 @@ Popup {
                 Item {
                     implicitWidth: Math.max(90, saveButton.implicitWidth)
                     implicitHeight: saveButton.implicitHeight
-                    Button {
+                    ProminentButton {
                         id: saveButton
                         objectName: "projectEditorSave"
                         anchors.fill: parent

@@ -178,6 +178,7 @@ ColumnLayout {
             implicitHeight: askRow.implicitHeight + 12
             onClicked: root.page.showAsk = true
             Accessible.name: qsTr("Ask")
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.03)

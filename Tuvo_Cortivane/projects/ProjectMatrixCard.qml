@@ -63,6 +63,7 @@ Item {
             objectName: "matrixCardCheck"
             implicitWidth: 20
             implicitHeight: 20
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: card.toggle()
             Accessible.name: card.completed ? qsTr("Reopen") : qsTr("Complete")
             contentItem: Symbol {
@@ -91,6 +92,7 @@ Item {
                 id: actionsControl
                 objectName: "matrixCardActions"
                 visible: card.showsActionsControl && !card.completed
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 onClicked: card.setOnActions(!card.isOnActions)
                 readonly property color tint: card.isOnActions ? Palette.secondaryText : Palette.accent
                 contentItem: Row {

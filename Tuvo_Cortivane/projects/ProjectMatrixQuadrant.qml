@@ -133,6 +133,8 @@ Rectangle {
             currentIndex: -1
             highlightMoveDuration: 0
             highlight: ListKeyRing { visible: cardList.activeFocus; radius: 12 }
+            // Tab into the list lands on a row the ring shows, not on none.
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
             Keys.onPressed: event => {
                 if (ListKeyMove.moveCurrent(cardList, event.key, event.modifiers)) {
                     event.accepted = true

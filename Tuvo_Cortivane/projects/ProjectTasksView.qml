@@ -33,6 +33,8 @@ Item {
         keyNavigationEnabled: false
         highlightMoveDuration: 0
         highlight: ListKeyRing { visible: list.activeFocus }
+        // Tab into the list lands on a row the ring shows, not on none.
+        onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
         Keys.onPressed: event => {
             if (list.Window.activeFocusItem instanceof TextInput)
                 return
@@ -110,7 +112,7 @@ Item {
                             onTextEdited: root.tasksState.draftTask = text
                             onAccepted: root.tasksState.submitDraft()
                         }
-                        Button {
+                        ProminentButton {
                             objectName: "projectTasksAdd"
                             visible: root.tasksState.draftTask.length > 0
                             text: qsTr("Add")

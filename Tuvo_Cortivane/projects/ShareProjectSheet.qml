@@ -84,7 +84,7 @@ Dialog {
                 }
             }
             Item { Layout.fillWidth: true }
-            Button { objectName: "shareProjectDone"; text: qsTr("Done"); highlighted: true; onClicked: dialog.close() }
+            ProminentButton { objectName: "shareProjectDone"; text: qsTr("Done"); highlighted: true; onClicked: dialog.close() }
         }
         Label {
             Layout.fillWidth: true

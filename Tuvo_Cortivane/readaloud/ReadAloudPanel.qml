@@ -24,7 +24,7 @@ AppWindow {
     readonly property bool showTranscript: texts.showTranscript
 
     title: qsTr("Read aloud")
-    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     width: 500
     height: 80
     color: "transparent"
@@ -40,6 +40,7 @@ AppWindow {
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Close")
         contentItem: Symbol { name: "xmark"; size: 12; color: Palette.tertiaryText }
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: null
         onClicked: panel.coordinator.close()
     }
@@ -59,6 +60,7 @@ AppWindow {
         implicitHeight: 20
         padding: 0
         flat: true
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: null
         ToolTip.visible: hovered
         ToolTip.text: tip
@@ -187,12 +189,17 @@ AppWindow {
                     font.pixelSize: 10
                     color: Palette.tertiaryText
                 }
-                Label {
+                // A button, so that Tab reaches it and Space opens the shortcut's settings as a click does.
+                LinkButton {
                     objectName: "changeShortcutLink"
                     text: qsTr("Change…")
                     font.pixelSize: 10
-                    color: Palette.accent
-                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: panel.coordinator.openSettings() }
+                    horizontalPadding: 2
+                    verticalPadding: 0
+                    implicitHeight: implicitContentHeight + 4
+                    palette.buttonText: Palette.accent
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    onClicked: panel.coordinator.openSettings()
                 }
             }
 
@@ -210,6 +217,9 @@ AppWindow {
                     TextArea {
                         id: draftEditor
                         objectName: "draftEditor"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         text: panel.coordinator.draft
                         wrapMode: TextEdit.Wrap
                         font.pixelSize: 13
@@ -408,6 +418,7 @@ AppWindow {
                     implicitHeight: 26
                     padding: 0
                     flat: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     background: null
                     ToolTip.visible: hovered
                     ToolTip.text: panel.reader.isFinished ? qsTr("Read again") : panel.reader.isPaused ? qsTr("Resume") : qsTr("Pause")
@@ -450,6 +461,7 @@ AppWindow {
                     implicitHeight: 20
                     padding: 0
                     flat: true
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     background: null
                     ToolTip.visible: hovered
                     ToolTip.text: panel.showTranscript ? qsTr("Hide the text") : qsTr("Read along with the text")
@@ -471,6 +483,7 @@ AppWindow {
                         topPadding: 3
                         bottomPadding: 3
                     }
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                     background: Rectangle { radius: height / 2; color: Palette.fill }
                     onClicked: panel.reader.cycleSpeed()
                 }

@@ -137,9 +137,11 @@ void ReadAloudPanelController::show()
 
 void ReadAloudPanelController::applyFocus()
 {
-    // Typing into the paste box needs the keyboard; every other phase leaves it with the program in front.
+    // The panel takes the keyboard when clicked into, in every phase (its buttons are reached by Tab then); only
+    // the paste box asks for it as it shows, every other phase shows leaving it with the program in front.
     const bool pasting = m_setup.coordinator->phase() == ReadAloudCoordinator::Phase::pasting;
-    m_window->setFlag(Qt::WindowDoesNotAcceptFocus, !pasting);
+    m_window->setProperty("_q_showWithoutActivating", !pasting);
+    m_window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
 }
 
 void ReadAloudPanelController::hide()

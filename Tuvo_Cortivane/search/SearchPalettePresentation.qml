@@ -41,10 +41,28 @@ Item {
         onOutside: presentation.dismiss()
     }
 
+    // What held the keyboard before the palette took it, given it back when the palette closes.
+    property Item focusBefore: null
+
+    function holdsKeyboard() {
+        for (let at = Window.activeFocusItem; at; at = at.parent)
+            if (at === paletteCard)
+                return true
+        return false
+    }
+
     onPresentedChanged: {
         if (presented) {
+            presentation.focusBefore = holdsKeyboard() ? null : Window.activeFocusItem
             presentation.search.query = ""
-            field.forceActiveFocus()
+            // Shown at once, not when its fade first draws: an item not yet shown cannot take the keyboard.
+            field.forceActiveFocus(Qt.ShortcutFocusReason)
+        } else if (holdsKeyboard()) {
+            if (presentation.focusBefore)
+                presentation.focusBefore.forceActiveFocus(Qt.OtherFocusReason)
+            else
+                field.focus = false
+            presentation.focusBefore = null
         }
     }
 
@@ -75,7 +93,7 @@ Item {
         radius: 12
         color: Palette.window
         border.color: Palette.separator
-        visible: opacity > 0
+        visible: presentation.presented || opacity > 0
         opacity: presentation.presented ? 1 : 0
         scale: presentation.presented ? 1 : 0.98
         transformOrigin: Item.Top
@@ -198,6 +216,7 @@ Item {
                         id: hit
                         required property var modelData
                         width: ListView.view.width
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         background: null
                         onClicked: presentation.search.openResult(modelData.id)
                         contentItem: RowLayout {

@@ -84,6 +84,7 @@ Item {
                         focusPolicy: Qt.StrongFocus
                         Layout.fillWidth: true
                         highlighted: root.settingsState.selectedCategory === "account"
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         background: RowBackground { highlighted: parent.highlighted }
                         topPadding: 4
                         bottomPadding: 4
@@ -159,6 +160,7 @@ Item {
                                     Layout.fillWidth: true
                                     topPadding: 4
                                     bottomPadding: 4
+                                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                     background: RowBackground { highlighted: parent.highlighted }
                                     highlighted: root.settingsState.selectedCategory === modelData.category
                                     onClicked: root.settingsState.storedCategory = modelData.category

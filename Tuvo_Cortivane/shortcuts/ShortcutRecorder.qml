@@ -1,3 +1,4 @@
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -51,6 +52,8 @@ RowLayout {
         text: root.recorder.recording ? "Press a shortcut…" : root.recorder.text
         checkable: false
         highlighted: root.recorder.recording
+        // Highlighted, the style draws its focus frame in the fill's own colour.
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         focusPolicy: Qt.StrongFocus
         onClicked: {
             forceActiveFocus()

@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
@@ -71,6 +72,17 @@ void closePopup(QObject *popup)
     waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
 }
 
+void savePicture(const QImage &picture, const QString &name)
+{
+    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    QString file = QStringLiteral("highlighted-") + name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("-"));
+    picture.save(QDir(folder).filePath(file + QStringLiteral(".png")));
+}
+
 // What reads too faintly in `row` as `window` shows it now; the picture is saved where the harness saves its
 // grabs when something does (or always, with TUVO_SWEEP_PICTURES set).
 QStringList faintIn(QQuickWindow *window, QQuickItem *row, const QString &name)
@@ -78,16 +90,31 @@ QStringList faintIn(QQuickWindow *window, QQuickItem *row, const QString &name)
     QCoreApplication::processEvents();
     const QImage picture = window->grabWindow();
     const QStringList faint = WindowReadability::belowTextContrast(row, picture) + WindowReadability::faintSymbols(row, picture);
-    if (!faint.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES")) {
-        QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-        if (folder.isEmpty())
-            folder = QDir::currentPath() + QStringLiteral("/test-output");
-        QDir().mkpath(folder);
-        QString file = QStringLiteral("highlighted-") + name;
-        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("-"));
-        picture.save(QDir(folder).filePath(file + QStringLiteral(".png")));
-    }
+    if (!faint.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
+        savePicture(picture, name);
     return faint;
+}
+
+// The colour most of `row`'s pixels show in `picture`: the ground it is drawn on.
+QColor groundOf(QQuickWindow *window, QQuickItem *row, const QImage &picture)
+{
+    const double scale = double(picture.width()) / window->width();
+    const QRectF rect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    const QRect area = QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect() & picture.rect();
+    if (area.isEmpty())
+        return {};
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y) | 0xff000000u];
+    QRgb most = 0;
+    int best = -1;
+    for (auto at = counts.cbegin(); at != counts.cend(); ++at)
+        if (at.value() > best) {
+            best = at.value();
+            most = at.key();
+        }
+    return QColor::fromRgb(most);
 }
 
 } // namespace
@@ -142,6 +169,28 @@ QStringList HighlightedRows::unreadable(QQuickWindow *window, QSet<QString> *mea
                 continue;
             }
             const QString text = row->property("text").toString();
+            QCoreApplication::processEvents();
+            // The current row is told from the others at a glance: its ground stands 3:1 apart from theirs.
+            const QImage lit = window->grabWindow();
+            // Another row of the menu as drawn beside it, not highlighted.
+            QQuickItem *other = nullptr;
+            for (const int at : {index + 1, index - 1, index + 2, index - 2}) {
+                QQuickItem *candidate = nullptr;
+                if (at >= 0 && at < count)
+                    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, candidate), Q_ARG(int, at));
+                if (candidate && shownItem(candidate) && candidate->inherits("QQuickMenuItem") && !candidate->property("highlighted").toBool()) {
+                    other = candidate;
+                    break;
+                }
+            }
+            const QColor plain = other ? groundOf(window, other, lit) : QColor();
+            const QColor current = groundOf(window, row, lit);
+            const double apart = plain.isValid() && current.isValid() ? WindowReadability::contrastRatio(current, plain) : 21;
+            if (apart < WindowReadability::segmentRatio) {
+                found.append(listName(menu) + QStringLiteral(" row ") + text + QStringLiteral(": its highlight stands out from the other rows by ")
+                             + QString::number(apart, 'f', 2));
+                savePicture(lit, listName(window) + u'-' + listName(menu) + u'-' + text);
+            }
             note(listName(menu), text, faintIn(window, row, listName(window) + u'-' + listName(menu) + u'-' + text));
             ++highlightedRows;
         }

@@ -89,9 +89,29 @@ QRectF seenRect(const QQuickItem *item)
     return rect;
 }
 
+// A row an item view keeps aside for reuse (or let go of while something still holds it) is culled, not hidden:
+// it keeps `visible` and its last place, at index -1, while the view draws another row there. A row that says its
+// index is drawn only while the view holds it at that index.
+bool droppedByItsView(QQuickItem *item)
+{
+    QQuickItem *content = item->parentItem();
+    QQuickItem *view = content ? content->parentItem() : nullptr;
+    if (!view || !view->inherits("QQuickItemView") || view->property("contentItem").value<QQuickItem *>() != content)
+        return false;
+    bool known = false;
+    const int index = item->property("index").toInt(&known);
+    if (!known)
+        return false;
+    if (index < 0)
+        return true;
+    QQuickItem *held = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, held), Q_ARG(int, index));
+    return held != item;
+}
+
 void walk(QQuickItem *item, const std::function<void(QQuickItem *)> &visit)
 {
-    if (!item->isVisible() || item->opacity() < 0.01)
+    if (!item->isVisible() || item->opacity() < 0.01 || droppedByItsView(item))
         return;
     visit(item);
     for (QQuickItem *child : item->childItems())
@@ -350,7 +370,7 @@ QList<QQuickItem *> paintOrder(QQuickItem *root)
 {
     QList<QQuickItem *> order;
     const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() < 0.01)
+        if (!item->isVisible() || item->opacity() < 0.01 || droppedByItsView(item))
             return;
         order.append(item);
         QList<QQuickItem *> children = item->childItems();

@@ -22,6 +22,7 @@ AbstractButton {
     Accessible.name: islandState.attachHelp
     onClicked: menu.open()
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: width / 2; visible: parent.visualFocus }
     background: Rectangle {
         radius: width / 2
         color: attach.holding ? Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, 0.14)

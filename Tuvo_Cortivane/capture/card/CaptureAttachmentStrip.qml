@@ -82,6 +82,7 @@ Flickable {
                         implicitHeight: 16
                         enabled: !strip.islandState.isSubmitting
                         hoverEnabled: true
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: chip.modelData.removeHelp

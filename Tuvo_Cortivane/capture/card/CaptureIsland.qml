@@ -148,6 +148,7 @@ Item {
                             ToolTip.delay: AppToolTip.delay
                             ToolTip.text: modelData.help
                             onClicked: island.islandState.selectMode(modelData.mode)
+                            ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
                             background: Rectangle {
                                 radius: height / 2
                                 color: chip.modelData.selected ? Palette.prominentFill
@@ -225,6 +226,9 @@ Item {
                         TextArea {
                             id: field
                             objectName: "captureField"
+                            // Tab goes on to the next control, as from every field of a form.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             anchors.fill: parent
                             anchors.leftMargin: 14
                             anchors.rightMargin: 14

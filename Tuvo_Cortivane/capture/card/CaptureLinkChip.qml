@@ -57,6 +57,7 @@ Item {
                 implicitHeight: 16
                 enabled: !linkChip.islandState.isSubmitting
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: "Keep it as text in a normal note"

@@ -87,7 +87,7 @@ RowLayout {
         enabled: !bar.islandState.isUploading
         onClicked: bar.islandState.requestCancel()
     }
-    Button {
+    ProminentButton {
         id: stop
         objectName: "recordingStop"
         text: bar.islandState.stopLabel
@@ -111,6 +111,7 @@ RowLayout {
                 color: Palette.onFill
             }
         }
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
         background: Rectangle {
             implicitWidth: 80
             implicitHeight: 32
@@ -136,7 +137,7 @@ RowLayout {
             palette.buttonText: Palette.destructive
             onClicked: bar.islandState.cancelCapture()
         }
-        Button {
+        ProminentButton {
             objectName: "recordingCancelKeep"
             text: qsTr("Keep recording")
             highlighted: true

@@ -20,6 +20,7 @@ AbstractButton {
     ToolTip.text: help
     Accessible.name: help
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: width / 2; visible: parent.visualFocus }
     background: Rectangle {
         radius: width / 2
         color: Palette.prominentFill

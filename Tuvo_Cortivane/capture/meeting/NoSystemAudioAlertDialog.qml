@@ -20,7 +20,7 @@ AlertWindow {
         text: alert.cancelButton
         onClicked: alert.cancel()
     }
-    Button {
+    ProminentButton {
         objectName: "noSystemAudioOpenSettings"
         visible: alert.offersSettings
         text: alert.settingsButton

@@ -82,7 +82,7 @@ Popup {
                         text: sheet.model ? sheet.model.cancelButton : ""
                         onClicked: sheet.model.cancel()
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "recordingConsentAcknowledge"
                         text: sheet.model ? sheet.model.acknowledgeButton : ""
                         highlighted: true

@@ -17,7 +17,7 @@ AlertWindow {
     onDismissed: primer.dismiss()
     onReturnPressed: primer.dismiss()
 
-    Button {
+    ProminentButton {
         objectName: "systemAudioPrimerContinue"
         text: primer.continueButton
         highlighted: true

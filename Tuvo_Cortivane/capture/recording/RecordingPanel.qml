@@ -164,6 +164,7 @@ AppWindow {
                 objectName: "recordingPanelStop"
                 text: panel.panelState.stopLabel
                 enabled: panel.panelState.stopEnabled
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
                 background: Rectangle {
                     implicitHeight: 36
                     radius: 6

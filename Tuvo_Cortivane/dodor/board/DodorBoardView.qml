@@ -48,7 +48,7 @@ Item {
             font.pixelSize: 13
             color: Palette.secondaryText
         }
-        Button {
+        ProminentButton {
             Layout.alignment: Qt.AlignHCenter
             text: "Try again"
             highlighted: true
@@ -245,7 +245,7 @@ Item {
                         color: Palette.secondaryText
                     }
                 }
-                Button {
+                ProminentButton {
                     objectName: "dodorFileThese"
                     visible: root.page.showsFileThese
                     highlighted: true
@@ -477,7 +477,7 @@ Item {
         message: root.page.statusMessage
         onDismissed: root.page.dismissAlert()
         onReturnPressed: root.page.dismissAlert()
-        Button {
+        ProminentButton {
             objectName: "dodorAlertOk"
             text: "OK"
             highlighted: true

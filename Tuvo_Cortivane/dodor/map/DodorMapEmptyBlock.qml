@@ -61,6 +61,7 @@ Column {
                 color: Palette.onFill
             }
         }
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 9; visible: parent.visualFocus }
         background: Rectangle {
             implicitHeight: 30
             radius: 7

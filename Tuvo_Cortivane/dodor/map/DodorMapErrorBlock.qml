@@ -33,7 +33,7 @@ Column {
         font.pixelSize: 13
         color: Palette.secondaryText
     }
-    Button {
+    ProminentButton {
         objectName: "errorRetry"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "Try again"

@@ -136,6 +136,7 @@ Item {
                         enabled: !root.viewState.model.isCreatingEntry
                         opacity: enabled ? 1 : 0.5
                         onClicked: root.viewState.createBlankNote()
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 17; visible: parent.visualFocus }
                         background: Rectangle { radius: 15; color: Palette.prominentFill }
                         contentItem: Symbol { name: "plus"; size: 13; color: Palette.onFill }
                         Accessible.name: qsTr("New note")
@@ -336,7 +337,7 @@ Item {
                             font.pixelSize: 11
                             color: Palette.tertiaryText
                         }
-                        Button {
+                        ProminentButton {
                             objectName: "chatsEmptyNewEntry"
                             Layout.alignment: Qt.AlignHCenter
                             visible: root.viewState.emptyOffersNewEntry

@@ -289,11 +289,13 @@ Item {
             implicitWidth: 22
             implicitHeight: 20
             opacity: row.showsActions ? 1 : 0
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
             // Clicks only while it shows; disabled while an action runs.
             enabled: row.showsActions && !row.rowState.isWorking
             hoverEnabled: true
-            ToolTip.visible: hovered
+            // Not over the menu it opened.
+            ToolTip.visible: hovered && !(row.actionsMenu && row.actionsMenu.visible)
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: qsTr("Actions for this entry")
             Accessible.name: qsTr("Actions for this entry")

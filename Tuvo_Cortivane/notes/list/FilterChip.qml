@@ -43,6 +43,7 @@ AbstractButton {
         }
     }
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: GlassChipBackground {
         selected: chip.isSelected
     }

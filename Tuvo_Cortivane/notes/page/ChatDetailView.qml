@@ -104,6 +104,7 @@ Item {
                         hoverEnabled: true
                         implicitWidth: playIcon.implicitWidth
                         implicitHeight: playIcon.implicitHeight
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("Play the recording (Space)")
@@ -628,6 +629,8 @@ Item {
                 readonly property bool destructive: root.viewState !== null && root.viewState.extraConfirmationRemoves
                 text: destructive ? qsTr("Remove") : qsTr("Regenerate")
                 highlighted: !destructive
+                // Highlighted, the style draws its focus frame in the fill's own colour.
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 palette.buttonText: destructive ? Palette.destructive : Palette.text
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: root.viewState.confirmExtra()

@@ -1,6 +1,7 @@
 import TuvoCortivane.Notes
 import TuvoCortivane.Shell
 import TuvoCortivane.SharePicker
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -11,6 +12,7 @@ AbstractButton {
     id: root
     property var page: null
     property string tabNoun
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     // Functions from the page: the tab's text, and its copy answering the confirmation (null: nothing to copy).
     property var tabText: null
     property var copyTab: null

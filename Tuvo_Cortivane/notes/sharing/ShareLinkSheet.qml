@@ -64,7 +64,7 @@ Item {
                         Symbol { name: "lock.fill"; size: 14; color: Palette.secondaryText }
                         Label { text: "Sharing is off. No one outside Tuvo can see this note."; color: Palette.secondaryText }
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "createLink"
                         text: host.sheetState.isWorking ? "" : "Create link"
                         highlighted: true
@@ -142,7 +142,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
-                    Button { objectName: "shareLinkDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
+                    ProminentButton { objectName: "shareLinkDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
                 }
         }
     }

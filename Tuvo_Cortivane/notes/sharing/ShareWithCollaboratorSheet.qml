@@ -81,7 +81,7 @@ Item {
                     Layout.fillWidth: true
                     Label { text: "Share this note"; font.pixelSize: 18; font.weight: Font.DemiBold }
                     Item { Layout.fillWidth: true }
-                    Button { objectName: "shareCollaboratorDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
+                    ProminentButton { objectName: "shareCollaboratorDone"; text: "Done"; highlighted: true; onClicked: dialog.close() }
                 }
                 Label {
                     objectName: "shareCollaboratorError"

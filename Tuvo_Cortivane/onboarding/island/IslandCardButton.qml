@@ -1,5 +1,6 @@
 import TuvoCortivane.Onboarding
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -20,6 +21,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
     }
     // Hovered and pressed deepen the fill: a lighter one takes the white title under 4.5:1.
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; radius: button.large ? 10 : 8; visible: parent.visualFocus }
     background: Rectangle {
         radius: button.large ? 8 : 6
         color: button.down ? Qt.darker(IslandPalette.prominentFill, 1.2) : button.hovered ? Qt.darker(IslandPalette.prominentFill, 1.08) : IslandPalette.prominentFill

@@ -238,6 +238,7 @@ Item {
             leftPadding: 12
             rightPadding: 12
             contentItem: Label { text: fallbackControl.text; font: fallbackControl.font; color: IslandPalette.primary }
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; radius: 8; visible: parent.visualFocus }
             background: Rectangle {
                 radius: 6
                 color: IslandPalette.primaryAt(fallbackControl.down ? 0.22 : 0.12)

@@ -84,6 +84,7 @@ ColumnLayout {
                                 visible: row.modelData.action === "connect"
                                 implicitWidth: link.implicitWidth
                                 implicitHeight: link.implicitHeight
+                                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                                 Accessible.name: row.modelData.status
                                 onClicked: readyState.connectCalendar()
                                 contentItem: Item {}

@@ -113,6 +113,7 @@ Item {
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Show in Folder")
@@ -131,6 +132,7 @@ Item {
                 implicitWidth: 22
                 implicitHeight: 20
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
                 ToolTip.text: qsTr("Delete this recording")

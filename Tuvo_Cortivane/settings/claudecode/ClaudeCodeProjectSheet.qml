@@ -1,4 +1,5 @@
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -66,7 +67,7 @@ Pane {
             }
             Item { Layout.fillWidth: true }
             Button { text: "Cancel"; onClicked: sheet.sheetState.cancel() }
-            Button {
+            ProminentButton {
                 objectName: "confirmButton"
                 text: sheet.sheetState ? sheet.sheetState.confirmTitle : ""
                 highlighted: true

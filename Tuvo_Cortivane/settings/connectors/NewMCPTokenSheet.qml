@@ -129,7 +129,7 @@ Pane {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "newTokenDone"
                 text: "Done"
                 highlighted: true

@@ -31,6 +31,8 @@ ColumnLayout {
                     checkable: true
                     checked: form.formState.kind === modelData.value
                     highlighted: checked
+                    // Highlighted, the style draws its focus frame in the fill's own colour.
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     onClicked: form.formState.kind = modelData.value
                 }
             }
@@ -76,6 +78,9 @@ ColumnLayout {
             TextArea {
                 id: detailsEditor
                 objectName: "feedbackDetails"
+                // Tab goes on to the next control, as from every field of a form.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 text: form.formState.details
                 wrapMode: TextEdit.Wrap
                 color: Palette.text
@@ -118,6 +123,8 @@ ColumnLayout {
             text: form.formState.sendTitle
             enabled: form.formState.canSend
             highlighted: enabled
+            // Highlighted, the style draws its focus frame in the fill's own colour.
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: form.formState.submit()
         }
     }

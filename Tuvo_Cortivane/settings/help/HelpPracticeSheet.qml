@@ -63,7 +63,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.margins: 14
                     Item { Layout.fillWidth: true }
-                    Button {
+                    ProminentButton {
                         objectName: "practiceDone"
                         text: "Done"
                         highlighted: true

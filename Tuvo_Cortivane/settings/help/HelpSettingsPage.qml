@@ -23,6 +23,7 @@ Item {
         property string symbol
         Layout.fillWidth: true
         padding: 4
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
         background: Rectangle { radius: 6; color: link.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.05) : "transparent" }
         contentItem: RowLayout {
             spacing: 10

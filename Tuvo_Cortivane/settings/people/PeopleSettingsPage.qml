@@ -95,7 +95,7 @@ Item {
                         enabled: !requestRow.modelData.busy
                         onClicked: page.pageState.decline(requestRow.modelData.id)
                     }
-                    Button {
+                    ProminentButton {
                         objectName: "peopleAccept"
                         text: "Accept"
                         highlighted: true

@@ -129,7 +129,7 @@ Item {
                     onClicked: page.pageState.addDraft()
                 }
                 ResultLines { visible: page.kind === "noTeam" }
-                Button {
+                ProminentButton {
                     objectName: "teamContinue"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Continue"

@@ -11,6 +11,7 @@
 #include "../readaloud/ReadAloudPanelRig.h"
 #include "../dodor/DodorMapScreenFixture.h"
 #include "EventWait.h"
+#include "FocusMarks.h"
 #include "HighlightedRows.h"
 #include "IdleFrames.h"
 #include "OnScreenTicker.h"
@@ -41,6 +42,7 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
 #include "capture/island/QuickActionsWidgetState.h"
+#include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "meetings/CallDetectionService.h"
@@ -354,6 +356,12 @@ struct IslandFace
                 in.focus = FocusTimerService::State::running;
         };
         state->refresh();
+        // The quick note unfolded under the row, empty and then with words that Save keeps.
+        if (view.startsWith(u"quick-note"))
+            state->composer()->open();
+        else
+            state->composer()->close();
+        state->composer()->setNoteText(view == u"quick-note-typed" ? u"Call the printer about the proofs"_s : QString());
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
     }
@@ -576,8 +584,8 @@ struct TrayWindow
         capture.callAvailable = view == u"island";
         state.setCaptureState(capture);
         QCoreApplication::processEvents();
-        if (window)
-            window->setHeight(std::max(1, int(window->contentItem()->childItems().value(0)->implicitHeight())));
+        // The window follows its content's height by itself, once its layout has measured it.
+        waitUntil([&] { return window && window->height() > 1; }, 5000);
         QCoreApplication::processEvents();
     }
 
@@ -1007,9 +1015,11 @@ protected:
         auto face = std::make_shared<IslandFace>();
         if (!openIslandFace(scene, *face))
             return;
-        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s};
-        // What runs in the right ear: a dictation's level and clock, the focus timer's count.
-        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s};
+        scene.views = {u"collapsed"_s, u"expanded"_s, u"welded-hint"_s, u"dictating"_s, u"transcribing"_s, u"focus"_s,
+                       u"quick-note"_s, u"quick-note-typed"_s};
+        // What runs in the right ear: a dictation's level and clock, the focus timer's count; the quick note's
+        // field holds the keyboard, its caret blinking.
+        scene.working = {u"dictating"_s, u"transcribing"_s, u"focus"_s, u"quick-note"_s, u"quick-note-typed"_s};
         scene.show = [face = face.get()](const QString &view) { face->show(view); };
         scene.keep = face;
     }
@@ -1293,6 +1303,28 @@ void savePicture(const QImage &picture, const QString &name)
 
 // One window's picture measured at `what`: each text, symbol and painted line in its tree against the pixels
 // drawn behind it.
+// The checkable buttons shown under `item` that stand alone (a chip, a toggle): neither in a group nor exclusive,
+// whose other state is seen only once the user presses them. A box's, switch's or menu row's mark is measured as it is.
+QList<QQuickItem *> loneCheckables(QQuickItem *item)
+{
+    QList<QQuickItem *> found;
+    if (!item->isVisible() || item->opacity() < 0.01)
+        return found;
+    if (item->inherits("QQuickAbstractButton") && item->isEnabled() && item->property("checkable").toBool()
+        && !item->property("autoExclusive").toBool() && !item->inherits("QQuickCheckBox") && !item->inherits("QQuickSwitch")
+        && !item->inherits("QQuickRadioButton") && !item->inherits("QQuickItemDelegate") && !item->inherits("QQuickMenuItem")) {
+        const QList<QObject *> attached = item->children();
+        const bool grouped = std::any_of(attached.cbegin(), attached.cend(), [](QObject *child) {
+            return child->inherits("QQuickButtonGroupAttached") && child->property("group").value<QObject *>();
+        });
+        if (!grouped)
+            found.append(item);
+    }
+    for (QQuickItem *child : item->childItems())
+        found += loneCheckables(child);
+    return found;
+}
+
 void measureWindow(QQuickWindow *window, const QString &what)
 {
     const QString where = what + u' ' + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
@@ -1308,6 +1340,17 @@ void measureWindow(QQuickWindow *window, const QString &what)
     EXPECT_EQ(WindowReadability::offCentreControls(root), QStringList()) << where.toStdString();
     if (!faint.isEmpty() || !symbols.isEmpty() || !cut.isEmpty() || qEnvironmentVariableIsSet("TUVO_SWEEP_PICTURES"))
         savePicture(picture, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-'));
+    // Each lone checkable in its other state too (a checked chip on its highlight), then put back.
+    for (QQuickItem *button : loneCheckables(root)) {
+        const bool was = button->property("checked").toBool();
+        button->setProperty("checked", !was);
+        const QImage other = window->grabWindow();
+        const QStringList otherFaint = WindowReadability::belowTextContrast(button, other) + WindowReadability::faintSymbols(button, other);
+        EXPECT_EQ(otherFaint, QStringList()) << where.toStdString() << (was ? " unchecked" : " checked");
+        if (!otherFaint.isEmpty())
+            savePicture(other, u"sweep-"_s + QString(where).replace(u' ', u'-').replace(u'/', u'-') + (was ? u"-unchecked"_s : u"-checked"_s));
+        button->setProperty("checked", was);
+    }
 }
 
 // Whether a busy sign turns among the shown items under `item`.
@@ -1334,18 +1377,23 @@ void heldPopups(QQuickItem *item, QList<QObject *> &popups)
         heldPopups(child, popups);
 }
 
+// How a window is measured at `what`: by default each text, symbol and painted line, and each highlighted row.
+using WindowMeasure = std::function<void(QQuickWindow *, const QString &)>;
+
 // Every window the app has on screen at `what`, measured as it rests and then with each popup its tree holds
 // open in turn (and each popup that one holds), each kind once per window in `opened`; every window and popup
-// measured is marked as looked at in `shown`.
-void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> &opened)
+// measured is marked as looked at in `shown`. `measure`, when given, measures instead of the texts and rows.
+void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> &opened, const WindowMeasure &measure = {})
 {
+    const WindowMeasure measureOne = measure ? measure : WindowMeasure(measureWindow);
     for (QQuickWindow *window : shown.visible()) {
         if (!QTest::qWaitForWindowExposed(window))
             continue;
-        measureWindow(window, what);
+        measureOne(window, what);
         shown.looked(window);
         // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
-        EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
+        if (!measure)
+            EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
         const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
             QList<QObject *> popups;
             makeFirstShowSheets(under);
@@ -1364,7 +1412,7 @@ void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> 
                 }
                 // What it loads as it opens (today's meetings) has come: no busy sign turns in it.
                 waitUntil([&] { return !busyUnder(popup->property("contentItem").value<QQuickItem *>()); }, 5000);
-                measureWindow(window, what + u'/' + name);
+                measureOne(window, what + u'/' + name);
                 shown.looked(window);
                 for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
                     if (at->inherits("QQuickPopupItem")) {
@@ -1417,6 +1465,45 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             EXPECT_EQ(shown.unlooked(), QStringList()) << row.name << " " << lookName.toStdString();
             if (look == ColorAppearance::light)
                 std::cout << row.name << ": popups opened at the last size: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+            scene.window->close();
+        }
+    }
+}
+
+// The same table, in a process of its own, walked by Tab: in every window the app then has on screen and in each
+// popup its tree holds (opened in turn as above), each stop Tab reaches draws its ring 3:1 from what it is drawn
+// on, in view, in both appearances. The rows' windows and popups are found from the running app: a control or
+// popup a window gains is walked without a row added.
+class FocusStopsSweepTest : public ReadabilitySweepTest
+{
+};
+
+TEST_F(FocusStopsSweepTest, EveryStopOfEveryWindowAndPopupDrawsItsRingInBothAppearances)
+{
+    const StoredChoices kept;
+    const WindowMeasure walkByTab = [](QQuickWindow *window, const QString &what) {
+        window->requestActivate();
+        QStringList stops;
+        EXPECT_EQ(FocusMarks::faint(window, &stops, 60), QStringList()) << what.toStdString() << " (stops: " << stops.join(u", "_s).toStdString() << ")";
+    };
+    for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
+        const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
+        for (const Row &row : rows) {
+            if (qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS")
+                && !qEnvironmentVariable("TUVO_SWEEP_ROWS").split(u',').contains(QString::fromLatin1(row.name)))
+                continue;
+            kept.apply(look);
+            ShownWindows shown;
+            Scene scene;
+            row.open(*this, scene);
+            ASSERT_NE(scene.window, nullptr) << row.name;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window)) << row.name;
+            QSet<QString> opened;
+            for (const QString &view : std::as_const(scene.views)) {
+                ASSERT_TRUE(scene.present(view)) << row.name << " " << view.toStdString();
+                const QString what = QString::fromLatin1(row.name) + u'-' + lookName + (view.isEmpty() ? u""_s : u'-' + view);
+                measureEveryWindow(shown, what, opened, walkByTab);
+            }
             scene.window->close();
         }
     }

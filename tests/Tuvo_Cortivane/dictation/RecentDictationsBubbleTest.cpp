@@ -119,6 +119,8 @@ TEST_F(RecentDictationsBubbleTest, TheEmptyCardNamesTheShortcutOrADash)
 TEST_F(RecentDictationsBubbleTest, PicturesOfTheRowsTheFeedbackAndTheEmptyCard)
 {
     QmlHarness harness;
+    // The card's QML-made types (its rows' ring) come from the modules in the resources, as in the app.
+    harness.engine().addImportPath(u"qrc:/"_s);
     QQuickWindow *window = harness.loadInline(R"(
 import TuvoCortivane
 import TuvoCortivane.Dictation

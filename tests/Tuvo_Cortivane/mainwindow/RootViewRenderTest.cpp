@@ -291,6 +291,89 @@ TEST_F(RootViewRenderTest, theSearchPaletteOpensFromTheToolbarOrTheLaunchDemonst
     EXPECT_TRUE(root->showSearchPalette());
 }
 
+// By its key and by its button alike, the palette takes typing at once, closes on Escape and gives the keyboard
+// back to where it was.
+TEST_F(RootViewRenderTest, theSearchPaletteOpenedByCtrlKOrItsButtonTakesTypingAndEscapeGivesTheKeyboardBack)
+{
+    show();
+    signInToWindow();
+    ASSERT_TRUE(shows(u"mainSplitView"_s));
+    window->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"Ctrl+K", [&] { QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier); }},
+        {"the toolbar button", [&] {
+             QQuickItem *button = item(u"toolbarSearch"_s);
+             ASSERT_NE(button, nullptr);
+             QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+         }},
+    };
+    for (const auto &[way, open] : ways) {
+        QQuickItem *row = item(u"sidebarRow_dashboard"_s);
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(row->hasActiveFocus()) << way;
+        open();
+        pump();
+        ASSERT_TRUE(root->showSearchPalette()) << way;
+        for (const char key : std::string_view("plan"))
+            QTest::keyClick(window, key);
+        pump();
+        QQuickItem *field = item(u"searchPaletteField"_s);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->property("text").toString(), u"plan"_s) << way;
+        QTest::keyClick(window, Qt::Key_Escape);
+        pump();
+        EXPECT_FALSE(root->showSearchPalette()) << way;
+        // Back where it was: on the row for the key; a click gave it to what was clicked.
+        QQuickItem *back = window->activeFocusItem();
+        if (std::string_view(way) == "Ctrl+K")
+            EXPECT_EQ(back, row) << way << ": the keyboard is back on the row it left";
+        QQuickItem *card = item(u"searchPalette"_s);
+        for (QQuickItem *at = back; at; at = at->parentItem())
+            EXPECT_NE(at, card) << way << ": the keyboard stays in the closed palette";
+        EXPECT_NE(back, nullptr) << way;
+        root->setShowSearchPalette(false);
+        pump();
+    }
+}
+
+// At the window's smallest, each stop Tab reaches in the Dashboard's column is brought above the capture card
+// floating over the page's bottom, not left under it.
+TEST_F(RootViewRenderTest, aStopTabReachesOnTheDashboardIsNotLeftUnderTheCaptureCard)
+{
+    show();
+    signInToWindow();
+    ASSERT_TRUE(shows(u"mainSplitView"_s));
+    window->resize(900, 600);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), QSize(900, 600), 5000);
+    click(u"sidebarRow_dashboard"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(u"dashboardCaptureIsland"_s) && dashboardWhole(); }, 10000));
+    window->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == window; }));
+    QQuickItem *column = item(u"dashboardColumn"_s);
+    QQuickItem *card = item(u"dashboardCaptureIsland"_s);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(card, nullptr);
+    int inColumn = 0;
+    qreal lowest = 0;
+    for (int press = 0; press < 120; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        pump();
+        QQuickItem *at = window->activeFocusItem();
+        if (!at || !column->isAncestorOf(at))
+            continue;
+        ++inColumn;
+        const QRectF stop = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+        const QRectF covered = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        lowest = std::max(lowest, at->mapRectToItem(column, QRectF(0, 0, at->width(), at->height())).bottom());
+        EXPECT_FALSE(stop.intersects(covered)) << at->objectName().toStdString() << " at " << stop.y() << "–" << stop.bottom()
+                                               << " under the card from " << covered.y();
+    }
+    EXPECT_GT(inColumn, 3) << "Tab reaches the column's controls";
+    EXPECT_GT(lowest, window->height()) << "Tab reaches controls below the fold";
+}
+
 TEST_F(RootViewRenderTest, theFirstRunWizardFillsTheWindowUntilItFinishes)
 {
     FirstRunWizardFixture firstRun;

@@ -1,5 +1,6 @@
 #include "ReadAloudPanelRig.h"
 #include "EventWait.h"
+#include "FocusMarks.h"
 #include "QmlHarness.h"
 
 #include "NaturalSpeechEngine.h"
@@ -210,7 +211,6 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
 {
     coordinator->begin(true);
     window();
-    EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     coordinator->paste();
     QQuickWindow *shown = window();
     EXPECT_FALSE(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
@@ -236,7 +236,31 @@ TEST_F(ReadAloudPanelRenderTest, PastingTakesTheKeyboardAndReadsWithControlRetur
     save(u"paste"_s);
     QTest::keyClick(shown, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(coordinator->phase(), ReadAloudCoordinator::Phase::reading);
-    EXPECT_TRUE(window()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+// The panel takes the keyboard once the user is in it, in the chooser and while reading: Tab reaches each of
+// its controls, each drawing its ring, as a click into the panel would let it.
+TEST_F(ReadAloudPanelRenderTest, TabWalksEveryControlOfTheChooserAndOfTheReading)
+{
+    const auto walk = [&](const char *state, const QStringList &wanted) {
+        QQuickWindow *shown = window();
+        ASSERT_NE(shown, nullptr) << state;
+        EXPECT_FALSE(shown->flags().testFlag(Qt::WindowDoesNotAcceptFocus)) << state << ": a click into the panel gives it the keyboard";
+        shown->requestActivate();
+        ASSERT_TRUE(waitUntil([shown] { return QGuiApplication::focusWindow() == shown; })) << state << ": the panel takes the keyboard";
+        QStringList stops;
+        EXPECT_EQ(FocusMarks::faint(shown, &stops, 30), QStringList()) << state;
+        for (const QString &name : wanted)
+            EXPECT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const QString &stop) { return stop.startsWith(name); }))
+                << state << ": Tab reaches " << name.toStdString() << " in " << stops.join(u", "_s).toStdString();
+    };
+    coordinator->begin(true);
+    walk("chooser", {u"selectAreaButton"_s, u"pasteTextButton"_s, u"SegmentButton \"As is\""_s, u"SegmentButton \"Summary\""_s,
+                     u"changeShortcutLink"_s, u"closeButton"_s});
+    coordinator->close();
+    speech.hold = false;
+    readUnits(3);
+    walk("reading", {u"playPauseButton"_s, u"forwardButton"_s, u"transcriptToggle"_s, u"speedButton"_s});
 }
 
 TEST_F(ReadAloudPanelRenderTest, FailuresShowTheirMessageAndButton)

@@ -560,6 +560,27 @@ TEST(QuorvelMacAppScenesTest, QuitSettingsAndAboutAreReachableFromTheWindow)
     EXPECT_EQ(findItemIn(quitItem, u"menuItemKeys"_s)->property("text").toString(), u"Ctrl+Q"_s);
     EXPECT_FALSE(savePicture(main, u"app-menu"_s).isEmpty());
     QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 5000));
+
+    // Its title opened by a click and closed by Escape (the pointer still on it) is at rest again, as after
+    // a choice; so is it after a second click closes it.
+    QQuickItem *title = nullptr;
+    QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem *, title), Q_ARG(int, 0));
+    ASSERT_NE(title, nullptr);
+    const QPoint onTitle = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+    for (const char *closing : {"Escape", "a second click"}) {
+        QTest::mouseMove(main, onTitle);
+        QTest::mouseClick(main, Qt::LeftButton, {}, onTitle);
+        ASSERT_TRUE(test::waitUntil([&] { return menu->property("opened").toBool(); }, 5000)) << closing;
+        EXPECT_TRUE(title->property("highlighted").toBool()) << closing;
+        if (std::string_view(closing) == "Escape")
+            QTest::keyClick(main, Qt::Key_Escape);
+        else
+            QTest::mouseClick(main, Qt::LeftButton, {}, onTitle);
+        ASSERT_TRUE(test::waitUntil([&] { return !menu->property("visible").toBool(); }, 5000)) << closing;
+        EXPECT_FALSE(title->property("highlighted").toBool()) << closing << ": the closed menu's title still reads as open";
+    }
+    QTest::mouseMove(main, QPoint(main->width() / 2, main->height() / 2));
 
     app->app.showAbout();
     QQuickWindow *about = app->app.aboutWindow();

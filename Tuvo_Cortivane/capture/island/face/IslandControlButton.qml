@@ -26,6 +26,7 @@ AbstractButton {
     ToolTip.visible: hovered && controls.showsControls
     ToolTip.delay: AppToolTip.delay
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: parent.visualFocus }
     background: null
     contentItem: Item {
         Rectangle {

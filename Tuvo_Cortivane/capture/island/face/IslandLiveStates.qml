@@ -101,6 +101,7 @@ Item {
                 implicitWidth: escText.implicitWidth + 4
                 implicitHeight: 16
                 Accessible.name: "Cancel dictation"
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: parent.visualFocus }
                 background: null
                 contentItem: Text {
                     id: escText
@@ -222,6 +223,7 @@ Item {
                 ToolTip.text: live.liveStates.notesLabel
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: parent.visualFocus }
                 background: null
                 contentItem: Item {
                     Symbol { anchors.centerIn: parent; name: "square.and.pencil"; size: 11; color: IslandPalette.secondary }

@@ -1,5 +1,6 @@
 import TuvoCortivane.Appearance
 import TuvoCortivane.Capture
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -32,6 +33,9 @@ Item {
                 TextArea {
                     id: field
                     objectName: "islandQuickNoteField"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     text: composer.composerState.noteText
                     wrapMode: TextEdit.Wrap
                     font.pixelSize: 13
@@ -103,8 +107,21 @@ Item {
                 padding: 3
                 leftPadding: 10
                 rightPadding: 10
-                palette.button: IslandPalette.brand
-                palette.buttonText: IslandPalette.primary
+                // The deep brand under white words (the style's gradient lightens a brand fill under them).
+                contentItem: Label {
+                    text: saveButton.text
+                    font: saveButton.font
+                    color: IslandPalette.primary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitHeight: 20
+                    radius: 5
+                    color: IslandPalette.prominentFill
+                    opacity: saveButton.enabled ? (saveButton.down ? 0.85 : 1) : 0.45
+                }
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: saveButton.visualFocus }
                 onClicked: composer.composerState.save()
             }
         }

@@ -83,6 +83,7 @@ Item {
                 implicitHeight: 16
                 Accessible.name: "Discard the recording"
                 Accessible.role: Accessible.Button
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: parent.visualFocus }
                 background: null
                 contentItem: Item {
                     Symbol { anchors.centerIn: parent; name: "xmark"; size: 9; color: IslandPalette.secondary }
@@ -143,6 +144,7 @@ Item {
                 implicitHeight: retryText.implicitHeight
                 Accessible.name: "Retry all waiting recordings"
                 Accessible.role: Accessible.Button
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; border.color: IslandPalette.brandText; visible: parent.visualFocus }
                 background: null
                 contentItem: Text {
                     id: retryText

@@ -85,7 +85,7 @@ Rectangle {
             spacing: 8
             Layout.fillWidth: true
             Layout.topMargin: 2
-            Button {
+            ProminentButton {
                 objectName: "suggestionFile"
                 Layout.fillWidth: true
                 enabled: !card.isFiling

@@ -87,7 +87,7 @@ Item {
                     font.pixelSize: 13
                     color: Palette.secondaryText
                 }
-                Button {
+                ProminentButton {
                     objectName: "triageRetry"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Try again"
@@ -186,7 +186,7 @@ Item {
                     color: Palette.secondaryText
                 }
                 Item { Layout.fillWidth: true }
-                Button {
+                ProminentButton {
                     objectName: "fileAllSuggestions"
                     Accessible.name: sheet.sheetState.fileAllLabel
                     enabled: !sheet.sheetState.isBusy

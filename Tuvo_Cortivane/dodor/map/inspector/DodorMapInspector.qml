@@ -93,6 +93,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 Accessible.name: "Hide details"
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 background: Item {}
                 contentItem: Symbol { name: "xmark"; size: 13; color: Palette.secondaryText }
             }

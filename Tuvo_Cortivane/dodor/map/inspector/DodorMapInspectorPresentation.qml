@@ -97,6 +97,7 @@ Item {
             ToolTip.visible: hovered && !popover.visible
             ToolTip.delay: 500
             Accessible.name: "Show dodor map details"
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             background: Item {}
             contentItem: Symbol { name: "sidebar.right"; size: 18; color: Palette.text }
             ProbeAnchorView { anchors.fill: parent; anchorId: "details-button" }

@@ -59,6 +59,7 @@ Column {
 
         ProbeAnchorView { anchors.fill: parent; anchorId: disclosure.probeId }
 
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: Item {}
         contentItem: Row {
             spacing: 6

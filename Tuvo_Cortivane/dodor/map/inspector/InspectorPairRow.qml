@@ -33,6 +33,7 @@ Item {
             objectName: "pairSource"
             onClicked: pairRow.inspector.centerOnPairNode(pairRow.row.sourceId)
             Accessible.name: pairRow.row.sourceLabel
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             background: Item {}
             contentItem: Text { text: pairRow.row.sourceLabel; font.pixelSize: 11; color: Palette.text }
         }
@@ -45,6 +46,7 @@ Item {
                 width: parent.width - 18 - 7 - countText.width - 7
                 onClicked: pairRow.inspector.centerOnPairNode(pairRow.row.targetId)
                 Accessible.name: pairRow.row.targetLabel
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 background: Item {}
                 contentItem: Text {
                     text: pairRow.row.targetLabel

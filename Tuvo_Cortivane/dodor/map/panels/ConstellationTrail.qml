@@ -42,6 +42,7 @@ Item {
             id: wholeDodor
             objectName: "trailWholeDodor"
             Layout.minimumWidth: implicitWidth
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Accessible.name: "Whole dodor"
             contentItem: Row {
                 spacing: 3
@@ -69,6 +70,7 @@ Item {
                     objectName: "trailStop_" + stop.index
                     Layout.fillWidth: true
                     Layout.minimumWidth: Math.min(implicitWidth, 24)
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                     // Layouts round widths down; a label a fraction short would be cut.
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     Accessible.name: stop.modelData.label

@@ -48,6 +48,7 @@ Item {
                 color: button.enabled ? Palette.text : Palette.tertiaryText
             }
         }
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
         background: Rectangle {
             radius: 6
             color: button.down ? Palette.fill : "transparent"

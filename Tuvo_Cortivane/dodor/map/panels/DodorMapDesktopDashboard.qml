@@ -56,6 +56,7 @@ Item {
         Accessible.name: tileData.title
         Accessible.description: tileData.accessibleValue
         contentItem: Item {}
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: Item {}
 
         Column {
@@ -236,6 +237,7 @@ Item {
             visible: dashboard.showsRetry
             width: retryText.implicitWidth
             height: retryText.implicitHeight
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             Accessible.name: retryText.text
             onClicked: card.retryRequested()
             contentItem: Text {

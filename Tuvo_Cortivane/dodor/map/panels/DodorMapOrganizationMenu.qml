@@ -48,6 +48,7 @@ Item {
         y: 12
         enabled: !root.menuState.isBusy
         hoverEnabled: true
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         ToolTip.visible: hovered && !menu.visible
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: "File unassigned records into projects and organize records into categories"

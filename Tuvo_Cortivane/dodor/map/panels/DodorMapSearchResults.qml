@@ -80,6 +80,7 @@ Item {
                 Keys.onBacktabPressed: event => event.accepted = ListTabOrder.step(list, resultRow, index, false)
                 padding: 7
                 Accessible.name: modelData.label
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
                 background: Rectangle {
                     radius: 6
                     color: resultRow.hovered ? Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, 0.06) : "transparent"

@@ -104,6 +104,7 @@ Item {
             implicitWidth: 18
             implicitHeight: 18
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: "Clear search"
@@ -117,6 +118,7 @@ Item {
             implicitWidth: 22
             implicitHeight: 22
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered && !filterMenu.visible
             ToolTip.delay: AppToolTip.delay
             ToolTip.text: "Filter records by type or time"

@@ -75,7 +75,7 @@ Item {
                 contentItem: SelectionBarLabel { symbol: "doc.on.doc"; text: "Copy"; tint: Palette.text }
                 onClicked: root.copy()
             }
-            Button {
+            ProminentButton {
                 objectName: "selectionAsk"
                 text: "Ask"
                 highlighted: true

@@ -57,6 +57,7 @@ Rectangle {
                 implicitWidth: 26
                 implicitHeight: 26
                 hoverEnabled: true
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 Accessible.name: "Close"
                 ToolTip.visible: hovered
                 ToolTip.delay: AppToolTip.delay
@@ -235,6 +236,9 @@ Rectangle {
                     TextArea {
                         id: field
                         objectName: "askField"
+                        // Tab goes on to the next control, as from every field of a form.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         placeholderText: ask.placeholder
                         text: ask.question
                         onTextChanged: ask.question = text

@@ -37,6 +37,7 @@ Item {
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: tip
         Accessible.name: tip
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: width / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: width / 2
             color: circle.fill
@@ -155,6 +156,7 @@ Item {
                 ToolTip.text: qsTr("Ask a question about this note. Asking never changes it.")
                 Accessible.name: qsTr("Ask anything")
                 onClicked: root.composer.openAsk()
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 background: GlassCapsule {}
                 contentItem: Label {
                     leftPadding: 16
@@ -245,6 +247,9 @@ Item {
                         TextArea {
                             id: field
                             objectName: "composerField"
+                            // Tab goes on to the next control, as from every field of a form.
+                            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                             placeholderText: qsTr("Add to this note…")
                             text: root.composer ? root.composer.draft : ""
                             wrapMode: TextEdit.Wrap
@@ -276,6 +281,7 @@ Item {
                         Layout.bottomMargin: 10
                         implicitWidth: 18
                         implicitHeight: 18
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         ToolTip.visible: hovered
                         ToolTip.delay: AppToolTip.delay
                         ToolTip.text: qsTr("Discard")

@@ -40,6 +40,7 @@ AbstractButton {
             color: button.active ? Palette.accent : Palette.secondaryText
         }
     }
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 9; visible: parent.visualFocus }
     background: Rectangle {
         radius: 7
         color: Qt.rgba(Palette.brand.r, Palette.brand.g, Palette.brand.b, button.active ? 0.14 : 0)

@@ -70,12 +70,13 @@ Item {
                             id: label
                             text: entry.row.title
                             opacity: entry.enabled ? 1 : 0.45
-                            color: entry.row.destructive ? Palette.destructive : Palette.text
+                            // On the highlight every row, the destructive one too, takes the on-highlight colour.
+                            color: entry.highlighted ? Palette.onHighlight : entry.row.destructive ? Palette.destructive : Palette.text
                         }
                     }
                 }
                 background: Rectangle {
-                    color: entry.highlighted && !entry.row.divider ? Palette.fill : "transparent"
+                    color: entry.highlighted && !entry.row.divider ? Palette.highlight : "transparent"
                     radius: 4
                 }
             }

@@ -36,6 +36,7 @@ Item {
                 required property var modelData
                 objectName: "contextChip_" + modelData.kind
                 readonly property string kind: modelData.kind
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 // A kept chip handed another kind closes the source's menu it may have open.
                 onKindChanged: sourceMenu.close()
                 enabled: modelData.isButton

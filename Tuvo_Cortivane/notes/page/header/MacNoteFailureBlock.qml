@@ -75,6 +75,7 @@ Item {
                     enabled: !block.isRetrying
                     leftPadding: 12
                     rightPadding: 12
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 8; visible: parent.visualFocus }
                     background: Rectangle {
                         implicitHeight: 28
                         radius: 6

@@ -43,6 +43,7 @@ Item {
         Accessible.name: projectMenu.projectName !== "" ? projectMenu.projectName : projectMenu.placeholderTitle
         onClicked: if (projectMenu.canModify) popup.popup(chip, 0, chip.height + 4)
 
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: height / 2; visible: parent.visualFocus }
         background: Rectangle {
             radius: height / 2
             color: Qt.rgba(Palette.text.r, Palette.text.g, Palette.text.b, chip.highlighted ? 0.07 : 0.03)

@@ -89,6 +89,7 @@ Dialog {
                     width: 34
                     height: 34
                     onClicked: pager.step(modelData)
+                    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 19; visible: parent.visualFocus }
                     background: Rectangle { radius: 17; color: Qt.rgba(Palette.shade.r, Palette.shade.g, Palette.shade.b, 0.45) }
                     contentItem: Item {
                         Symbol {

@@ -54,6 +54,7 @@ Column {
                 required property var modelData
                 required property int index
                 objectName: "footerLink" + index
+                ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                 // A kept row handed another link closes the menu opened for the link it showed.
                 readonly property string referenceId: modelData.referenceId
                 onReferenceIdChanged: linkMenu.close()

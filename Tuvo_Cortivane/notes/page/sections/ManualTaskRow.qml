@@ -31,6 +31,7 @@ RowLayout {
         implicitWidth: 22
         implicitHeight: 22
         onClicked: rowState.toggleCompleted()
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: Loader {
             active: rowState.demoRunning
             sourceComponent: TodoReporter { taskId: rowState.taskId; isCompleted: rowState.isCompleted }
@@ -87,6 +88,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         implicitWidth: 22
         implicitHeight: 22
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         onClicked: rowState.deleteTodo()
         contentItem: Symbol { name: "trash"; size: 18; color: Palette.secondaryText }
         Accessible.name: qsTr("Delete to-do")

@@ -84,6 +84,7 @@ ColumnLayout {
             implicitWidth: 22
             implicitHeight: 22
             enabled: sectionState.canAdd
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: sectionState.addTodo()
             contentItem: Symbol {
                 name: "arrow.up.circle.fill"

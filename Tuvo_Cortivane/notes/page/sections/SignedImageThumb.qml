@@ -19,6 +19,7 @@ AbstractButton {
     SignedImageState { id: image; path: thumb.path }
 
     contentItem: Item {}
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; radius: 10; visible: parent.visualFocus }
     background: Rectangle {
         radius: 8
         clip: true

@@ -40,7 +40,7 @@ Item {
                 Label { text: qsTr("Edit Summary"); font.pixelSize: 18; font.weight: Font.DemiBold }
                 Item { Layout.fillWidth: true }
                 Button { text: qsTr("Cancel"); onClicked: dialog.close() }
-                Button {
+                ProminentButton {
                     objectName: "saveSummary"
                     text: qsTr("Save")
                     enabled: summary.canSave
@@ -55,6 +55,9 @@ Item {
                 background: Rectangle { radius: 8; color: Palette.fill }
                 TextArea {
                     objectName: "summaryText"
+                    // Tab goes on to the next control, as from every field of a form.
+                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     text: summary.text
                     onTextChanged: summary.text = text
                     textFormat: TextEdit.PlainText

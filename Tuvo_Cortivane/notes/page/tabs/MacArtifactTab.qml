@@ -61,6 +61,7 @@ Item {
             visible: tab.content === "audio"
             Layout.fillWidth: true
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             onClicked: tab.toggleAudioSummary()
             ToolTip.visible: hovered
             ToolTip.delay: AppToolTip.delay

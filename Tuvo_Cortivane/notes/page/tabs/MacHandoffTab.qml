@@ -60,6 +60,7 @@ ColumnLayout {
         ToolTip.visible: hovered
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: tip
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: ChipBackground {}
         contentItem: Row {
             spacing: 6

@@ -67,6 +67,7 @@ ColumnLayout {
         ToolTip.visible: hovered
         ToolTip.delay: AppToolTip.delay
         ToolTip.text: tip
+        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
         background: ChipBackground {}
         contentItem: Item {
             Symbol { anchors.centerIn: parent; name: iconButton.symbol; size: 12; color: iconButton.tint }

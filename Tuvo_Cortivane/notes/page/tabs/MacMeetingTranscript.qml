@@ -1,6 +1,7 @@
 // Ours before QtQuick: QtQuick has a Palette type of its own.
 import TuvoCortivane.Notes
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -76,6 +77,7 @@ Item {
             x: list.inset
             width: list.rowWidth
             hoverEnabled: true
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             ToolTip.visible: hovered && tip.length > 0
             ToolTip.text: tip
             ToolTip.delay: 600

@@ -27,6 +27,7 @@ AbstractButton {
     Accessible.name: qsTr("Add to this note")
     onClicked: menu.popup(root, 0, root.height + 4)
 
+    ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
     background: ChipBackground {}
     contentItem: Item {
         Symbol {

@@ -119,6 +119,7 @@ Item {
                     delegate: AbstractButton {
                         id: tabButton
                         required property int index
+                        ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
                         readonly property var tab: strip.tabs[index] || ({})
                         readonly property bool selected: tab.selected === true
                         readonly property real titleWidth: tabTitle.implicitWidth
@@ -234,6 +235,7 @@ Item {
             ToolTip.text: strip.copyTip
             Accessible.name: strip.copyTip
             onClicked: strip.copy()
+            ListKeyRing { anchors.fill: parent; anchors.margins: -2; visible: parent.visualFocus }
             background: ChipBackground {}
             contentItem: Item {
                 Symbol {

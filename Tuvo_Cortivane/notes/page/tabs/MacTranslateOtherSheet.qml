@@ -72,7 +72,7 @@ Item {
                     text: qsTr("Cancel")
                     onClicked: dialog.close()
                 }
-                Button {
+                ProminentButton {
                     objectName: "translateSubmit"
                     text: qsTr("Translate")
                     highlighted: true
