@@ -287,7 +287,11 @@ Item {
                             isCurrent: ListView.isCurrentItem
                             width: ListView.view.width - 16
                             x: 8
-                            ListView.onPooled: closePopups()
+                            // A row kept aside for reuse stays where it was, undrawn: hidden, nothing reaches it.
+                            property bool pooled: false
+                            visible: !pooled
+                            ListView.onPooled: { pooled = true; closePopups() }
+                            ListView.onReused: pooled = false
                             rowState: EntryListRowState {
                                 list: root.viewState.model
                                 entryId: noteRow.entryId
