@@ -1,6 +1,6 @@
 # What a test run writes into the real home of the user who runs it, whatever an entry's environment said (a path
 # read from the password database, or written out in a test): included by cmake/TestTempFolder.cmake, whose first
-# entry of a run lists the home and whose last compares it. Other programs of the user write there while the suite
+# entry of a run lists the home and whose last compares it (and by the checks that need the home's place). Other programs of the user write there while the suite
 # runs, so only what a test could have written is compared: the names at the top of the folders programs keep
 # their files in (.cache, .config, .local and its share and state), which gain none, and the app's own entries one
 # or two levels into them (named after the organization and desktop file main.cpp gives the app: its data,
