@@ -23,6 +23,7 @@
 #include "meetings/AppMeetingAlerts.h"
 #include "preferences/SettingsPreferences.h"
 #include "processes/ChildSubreaper.h"
+#include "processes/ProcessEndDeadline.h"
 #include "processes/SignalPipe.h"
 #include "probing/LaunchEntries.h"
 #include "session/DesktopSession.h"
@@ -95,6 +96,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TUVO_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("tuvo-cortivane"));
+    // Once the event loop has ended, the clean-ups, destructors and thread joins that follow get a bound, whoever
+    // waits on what: a quit never hangs. Before anything else connects to the end.
+    quorvel::ProcessEndDeadline::armAtQuit(std::chrono::seconds(20));
     if (platform && QGuiApplication::platformName() != u"xcb")
         quorvel::Logger(QStringLiteral("App"))
             .warning(u"⚠️", u"this Wayland session's X server refused the app or is gone: started as a native Wayland "

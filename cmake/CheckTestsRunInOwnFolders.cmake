@@ -6,17 +6,10 @@
 # that does, nor a folder the launcher gives it. The home is the user's entry in the password database: the environment here no longer names it.
 # Expects CTEST, BUILD_DIR, SOURCE_DIR, LAUNCHER, RUNS_DIR.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/RealHomeWrites.cmake")
 set(problems "")
 
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND getent passwd "${uid}" OUTPUT_VARIABLE account OUTPUT_STRIP_TRAILING_WHITESPACE
-                RESULT_VARIABLE account_result)
-string(REPLACE ":" ";" account "${account}")
-list(LENGTH account fields)
-if(NOT account_result EQUAL 0 OR fields LESS 6)
-  message(FATAL_ERROR "No entry for user ${uid} in the password database")
-endif()
-list(GET account 5 user_home)
+quorvel_user_home(user_home)
 file(REAL_PATH "${user_home}" user_home)
 string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" user_home_pattern "${user_home}")
 

@@ -3,11 +3,9 @@
 # expects the check to fail saying so; the row of an entry that names no home expects it to pass. Run under
 # tests/support/run-in-own-folders. Expects CTEST, SOURCE_DIR, LAUNCHER, RUNS_DIR.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/RealHomeWrites.cmake")
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckTestsRunInOwnFolders.cmake")
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND getent passwd "${uid}" OUTPUT_VARIABLE account OUTPUT_STRIP_TRAILING_WHITESPACE)
-string(REPLACE ":" ";" account "${account}")
-list(GET account 5 user_home)
+quorvel_user_home(user_home)
 set(scratch "$ENV{TUVO_TEST_OWN_FOLDER}/own-folders-check")
 
 # name | what the entry's add_test names after the launcher and its runs folder | its properties | expected

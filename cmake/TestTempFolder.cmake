@@ -1,10 +1,12 @@
 # The tests' own folders (a home, XDG folders and TMPDIR for every test process, tests/support/run-in-own-folders),
-# run under that launcher as the first and last test of a ctest run. Expects DIR, the build's folder of runs.
-# MODE=prepare removes what earlier runs left: of the runs whose ctest has ended, the folders no live process
-# holds. MODE=check fails when a test of this run left anything in its TMPDIR, naming what, and removes the run's
-# folders no live process holds but for their test-output folders (what the tests kept for a reader, until the
-# next run starts); another run's, live or not, stay as they are.
+# run under that launcher as the first and last test of a ctest run. Expects DIR, the build's folder of runs, and
+# SOURCE_DIR and BUILD_DIR. MODE=prepare removes what earlier runs left: of the runs whose ctest has ended, the
+# folders no live process holds; then it lists the user's real home (cmake/RealHomeWrites.cmake). MODE=check fails
+# when a test of this run left anything in its TMPDIR, naming what, or wrote into the real home since the listing,
+# and removes the run's folders no live process holds but for their test-output folders (what the tests kept for a
+# reader, until the next run starts); another run's, live or not, stay as they are.
 cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/RealHomeWrites.cmake")
 set(own_run "$ENV{TUVO_TEST_RUN_FOLDER}")
 set(own_folder "$ENV{TUVO_TEST_OWN_FOLDER}")
 if(own_run STREQUAL "" OR own_folder STREQUAL "")
@@ -49,10 +51,10 @@ function(quorvel_run_live run result)
   endif()
 endfunction()
 
-# The test folders in `run`, made by the launcher: all but the owner file.
+# The test folders in `run`, made by the launcher: all but the owner file and the listing of the home.
 function(quorvel_run_folders run result)
   file(GLOB folders LIST_DIRECTORIES true "${run}/*")
-  list(FILTER folders EXCLUDE REGEX "/owner(\\.[0-9]+)?$")
+  list(FILTER folders EXCLUDE REGEX "/(owner(\\.[0-9]+)?|home-before)$")
   set(${result} "${folders}" PARENT_SCOPE)
 endfunction()
 
@@ -72,7 +74,7 @@ function(quorvel_remove_but_output folder)
   endforeach()
 endfunction()
 
-# Removes `run` once nothing but its owner file is left in it.
+# Removes `run` once nothing but its owner file (and the listing of the home) is left in it.
 function(quorvel_remove_run_when_empty run)
   quorvel_run_folders("${run}" folders)
   if(NOT folders)
@@ -99,7 +101,20 @@ if(MODE STREQUAL "prepare")
     endforeach()
     quorvel_remove_run_when_empty("${run}")
   endforeach()
+  quorvel_user_home(user_home)
+  quorvel_list_home("${user_home}" "${SOURCE_DIR}" "${own_run}/home-before")
   return()
+endif()
+
+# Before the folders go: the run's own writes into the real home are told from other programs' by the names.
+set(home_gains "")
+quorvel_user_home(user_home)
+if(EXISTS "${own_run}/home-before")
+  quorvel_home_gains("${user_home}" "${SOURCE_DIR}" "${own_run}/home-before" "${DIR};${SOURCE_DIR};${BUILD_DIR}"
+                     home_gains)
+  file(REMOVE "${own_run}/home-before")
+else()
+  message(STATUS "No listing of ${user_home} from this run's start (its first entry did not run): not compared")
 endif()
 
 set(left "")
@@ -124,7 +139,16 @@ foreach(folder IN LISTS folders)
 endforeach()
 file(REMOVE_RECURSE "${own_folder}")
 quorvel_remove_run_when_empty("${own_run}")
+set(problems "")
 if(left)
   list(JOIN left "\n  " names)
-  message(FATAL_ERROR "Tests of this run left in their temporary folders:\n  ${names}")
+  list(APPEND problems "Tests of this run left in their temporary folders:\n  ${names}")
+endif()
+if(home_gains)
+  list(JOIN home_gains "\n  " names)
+  list(APPEND problems "Tests of this run wrote into the real home ${user_home}:\n  ${names}")
+endif()
+if(problems)
+  list(JOIN problems "\n" text)
+  message(FATAL_ERROR "${text}")
 endif()

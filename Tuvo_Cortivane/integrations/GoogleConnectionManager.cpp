@@ -10,6 +10,7 @@
 #include "support/AsyncSettle.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/OffThread.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -142,14 +143,22 @@ QCoro::Task<> GoogleConnectionManager::chooseClientFile()
     if (!self || !path)
         co_return;
     setLines(std::nullopt, std::nullopt);
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The user's file may be anywhere (a network folder, a slow disk): read on a worker.
+    const std::optional<QByteArray> bytes = co_await runOffThread([chosen = *path]() -> std::optional<QByteArray> {
+        QFile file(chosen);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    });
+    if (!self)
+        co_return;
+    if (!bytes) {
         setLines(std::nullopt, u"Couldn't read that file."_s);
         co_return;
     }
     GoogleClient client;
     try {
-        client = GoogleClient::parse(file.readAll());
+        client = GoogleClient::parse(*bytes);
     } catch (const GoogleClient::FileRefused &refused) {
         setLines(std::nullopt, refused.sentence());
         co_return;

@@ -247,8 +247,9 @@ void seedDemoAttachmentsIfRequested(CaptureIslandState &island)
     const QImage picture = whiteboardPicture();
     if (!picture.isNull())
         picture.save(picturePath, "PNG");
-    island.attachFile(QUrl::fromLocalFile(picturePath));
-    island.attachFile(QUrl::fromLocalFile(notesPath));
+    // In one call: a photo prepared before its queue is read on would end the attaching, and the folder with it,
+    // before the notes were queued.
+    island.attachFiles({QUrl::fromLocalFile(picturePath), QUrl::fromLocalFile(notesPath)});
     island.composer().setText(QStringLiteral("pull all my to-dos out of this"));
 }
 

@@ -533,9 +533,9 @@ void CaptureIslandState::handleImportFailure(const QString &description)
     m_composer->setErrorMessage(description);
 }
 
-void CaptureIslandState::attachFile(const QUrl &url)
+void CaptureIslandState::attachFiles(const QList<QUrl> &urls)
 {
-    enqueueFiles({url});
+    enqueueFiles(urls);
 }
 
 bool CaptureIslandState::isPhotoExtension(const QString &lowerCaseExtension)

@@ -201,8 +201,9 @@ public:
     // The open panel's choice, in the order given, and its failure.
     Q_INVOKABLE void handleImport(const QList<QUrl> &urls);
     Q_INVOKABLE void handleImportFailure(const QString &description);
-    // One file: a photo (by its extension, in lower case) re-encoded off this thread, else a document.
-    void attachFile(const QUrl &url);
+    // Files in this order: a photo (by its extension, in lower case) re-encoded off this thread, else a document.
+    // Queued together, so the attaching ends after the last of them, however soon the first is ready.
+    void attachFiles(const QList<QUrl> &urls);
     // True while dropped or chosen files are still being prepared.
     bool isAttaching() const { return m_attaching; }
     // The card came on screen / went away.

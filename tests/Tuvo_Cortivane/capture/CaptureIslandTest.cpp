@@ -5,6 +5,7 @@
 #include "CaptureIslandFixture.h"
 
 #include "CaptureIslandLaunch.h"
+#include "DemoScratchFolders.h"
 #include "capture/CaptureComposerError.h"
 #include "capture/CaptureResult.h"
 #include "support/RecordingDiskNotice.h"
@@ -545,7 +546,8 @@ TEST_F(CaptureIslandViewTest, TheDemonstrationSeedsThePictureThenTheNotesOnce)
     const PrivateTempPath temporary;
     showCard({u"tuvo-cortivane"_s, CaptureIslandLaunch::demoAttachmentsSwitch});
     waitForAttachments();
-    EXPECT_EQ(chipNames(), (QStringList{u"whiteboard.png"_s, u"Q3 planning notes.txt"_s}));
+    EXPECT_EQ(chipNames(), (QStringList{u"whiteboard.png"_s, u"Q3 planning notes.txt"_s}))
+        << island->errorMessage().toStdString();
     EXPECT_EQ(text(u"captureField"_s), u"pull all my to-dos out of this"_s);
     EXPECT_TRUE(island->nonNativePanels());
     const QImage picture = CaptureIslandLaunch::whiteboardPicture();
@@ -559,6 +561,29 @@ TEST_F(CaptureIslandViewTest, TheDemonstrationSeedsThePictureThenTheNotesOnce)
     island->appear();
     waitForAttachments();
     EXPECT_EQ(island->attachmentCount(), 2);
+}
+
+// The photo is prepared on a worker, and may be ready before the card reads its queue on: its files' folder goes
+// only once both are attached. A race on a loaded machine, so the demonstration is seeded over fresh cards.
+TEST_F(CaptureIslandViewTest, TheDemonstrationsFilesStayUntilBothAreAttached)
+{
+    const PrivateTempPath temporary;
+    for (int round = 0; round < 20; ++round) {
+        island = makeState({u"tuvo-cortivane"_s, CaptureIslandLaunch::demoAttachmentsSwitch});
+        QStringList atFirstFinish;
+        int finishes = 0;
+        QObject::connect(island.get(), &CaptureIslandState::attachingFinished, island.get(), [&] {
+            if (finishes++ == 0)
+                atFirstFinish = chipNames();
+        });
+        island->appear();
+        waitForAttachments();
+        ASSERT_EQ(atFirstFinish, (QStringList{u"whiteboard.png"_s, u"Q3 planning notes.txt"_s}))
+            << "round " << round << ": " << island->errorMessage().toStdString();
+        EXPECT_EQ(finishes, 1);
+        EXPECT_TRUE(temporary.entries().filter(DemoScratchFolders::captureCard).isEmpty()) << "the folder goes after them";
+        island.reset();
+    }
 }
 
 } // namespace

@@ -19,13 +19,14 @@ namespace {
 
 // The probe's end and the app's are judged apart: its report written whole (however long a loaded machine takes
 // over the sections), then the quit that follows it, which waits on nothing; an app that does not end says where its
-// main thread stands.
+// main thread stands, and one its end's deadline ended says where it stood then.
 void expectReportThenQuit(AppLaunch &launch)
 {
     ASSERT_TRUE(launch.waitForReportLine(u"upload-queue.txt"_s, u"RESULT "_s, 240000)) << launch.output().toStdString();
     ASSERT_TRUE(launch.waitForQuit(30000)) << "the report is written, but the app did not end:\n"
                                            << MainThreadWaits::stackOf(launch.pid()).toStdString() << '\n'
                                            << launch.output().toStdString();
+    EXPECT_FALSE(launch.output().contains(u"did not end within"_s)) << launch.output().toStdString();
 }
 
 } // namespace
