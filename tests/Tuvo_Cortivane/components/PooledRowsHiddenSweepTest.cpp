@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-QString textOf(const QString &path)
+QString qmlSourceOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -20,7 +20,7 @@ QString textOf(const QString &path)
 
 // Whether `qml` hides its reused rows while they are kept aside: each reusing list's file marks the row pooled on
 // `ListView.onPooled`, clears it on `ListView.onReused` and binds the row's `visible` to it.
-QStringList faultsOf(const QString &qml)
+QStringList pooledRowFaultsOf(const QString &qml)
 {
     static const QRegularExpression reuses(uR"(\breuseItems\s*:\s*true\b)"_s);
     static const QRegularExpression marks(uR"(ListView\.onPooled\s*:[^\n]*\bpooled\s*=\s*true)"_s);
@@ -45,10 +45,10 @@ TEST(PooledRowsHiddenSweepTest, EveryReusingListHidesTheRowsItKeepsAside)
     QDirIterator views(QStringLiteral(TUVO_SOURCE_DIR "/Tuvo_Cortivane"), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (views.hasNext()) {
         const QString path = views.next();
-        const QString qml = textOf(path);
+        const QString qml = qmlSourceOf(path);
         if (qml.contains(QRegularExpression(uR"(\breuseItems\s*:\s*true\b)"_s)))
             ++reusing;
-        for (const QString &fault : faultsOf(qml))
+        for (const QString &fault : pooledRowFaultsOf(qml))
             ADD_FAILURE() << path.toStdString() << ": " << fault.toStdString();
     }
     // The notes list, Actions, a project's tasks and its matrix reuse their rows today.
@@ -58,11 +58,11 @@ TEST(PooledRowsHiddenSweepTest, EveryReusingListHidesTheRowsItKeepsAside)
 TEST(PooledRowsHiddenSweepTest, AListThatLeavesItsKeptRowsVisibleIsNamed)
 {
     const QString left = u"ListView { reuseItems: true\n delegate: Row { ListView.onPooled: closePopups() } }"_s;
-    EXPECT_EQ(faultsOf(left).size(), 3);
+    EXPECT_EQ(pooledRowFaultsOf(left).size(), 3);
     const QString hidden = u"ListView { reuseItems: true\n delegate: Row { property bool pooled: false\n visible: !pooled\n"
                            "ListView.onPooled: { pooled = true; closePopups() }\n ListView.onReused: pooled = false } }"_s;
-    EXPECT_TRUE(faultsOf(hidden).isEmpty()) << faultsOf(hidden).join(u'\n').toStdString();
-    EXPECT_TRUE(faultsOf(u"ListView { delegate: Row {} }"_s).isEmpty());
+    EXPECT_TRUE(pooledRowFaultsOf(hidden).isEmpty()) << pooledRowFaultsOf(hidden).join(u'\n').toStdString();
+    EXPECT_TRUE(pooledRowFaultsOf(u"ListView { delegate: Row {} }"_s).isEmpty());
 }
 
 } // namespace

@@ -36,10 +36,10 @@ bool makesNoListOfRecords(const QmlObject &repeater)
     return onePage.match(model).hasMatch() || written.match(model).hasMatch();
 }
 
-class Sweep
+class RowPopupSweep
 {
 public:
-    explicit Sweep(const QMap<QString, QString> &texts)
+    explicit RowPopupSweep(const QMap<QString, QString> &texts)
         : set(texts)
     {
     }
@@ -121,7 +121,7 @@ private:
 
 QStringList popupsMadeWithEveryRow(const QMap<QString, QString> &files)
 {
-    return Sweep(files).run();
+    return RowPopupSweep(files).run();
 }
 
 } // namespace quorvel::test
