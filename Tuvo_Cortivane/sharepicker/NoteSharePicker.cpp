@@ -48,8 +48,13 @@ QCoro::Task<> composeThroughPortal(QDBusConnection bus, std::chrono::millisecond
         request.close();
     });
     bound.start(limit);
-    const DesktopPortalRequest::Answer answer = co_await request.call(
-        u"org.freedesktop.portal.Email"_s, u"ComposeEmail"_s, QVariantList{QString()}, QVariantMap{{u"body"_s, body}});
+    // Named before the co_await: GCC 12 cannot keep a string literal's temporary across one.
+    const QString interface = QStringLiteral("org.freedesktop.portal.Email");
+    const QString method = QStringLiteral("ComposeEmail");
+    const QVariantList arguments{QString()};
+    QVariantMap options;
+    options.insert(QStringLiteral("body"), body);
+    const DesktopPortalRequest::Answer answer = co_await request.call(interface, method, arguments, options);
     bound.stop();
     done(answer.asked && !late && answer.response != 2);
 }
