@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalRequests.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
@@ -32,17 +34,9 @@ public Q_SLOTS:
     QDBusObjectPath ComposeEmail(const QString &, const QVariantMap &options)
     {
         bodies << options.value(QStringLiteral("body")).toString();
-        QString sender = message().service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/'
-                               + options.value(QStringLiteral("handle_token")).toString();
+        const QString handle = portalRequestPath(message().service(), options);
         if (!hold)
-            QTimer::singleShot(0, this, [this, handle] {
-                QDBusMessage signal = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
-                                                                 QStringLiteral("Response"));
-                signal << response << QVariantMap();
-                m_bus.send(signal);
-            });
+            answerPortalRequestLater(this, m_bus, handle, response);
         return QDBusObjectPath(handle);
     }
 

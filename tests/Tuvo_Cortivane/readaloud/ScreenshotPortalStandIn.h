@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalRequests.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
@@ -34,20 +36,12 @@ public Q_SLOTS:
     {
         requests << options;
         Q_EMIT requested();
-        QString sender = message().service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/'
-                               + options.value(QStringLiteral("handle_token")).toString();
+        const QString handle = portalRequestPath(message().service(), options);
         if (!hold) {
-            QTimer::singleShot(0, this, [this, handle] {
-                QDBusMessage signal = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
-                                                                 QStringLiteral("Response"));
-                QVariantMap results;
-                if (!uri.isEmpty())
-                    results.insert(QStringLiteral("uri"), uri);
-                signal << response << results;
-                m_bus.send(signal);
-            });
+            QVariantMap results;
+            if (!uri.isEmpty())
+                results.insert(QStringLiteral("uri"), uri);
+            answerPortalRequestLater(this, m_bus, handle, response, results);
         }
         return QDBusObjectPath(handle);
     }

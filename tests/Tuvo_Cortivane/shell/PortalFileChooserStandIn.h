@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalRequests.h"
+
 #include <QtCore/QList>
 #include <QtCore/QTimer>
 #include <QtCore/QVariantMap>
@@ -51,18 +53,8 @@ private:
                            const QVariantMap &options, const QDBusMessage &message)
     {
         calls.append({method, parentWindow, title, options});
-        QString sender = message.service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/'
-            + options.value(QStringLiteral("handle_token")).toString();
-        const uint code = response;
-        const QVariantMap results{{QStringLiteral("uris"), uris}};
-        QTimer::singleShot(0, this, [this, path, code, results] {
-            QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                                                             QStringLiteral("Response"));
-            signal << code << results;
-            m_bus.send(signal);
-        });
+        const QString path = portalRequestPath(message.service(), options);
+        answerPortalRequestLater(this, m_bus, path, response, {{QStringLiteral("uris"), uris}});
         return QDBusObjectPath(path);
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortalRequests.h"
+
 #include "shortcuts/PortalShortcut.h"
 
 #include <QtCore/QObject>
@@ -28,31 +30,17 @@ public:
 
     QString client;
 
-    QString requestPath(const QVariantMap &options) const
-    {
-        QString sender = client.mid(1);
-        sender.replace(u'.', u'_');
-        return QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/'
-               + options.value(QStringLiteral("handle_token")).toString();
-    }
+    QString requestPath(const QVariantMap &options) const { return portalRequestPath(client, options); }
     QString sessionPath(const QVariantMap &options) const
     {
-        QString sender = client.mid(1);
-        sender.replace(u'.', u'_');
-        return QStringLiteral("/org/freedesktop/portal/desktop/session/") + sender + u'/'
-               + options.value(QStringLiteral("session_handle_token")).toString();
+        return portalObjectPath(QStringLiteral("session"), client, options.value(QStringLiteral("session_handle_token")).toString());
     }
 
     // Answers on the request path on a later turn, as a portal does once the user is done.
     QDBusObjectPath respond(const QVariantMap &options, uint response, QVariantMap results)
     {
         const QString handle = requestPath(options);
-        QTimer::singleShot(0, this, [this, handle, response, results] {
-            QDBusMessage signal = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
-                                                             QStringLiteral("Response"));
-            signal << response << results;
-            m_bus.send(signal);
-        });
+        answerPortalRequestLater(this, m_bus, handle, response, results);
         return QDBusObjectPath(handle);
     }
 
