@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel::test {
 namespace {
 
-QString textOf(const QString &path)
+QString fileText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -45,7 +45,7 @@ TEST(PooledRowsHiddenSweepTest, EveryReusingListHidesTheRowsItKeepsAside)
     QDirIterator views(QStringLiteral(TUVO_SOURCE_DIR "/Tuvo_Cortivane"), {u"*.qml"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (views.hasNext()) {
         const QString path = views.next();
-        const QString qml = textOf(path);
+        const QString qml = fileText(path);
         if (qml.contains(QRegularExpression(uR"(\breuseItems\s*:\s*true\b)"_s)))
             ++reusing;
         for (const QString &fault : faultsOf(qml))
