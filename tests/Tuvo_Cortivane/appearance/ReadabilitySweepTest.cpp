@@ -17,6 +17,7 @@
 #include "OnScreenTicker.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 #include "ShownWindows.h"
 #include "UpcomingMeetingsFixture.h"
 #include "UpcomingMeetingsSectionState.h"
@@ -45,6 +46,8 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
 #include "capture/island/QuickActionsWidgetState.h"
+#include "dictation/PickFeedback.h"
+#include "dictation/RecentDictationsBubbleState.h"
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
@@ -87,6 +90,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -780,6 +784,75 @@ struct IslandCoachCard
     IslandOnboardingCardState card;
 };
 
+// The recent dictations' card in the window a card hangs from the island in, as the island shows it: each view the
+// card "empty", with "recent" dictations, or with a picked row's "feedback".
+struct RecentsBubble
+{
+    explicit RecentsBubble(QQmlEngine &engine)
+        : context(engine.rootContext())
+        , content(&engine)
+    {
+        context.setContextProperty(u"recentsBubbleModel"_s, &bubble);
+        content.setData("import QtQuick\nComponent { Loader { Component.onCompleted: setSource("
+                        "\"qrc:/TuvoCortivane/Dictation/RecentDictationsBubble.qml\", {bubbleState: recentsBubbleModel}) } }\n",
+                        QUrl(u"qrc:/recents-bubble/BubbleContent.qml"_s));
+        card.reset(content.create(&context));
+        window.reset(createModuleWindow(engine, u"Capture/island/IslandHangingWindow.qml"_s,
+                                        {{u"content"_s, QVariant::fromValue(qobject_cast<QQmlComponent *>(card.get()))}}));
+    }
+    // The window goes before the card's component and its context.
+    ~RecentsBubble()
+    {
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void show(const QString &view)
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<DictationRecord> records;
+        if (view != u"empty")
+            for (const auto &[text, minutes] : {std::pair{"Move the design review to Thursday and ask Ana to bring the numbers", 3},
+                                                std::pair{"Groceries: oat milk, lemons, coffee", 95}}) {
+                DictationRecord record;
+                record.id = QUuid::createUuid();
+                record.cleanedText = QString::fromUtf8(text);
+                record.createdAt = now.addSecs(-60 * minutes);
+                records.append(record);
+            }
+        bubble.setRecords(records);
+        bubble.setFeedback(view == u"feedback" ? std::optional(PickFeedback{records.constFirst().id, u"Inserted · copied"_s}) : std::nullopt);
+        if (!window)
+            return;
+        if (!window->isVisible())
+            window->show();
+        // Fitted to what its content measures, as the island's hanging panel fits it.
+        auto *loaded = window->findChild<QQuickItem *>(u"hangingContent"_s);
+        if (loaded && !fitting) {
+            QQuickWindow *fitted = window.get();
+            const auto fit = [fitted, loaded] { fitted->resize(fitted->width(), std::max(1, int(std::ceil(loaded->implicitHeight())))); };
+            fitting = QObject::connect(loaded, &QQuickItem::implicitHeightChanged, fitted, fit);
+            fit();
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        // Faded in.
+        waitUntilAtRest(window.get());
+    }
+
+    RecentDictationsBubbleState bubble{RecentDictationsBubbleState::Setup{
+        .now = [] { return QDateTime::currentDateTimeUtc(); },
+        .shortcutText = [] { return u"Meta+Shift+D"_s; },
+        .onPick = [](const DictationRecord &) {},
+        .onHoverChange = [](bool) {},
+    }};
+    QQmlContext context;
+    QQmlComponent content;
+    std::unique_ptr<QObject> card;
+    std::unique_ptr<QQuickWindow> window;
+    QMetaObject::Connection fitting;
+};
+
 // The real map page over a scripted map model: two projects with their folders and notes, each view a way
 // the user looks at it ("whole" moving, "paused", a "project" opened).
 struct MapPage
@@ -1098,6 +1171,18 @@ protected:
         scene.keep = std::make_shared<std::pair<std::shared_ptr<QTemporaryDir>, std::shared_ptr<QPointer<QQuickWindow>>>>(folders, alert);
         scene.present(scene.views.constFirst());
     }
+    void openRecentsBubble(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        auto bubble = std::make_shared<RecentsBubble>(scene.harness.engine());
+        if (!bubble->window)
+            return;
+        scene.views = {u"empty"_s, u"recent"_s, u"feedback"_s};
+        scene.show = [bubble = bubble.get()](const QString &view) { bubble->show(view); };
+        bubble->show(scene.views.constFirst());
+        scene.window = scene.harness.adopt(bubble->window.get());
+        scene.keep = bubble;
+    }
     // The capture card on its own, as a launch that clicks through it shows it.
     void openCaptureCard(Scene &scene)
     {
@@ -1146,9 +1231,6 @@ protected:
         }
         coach->window = scene.window;
         card->setProperty("cardState", QVariant::fromValue<QObject *>(&coach->card));
-        // The card the island's hanging window holds, here in a window of the test's own; the recents bubble,
-        // the other card it holds, is not in it.
-        scene.standsFor = {u"capture/island/IslandHangingWindow.qml"_s};
         scene.views = {u"dictate-waiting"_s, u"dictate-listening"_s, u"dictate-stuck"_s, u"quickNote-waiting"_s,
                        u"meeting-asking"_s, u"meeting-notYet"_s, u"meeting-granted"_s, u"island-delivered"_s};
         // A live try-out follows its level and clock; the question for this computer's sound waits on the sound server.
@@ -1309,6 +1391,7 @@ protected:
         {"about-window", &ReadabilitySweepTest::openAbout},
         {"no-system-audio-alert", &ReadabilitySweepTest::openNoSystemAudioAlert},
         {"capture-card", &ReadabilitySweepTest::openCaptureCard},
+        {"recents-bubble", &ReadabilitySweepTest::openRecentsBubble},
         {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
