@@ -42,6 +42,8 @@
 #include "NoSystemAudioAlert.h"
 #include "RecordingConsentAlert.h"
 #include "ModuleWindow.h"
+#include "MainWindowLoader.h"
+#include "AppConfiguration.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
@@ -1183,6 +1185,15 @@ protected:
         scene.window = scene.harness.adopt(bubble->window.get());
         scene.keep = bubble;
     }
+    // The app's own main window as it loads, with its menu bar, over the process's shared state.
+    // No backend configured, as a first start finds it: its banner says what is missing.
+    void openAppWindow(Scene &scene)
+    {
+        auto configuration = std::make_shared<AppConfiguration>(BackendSettings{{}, {}, u"/home/ada/.config/Quorvel/backend.conf"_s});
+        scene.window = scene.harness.adopt(loadMainWindow(scene.harness.engine()));
+        scene.resizable = true;
+        scene.keep = configuration;
+    }
     // The capture card on its own, as a launch that clicks through it shows it.
     void openCaptureCard(Scene &scene)
     {
@@ -1297,9 +1308,6 @@ protected:
         scene.window = pages->open(scene.harness);
         if (!scene.window)
             return;
-        // The app's root view in a window of the test's own, signed in over the test's backend: the menu bar and
-        // notice slots of the real window are not in it.
-        scene.standsFor = {u"app/Main.qml"_s};
         scene.views = pages->views();
         // A page may make its sheets as it is shown.
         scene.show = [pages, meetings = &held->meetings, window = QPointer<QQuickWindow>(scene.window)](const QString &view) {
@@ -1401,6 +1409,7 @@ protected:
         {"meeting-alert-card", &ReadabilitySweepTest::openMeetingAlert},
         {"tray-window", &ReadabilitySweepTest::openTrayWindow},
         {"main-window", &ReadabilitySweepTest::openMainWindow},
+        {"app-window", &ReadabilitySweepTest::openAppWindow},
         {"map-canvas", &ReadabilitySweepTest::openMapCanvas},
         {"map-page", &ReadabilitySweepTest::openMapPage},
     };
@@ -1817,8 +1826,14 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                     const QImage picture = window->grabWindow();
                     if (rows && rows->width() > 6 && rows->height() > 6) {
                         EXPECT_EQ(WindowReadability::belowTextContrast(rows, picture), QStringList()) << name.toStdString();
-                        const QPointF corner = rows->mapToScene(QPointF(rows->width() - 3, 3));
-                        const QColor drawn = picture.pixelColor((corner * picture.devicePixelRatio()).toPoint());
+                        // Its ground at its top right corner, or inside the corner where that is rounded and bordered.
+                        const auto groundAt = [&](qreal in) {
+                            const QPointF at = rows->mapToScene(QPointF(rows->width() - in, in));
+                            return picture.pixelColor((at * picture.devicePixelRatio()).toPoint());
+                        };
+                        QColor drawn = groundAt(3);
+                        if (std::abs(drawn.lightness() - ground.lightness()) >= 60 && rows->width() > 24 && rows->height() > 24)
+                            drawn = groundAt(10);
                         EXPECT_LT(std::abs(drawn.lightness() - ground.lightness()), 60)
                             << name.toStdString() << ": its ground " << drawn.name().toStdString() << " follows the window's "
                             << ground.name().toStdString();
