@@ -1,4 +1,5 @@
 import TuvoCortivane.Appearance
+import TuvoCortivane.Components
 import QtQuick
 import QtQuick.Controls
 
@@ -21,4 +22,7 @@ Button {
         border.width: control.visualFocus ? 2 : 1
         border.color: control.highlighted || control.visualFocus ? Palette.brand : Palette.separator
     }
+    // Around the button, on the screen's ground: the highlighted button's border is the brand's at rest, so a
+    // wider one alone hardly marks the keyboard (2.8:1 in Dark).
+    ListKeyRing { anchors.fill: parent; anchors.margins: -3; radius: 4; visible: control.visualFocus }
 }

@@ -86,7 +86,7 @@ Item {
                 symbol: "phone.down.fill"
                 diameter: 48
                 symbolColor: Palette.onFill
-                circleColor: Palette.destructive
+                circleColor: Palette.destructiveFill
                 label: "End"
                 help: card.cardState.endTooltip
                 onClicked: card.cardState.endCall()

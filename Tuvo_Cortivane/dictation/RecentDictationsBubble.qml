@@ -12,7 +12,6 @@ Item {
     id: card
     objectName: "recentDictationsBubble"
     required property RecentDictationsBubbleState bubbleState
-    readonly property color brand: IslandPalette.brand
 
     implicitWidth: 380
     implicitHeight: column.implicitHeight + 8
@@ -90,7 +89,7 @@ Item {
                         font.pixelSize: 10
                         font.weight: row.modelData.isFeedback ? Font.DemiBold : Font.Medium
                         font.family: row.modelData.isFeedback ? Qt.application.font.family : "monospace"
-                        color: row.modelData.isFeedback ? card.brand : IslandPalette.tertiary
+                        color: row.modelData.isFeedback ? IslandPalette.brandText : IslandPalette.secondary
                     }
                 }
 

@@ -47,16 +47,23 @@ bool outOfView(QQuickItem *item)
     return !shown.intersects(rect) || shown.intersected(rect).height() < std::min(rect.height(), 8.0);
 }
 
-// Whether more of `after` than a ring's worth changed from `before` away from `control` (a view scrolled).
-bool movedBeyond(const QImage &before, const QImage &after, QQuickItem *control)
+// Whether more of `after` than a ring's worth changed from `before` away from `control` (a view scrolled); the
+// stop the keyboard left (`left`) drops its own mark, which in a small window is more than a ring's worth.
+bool movedBeyond(const QImage &before, const QImage &after, QQuickItem *control, QQuickItem *left)
 {
     const double scale = double(after.width()) / control->window()->width();
-    const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height())).adjusted(-4, -4, 4, 4);
-    const QRect area = QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect();
+    const auto areaOf = [scale](QQuickItem *item) {
+        if (!item)
+            return QRect();
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-4, -4, 4, 4);
+        return QRectF(rect.topLeft() * scale, rect.size() * scale).toAlignedRect();
+    };
+    const QRect area = areaOf(control);
+    const QRect leftArea = left && left->window() == control->window() ? areaOf(left) : QRect();
     qsizetype changed = 0;
     for (int y = 0; y < after.height(); y += 2)
         for (int x = 0; x < after.width(); x += 2)
-            if (!area.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+            if (!area.contains(x, y) && !leftArea.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
                 ++changed;
     return changed > after.width() * after.height() / 4 / 50;
 }
@@ -117,6 +124,7 @@ QStringList FocusMarks::faint(QQuickWindow *window, QStringList *stops, int maxS
         if (seen.contains(control))
             break;
         seen.append(control);
+        QQuickItem *left = previous;
         previous = control;
         if (stops)
             stops->append(nameOf(control));
@@ -126,7 +134,7 @@ QStringList FocusMarks::faint(QQuickWindow *window, QStringList *stops, int maxS
         // Where Tab scrolled a view to the stop, the picture before shows other things there: the stop is drawn
         // again without the keyboard for the comparison.
         QImage plain = before;
-        if (movedBeyond(before, after, control)) {
+        if (movedBeyond(before, after, control, left)) {
             // The keyboard leaves every scope of the stop (a list keeps its own ring while a row holds it), not
             // the window or popup it is in.
             QQuickItem *outermost = focus;

@@ -1,5 +1,7 @@
 #include "ShownWindows.h"
 
+#include "WindowKinds.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QSet>
@@ -129,6 +131,8 @@ void ShownWindows::looked(QQuickWindow *window)
     if (!entry(window))
         follow(window);
     entry(window)->looked = true;
+    if (const QString kind = WindowKinds::of(window); !kind.isEmpty())
+        m_kinds.insert(kind);
     QQuickItem *overlay = overlayOf(window);
     if (!overlay)
         return;

@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 class QQuickItem;
@@ -26,6 +27,8 @@ public:
     // What was shown and never looked at, each by its kind and name; a window or popup counts as looked at
     // when another of the same name was.
     QStringList unlooked() const;
+    // The kind of each window looked at so far (`WindowKinds::of`), those no file of the app declares left out.
+    QSet<QString> lookedKinds() const { return m_kinds; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -43,6 +46,7 @@ private:
     void popupShown(QQuickItem *item);
 
     QList<Shown> m_windows;
+    QSet<QString> m_kinds;
     QList<Shown> m_popups;
     QList<QPointer<QQuickItem>> m_overlays;
     QList<QPointer<QQuickItem>> m_popupItems;

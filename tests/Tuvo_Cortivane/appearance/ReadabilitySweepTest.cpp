@@ -1,8 +1,8 @@
 // Every window and page of the table below, rendered in Light and in Dark and at a large and a small size: each
 // text stands out from what is drawn behind it by 4.5:1 (3:1 when large), measured on the rendered pixels, as do
 // the words of each highlighted row of every menu and combo list the windows hold; none
-// is cut at its side without an ellipsis, and every switch sits level with its row's words. A window or page the
-// app gains gets its row here.
+// is cut at its side without an ellipsis, and every switch sits level with its row's words. A kind of window the
+// app's sources gain fails the sweep, named by its file, until a row here shows it.
 #include "FirstShowSheets.h"
 #include "../meetings/CompanionSessionFixture.h"
 #include "../mainwindow/MainWindowPages.h"
@@ -17,9 +17,11 @@
 #include "OnScreenTicker.h"
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 #include "ShownWindows.h"
 #include "UpcomingMeetingsFixture.h"
 #include "UpcomingMeetingsSectionState.h"
+#include "WindowKinds.h"
 #include "WindowReadability.h"
 
 #include "DodorMapCanvas.h"
@@ -37,11 +39,17 @@
 #include "MeetingAlertCardState.h"
 #include "MeetingAlertPanelController.h"
 #include "MeetingCompanionPanelController.h"
+#include "NoSystemAudioAlert.h"
 #include "RecordingConsentAlert.h"
+#include "ModuleWindow.h"
+#include "MainWindowLoader.h"
+#include "AppConfiguration.h"
 #include "SystemAudioPrimer.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/Palette.h"
 #include "capture/island/QuickActionsWidgetState.h"
+#include "dictation/PickFeedback.h"
+#include "dictation/RecentDictationsBubbleState.h"
 #include "capture/island/face/IslandQuickNoteComposerState.h"
 #include "appearance/AppearancePreference.h"
 #include "desktopapps/DesktopAppLookup.h"
@@ -82,7 +90,9 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtQml/QQmlComponent>
+#include <QtQml/QQmlContext>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -110,6 +120,8 @@ struct Scene
     // Views that show live input or motion (a level meter, the voice sphere, the map moving): they draw on.
     QStringList live;
     bool resizable = false;
+    // The kinds of window (`WindowKinds`) whose content this row shows in a host window of the test's own.
+    QStringList standsFor;
     std::shared_ptr<void> keep;
 
     // Shows `view`, and follows the card to its window where each view makes one.
@@ -381,11 +393,13 @@ struct IslandFace
 };
 
 // A call with the assistant folded into the island's row (its ear), over a call whose voice session is still
-// asked for; each view a phase of the call: "calling", "live", "failed".
+// asked for; each view a phase of the call: "calling", "live", "failed". Given `panelEngine`, the island is not
+// on screen and the call shows in a panel of its own, made there.
 struct IslandCall
 {
-    explicit IslandCall(BackendClient &backend)
-        : coordinator(services(backend))
+    explicit IslandCall(BackendClient &backend, QQmlEngine *panelEngine = nullptr)
+        : panelEngine(panelEngine)
+        , coordinator(services(backend))
     {
     }
     ~IslandCall()
@@ -400,7 +414,7 @@ struct IslandCall
         TuvoCallCoordinatorServices s;
         s.currentUserId = [] { return std::optional<QUuid>(user); };
         s.isAuthenticated = [] { return true; };
-        s.islandDisplayed = [] { return true; };
+        s.islandDisplayed = [this] { return panelEngine == nullptr; };
         s.captureBusy = [] { return false; };
         s.fetchBridge = [](QUuid) -> QCoro::Task<std::optional<CCBridgeStatus>> { co_return std::nullopt; };
         s.makeSession = [this] {
@@ -414,9 +428,9 @@ struct IslandCall
             call.introContext = [this] { return Settlement<TuvoCallIntroContext>::result(intro); };
             return std::make_shared<TuvoCallSession>(std::move(call));
         };
-        // No window of its own: the call lives in the island.
+        // No window of its own but with an engine: else the call lives in the island.
         s.makePanel = [this](TuvoCallCoordinator *owner) {
-            return std::make_unique<TuvoCallPanelController>(owner, TuvoCallPanelController::Setup{.clock = &clock});
+            return std::make_unique<TuvoCallPanelController>(owner, TuvoCallPanelController::Setup{.engine = panelEngine, .clock = &clock});
         };
         s.activateMainWindow = [] {};
         s.showSettingsWindow = [] {};
@@ -434,15 +448,21 @@ struct IslandCall
             coordinator.startCall(TuvoCallCoordinator::Source::island);
             QCoreApplication::processEvents();
         }
-        coordinator.setCallCompact(true);
+        if (!panelEngine)
+            coordinator.setCallCompact(true);
         if (TuvoCallSession *call = coordinator.session())
             call->setPhase(view == u"live"     ? TuvoCallPhase::live()
                            : view == u"failed" ? TuvoCallPhase::failed(TuvoCallFailure::other(u"Tuvo couldn't reach the assistant."_s))
                                                : TuvoCallPhase::connecting());
+        if (panelEngine) {
+            QCoreApplication::processEvents();
+            return;
+        }
         face->show(view);
     }
 
     static inline const QUuid user{u"2B5A1C9E-0000-4000-8000-0000000000AB"_s};
+    QQmlEngine *panelEngine = nullptr;
     ManualClock clock;
     InMemoryPreferences preferences;
     ScriptedVoiceAgentClient voices;
@@ -766,6 +786,75 @@ struct IslandCoachCard
     IslandOnboardingCardState card;
 };
 
+// The recent dictations' card in the window a card hangs from the island in, as the island shows it: each view the
+// card "empty", with "recent" dictations, or with a picked row's "feedback".
+struct RecentsBubble
+{
+    explicit RecentsBubble(QQmlEngine &engine)
+        : context(engine.rootContext())
+        , content(&engine)
+    {
+        context.setContextProperty(u"recentsBubbleModel"_s, &bubble);
+        content.setData("import QtQuick\nComponent { Loader { Component.onCompleted: setSource("
+                        "\"qrc:/TuvoCortivane/Dictation/RecentDictationsBubble.qml\", {bubbleState: recentsBubbleModel}) } }\n",
+                        QUrl(u"qrc:/recents-bubble/BubbleContent.qml"_s));
+        card.reset(content.create(&context));
+        window.reset(createModuleWindow(engine, u"Capture/island/IslandHangingWindow.qml"_s,
+                                        {{u"content"_s, QVariant::fromValue(qobject_cast<QQmlComponent *>(card.get()))}}));
+    }
+    // The window goes before the card's component and its context.
+    ~RecentsBubble()
+    {
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void show(const QString &view)
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<DictationRecord> records;
+        if (view != u"empty")
+            for (const auto &[text, minutes] : {std::pair{"Move the design review to Thursday and ask Ana to bring the numbers", 3},
+                                                std::pair{"Groceries: oat milk, lemons, coffee", 95}}) {
+                DictationRecord record;
+                record.id = QUuid::createUuid();
+                record.cleanedText = QString::fromUtf8(text);
+                record.createdAt = now.addSecs(-60 * minutes);
+                records.append(record);
+            }
+        bubble.setRecords(records);
+        bubble.setFeedback(view == u"feedback" ? std::optional(PickFeedback{records.constFirst().id, u"Inserted · copied"_s}) : std::nullopt);
+        if (!window)
+            return;
+        if (!window->isVisible())
+            window->show();
+        // Fitted to what its content measures, as the island's hanging panel fits it.
+        auto *loaded = window->findChild<QQuickItem *>(u"hangingContent"_s);
+        if (loaded && !fitting) {
+            QQuickWindow *fitted = window.get();
+            const auto fit = [fitted, loaded] { fitted->resize(fitted->width(), std::max(1, int(std::ceil(loaded->implicitHeight())))); };
+            fitting = QObject::connect(loaded, &QQuickItem::implicitHeightChanged, fitted, fit);
+            fit();
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        // Faded in.
+        waitUntilAtRest(window.get());
+    }
+
+    RecentDictationsBubbleState bubble{RecentDictationsBubbleState::Setup{
+        .now = [] { return QDateTime::currentDateTimeUtc(); },
+        .shortcutText = [] { return u"Meta+Shift+D"_s; },
+        .onPick = [](const DictationRecord &) {},
+        .onHoverChange = [](bool) {},
+    }};
+    QQmlContext context;
+    QQmlComponent content;
+    std::unique_ptr<QObject> card;
+    std::unique_ptr<QQuickWindow> window;
+    QMetaObject::Connection fitting;
+};
+
 // The real map page over a scripted map model: two projects with their folders and notes, each view a way
 // the user looks at it ("whole" moving, "paused", a "project" opened).
 struct MapPage
@@ -1008,6 +1097,8 @@ protected:
             return false;
         face.window = scene.window;
         scene.window->setProperty("widgetState", QVariant::fromValue(face.state.get()));
+        // The island's window is its face and nothing more; here under a desktop panel of the test's own.
+        scene.standsFor = {u"capture/island/QuickActionsIsland.qml"_s};
         return true;
     }
     void openIsland(Scene &scene)
@@ -1036,6 +1127,82 @@ protected:
         scene.working = {u"calling"_s, u"live"_s};
         scene.show = [call = call.get()](const QString &view) { call->show(view); };
         scene.keep = call;
+    }
+    // The call in a panel of its own, as it shows while the island is not on screen.
+    void openCallPanel(Scene &scene)
+    {
+        backend.on("GET", "/rest/v1/cc_bridges", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        backend.on("GET", "/rest/v1/cc_sessions", ScriptedReply::json(200, nlohmann::ordered_json::array()));
+        auto call = std::make_shared<IslandCall>(client, &scene.harness.engine());
+        scene.views = {u"calling"_s, u"live"_s, u"failed"_s};
+        scene.working = {u"calling"_s, u"live"_s};
+        scene.show = [call = call.get()](const QString &view) { call->show(view); };
+        scene.current = [call = call.get()] { return call->coordinator.panel().window(); };
+        scene.keep = call;
+        scene.present(scene.views.constFirst());
+    }
+    void openAbout(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        scene.window = scene.harness.load(QUrl(u"qrc:/TuvoCortivane/app/AboutWindow.qml"_s));
+        if (scene.window)
+            scene.window->show();
+    }
+    // The alert after a meeting recording that heard nothing of this computer's sound: with a sound-settings
+    // program to offer, and with none.
+    void openNoSystemAudioAlert(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        auto folders = std::make_shared<QTemporaryDir>();
+        const QString offered = folders->filePath(u"offered"_s);
+        QDir().mkpath(offered);
+        QFile program(QDir(offered).filePath(u"pavucontrol"_s));
+        if (program.open(QIODevice::WriteOnly)) {
+            program.write("#!/bin/sh\n");
+            program.close();
+            program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QDir().mkpath(folders->filePath(u"none"_s));
+        scene.views = {u"offered"_s, u"none"_s};
+        auto alert = std::make_shared<QPointer<QQuickWindow>>();
+        scene.show = [alert, engine = &scene.harness.engine(), folders = folders.get()](const QString &view) {
+            delete alert->data();
+            *alert = NoSystemAudioAlert::present(*engine, SoundSettingsLauncher({folders->filePath(view)}));
+        };
+        scene.current = [alert] { return alert->data(); };
+        scene.keep = std::make_shared<std::pair<std::shared_ptr<QTemporaryDir>, std::shared_ptr<QPointer<QQuickWindow>>>>(folders, alert);
+        scene.present(scene.views.constFirst());
+    }
+    void openRecentsBubble(Scene &scene)
+    {
+        scene.harness.engine().addImportPath(u"qrc:/"_s);
+        auto bubble = std::make_shared<RecentsBubble>(scene.harness.engine());
+        if (!bubble->window)
+            return;
+        scene.views = {u"empty"_s, u"recent"_s, u"feedback"_s};
+        scene.show = [bubble = bubble.get()](const QString &view) { bubble->show(view); };
+        bubble->show(scene.views.constFirst());
+        scene.window = scene.harness.adopt(bubble->window.get());
+        scene.keep = bubble;
+    }
+    // The app's own main window as it loads, with its menu bar, over the process's shared state.
+    // No backend configured, as a first start finds it: its banner says what is missing.
+    void openAppWindow(Scene &scene)
+    {
+        auto configuration = std::make_shared<AppConfiguration>(BackendSettings{{}, {}, u"/home/ada/.config/Quorvel/backend.conf"_s});
+        scene.window = scene.harness.adopt(loadMainWindow(scene.harness.engine()));
+        scene.resizable = true;
+        scene.keep = configuration;
+    }
+    // The capture card on its own, as a launch that clicks through it shows it.
+    void openCaptureCard(Scene &scene)
+    {
+        auto window = std::shared_ptr<QQuickWindow>(createModuleWindow(scene.harness.engine(), u"Capture/card/CaptureIslandWindow.qml"_s));
+        if (!window)
+            return;
+        scene.window = scene.harness.adopt(window.get());
+        window->show();
+        scene.keep = window;
     }
     void openReadAloud(Scene &scene)
     {
@@ -1228,6 +1395,11 @@ protected:
         {"island", &ReadabilitySweepTest::openIsland},
         {"island-coach-card", &ReadabilitySweepTest::openIslandCoachCard},
         {"call-island", &ReadabilitySweepTest::openCallIsland},
+        {"call-panel", &ReadabilitySweepTest::openCallPanel},
+        {"about-window", &ReadabilitySweepTest::openAbout},
+        {"no-system-audio-alert", &ReadabilitySweepTest::openNoSystemAudioAlert},
+        {"capture-card", &ReadabilitySweepTest::openCaptureCard},
+        {"recents-bubble", &ReadabilitySweepTest::openRecentsBubble},
         {"dictation-card", &ReadabilitySweepTest::openDictationCard},
         {"polish-card", &ReadabilitySweepTest::openPolishCard},
         {"link-save-card", &ReadabilitySweepTest::openLinkSaveCard},
@@ -1237,6 +1409,7 @@ protected:
         {"meeting-alert-card", &ReadabilitySweepTest::openMeetingAlert},
         {"tray-window", &ReadabilitySweepTest::openTrayWindow},
         {"main-window", &ReadabilitySweepTest::openMainWindow},
+        {"app-window", &ReadabilitySweepTest::openAppWindow},
         {"map-canvas", &ReadabilitySweepTest::openMapCanvas},
         {"map-page", &ReadabilitySweepTest::openMapPage},
     };
@@ -1377,62 +1550,129 @@ void heldPopups(QQuickItem *item, QList<QObject *> &popups)
         heldPopups(child, popups);
 }
 
+// The windows the items under `item` declare (an alert over a page, shown while its state asks), shown or not:
+// such a window shows by itself, its holder shown or not (a recording bar's question while the bar is hidden).
+void heldWindows(QQuickItem *item, QList<QQuickWindow *> &windows)
+{
+    for (QObject *child : item->children())
+        if (auto *window = qobject_cast<QQuickWindow *>(child); window && !windows.contains(window))
+            windows.append(window);
+    for (QQuickItem *child : item->childItems())
+        heldWindows(child, windows);
+}
+
 // How a window is measured at `what`: by default each text, symbol and painted line, and each highlighted row.
 using WindowMeasure = std::function<void(QQuickWindow *, const QString &)>;
 
-// Every window the app has on screen at `what`, measured as it rests and then with each popup its tree holds
-// open in turn (and each popup that one holds), each kind once per window in `opened`; every window and popup
-// measured is marked as looked at in `shown`. `measure`, when given, measures instead of the texts and rows.
-void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> &opened, const WindowMeasure &measure = {})
+// One window at `what`, measured as it rests and then with each popup its tree holds open in turn (and each popup
+// that one holds), each kind once per window in `opened`; then each window its tree declares, shown in turn and
+// measured so too. Every window and popup measured is marked as looked at in `shown`.
+void measureWithHeld(QQuickWindow *window, ShownWindows &shown, const QString &what, QSet<QString> &opened, const WindowMeasure &measure)
 {
     const WindowMeasure measureOne = measure ? measure : WindowMeasure(measureWindow);
-    for (QQuickWindow *window : shown.visible()) {
-        if (!QTest::qWaitForWindowExposed(window))
-            continue;
-        measureOne(window, what);
-        shown.looked(window);
-        // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
-        if (!measure)
-            EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
-        const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
-            QList<QObject *> popups;
-            makeFirstShowSheets(under);
-            heldPopups(under, popups);
-            for (QObject *popup : std::as_const(popups)) {
-                const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
-                                                                   : popup->objectName();
-                const QString key = window->objectName() + u'/' + QString::fromLatin1(popup->metaObject()->className()) + u'/' + name;
-                if (popup->property("visible").toBool() || opened.contains(key))
-                    continue;
-                opened.insert(key);
-                QMetaObject::invokeMethod(popup, "open");
-                if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000)) {
-                    ADD_FAILURE() << what.toStdString() << ": " << name.toStdString() << " did not open";
-                    continue;
-                }
-                // What it loads as it opens (today's meetings) has come: no busy sign turns in it.
-                waitUntil([&] { return !busyUnder(popup->property("contentItem").value<QQuickItem *>()); }, 5000);
-                measureOne(window, what + u'/' + name);
-                shown.looked(window);
-                for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
-                    if (at->inherits("QQuickPopupItem")) {
-                        openEach(at);
-                        break;
-                    }
-                QMetaObject::invokeMethod(popup, "close");
-                waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+    measureOne(window, what);
+    shown.looked(window);
+    // Every menu and combo list the window holds, each row highlighted in turn as the keys highlight it.
+    if (!measure)
+        EXPECT_EQ(HighlightedRows::unreadable(window, &opened), QStringList()) << what.toStdString();
+    const std::function<void(QQuickItem *)> openEach = [&](QQuickItem *under) {
+        QList<QObject *> popups;
+        makeFirstShowSheets(under);
+        heldPopups(under, popups);
+        for (QObject *popup : std::as_const(popups)) {
+            const QString name = popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                               : popup->objectName();
+            const QString key = window->objectName() + u'/' + QString::fromLatin1(popup->metaObject()->className()) + u'/' + name;
+            if (popup->property("visible").toBool() || opened.contains(key))
+                continue;
+            opened.insert(key);
+            QMetaObject::invokeMethod(popup, "open");
+            if (!waitUntil([&] { return popup->property("opened").toBool(); }, 5000)) {
+                ADD_FAILURE() << what.toStdString() << ": " << name.toStdString() << " did not open";
+                continue;
             }
-        };
-        openEach(window->contentItem());
+            // What it loads as it opens (today's meetings) has come: no busy sign turns in it.
+            waitUntil([&] { return !busyUnder(popup->property("contentItem").value<QQuickItem *>()); }, 5000);
+            measureOne(window, what + u'/' + name);
+            shown.looked(window);
+            for (auto *at = popup->property("contentItem").value<QQuickItem *>(); at; at = at->parentItem())
+                if (at->inherits("QQuickPopupItem")) {
+                    openEach(at);
+                    break;
+                }
+            QMetaObject::invokeMethod(popup, "close");
+            waitUntil([&] { return !popup->property("visible").toBool(); }, 5000);
+        }
+    };
+    openEach(window->contentItem());
+    QList<QQuickWindow *> windows;
+    heldWindows(window->contentItem(), windows);
+    for (QQuickWindow *held : std::as_const(windows)) {
+        const QString name = held->objectName().isEmpty() ? QString::fromLatin1(held->metaObject()->className()) : held->objectName();
+        const QString key = window->objectName() + u"/window/"_s + name;
+        if (held->isVisible() || opened.contains(key))
+            continue;
+        opened.insert(key);
+        // Shown as its state would show it; the scene goes with the row.
+        held->setVisible(true);
+        if (!QTest::qWaitForWindowExposed(held)) {
+            ADD_FAILURE() << what.toStdString() << ": " << name.toStdString() << " did not show";
+            continue;
+        }
+        measureWithHeld(held, shown, what + u'/' + name, opened, measure);
+        held->setVisible(false);
     }
 }
 
+// Every window the app has on screen at `what`, each measured with what it holds (`measureWithHeld`).
+// `measure`, when given, measures instead of the texts and rows.
+void measureEveryWindow(ShownWindows &shown, const QString &what, QSet<QString> &opened, const WindowMeasure &measure = {})
+{
+    for (QQuickWindow *window : shown.visible()) {
+        if (!QTest::qWaitForWindowExposed(window))
+            continue;
+        measureWithHeld(window, shown, what, opened, measure);
+    }
+}
+
+// The kinds of window the app makes that a row cannot show, each with why.
+const QHash<QString, QString> unsweptKinds{
+    {u"demo/notepage/EntryPageDemoWindow.qml"_s,
+     u"a demonstration's host for the note page, made only by a launch switch; the page is the main window's"_s},
+    {u"demo/notepage/FailedNotesRowsWindow.qml"_s,
+     u"a demonstration's host for the notes list's failed rows, made only by a launch switch; the rows are the main window's"_s},
+};
+
+// Whether the run sweeps the whole table (TUVO_SWEEP_ROWS unset).
+bool sweepsEveryRow()
+{
+    return !qEnvironmentVariableIsSet("TUVO_SWEEP_ROWS");
+}
+
+// Every kind of window the app's sources can make was shown and looked at by a row of the table (`swept`), or
+// is one a row cannot show: a window the app gains fails the sweep, by its file, until a row opens it.
+void expectEveryWindowKindSwept(const QSet<QString> &swept)
+{
+    const QStringList kinds = WindowKinds::inSources(QStringLiteral(TUVO_SOURCE_DIR "/Tuvo_Cortivane"));
+    EXPECT_GE(kinds.size(), 15) << "the app's windows were not found in its sources";
+    std::cout << "window kinds in the sources: " << kinds.join(u", "_s).toStdString() << '\n';
+    QStringList unswept;
+    for (const QString &kind : kinds)
+        if (!swept.contains(kind) && !unsweptKinds.contains(kind))
+            unswept << kind;
+    EXPECT_EQ(unswept, QStringList()) << "windows the app can make that no row of the table shows";
+    for (auto it = unsweptKinds.cbegin(); it != unsweptKinds.cend(); ++it)
+        EXPECT_TRUE(kinds.contains(it.key())) << it.key().toStdString() << " is no window of the app any more";
+}
+
 // The table says how to open each window and what to show in it; what is measured is whatever windows and
-// popups the app then has on screen, every text and symbol in their trees. A window or popup shown on the
-// way that no view had on screen fails the row.
+// popups the app then has on screen, every text and symbol in their trees, and the windows their trees declare. A
+// window or popup shown on the way that no view had on screen fails the row; a kind of window the sources can
+// make that no row showed fails the sweep.
 TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
 {
     const StoredChoices kept;
+    QSet<QString> swept;
     for (const ColorAppearance look : {ColorAppearance::light, ColorAppearance::dark}) {
         const QString lookName = look == ColorAppearance::dark ? u"dark"_s : u"light"_s;
         for (const Row &row : rows) {
@@ -1465,15 +1705,19 @@ TEST_F(ReadabilitySweepTest, EveryTextStandsOutInBothAppearancesAtEachSize)
             EXPECT_EQ(shown.unlooked(), QStringList()) << row.name << " " << lookName.toStdString();
             if (look == ColorAppearance::light)
                 std::cout << row.name << ": popups opened at the last size: " << QStringList(opened.cbegin(), opened.cend()).join(u", "_s).toStdString() << '\n';
+            swept += shown.lookedKinds();
+            swept += QSet<QString>(scene.standsFor.cbegin(), scene.standsFor.cend());
             scene.window->close();
         }
     }
+    if (sweepsEveryRow())
+        expectEveryWindowKindSwept(swept);
 }
 
 // The same table, in a process of its own, walked by Tab: in every window the app then has on screen and in each
-// popup its tree holds (opened in turn as above), each stop Tab reaches draws its ring 3:1 from what it is drawn
-// on, in view, in both appearances. The rows' windows and popups are found from the running app: a control or
-// popup a window gains is walked without a row added.
+// popup and window its tree holds (opened in turn as above), each stop Tab reaches draws its ring 3:1 from what it
+// is drawn on, in view, in both appearances. The rows' windows and popups are found from the running app: a control
+// or popup a window gains is walked without a row added, and a kind of window no row shows fails as above.
 class FocusStopsSweepTest : public ReadabilitySweepTest
 {
 };
@@ -1481,6 +1725,7 @@ class FocusStopsSweepTest : public ReadabilitySweepTest
 TEST_F(FocusStopsSweepTest, EveryStopOfEveryWindowAndPopupDrawsItsRingInBothAppearances)
 {
     const StoredChoices kept;
+    QSet<QString> swept;
     const WindowMeasure walkByTab = [](QQuickWindow *window, const QString &what) {
         window->requestActivate();
         QStringList stops;
@@ -1504,9 +1749,13 @@ TEST_F(FocusStopsSweepTest, EveryStopOfEveryWindowAndPopupDrawsItsRingInBothAppe
                 const QString what = QString::fromLatin1(row.name) + u'-' + lookName + (view.isEmpty() ? u""_s : u'-' + view);
                 measureEveryWindow(shown, what, opened, walkByTab);
             }
+            swept += shown.lookedKinds();
+            swept += QSet<QString>(scene.standsFor.cbegin(), scene.standsFor.cend());
             scene.window->close();
         }
     }
+    if (sweepsEveryRow())
+        expectEveryWindowKindSwept(swept);
 }
 
 // The first shown item under `item` that shows a tooltip (its attached object), if any.
@@ -1577,8 +1826,14 @@ TEST_F(ReadabilitySweepTest, EveryWindowsPopupsFollowAnAppearanceSwitch)
                     const QImage picture = window->grabWindow();
                     if (rows && rows->width() > 6 && rows->height() > 6) {
                         EXPECT_EQ(WindowReadability::belowTextContrast(rows, picture), QStringList()) << name.toStdString();
-                        const QPointF corner = rows->mapToScene(QPointF(rows->width() - 3, 3));
-                        const QColor drawn = picture.pixelColor((corner * picture.devicePixelRatio()).toPoint());
+                        // Its ground at its top right corner, or inside the corner where that is rounded and bordered.
+                        const auto groundAt = [&](qreal in) {
+                            const QPointF at = rows->mapToScene(QPointF(rows->width() - in, in));
+                            return picture.pixelColor((at * picture.devicePixelRatio()).toPoint());
+                        };
+                        QColor drawn = groundAt(3);
+                        if (std::abs(drawn.lightness() - ground.lightness()) >= 60 && rows->width() > 24 && rows->height() > 24)
+                            drawn = groundAt(10);
                         EXPECT_LT(std::abs(drawn.lightness() - ground.lightness()), 60)
                             << name.toStdString() << ": its ground " << drawn.name().toStdString() << " follows the window's "
                             << ground.name().toStdString();

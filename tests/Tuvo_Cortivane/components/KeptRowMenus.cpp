@@ -22,10 +22,10 @@ struct Row
     QString file;
 };
 
-class Sweep
+class KeptRowSweep
 {
 public:
-    explicit Sweep(const QMap<QString, QString> &texts)
+    explicit KeptRowSweep(const QMap<QString, QString> &texts)
         : set(texts)
     {
     }
@@ -130,7 +130,7 @@ private:
 
 QStringList keptRowMenusLeftOpen(const QMap<QString, QString> &files)
 {
-    return Sweep(files).run();
+    return KeptRowSweep(files).run();
 }
 
 } // namespace quorvel::test
