@@ -3,7 +3,10 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace quorvel {
 
@@ -25,26 +28,32 @@ class DesktopAppLookup
 public:
     virtual ~DesktopAppLookup() = default;
     virtual std::optional<DesktopApp> find(const QString &appId) const = 0;
+    // Calls `changed` on the user-interface thread, while `context` lives, each time the answers may have
+    // changed (the installed programs were read again). A lookup whose answers stay calls nothing.
+    virtual void whenChanged(QObject * /*context*/, std::function<void()> /*changed*/) const {}
 
-    // Over the XDG application folders of this session.
+    // The session's DesktopAppIndex: answers at once from the entries read so far, for the user-interface thread.
     static DesktopAppLookup &system();
 };
 
 // Reads the desktop entries under the given "applications" folders (first match wins) and looks icons up in
-// the given data folders ("icons/hicolor/…", "pixmaps").
+// the given data folders ("icons/hicolor/…", "pixmaps"), at each find: it waits on the disk, so only workers
+// call it.
 class XdgDesktopAppLookup final : public DesktopAppLookup
 {
 public:
     XdgDesktopAppLookup(QStringList applicationFolders, QStringList dataFolders);
     // $XDG_DATA_HOME and $XDG_DATA_DIRS.
     static XdgDesktopAppLookup forSession();
+    // One over the session's folders for the whole run.
+    static const XdgDesktopAppLookup &session();
 
     std::optional<DesktopApp> find(const QString &appId) const override;
 
-private:
-    std::optional<DesktopApp> read(const QString &path, const QString &desktopId) const;
-    QString iconFile(const QString &icon) const;
+    const QStringList &applicationFolders() const { return m_applicationFolders; }
+    const QStringList &dataFolders() const { return m_dataFolders; }
 
+private:
     QStringList m_applicationFolders;
     QStringList m_dataFolders;
 };

@@ -27,8 +27,8 @@ class NotificationCenter;
 // It is the sidebar route "dictation". "--open-dictionary", the run's pending request (`pendingOpenDictionary`, set
 // by `MainWindowActivator::openDictionary` and taken by the next page) and "Quorvel.OpenDictionary" select the
 // Dictionary tab; the search field goes into the window toolbar's page slot. Program icons come from
-// `DesktopAppLookup`; only found icons are remembered, and the rows are made again only when the records or the
-// search change.
+// `DesktopAppLookup`; only found icons are remembered, and the rows are made again only when the records, the
+// search or the installed programs read change.
 class DictationHistoryView : public QObject
 {
     Q_OBJECT

@@ -70,6 +70,12 @@ DictationHistoryViewModel::DictationHistoryViewModel(Collaborators collaborators
 {
     if (const std::optional<QUuid> user = m_gateway.currentUserId(); user && m_kept)
         m_records = m_kept->find(*user, keptScope).value_or(QList<DictationRecord>());
+    // The programs read (again): rows made before may lack an icon found now, or show one since removed.
+    m_apps.whenChanged(this, [this] {
+        m_appIconCache.clear();
+        m_rows.reset();
+        Q_EMIT rowsChanged();
+    });
 }
 
 void DictationHistoryViewModel::setSearchText(const QString &text)

@@ -72,7 +72,8 @@ public:
     // The records whose cleaned text, raw text or app name holds the trimmed search text, ignoring case.
     QList<DictationRecord> filteredRecords() const;
     // One map per filtered record for the list: id, appName, time, text, rawText, language, isPolish, icon.
-    // Made again only when the records or the search change (each asks the desktop for the program's icon).
+    // Made again only when the records, the search or the programs read change (each asks the lookup for the
+    // program's icon).
     const QVariantList &rows() const;
 
     QCoro::Task<> load();

@@ -50,7 +50,8 @@ CallAppIcons::CallAppIcons(const DesktopAppLookup &lookup, QObject *parent)
 
 CallAppIcons &CallAppIcons::shared()
 {
-    static CallAppIcons *const instance = new CallAppIcons(DesktopAppLookup::system());
+    // Its lookups run on a worker: the reader that walks the entries at each find, not the user-interface index.
+    static CallAppIcons *const instance = new CallAppIcons(XdgDesktopAppLookup::session());
     return *instance;
 }
 

@@ -221,7 +221,7 @@ struct DetectedCallCard
     {
         // A lookup still running reads `apps`.
         waitUntil([] { return CallAppIcons::shared().isIdle(); });
-        CallAppIcons::shared().reset(DesktopAppLookup::system());
+        CallAppIcons::shared().reset(XdgDesktopAppLookup::session());
     }
 
     void show(const QString &view)

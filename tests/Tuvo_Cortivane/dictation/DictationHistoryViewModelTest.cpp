@@ -1,3 +1,4 @@
+#include "EventWait.h"
 #include "SignedInGatewayFixture.h"
 
 #include "dictation/DictationHistoryViewModel.h"
@@ -6,11 +7,15 @@
 #include "dictation/RecentDictationsStore.h"
 #include "dictation/RelativeDateText.h"
 
+#include "desktopapps/DesktopAppIndex.h"
 #include "desktopapps/DesktopAppLookup.h"
 #include "support/DateCoding.h"
+#include "support/FirstFrameWait.h"
 #include "support/UuidSource.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -198,6 +203,42 @@ TEST_F(DictationHistoryViewModelTest, AnIconIsRememberedOnlyForAnInstalledProgra
     EXPECT_EQ(apps.lookups(), 3);
     EXPECT_TRUE(model.appIcon(record(2, 0)).isEmpty()) << "no app id";
     EXPECT_EQ(apps.lookups(), 3);
+}
+
+// The session's programs are read off the user-interface thread: a page shown before that read ends gets the icons
+// when it ends, and loses one whose program was removed since.
+TEST_F(DictationHistoryViewModelTest, TheRowsFollowTheProgramsAsTheyAreRead)
+{
+    const QString applications = temp.path() + u"/share/applications"_s;
+    ASSERT_TRUE(QDir().mkpath(applications));
+    const QString icon = temp.path() + u"/editor.png"_s;
+    for (const auto &[path, bytes] : {std::pair{icon, QByteArray("png")},
+                                      std::pair{applications + u"/org.gnome.TextEditor.desktop"_s,
+                                                "[Desktop Entry]\nType=Application\nName=Text Editor\nIcon=" + QFile::encodeName(icon) + "\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // As at a start: the read waits for the main window's first frame, unless a find needs it first.
+    FirstFrameWait::hold();
+    DesktopAppIndex installed({applications}, {temp.path() + u"/share"_s});
+    DictationHistoryViewModel page{{service, dictations, history, recent, installed, clock}};
+    DictationRecord editor = record(1, 10);
+    editor.appBundleId = u"org.gnome.TextEditor"_s;
+    history.append(editor);
+    setCloudSync(false);
+    runTask(page.load());
+    const auto shownIcon = [&page] { return page.rows().value(0).toMap().value(u"icon"_s).toString(); };
+    EXPECT_EQ(shownIcon(), QString()) << "nothing read yet";
+    FirstFrameWait::release();
+
+    QSignalSpy rowsChanged(&page, &DictationHistoryViewModel::rowsChanged);
+    ASSERT_TRUE(waitUntil([&installed] { return installed.isRead(); }, 30000));
+    EXPECT_GE(rowsChanged.size(), 1);
+    EXPECT_EQ(shownIcon(), QUrl::fromLocalFile(icon).toString());
+
+    ASSERT_TRUE(QFile::remove(applications + u"/org.gnome.TextEditor.desktop"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownIcon().isEmpty(); }, 30000)) << "the icon of a program removed";
 }
 
 TEST(RelativeDateTextTest, NamesTheDayOrCountsInWords)

@@ -58,7 +58,7 @@ protected:
     {
         // A lookup still running reads `apps`.
         EXPECT_TRUE(test::waitUntil([] { return CallAppIcons::shared().isIdle(); }, 5000));
-        CallAppIcons::shared().reset(DesktopAppLookup::system());
+        CallAppIcons::shared().reset(XdgDesktopAppLookup::session());
     }
     // The card's icon once its program's lookup ended.
     QString settledIconSource()
