@@ -1,64 +1,28 @@
 #include "onboarding/GuestOnboardingDraftStore.h"
 
+#include "onboarding/GuestDraftFiles.h"
+
 #include "support/Clock.h"
-#include "support/FileReadError.h"
-#include "support/FileWriteError.h"
 #include "support/Logger.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtCore/QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+using namespace GuestDraftFiles;
+
 namespace {
-
-const QString draftFile = u"draft.json"_s;
-const QString pendingFile = u"pending.m4a"_s;
-const QString receiptFile = u"imported.json"_s;
-
-const Logger &draftLog()
-{
-    static const Logger logger(u"GuestOnboardingDraft"_s);
-    return logger;
-}
 
 QString audioNameFor(const QUuid &noteID)
 {
     return upperText(noteID) + u".m4a"_s;
-}
-
-void writeUserOnly(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (!written) {
-        draftLog().warning(u"⚠️", u"Could not write "_s + QFileInfo(path).fileName() + u": "_s + file.errorString());
-        throw FileWriteError();
-    }
-}
-
-QByteArray readLocalFile(const QUrl &url)
-{
-    QFile file(url.isLocalFile() ? url.toLocalFile() : QString());
-    if (!url.isLocalFile() || !file.open(QIODevice::ReadOnly))
-        throw FileReadError();
-    return file.readAll();
-}
-
-std::optional<Json> readJsonFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return tryParseJson(file.readAll());
 }
 
 } // namespace
@@ -104,27 +68,18 @@ QString GuestOnboardingDraftStore::pathOf(const QString &name) const
     return QDir(m_directory).filePath(name);
 }
 
-// No backup-exclusion mark exists for a folder here, so none is set.
-void GuestOnboardingDraftStore::makeFolder() const
-{
-    if (!QDir().mkpath(m_directory)
-        || !QFile::setPermissions(m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        draftLog().warning(u"⚠️", u"The guest draft folder could not be made"_s);
-        throw FileWriteError();
-    }
-}
 
 void GuestOnboardingDraftStore::load()
 {
-    if (const std::optional<Json> json = readJsonFile(pathOf(receiptFile))) {
+    if (const std::optional<Json> json = readJson(pathOf(receiptFile))) {
         try {
             m_receipt = Receipt::fromJson(*json);
         } catch (const JsonDecodingError &) {
-            draftLog().warning(u"⚠️", u"The import receipt does not read; ignored"_s);
+            GuestDraftFiles::log().warning(u"⚠️", u"The import receipt does not read; ignored"_s);
         }
     }
 
-    const std::optional<Json> json = readJsonFile(pathOf(draftFile));
+    const std::optional<Json> json = readJson(pathOf(draftFile));
     if (!json)
         return;
     Draft loaded;
@@ -132,17 +87,17 @@ void GuestOnboardingDraftStore::load()
         loaded = Draft::fromJson(*json);
         loaded.note.validate();
     } catch (const QuorvelError &) {
-        draftLog().warning(u"⚠️", u"The guest draft does not read or is not a usable note; ignored"_s);
+        GuestDraftFiles::log().warning(u"⚠️", u"The guest draft does not read or is not a usable note; ignored"_s);
         return;
     }
     // The one name from the file that becomes a path: it must be the note's own.
     if (loaded.audioName != audioNameFor(loaded.note.id)) {
-        draftLog().warning(u"⚠️", u"The guest draft "_s + upperText(loaded.note.id) + u" names another audio file; ignored"_s);
+        GuestDraftFiles::log().warning(u"⚠️", u"The guest draft "_s + upperText(loaded.note.id) + u" names another audio file; ignored"_s);
         return;
     }
     m_draft = loaded;
     if (!m_draft->ownerID && m_draft->note.createdAt.msecsTo(m_clock.now()) > expirySeconds * 1000) {
-        draftLog().info(u"🗑️", u"The unclaimed guest draft "_s + upperText(loaded.note.id) + u" expired; removed"_s);
+        GuestDraftFiles::log().info(u"🗑️", u"The unclaimed guest draft "_s + upperText(loaded.note.id) + u" expired; removed"_s);
         clearDraft();
     }
 }
@@ -165,41 +120,56 @@ std::optional<QUrl> GuestOnboardingDraftStore::pendingAudioURL() const
     return QUrl::fromLocalFile(pending.filePath());
 }
 
-void GuestOnboardingDraftStore::stagePendingAudio(const QUrl &recording)
+QCoro::Task<> GuestOnboardingDraftStore::stagePendingAudio(QUrl recording)
 {
-    makeFolder();
-    writeUserOnly(pathOf(pendingFile), readLocalFile(recording));
+    co_await runOffThread([directory = m_directory, recording = std::move(recording)] { stage(directory, recording); });
 }
 
-void GuestOnboardingDraftStore::save(const GuestOnboardingNote &note, const QUrl &audioAt)
+QCoro::Task<> GuestOnboardingDraftStore::save(GuestOnboardingNote note, QUrl audioAt)
 {
     note.validate();
-    if (m_importing)
+    if (m_importing || m_saving)
         throw GuestOnboardingError(GuestOnboardingErrorKind::alreadyImporting);
     if (m_draft && m_draft->ownerID)
         throw GuestOnboardingError(GuestOnboardingErrorKind::differentAccount);
-    makeFolder();
     const QString audioName = audioNameFor(note.id);
-    const QByteArray audio = readLocalFile(audioAt);
-    if (audio.isEmpty())
-        throw GuestOnboardingError(GuestOnboardingErrorKind::missingAudio);
-    writeUserOnly(pathOf(audioName), audio);
-    // Should this write fail, the audio just written stays behind until the next save or clear.
     const Draft saved{note, std::nullopt, audioName};
-    writeUserOnly(pathOf(draftFile), QByteArray::fromStdString(saved.toJson().dump()));
-    if (m_draft && m_draft->audioName != audioName)
-        QFile::remove(pathOf(m_draft->audioName));
+    const QString directory = m_directory;
+    const quint64 clears = m_clears;
+    m_saving = true;
+
+    const QPointer<GuestOnboardingDraftStore> alive(this);
+    qint64 copied = 0;
+    try {
+        copied = co_await runOffThread([directory, audioAt = std::move(audioAt),
+                                        draft = QByteArray::fromStdString(saved.toJson().dump()), audioName,
+                                        replaced = m_draft ? m_draft->audioName : QString()] {
+            return writeDraft(directory, audioAt, draft, audioName, replaced);
+        });
+    } catch (...) {
+        if (alive)
+            m_saving = false;
+        throw;
+    }
+    if (!alive)
+        co_return;
+    m_saving = false;
+    if (m_clears != clears) {
+        QFile::remove(pathOf(audioName));
+        QFile::remove(pathOf(draftFile));
+        GuestDraftFiles::log().info(u"🗑️", u"Guest draft "_s + upperText(note.id) + u" cleared while it was saved"_s);
+        co_return;
+    }
     m_draft = saved;
-    QFile::remove(pathOf(pendingFile));
-    draftLog().info(u"💾", u"Guest draft "_s + upperText(note.id) + u" saved with "_s + QString::number(audio.size())
-                               + u" bytes of audio"_s);
+    GuestDraftFiles::log().info(u"💾", u"Guest draft "_s + upperText(note.id) + u" saved with "_s
+                                           + QString::number(copied) + u" bytes of audio"_s);
 }
 
 QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer importer)
 {
     if (!m_draft)
         co_return;
-    if (m_importing)
+    if (m_importing || m_saving)
         throw GuestOnboardingError(GuestOnboardingErrorKind::alreadyImporting);
     if (m_draft->ownerID && *m_draft->ownerID != ownerID)
         throw GuestOnboardingError(GuestOnboardingErrorKind::differentAccount);
@@ -213,7 +183,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     m_draft = claimed;
     m_importing = true;
     const QUuid noteID = claimed.note.id;
-    draftLog().info(u"📤", u"Importing guest draft "_s + upperText(noteID));
+    GuestDraftFiles::log().info(u"📤", u"Importing guest draft "_s + upperText(noteID));
 
     const QPointer<GuestOnboardingDraftStore> alive(this);
     try {
@@ -222,7 +192,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     } catch (...) {
         if (alive) {
             m_importing = false;
-            draftLog().warning(u"⚠️", u"Importing guest draft "_s + upperText(noteID) + u" failed; it stays claimed"_s);
+            GuestDraftFiles::log().warning(u"⚠️", u"Importing guest draft "_s + upperText(noteID) + u" failed; it stays claimed"_s);
         }
         throw;
     }
@@ -239,7 +209,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     m_receipt = made;
     clearAll();
     m_importing = false;
-    draftLog().info(u"✅", u"Guest draft "_s + upperText(noteID) + u" imported"_s);
+    GuestDraftFiles::log().info(u"✅", u"Guest draft "_s + upperText(noteID) + u" imported"_s);
 }
 
 bool GuestOnboardingDraftStore::hasImported(const QUuid &ownerID) const
@@ -256,6 +226,7 @@ std::optional<QUuid> GuestOnboardingDraftStore::importedNoteID(const QUuid &owne
 
 void GuestOnboardingDraftStore::clearDraft()
 {
+    ++m_clears;
     if (m_draft)
         QFile::remove(pathOf(m_draft->audioName));
     QFile::remove(pathOf(draftFile));

@@ -16,7 +16,8 @@ class Clock;
 // A guest's note and its recording kept in one folder until the first account that signs in claims
 // and imports it: "draft.json", "<NOTE-ID>.m4a", a staged "pending.m4a" and the last import's receipt
 // "imported.json". Files are this user's only (0600 in a 0700 folder) and written atomically. An
-// unclaimed draft expires 7 days after its note was made. Used on the UI thread.
+// unclaimed draft expires 7 days after its note was made. Used on the UI thread; a recording is copied on a
+// worker, and a save started goes on to its end on disk when the store goes meanwhile.
 class GuestOnboardingDraftStore : public QObject
 {
     Q_OBJECT
@@ -64,11 +65,14 @@ public:
     std::optional<QUrl> pendingAudioURL() const;
 
     // Copies a local recording to "pending.m4a". Throws FileReadError or FileWriteError.
-    void stagePendingAudio(const QUrl &recording);
-    // Makes the note and a copy of its recording the unclaimed draft, replacing an unclaimed one.
-    // Throws GuestOnboardingError (invalidResult, alreadyImporting, differentAccount, missingAudio for
-    // an empty recording), FileReadError or FileWriteError.
-    void save(const GuestOnboardingNote &note, const QUrl &audioAt);
+    QCoro::Task<> stagePendingAudio(QUrl recording);
+    // Makes the note and a copy of its recording the unclaimed draft, replacing an unclaimed one: the copy
+    // and then "draft.json" are written before the draft changes. Throws GuestOnboardingError
+    // (invalidResult, alreadyImporting also while another save runs, differentAccount, missingAudio for an
+    // empty recording), FileReadError or FileWriteError. A clearDraft or clearAll while it runs wins.
+    QCoro::Task<> save(GuestOnboardingNote note, QUrl audioAt);
+    // A save is under way.
+    bool saving() const { return m_saving; }
     // Claims the draft for `ownerID` and runs `importer`; on success writes the receipt and removes
     // the draft's files. Does nothing without a draft. A failure leaves the draft claimed.
     QCoro::Task<> importDraft(QUuid ownerID, Importer importer);
@@ -82,13 +86,15 @@ public:
 
 private:
     QString pathOf(const QString &name) const;
-    void makeFolder() const;
     void load();
 
     QString m_directory;
     const Clock &m_clock;
     std::optional<Draft> m_draft;
     bool m_importing = false;
+    bool m_saving = false;
+    // Grows at every clearDraft: a save that began before it leaves nothing behind.
+    quint64 m_clears = 0;
     std::optional<Receipt> m_receipt;
 };
 

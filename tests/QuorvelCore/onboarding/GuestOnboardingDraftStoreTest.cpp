@@ -4,6 +4,8 @@
 #include "support/FileWriteError.h"
 #include "support/Json.h"
 
+#include "EventLoopStall.h"
+#include "EventWait.h"
 #include "Gate.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
@@ -15,6 +17,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <stdexcept>
@@ -100,15 +106,21 @@ protected:
         file.write(bytes);
     }
 
-    template<typename F>
-    static std::optional<Kind> guestErrorOf(F &&action)
+    static std::optional<Kind> kindOf(std::exception_ptr error)
     {
         try {
-            action();
-        } catch (const GuestOnboardingError &error) {
-            return error.kind();
+            std::rethrow_exception(error);
+        } catch (const GuestOnboardingError &guest) {
+            return guest.kind();
+        } catch (...) {
         }
         return std::nullopt;
+    }
+
+    static std::optional<Kind> saveRefusal(QCoro::Task<> saving)
+    {
+        const std::optional<GuestOnboardingError> error = test::errorOf<GuestOnboardingError>(std::move(saving));
+        return error ? std::optional<Kind>(error->kind()) : std::nullopt;
     }
 
     test::ManualClock clock{noteMade.addSecs(60)};
@@ -119,9 +131,9 @@ TEST_F(GuestOnboardingDraftStoreTest, SavedDraftIsUserOnlyAndReloads)
     const test::LogCapture log;
     {
         GuestOnboardingDraftStore guest(store(), clock);
-        guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
+        test::runTask(guest.stagePendingAudio(recording("staged", u"staged.m4a"_s)));
         ASSERT_TRUE(guest.pendingAudioURL());
-        guest.save(guestNote(), recording());
+        test::runTask(guest.save(guestNote(), recording()));
 
         ASSERT_TRUE(guest.draft());
         EXPECT_EQ(guest.draft()->audioName, noteAudio);
@@ -215,21 +227,21 @@ TEST_F(GuestOnboardingDraftStoreTest, SaveRefusals)
     GuestOnboardingDraftStore guest(store(), clock);
     GuestOnboardingNote unusable = guestNote();
     unusable.transcript = u"  "_s;
-    EXPECT_EQ(guestErrorOf([&] { guest.save(unusable, recording()); }), Kind::invalidResult);
+    EXPECT_EQ(saveRefusal(guest.save(unusable, recording())), Kind::invalidResult);
     EXPECT_FALSE(QFile::exists(store()));
 
-    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording("")); }), Kind::missingAudio);
+    EXPECT_EQ(saveRefusal(guest.save(guestNote(), recording(""))), Kind::missingAudio);
     EXPECT_TRUE(QFileInfo(store()).isDir());
     EXPECT_TRUE(QDir(store()).isEmpty());
-    EXPECT_THROW(guest.save(guestNote(), QUrl::fromLocalFile(pathTo(u"gone.m4a"_s))), FileReadError);
+    EXPECT_THROW(test::runTask(guest.save(guestNote(), QUrl::fromLocalFile(pathTo(u"gone.m4a"_s)))), FileReadError);
     EXPECT_FALSE(guest.draft());
 
     // A second note replaces the first and its audio.
-    guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
-    guest.save(guestNote(), recording("first"));
+    test::runTask(guest.stagePendingAudio(recording("staged", u"staged.m4a"_s)));
+    test::runTask(guest.save(guestNote(), recording("first")));
     const GuestOnboardingNote second = guestNote(u"0000000B-0000-4000-8000-000000000002"_s);
-    guest.stagePendingAudio(recording("staged", u"staged.m4a"_s));
-    guest.save(second, recording("second"));
+    test::runTask(guest.stagePendingAudio(recording("staged", u"staged.m4a"_s)));
+    test::runTask(guest.save(second, recording("second")));
     EXPECT_EQ(guest.draft()->note, second);
     EXPECT_FALSE(QFile::exists(inStore(noteAudio)));
     EXPECT_EQ(contents(inStore(u"0000000B-0000-4000-8000-000000000002.m4a"_s)), "second");
@@ -240,7 +252,7 @@ TEST_F(GuestOnboardingDraftStoreTest, SaveRefusals)
     failing->fails = true;
     EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(failing))), std::runtime_error);
     const QByteArray claimedOnDisk = contents(inStore(u"draft.json"_s));
-    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording("third")); }), Kind::differentAccount);
+    EXPECT_EQ(saveRefusal(guest.save(guestNote(), recording("third"))), Kind::differentAccount);
     EXPECT_EQ(contents(inStore(u"draft.json"_s)), claimedOnDisk);
     EXPECT_FALSE(QFile::exists(inStore(noteAudio)));
 }
@@ -253,7 +265,7 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     EXPECT_EQ(script->calls, 0);
     EXPECT_FALSE(guest.hasImported(accountA));
 
-    guest.save(guestNote(), recording());
+    test::runTask(guest.save(guestNote(), recording()));
     QFile::remove(inStore(noteAudio));
     auto missing = test::errorOf<GuestOnboardingError>(guest.importDraft(accountA, importerFor(script)));
     ASSERT_TRUE(missing);
@@ -261,7 +273,7 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     EXPECT_FALSE(parseJson(contents(inStore(u"draft.json"_s))).contains("ownerID"));
     EXPECT_EQ(script->calls, 0);
 
-    guest.save(guestNote(), recording());
+    test::runTask(guest.save(guestNote(), recording()));
     script->fails = true;
     EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(script))), std::runtime_error);
     EXPECT_EQ(script->calls, 1);
@@ -283,7 +295,7 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     auto outcome = std::make_shared<test::TaskOutcome>();
     QCoro::Task<> running = test::trackOutcome(guest.importDraft(accountA, importerFor(script)), outcome);
     EXPECT_TRUE(guest.importing());
-    EXPECT_EQ(guestErrorOf([&] { guest.save(guestNote(), recording()); }), Kind::alreadyImporting);
+    EXPECT_EQ(saveRefusal(guest.save(guestNote(), recording())), Kind::alreadyImporting);
     auto twice = test::errorOf<GuestOnboardingError>(guest.importDraft(accountA, importerFor(script)));
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->kind(), Kind::alreadyImporting);
@@ -308,7 +320,7 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     EXPECT_EQ(later.importedNoteID(accountB), std::nullopt);
 
     // A new guest note after the import starts a fresh draft; the receipt stays.
-    guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording());
+    test::runTask(guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording()));
     EXPECT_TRUE(guest.hasImported(accountA));
     EXPECT_FALSE(guest.draft()->ownerID);
 }
@@ -317,14 +329,15 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
 TEST_F(GuestOnboardingDraftStoreTest, FailedWritesKeepThePreviousState)
 {
     GuestOnboardingDraftStore guest(store(), clock);
-    guest.save(guestNote(), recording("first"));
+    test::runTask(guest.save(guestNote(), recording("first")));
     const QByteArray firstDraft = contents(inStore(u"draft.json"_s));
 
     // The draft file does not take the second note: the first stays, the new audio is left behind.
     const QString secondAudio = u"0000000B-0000-4000-8000-000000000002.m4a"_s;
     ASSERT_TRUE(QFile::rename(inStore(u"draft.json"_s), inStore(u"draft.json.kept"_s)));
     ASSERT_TRUE(QDir().mkpath(inStore(u"draft.json"_s)));
-    EXPECT_THROW(guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording("second")), FileWriteError);
+    EXPECT_THROW(test::runTask(guest.save(guestNote(u"0000000B-0000-4000-8000-000000000002"_s), recording("second"))),
+                 FileWriteError);
     EXPECT_EQ(guest.draft()->note, guestNote());
     EXPECT_EQ(contents(inStore(noteAudio)), "first");
     EXPECT_EQ(contents(inStore(secondAudio)), "second");
@@ -348,11 +361,105 @@ TEST_F(GuestOnboardingDraftStoreTest, FailedWritesKeepThePreviousState)
     EXPECT_TRUE(guest.hasImported(accountA));
 }
 
+// The recording is a pipe: its copy waits until the test writes it, as a read of a slow disk would.
+TEST_F(GuestOnboardingDraftStoreTest, TheRecordingIsCopiedOffTheWindowsThreadBeforeTheDraftChanges)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray written;
+        // What happens while the copy is held.
+        enum class Meanwhile { nothing, storeGoes, cleared } meanwhile;
+        std::optional<Kind> refusal;
+    };
+    using Meanwhile = Case::Meanwhile;
+    const QList<Case> cases{
+        {"a copy that ends", "m4a bytes of the thought", Meanwhile::nothing, std::nullopt},
+        {"a store that goes before its save ends", "m4a bytes of the thought", Meanwhile::storeGoes, std::nullopt},
+        {"a draft cleared while it is saved", "m4a bytes of the thought", Meanwhile::cleared, std::nullopt},
+        {"a recording that turns out empty", "", Meanwhile::nothing, Kind::missingAudio},
+    };
+    const GuestOnboardingNote second = guestNote(u"0000000B-0000-4000-8000-000000000002"_s);
+    const QString secondAudio = u"0000000B-0000-4000-8000-000000000002.m4a"_s;
+    for (const Case &c : cases) {
+        QDir(store()).removeRecursively();
+        auto guest = std::make_unique<GuestOnboardingDraftStore>(store(), clock);
+        test::runTask(guest->save(guestNote(), recording("first")));
+        const QByteArray firstDraft = contents(inStore(u"draft.json"_s));
+        test::runTask(guest->stagePendingAudio(recording("staged", u"staged.m4a"_s)));
+
+        const QString pipe = pathTo(u"held.m4a"_s);
+        QFile::remove(pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        int writer = -1;
+        const auto copyWaits = [&] {
+            writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        };
+        auto outcome = std::make_shared<test::TaskOutcome>();
+        std::optional<QCoro::Task<>> saving;
+        {
+            // Ends a copy held on this thread: the pipe opened and closed, an empty recording.
+            const test::EventLoopStall stall([pipe] {
+                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            saving.emplace(test::trackOutcome(guest->save(second, QUrl::fromLocalFile(pipe)), outcome));
+            ASSERT_TRUE(test::waitUntil(copyWaits, 30000)) << c.name << ": the copy waits on the recording";
+            EXPECT_FALSE(stall.released()) << c.name << ": the window's thread waited " << stall.longestMs() << " ms";
+        }
+        EXPECT_TRUE(guest->saving()) << c.name;
+        EXPECT_EQ(guest->draft()->note, guestNote()) << c.name << ": the draft changes once the copy is whole";
+        EXPECT_EQ(contents(inStore(u"draft.json"_s)), firstDraft) << c.name;
+        EXPECT_EQ(saveRefusal(guest->save(second, recording())), Kind::alreadyImporting) << c.name;
+        auto script = std::make_shared<ImportScript>();
+        const auto importing = test::errorOf<GuestOnboardingError>(guest->importDraft(accountA, importerFor(script)));
+        EXPECT_EQ(importing ? std::optional(importing->kind()) : std::nullopt, Kind::alreadyImporting) << c.name;
+        EXPECT_EQ(script->calls, 0) << c.name;
+        if (c.meanwhile == Meanwhile::storeGoes)
+            guest.reset();
+        else if (c.meanwhile == Meanwhile::cleared)
+            guest->clearAll();
+
+        EXPECT_EQ(::write(writer, c.written.constData(), size_t(c.written.size())), c.written.size()) << c.name;
+        ::close(writer);
+        ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 30000)) << c.name;
+
+        const GuestOnboardingDraftStore reloaded(store(), clock);
+        if (c.refusal) {
+            ASSERT_TRUE(outcome->error) << c.name;
+            EXPECT_EQ(kindOf(outcome->error), c.refusal) << c.name;
+            EXPECT_FALSE(guest->saving()) << c.name;
+            EXPECT_EQ(guest->draft()->note, guestNote()) << c.name;
+            EXPECT_EQ(contents(inStore(u"draft.json"_s)), firstDraft) << c.name;
+            EXPECT_EQ(contents(inStore(noteAudio)), "first") << c.name;
+            EXPECT_TRUE(QFile::exists(inStore(u"pending.m4a"_s))) << c.name << ": kept for another try";
+        } else if (c.meanwhile == Meanwhile::cleared) {
+            EXPECT_FALSE(outcome->error) << c.name;
+            EXPECT_FALSE(guest->draft()) << c.name;
+            EXPECT_FALSE(reloaded.draft()) << c.name;
+            EXPECT_TRUE(QDir(store()).isEmpty()) << c.name << ": " << QDir(store()).entryList().join(u' ').toStdString();
+        } else {
+            EXPECT_FALSE(outcome->error) << c.name;
+            if (guest) {
+                EXPECT_FALSE(guest->saving()) << c.name;
+                EXPECT_EQ(guest->draft()->note, second) << c.name;
+            }
+            ASSERT_TRUE(reloaded.draft()) << c.name;
+            EXPECT_EQ(reloaded.draft()->note, second) << c.name;
+            EXPECT_EQ(contents(inStore(secondAudio)), c.written) << c.name;
+            EXPECT_FALSE(QFile::exists(inStore(noteAudio))) << c.name << ": the audio it replaced";
+            EXPECT_FALSE(QFile::exists(inStore(u"pending.m4a"_s))) << c.name;
+        }
+    }
+}
+
 TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)
 {
     GuestOnboardingDraftStore guest(store(), clock);
     EXPECT_FALSE(guest.pendingAudioURL());
-    guest.stagePendingAudio(recording("staged"));
+    test::runTask(guest.stagePendingAudio(recording("staged")));
     const QString pending = inStore(u"pending.m4a"_s);
     EXPECT_EQ(contents(pending), "staged");
     EXPECT_EQ(QFileInfo(pending).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -364,7 +471,7 @@ TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)
     EXPECT_FALSE(guest.pendingAudioURL());
     EXPECT_TRUE(QFile::exists(pending));
 
-    EXPECT_THROW(guest.stagePendingAudio(QUrl(u"https://example.com/take.m4a"_s)), FileReadError);
+    EXPECT_THROW(test::runTask(guest.stagePendingAudio(QUrl(u"https://example.com/take.m4a"_s))), FileReadError);
     guest.clearAll();
     EXPECT_FALSE(QFile::exists(pending));
 }
