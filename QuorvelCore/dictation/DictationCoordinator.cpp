@@ -81,6 +81,21 @@ QString DictationCoordinator::messageFor(Failure failure, const QString &serverT
     return serverText;
 }
 
+bool DictationCoordinator::TargetApp::takeNameOf(const TargetApp &named)
+{
+    if (named.pid != pid || named.bundleID != bundleID || (named.name == name && named.iconPath == iconPath))
+        return false;
+    name = named.name;
+    iconPath = named.iconPath;
+    return true;
+}
+
+void DictationCoordinator::nameTargetApp(const TargetApp &named)
+{
+    if (m_targetApp && m_targetApp->takeNameOf(named))
+        Q_EMIT targetAppChanged();
+}
+
 QString DictationCoordinator::failureMessage() const
 {
     return m_failure ? messageFor(*m_failure, m_serverText) : QString();
@@ -130,6 +145,7 @@ void DictationCoordinator::startListening()
         fireAndForget(m_services.warmUp(), QStringLiteral("dictation warm-up"));
     // Taken at the press, so a focus change while speaking does not move the words.
     m_targetApp = m_services.frontmostApp ? m_services.frontmostApp() : std::nullopt;
+    Q_EMIT targetAppChanged();
     const quint64 generation = ++m_startGeneration;
     assignPhase(Outcome{Phase::listening});
     bindCancelKey(true);
@@ -421,6 +437,7 @@ void DictationCoordinator::setPhase(Phase phase)
     assignPhase(Outcome{phase});
     if (phase == Phase::idle) {
         m_targetApp.reset();
+        Q_EMIT targetAppChanged();
         m_listeningHint.reset();
         if (m_services.hideHUD)
             m_services.hideHUD();
@@ -529,6 +546,7 @@ void DictationCoordinator::retry()
         return;
     m_autoDismiss.reset();
     m_targetApp = m_retained->target;
+    Q_EMIT targetAppChanged();
     assignPhase(Outcome{Phase::transcribing});
     if (!widgetIsHandlingDictationUI && m_services.presentHUD)
         m_services.presentHUD();

@@ -60,7 +60,7 @@ class DictationCoordinator final : public QObject
     Q_PROPERTY(QString fallbackReason READ fallbackReasonText NOTIFY phaseChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
     Q_PROPERTY(QString listeningHint READ listeningHint NOTIFY phaseChanged)
-    Q_PROPERTY(QString targetIconPath READ targetIconPath NOTIFY phaseChanged)
+    Q_PROPERTY(QString targetIconPath READ targetIconPath NOTIFY targetAppChanged)
     Q_PROPERTY(bool offersRetry READ offersRetry NOTIFY retainedFailureChanged)
 
 public:
@@ -77,6 +77,9 @@ public:
         std::optional<QString> bundleID;
         std::optional<QString> name;
         QString iconPath;
+        // Takes the name and icon of `named` when it is this target's process and window class; whether they
+        // changed.
+        bool takeNameOf(const TargetApp &named);
         friend bool operator==(const TargetApp &, const TargetApp &) = default;
     };
 
@@ -164,6 +167,9 @@ public:
     static QString messageFor(Failure failure, const QString &serverText = {});
     const std::optional<TargetApp> &targetApp() const { return m_targetApp; }
     QString targetIconPath() const { return m_targetApp ? m_targetApp->iconPath : QString(); }
+    // The target's program as known now (the installed programs read since the press): its name and icon are
+    // taken while the target is still that process's window of that class.
+    void nameTargetApp(const TargetApp &named);
     // The caller's hint while listening, when one was given.
     QString listeningHint() const { return m_listeningHint.value_or(QString()); }
     const QUuid &currentDictationKey() const { return m_currentDictationKey; }
@@ -209,6 +215,7 @@ public:
 Q_SIGNALS:
     void phaseChanged();
     void retainedFailureChanged();
+    void targetAppChanged();
 
 private:
     struct Outcome

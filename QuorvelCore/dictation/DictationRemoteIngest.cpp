@@ -74,6 +74,7 @@ void DictationCoordinator::ingestRemote(const DictationRecord &record)
     if (m_services.fileRecent)
         m_services.fileRecent(record);
     m_targetApp = front;
+    Q_EMIT targetAppChanged();
     assignPhase(Outcome{Phase::inserting});
     if (!widgetIsHandlingDictationUI && m_services.presentHUD)
         m_services.presentHUD();

@@ -87,6 +87,12 @@ QString PolishCoordinator::messageFor(const Failure &failure) const
     return {};
 }
 
+void PolishCoordinator::nameTargetApp(const DictationCoordinator::TargetApp &named)
+{
+    if (m_targetApp && m_targetApp->takeNameOf(named))
+        Q_EMIT targetAppChanged();
+}
+
 QString PolishCoordinator::failureMessage() const
 {
     return m_failure ? messageFor(*m_failure) : QString();
@@ -149,6 +155,7 @@ void PolishCoordinator::polishSelection()
     }
     m_autoDismiss.reset();
     m_targetApp = m_services.frontmostApp ? m_services.frontmostApp() : std::nullopt;
+    Q_EMIT targetAppChanged();
     setWorkingPhase(Phase::grabbing);
     fireAndForget(runPolish(run), QStringLiteral("polish"));
 }
@@ -321,6 +328,7 @@ bool PolishCoordinator::runDemo(const QStringList &arguments, const QString &pro
     mail.name = QStringLiteral("Mail");
     mail.iconPath = m_services.themeIconFile ? m_services.themeIconFile(QStringLiteral("internet-mail")) : QString();
     m_targetApp = mail;
+    Q_EMIT targetAppChanged();
     const QString state = arguments.at(at + 1);
     if (state == u"polishing")
         showDemo(Phase::polishing);

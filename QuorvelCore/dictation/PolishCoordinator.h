@@ -32,7 +32,7 @@ class PolishCoordinator final : public QObject
     Q_PROPERTY(int phase READ phaseValue NOTIFY phaseChanged)
     Q_PROPERTY(QString preview READ preview NOTIFY phaseChanged)
     Q_PROPERTY(QString failureMessage READ failureMessage NOTIFY phaseChanged)
-    Q_PROPERTY(QString targetIconPath READ targetIconPath NOTIFY phaseChanged)
+    Q_PROPERTY(QString targetIconPath READ targetIconPath NOTIFY targetAppChanged)
     Q_PROPERTY(bool showsEnableButton READ showsEnableButton NOTIFY phaseChanged)
 
 public:
@@ -105,6 +105,8 @@ public:
     QString messageFor(const Failure &failure) const;
     const std::optional<DictationCoordinator::TargetApp> &targetApp() const { return m_targetApp; }
     QString targetIconPath() const { return m_targetApp ? m_targetApp->iconPath : QString(); }
+    // As DictationCoordinator::nameTargetApp.
+    void nameTargetApp(const DictationCoordinator::TargetApp &named);
     bool showsEnableButton() const;
 
     // The failure a thrown error of the copy edit stands for.
@@ -131,6 +133,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void targetAppChanged();
 
 private:
     struct Result

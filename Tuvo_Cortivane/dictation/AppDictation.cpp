@@ -1,4 +1,5 @@
 #include "AppDictation.h"
+#include "FrontmostTarget.h"
 #include "DesktopOffers.h"
 
 #include "DictationDiskRefusal.h"
@@ -86,22 +87,7 @@ bool VoiceRecorderForDictation::isPermissionDenied(std::exception_ptr error) con
 std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps)
 {
     const std::optional<FrontWindow> front = keyboard.frontWindow();
-    if (!front || !front->pid)
-        return std::nullopt;
-    DictationCoordinator::TargetApp target;
-    target.pid = *front->pid;
-    if (!front->windowClass.isEmpty())
-        target.bundleID = front->windowClass;
-    std::optional<DesktopApp> app = front->windowClass.isEmpty() ? std::nullopt : apps.find(front->windowClass);
-    if (!app && !front->windowInstance.isEmpty())
-        app = apps.find(front->windowInstance);
-    if (app) {
-        target.name = app->name;
-        target.iconPath = app->iconPath;
-    } else if (!front->windowClass.isEmpty()) {
-        target.name = front->windowClass;
-    }
-    return target;
+    return front ? targetAppOf(*front, apps) : std::nullopt;
 }
 
 namespace {
@@ -180,9 +166,11 @@ void installDictation(QQmlEngine &engine)
         return phase == VoiceCaptureCoordinator::PhaseState::recording
             || phase == VoiceCaptureCoordinator::PhaseState::uploading;
     };
-    services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
-        return parts->keyboard ? frontmostTargetApp(*parts->keyboard, DesktopAppLookup::system()) : std::nullopt;
-    };
+    // Made now, so the session's programs are read once the main window has drawn, before a first press.
+    static FrontmostTarget *const front = new FrontmostTarget(
+        parts->keyboard.get(), DesktopAppLookup::system(), &coordinator,
+        [&coordinator](const DictationCoordinator::TargetApp &named) { coordinator.nameTargetApp(named); });
+    services.frontmostApp = [] { return front->take(); };
     services.bindCancelKey = [](bool bound) {
         GlobalShortcutRegistry &registry = GlobalShortcutRegistry::shared();
         const std::optional<QKeySequence> escape = bound ? std::optional<QKeySequence>(QKeySequence(Qt::Key_Escape)) : std::nullopt;

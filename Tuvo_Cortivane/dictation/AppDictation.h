@@ -33,9 +33,7 @@ private:
     MacVoiceRecorder &m_recorder;
 };
 
-// The window in front as a dictation's target: its process, its window class standing in for a bundle
-// identifier, and the name and icon of the installed program behind that class as `apps` knows it now (the
-// session's index answers at once: a program it has not read yet is named by its class, without an icon).
+// The window in front as a dictation's target (targetAppOf).
 std::optional<DictationCoordinator::TargetApp> frontmostTargetApp(PasteKeyboard &keyboard, const DesktopAppLookup &apps);
 
 // Wires the app's dictation: the shared coordinator over its own recorder ("dictations", 48 kbit/s), the

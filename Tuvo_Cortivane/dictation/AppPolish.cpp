@@ -3,6 +3,7 @@
 #include "HudNotice.h"
 
 #include "AppDictation.h"
+#include "FrontmostTarget.h"
 #include "PolishHUDController.h"
 #include "SelectionGrabber.h"
 #include "TextInsertionService.h"
@@ -77,9 +78,10 @@ void installPolish(QQmlEngine &engine)
     services.isAuthenticated = [] { return SupabaseService::shared().isAuthenticated(); };
     services.isTrusted = [&insertion] { return insertion.isProcessTrusted(); };
     services.promptForAccessibility = [&insertion] { insertion.promptForAccessibility(false); };
-    services.frontmostApp = []() -> std::optional<DictationCoordinator::TargetApp> {
-        return keyboard ? frontmostTargetApp(*keyboard, DesktopAppLookup::system()) : std::nullopt;
-    };
+    static FrontmostTarget *const front = new FrontmostTarget(
+        keyboard.get(), DesktopAppLookup::system(), &coordinator,
+        [&coordinator](const DictationCoordinator::TargetApp &named) { coordinator.nameTargetApp(named); });
+    services.frontmostApp = [] { return front->take(); };
     services.grabSelection = [] { return SelectionGrabber::shared().grabSelectedText(); };
     services.grabFoundClipboardBusy = [] { return SelectionGrabber::shared().lastGrabFoundClipboardBusy(); };
     services.polish = [](QString text) { return OpenAIService::shared().copyEdit(std::move(text)); };

@@ -14,6 +14,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,47 @@ TEST_F(DictationCoordinatorTest, ADictationRunsFromPressToPasteWithEscapeBoundUn
     EXPECT_EQ(coordinator.phase(), Phase::idle);
     EXPECT_EQ(hudHides, 1);
     EXPECT_FALSE(coordinator.targetApp());
+}
+
+// A press before the installed programs were read: its target is named by its class, then by its program.
+TEST_F(DictationCoordinatorTest, AProgramNamedAfterThePressNamesTheTargetAndItsRecord)
+{
+    using Target = DictationCoordinator::TargetApp;
+    front = Target{4242, u"gnome-text-editor"_s, u"gnome-text-editor"_s, {}};
+    coordinator.toggle();
+    QSignalSpy told(&coordinator, &DictationCoordinator::targetAppChanged);
+    const Target named{4242, u"gnome-text-editor"_s, u"Text Editor"_s, u"/icons/editor.png"_s};
+    const struct
+    {
+        const char *what;
+        Target named;
+        bool taken;
+    } cases[] = {
+        {"another process", Target{99, u"gnome-text-editor"_s, u"Text Editor"_s, u"/icons/editor.png"_s}, false},
+        {"another class of the process", Target{4242, u"xterm"_s, u"XTerm"_s, u"/icons/xterm.png"_s}, false},
+        {"its program", named, true},
+        {"its program again", named, false},
+    };
+    for (const auto &c : cases) {
+        const qsizetype before = told.size();
+        coordinator.nameTargetApp(c.named);
+        EXPECT_EQ(told.size() - before, c.taken ? 1 : 0) << c.what;
+        EXPECT_EQ(coordinator.targetApp(), c.taken ? c.named : (told.size() ? named : front)) << c.what;
+    }
+    EXPECT_EQ(coordinator.targetIconPath(), u"/icons/editor.png"_s);
+
+    recorder.duration = 2;
+    coordinator.toggle();
+    ASSERT_TRUE(waitFor([&] { return !replies.isEmpty(); }));
+    EXPECT_EQ(uploads[0].appName, u"Text Editor"_s);
+    reply(0, result(u"hello"_s));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].appName, u"Text Editor"_s);
+    EXPECT_EQ(stored[0].appBundleId, u"gnome-text-editor"_s);
+    clock.advance(1200ms);
+    ASSERT_EQ(coordinator.phase(), Phase::idle);
+    coordinator.nameTargetApp(named);
+    EXPECT_FALSE(coordinator.targetApp()) << "no dictation, no target to name";
 }
 
 TEST_F(DictationCoordinatorTest, ARecordingUnderSevenTenthsOfASecondIsDiscarded)
