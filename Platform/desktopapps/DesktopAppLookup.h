@@ -50,9 +50,6 @@ public:
 
     std::optional<DesktopApp> find(const QString &appId) const override;
 
-    const QStringList &applicationFolders() const { return m_applicationFolders; }
-    const QStringList &dataFolders() const { return m_dataFolders; }
-
 private:
     QStringList m_applicationFolders;
     QStringList m_dataFolders;

@@ -20,6 +20,11 @@ using namespace GuestDraftFiles;
 
 namespace {
 
+const Logger &draftLog()
+{
+    return GuestDraftFiles::log();
+}
+
 QString audioNameFor(const QUuid &noteID)
 {
     return upperText(noteID) + u".m4a"_s;
@@ -68,14 +73,13 @@ QString GuestOnboardingDraftStore::pathOf(const QString &name) const
     return QDir(m_directory).filePath(name);
 }
 
-
 void GuestOnboardingDraftStore::load()
 {
     if (const std::optional<Json> json = readJson(pathOf(receiptFile))) {
         try {
             m_receipt = Receipt::fromJson(*json);
         } catch (const JsonDecodingError &) {
-            GuestDraftFiles::log().warning(u"⚠️", u"The import receipt does not read; ignored"_s);
+            draftLog().warning(u"⚠️", u"The import receipt does not read; ignored"_s);
         }
     }
 
@@ -87,17 +91,17 @@ void GuestOnboardingDraftStore::load()
         loaded = Draft::fromJson(*json);
         loaded.note.validate();
     } catch (const QuorvelError &) {
-        GuestDraftFiles::log().warning(u"⚠️", u"The guest draft does not read or is not a usable note; ignored"_s);
+        draftLog().warning(u"⚠️", u"The guest draft does not read or is not a usable note; ignored"_s);
         return;
     }
     // The one name from the file that becomes a path: it must be the note's own.
     if (loaded.audioName != audioNameFor(loaded.note.id)) {
-        GuestDraftFiles::log().warning(u"⚠️", u"The guest draft "_s + upperText(loaded.note.id) + u" names another audio file; ignored"_s);
+        draftLog().warning(u"⚠️", u"The guest draft "_s + upperText(loaded.note.id) + u" names another audio file; ignored"_s);
         return;
     }
     m_draft = loaded;
     if (!m_draft->ownerID && m_draft->note.createdAt.msecsTo(m_clock.now()) > expirySeconds * 1000) {
-        GuestDraftFiles::log().info(u"🗑️", u"The unclaimed guest draft "_s + upperText(loaded.note.id) + u" expired; removed"_s);
+        draftLog().info(u"🗑️", u"The unclaimed guest draft "_s + upperText(loaded.note.id) + u" expired; removed"_s);
         clearDraft();
     }
 }
@@ -157,19 +161,22 @@ QCoro::Task<> GuestOnboardingDraftStore::save(GuestOnboardingNote note, QUrl aud
     if (m_clears != clears) {
         QFile::remove(pathOf(audioName));
         QFile::remove(pathOf(draftFile));
-        GuestDraftFiles::log().info(u"🗑️", u"Guest draft "_s + upperText(note.id) + u" cleared while it was saved"_s);
+        draftLog().info(u"🗑️", u"Guest draft "_s + upperText(note.id) + u" cleared while it was saved"_s);
         co_return;
     }
     m_draft = saved;
-    GuestDraftFiles::log().info(u"💾", u"Guest draft "_s + upperText(note.id) + u" saved with "_s
-                                           + QString::number(copied) + u" bytes of audio"_s);
+    draftLog().info(u"💾", u"Guest draft "_s + upperText(note.id) + u" saved with "_s + QString::number(copied)
+                               + u" bytes of audio"_s);
 }
 
 QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer importer)
 {
+    // A save under way may be making the draft: refused, not taken for "no draft".
+    if (m_saving)
+        throw GuestOnboardingError(GuestOnboardingErrorKind::alreadyImporting);
     if (!m_draft)
         co_return;
-    if (m_importing || m_saving)
+    if (m_importing)
         throw GuestOnboardingError(GuestOnboardingErrorKind::alreadyImporting);
     if (m_draft->ownerID && *m_draft->ownerID != ownerID)
         throw GuestOnboardingError(GuestOnboardingErrorKind::differentAccount);
@@ -183,7 +190,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     m_draft = claimed;
     m_importing = true;
     const QUuid noteID = claimed.note.id;
-    GuestDraftFiles::log().info(u"📤", u"Importing guest draft "_s + upperText(noteID));
+    draftLog().info(u"📤", u"Importing guest draft "_s + upperText(noteID));
 
     const QPointer<GuestOnboardingDraftStore> alive(this);
     try {
@@ -192,7 +199,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     } catch (...) {
         if (alive) {
             m_importing = false;
-            GuestDraftFiles::log().warning(u"⚠️", u"Importing guest draft "_s + upperText(noteID) + u" failed; it stays claimed"_s);
+            draftLog().warning(u"⚠️", u"Importing guest draft "_s + upperText(noteID) + u" failed; it stays claimed"_s);
         }
         throw;
     }
@@ -209,7 +216,7 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     m_receipt = made;
     clearAll();
     m_importing = false;
-    GuestDraftFiles::log().info(u"✅", u"Guest draft "_s + upperText(noteID) + u" imported"_s);
+    draftLog().info(u"✅", u"Guest draft "_s + upperText(noteID) + u" imported"_s);
 }
 
 bool GuestOnboardingDraftStore::hasImported(const QUuid &ownerID) const

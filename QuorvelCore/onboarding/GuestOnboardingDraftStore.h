@@ -74,7 +74,8 @@ public:
     // A save is under way.
     bool saving() const { return m_saving; }
     // Claims the draft for `ownerID` and runs `importer`; on success writes the receipt and removes
-    // the draft's files. Does nothing without a draft. A failure leaves the draft claimed.
+    // the draft's files. Does nothing without a draft; refused (alreadyImporting) while a save runs. A
+    // failure leaves the draft claimed.
     QCoro::Task<> importDraft(QUuid ownerID, Importer importer);
 
     bool hasImported(const QUuid &ownerID) const;

@@ -127,10 +127,12 @@ TEST_F(DesktopAppIndexTest, AnswersFromWhatWasReadAndReadsAgainWhenAFolderChange
         std::optional<QString> name;
     };
     const QList<Change> changes{
-        {"a program installed for the user alone", [this] { writeEntry(u"home/applications/org.kde.kate.desktop"_s, u"Kate"_s); },
-         u"kate"_s, u"Kate"_s},
+        {"a program installed for the user alone",
+         [this] { writeEntry(u"home/applications/org.kde.kate.desktop"_s, u"Kate"_s); }, u"kate"_s, u"Kate"_s},
         {"a program the user's entry hides",
-         [this] { write(u"home/applications/org.gnome.TextEditor.desktop"_s, "[Desktop Entry]\nType=Application\nHidden=true\n"); },
+         [this] {
+             write(u"home/applications/org.gnome.TextEditor.desktop"_s, "[Desktop Entry]\nType=Application\nHidden=true\n");
+         },
          u"org.gnome.TextEditor"_s, std::nullopt},
         {"a program removed", [this] { QFile::remove(pathTo(u"home/applications/org.kde.kate.desktop"_s)); }, u"kate"_s,
          std::nullopt},
@@ -138,9 +140,8 @@ TEST_F(DesktopAppIndexTest, AnswersFromWhatWasReadAndReadsAgainWhenAFolderChange
     for (const Change &change : changes) {
         const int before = told;
         change.make();
-        EXPECT_TRUE(waitUntil([&] { return told > before && apps.find(change.appId).has_value() == change.name.has_value(); },
-                              30000))
-            << change.what;
+        const auto shown = [&] { return apps.find(change.appId).has_value() == change.name.has_value(); };
+        EXPECT_TRUE(waitUntil([&] { return told > before && shown(); }, 30000)) << change.what;
         const std::optional<DesktopApp> found = apps.find(change.appId);
         EXPECT_EQ(found ? std::optional<QString>(found->name) : std::nullopt, change.name) << change.what;
     }

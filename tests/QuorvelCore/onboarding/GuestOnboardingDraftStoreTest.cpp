@@ -439,7 +439,7 @@ TEST_F(GuestOnboardingDraftStoreTest, TheRecordingIsCopiedOffTheWindowsThreadBef
             EXPECT_FALSE(outcome->error) << c.name;
             EXPECT_FALSE(guest->draft()) << c.name;
             EXPECT_FALSE(reloaded.draft()) << c.name;
-            EXPECT_TRUE(QDir(store()).isEmpty()) << c.name << ": " << QDir(store()).entryList().join(u' ').toStdString();
+            EXPECT_EQ(QDir(store()).entryList(QDir::Files), QStringList()) << c.name;
         } else {
             EXPECT_FALSE(outcome->error) << c.name;
             if (guest) {
@@ -453,6 +453,30 @@ TEST_F(GuestOnboardingDraftStoreTest, TheRecordingIsCopiedOffTheWindowsThreadBef
             EXPECT_FALSE(QFile::exists(inStore(u"pending.m4a"_s))) << c.name;
         }
     }
+
+    // The first save of all: an import meanwhile is refused, not taken for one without a draft.
+    QDir(store()).removeRecursively();
+    GuestOnboardingDraftStore first(store(), clock);
+    const QString pipe = pathTo(u"held.m4a"_s);
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto outcome = std::make_shared<test::TaskOutcome>();
+    QCoro::Task<> saving = test::trackOutcome(first.save(guestNote(), QUrl::fromLocalFile(pipe)), outcome);
+    auto script = std::make_shared<ImportScript>();
+    const auto importing = test::errorOf<GuestOnboardingError>(first.importDraft(accountA, importerFor(script)));
+    EXPECT_EQ(importing ? std::optional(importing->kind()) : std::nullopt, Kind::alreadyImporting);
+    int writer = -1;
+    const auto copyWaits = [&] {
+        writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        return writer >= 0;
+    };
+    ASSERT_TRUE(test::waitUntil(copyWaits, 30000));
+    EXPECT_EQ(::write(writer, "audio", 5), 5);
+    ::close(writer);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 30000));
+    test::runTask(first.importDraft(accountA, importerFor(script)));
+    EXPECT_EQ(script->calls, 1);
+    EXPECT_TRUE(first.hasImported(accountA));
 }
 
 TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)

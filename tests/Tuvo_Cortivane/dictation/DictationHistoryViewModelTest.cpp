@@ -212,9 +212,9 @@ TEST_F(DictationHistoryViewModelTest, TheRowsFollowTheProgramsAsTheyAreRead)
     const QString applications = temp.path() + u"/share/applications"_s;
     ASSERT_TRUE(QDir().mkpath(applications));
     const QString icon = temp.path() + u"/editor.png"_s;
-    for (const auto &[path, bytes] : {std::pair{icon, QByteArray("png")},
-                                      std::pair{applications + u"/org.gnome.TextEditor.desktop"_s,
-                                                "[Desktop Entry]\nType=Application\nName=Text Editor\nIcon=" + QFile::encodeName(icon) + "\n"}}) {
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Text Editor\nIcon=" + QFile::encodeName(icon) + "\n";
+    for (const auto &[path, bytes] :
+         {std::pair{icon, QByteArray("png")}, std::pair{applications + u"/org.gnome.TextEditor.desktop"_s, entry}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
