@@ -19,7 +19,7 @@ std::optional<DictationCoordinator::TargetApp> targetAppOf(const FrontWindow &fr
 
 // The window in front at each press as a target, kept so that it is named again each time `apps` reads the
 // installed programs again (a press before the session's first read gets its program's name and icon then):
-// `named` hears the same window's target. Lives as long as `context`.
+// `named` hears the same window's target, until `context` goes (which must not outlive this object).
 class FrontmostTarget
 {
 public:
