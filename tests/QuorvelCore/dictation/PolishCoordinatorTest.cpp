@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -154,6 +155,25 @@ TEST_F(PolishCoordinatorTest, APolishedSelectionReplacesItKeepingTheSpacingAroun
     clock.advance(1ms);
     EXPECT_EQ(coordinator.phase(), Phase::idle);
     EXPECT_EQ(hides, 1);
+}
+
+// A press before the installed programs were read: the card and the record take the program once it is named.
+TEST_F(PolishCoordinatorTest, AProgramNamedWhileThePolishRunsNamesTheCardAndTheRecord)
+{
+    front = DictationCoordinator::TargetApp{4242, u"Gedit"_s, u"Gedit"_s, {}};
+    grabs = {{100ms, u"their going"_s}, {100ms, u"their going"_s}};
+    replies = {{800ms, u"They're going."_s, {}}};
+    coordinator.polishSelection();
+    QSignalSpy told(&coordinator, &PolishCoordinator::targetAppChanged);
+    coordinator.nameTargetApp({5151, u"Gedit"_s, u"Another"_s, u"/icons/other.png"_s});
+    EXPECT_EQ(told.size(), 0) << "another process";
+    coordinator.nameTargetApp({4242, u"Gedit"_s, u"Text Editor"_s, u"/icons/gedit.png"_s});
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(coordinator.targetIconPath(), u"/icons/gedit.png"_s);
+    advanceWhileWorking();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].appName, u"Text Editor"_s);
+    EXPECT_EQ(insertedPids, (QList<std::optional<qint32>>{4242}));
 }
 
 TEST_F(PolishCoordinatorTest, AReplyEqualToTheSelectionIsAlreadyCleanWithNoRecordOrPaste)
