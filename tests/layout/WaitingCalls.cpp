@@ -4,10 +4,12 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -31,12 +33,73 @@ struct Kind
     // The call is a member of the variables the file declares of these types (group 1 of the declaration); the
     // pattern's "%1" stands for their names.
     QString declaredAs;
+    // The variables are streams of this type over one of the file's declared files (made over it, or pointed at it
+    // by setDevice), not `declaredAs`.
+    QString streamOver;
 
     QString nameOf(const QRegularExpressionMatch &match) const
     {
         return prefix + (fixed.isEmpty() ? match.captured(1) : fixed) + (function ? u"()"_s : QString());
     }
 };
+
+// A declaration of a variable of `types` ("QFile|QSaveFile"): group 1 its name, a parameter's or a pointer's too.
+QString declarationOf(const QString &types)
+{
+    return u"\\b(?:%1)\\b\\s*(?:\\*\\s*|&\\s*)?(\\w+)\\s*[({;=,)]"_s.arg(types);
+}
+
+// The members of the declared variables of `type` in `members`, named "<type>::<member>()".
+Kind membersOf(const QString &type, const QString &members, const QString &remedy, const QString &declaration = {})
+{
+    return {QRegularExpression(u"\\b(?:%1)\\s*(?:\\.|->)\\s*("_s + members + u")\\s*\\("_s), {}, type + u"::"_s, true, remedy,
+            {}, false, declaration.isEmpty() ? declarationOf(type) : declaration};
+}
+
+const QString fileTypes = u"QFile|QSaveFile|QTemporaryFile"_s;
+
+// The disk through Qt's files and what reads or writes them: a file's contents, a stream, reader or writer over a
+// file, an image or a settings file read from a path, a lock file, and the file system's own changes and listings.
+QList<Kind> fileKinds(const QString &disk)
+{
+    static const QString contents = u"readAll|readLine|read|peek|getChar|write|putChar|flush|commit|copy|rename|remove|link|resize|moveToTrash"_s;
+    QList<Kind> kinds;
+    // A save file and a temporary file are files on the disk too, said as one.
+    kinds.append(membersOf(u"QFile"_s, contents, disk, declarationOf(fileTypes)));
+    // A stream over a file reads or writes it at every use: made over one of the file's declared files, or pointed
+    // at one by setDevice.
+    for (const QString &type : {u"QTextStream"_s, u"QDataStream"_s, u"QXmlStreamReader"_s, u"QXmlStreamWriter"_s}) {
+        Kind reads = membersOf(type, u"read\\w*|atEnd|write\\w*|flush|skipWhiteSpace"_s, disk);
+        reads.streamOver = type;
+        kinds.append(reads);
+        Kind shifts{QRegularExpression(u"\\b(?:%1)\\s*(<<|>>)"_s), {}, type + u"::operator"_s, false, disk};
+        shifts.streamOver = type;
+        kinds.append(shifts);
+    }
+    kinds.append(membersOf(u"QLockFile"_s, u"lock|tryLock"_s, disk));
+    kinds.append(membersOf(u"QImageReader"_s, u"read|canRead|size|imageCount|jumpToNextImage"_s, disk));
+    kinds.append(membersOf(u"QImageWriter"_s, u"write"_s, disk));
+    kinds.append({QRegularExpression(u"\\b(?:QImageReader|QImageWriter)\\s*\\([^;]*?\\)\\s*\\.\\s*(read|write)\\s*\\("_s), {},
+                  u"QImageReader::"_s, true, disk});
+    // An image or a picture loaded from a path or saved to one (to a device given by address, a buffer, it is not).
+    for (const QString &type : {u"QImage"_s, u"QPixmap"_s}) {
+        Kind paths = membersOf(type, u"load|save"_s, disk);
+        paths.pattern = QRegularExpression(paths.pattern.pattern() + u"(?!\\s*&)"_s);
+        kinds.append(paths);
+    }
+    kinds.append({QRegularExpression(u"\\.\\s*(?:pixmap|scaled\\w*|toImage|convertToFormat)\\s*\\([^;]*?\\)\\s*\\.\\s*(save|load)\\s*\\((?!\\s*&)"_s),
+                  {}, u"QImage::"_s, true, disk});
+    // A settings file of a path is read as it is made.
+    kinds.append({QRegularExpression(u"\\bQSettings\\s*>?\\s*(?:\\w+\\s*)?[({][^;]*?\\bQSettings::\\w+Format"_s), u"QSettings(path)"_s, {},
+                  false, disk});
+    kinds.append({QRegularExpression(u"\\b(QFile::(?:copy|rename|remove|link|resize|moveToTrash))\\s*\\("_s), {}, {}, true, disk});
+    static const QString folders = u"mkpath|mkdir|rmdir|rmpath|removeRecursively|remove|rename|entryList|entryInfoList"_s;
+    kinds.append(membersOf(u"QDir"_s, folders, disk));
+    kinds.append({QRegularExpression(u"\\bQDir\\s*(?:\\([^;]*?\\)|\\{[^;]*?\\}|::\\w+\\s*\\(\\s*\\))\\s*\\.\\s*("_s + folders + u")\\s*\\("_s), {},
+                  u"QDir::"_s, true, disk});
+    kinds.append({QRegularExpression(u"\\b(QDirIterator)\\s+\\w+\\s*[({]"_s), {}, {}, false, disk});
+    return kinds;
+}
 
 const QList<Kind> &kinds()
 {
@@ -94,7 +157,13 @@ const QList<Kind> &kinds()
         {QRegularExpression(u"(?:(?<![\\w.>:])::|^\\s*|[;{]\\s*)(sleep|usleep|nanosleep)\\s*\\("_s), {}, {}, true, sleep},
         {QRegularExpression(u"\\b(QHostInfo::fromName|gethostbyname|getaddrinfo)\\s*\\("_s), {}, {}, true, name},
     };
-    return all;
+    static const QList<Kind> withFiles = [] {
+        QList<Kind> kinds = all;
+        kinds.removeIf([](const Kind &kind) { return kind.prefix == u"QFile::"; });
+        kinds.append(fileKinds(disk));
+        return kinds;
+    }();
+    return withFiles;
 }
 
 // The names of the variables `declaration` declares in the file's code, as an alternation; empty when none.
@@ -104,11 +173,39 @@ QString declaredNames(const QStringList &code, const QString &declaration)
     QStringList names;
     for (const QString &line : code) {
         auto found = declared.globalMatch(line);
-        while (found.hasNext())
-            names.append(QRegularExpression::escape(found.next().captured(1)));
+        while (found.hasNext()) {
+            // The first group that took part: a declaration may be written more ways than one.
+            const QRegularExpressionMatch match = found.next();
+            for (int group = 1; group <= match.lastCapturedIndex(); ++group) {
+                if (!match.captured(group).isEmpty()) {
+                    names.append(QRegularExpression::escape(match.captured(group)));
+                    break;
+                }
+            }
+        }
     }
     names.removeDuplicates();
     return names.join(u'|');
+}
+
+// The streams of `type` the file's code makes over one of its declared files or points at one, as an alternation.
+QString streamsOverFiles(const QStringList &code, const QString &type)
+{
+    const QString files = declaredNames(code, declarationOf(fileTypes));
+    if (files.isEmpty())
+        return {};
+    QStringList streams;
+    const QString made = declaredNames(code, u"\\b%1\\s+(\\w+)\\s*[({]\\s*&?\\s*(?:%2)\\s*[,)}]"_s.arg(type, files));
+    if (!made.isEmpty())
+        streams.append(made);
+    const QStringList typed = declaredNames(code, declarationOf(type)).split(u'|', Qt::SkipEmptyParts);
+    const QStringList pointed =
+        declaredNames(code, u"\\b(\\w+)\\s*(?:\\.|->)\\s*setDevice\\s*\\(\\s*&?\\s*(?:%1)\\s*\\)"_s.arg(files)).split(u'|', Qt::SkipEmptyParts);
+    for (const QString &stream : pointed) {
+        if (typed.contains(stream))
+            streams.append(stream);
+    }
+    return streams.join(u'|');
 }
 
 } // namespace
@@ -136,15 +233,19 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
             for (const Kind &kind : kinds()) {
                 const bool named = kind.onlyInFileWith.isEmpty()
                     || std::any_of(code.cbegin(), code.cend(), [&](const QString &line) { return line.contains(kind.onlyInFileWith); });
-                const QString variables = kind.declaredAs.isEmpty() ? QString() : declaredNames(code, kind.declaredAs);
-                if (!named || (!kind.declaredAs.isEmpty() && variables.isEmpty()))
+                const QString variables = kind.streamOver.isEmpty()
+                    ? (kind.declaredAs.isEmpty() ? QString() : declaredNames(code, kind.declaredAs))
+                    : streamsOverFiles(code, kind.streamOver);
+                const bool ofVariables = !kind.declaredAs.isEmpty() || !kind.streamOver.isEmpty();
+                if (!named || (ofVariables && variables.isEmpty()))
                     patterns.append(std::nullopt);
                 else
-                    patterns.append(kind.declaredAs.isEmpty() ? kind.pattern : QRegularExpression(kind.pattern.pattern().arg(variables)));
+                    patterns.append(ofVariables ? QRegularExpression(kind.pattern.pattern().arg(variables)) : kind.pattern);
             }
             for (qsizetype i = 0; i < code.size(); ++i) {
                 if (code.at(i).trimmed().isEmpty())
                     continue;
+                QHash<qsizetype, bool> said;
                 for (qsizetype k = 0; k < kinds().size(); ++k) {
                     const Kind &kind = kinds().at(k);
                     if (!patterns.at(k))
@@ -153,7 +254,11 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
                         continue;
                     auto matches = patterns.at(k)->globalMatch(code.at(i));
                     while (matches.hasNext()) {
-                        const QString name = kind.nameOf(matches.next());
+                        const QRegularExpressionMatch match = matches.next();
+                        // A variable of one name declared as two kinds in the file is one call, said once.
+                        if (std::exchange(said[match.capturedEnd(0)], true))
+                            continue;
+                        const QString name = kind.nameOf(match);
                         if (useAllowance(allowed, shown, name))
                             continue;
                         problems.append({shown, int(i + 1),

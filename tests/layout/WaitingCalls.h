@@ -20,8 +20,13 @@ namespace quorvel::layout {
 // - a wait for a child process, a socket or a pool: waitForStarted, waitForFinished, waitForReadyRead,
 //   waitForBytesWritten, waitForConnected, waitForDisconnected, waitForDone (not awaited), QProcess::execute,
 //   system(), popen();
-// - the disk: a read of a variable the file declares a QFile (readAll, read, readLine, peek), fsync, fdatasync,
-//   syncfs, ::sync(), and in a file that uses QSettings a sync();
+// - the disk: a read or write of a variable the file declares a QFile, QSaveFile or QTemporaryFile (readAll, read,
+//   readLine, peek, write, flush, commit, copy, rename, remove, …), a QTextStream, QDataStream or QXmlStream reader
+//   or writer made over one of those files or pointed at one (its reads, writes and shifts), a QLockFile's lock, a
+//   QImageReader's or QImageWriter's read or write, an image or picture loaded from a path or saved to one, a
+//   QSettings made over a path (it reads the file as it is made), QFile::copy/rename/remove, a QDir's changes and
+//   listings (mkpath, removeRecursively, entryList, …), a QDirIterator, fsync, fdatasync, syncfs, ::sync(), and in
+//   a file that uses QSettings a sync(); a file only looked at (QFileInfo) is not counted;
 // - another thread: result() of a declared QFuture, get() or wait() of a declared std::future, a chained
 //   QtConcurrent::run(…).result(), an unbounded wait() in a file that uses QThread, QtConcurrent::blocking…;
 // - a sleep (QThread::sleep, msleep, usleep, std::this_thread::sleep_for/until, the C library's) and a host

@@ -153,6 +153,70 @@ TEST_F(WaitingCallsTest, EveryFamilyOfWaitIsNamedWhereverItStands)
               }));
 }
 
+// The disk reached through what reads and writes a file: a stream, a reader or writer over one, a save or lock
+// file, an image or a settings file of a path, and the file system's changes and listings. A stream over memory,
+// an image written to a buffer and a file only looked at pass.
+TEST_F(WaitingCallsTest, AFileReadOrWrittenThroughAnyStreamOrReaderIsNamed)
+{
+    write(u"allowed.txt"_s, "# none\n");
+    write(u"app/links/Handlers.cpp"_s,
+          "bool handled(const QString &path)\n{\n"
+          "    QFile file(path);\n"
+          "    QTextStream lines(&file);\n"
+          "    while (!lines.atEnd())\n"
+          "        if (lines.readLine() == u\"x\"_s) return true;\n"
+          "    QByteArray held;\n"
+          "    QTextStream memory(&held);\n"
+          "    memory << u\"no file\"_s;\n"
+          "    QDataStream record;\n"
+          "    record.setDevice(&file);\n"
+          "    record << 1;\n"
+          "    QXmlStreamReader xml(&file);\n"
+          "    xml.readNext();\n"
+          "    return QFileInfo::exists(path);\n}\n");
+    write(u"core/store/Save.cpp"_s,
+          "void save(const QString &path, const QByteArray &bytes)\n{\n"
+          "    QSaveFile out(path);\n"
+          "    out.write(bytes);\n"
+          "    out.commit();\n"
+          "    QLockFile lock(path + u\".lock\"_s);\n"
+          "    lock.tryLock(100);\n"
+          "    QSettings settings(path, QSettings::IniFormat);\n"
+          "    QFile::rename(path, path + u\"~\"_s);\n"
+          "    QDir().mkpath(path);\n"
+          "    QDir folder(path);\n"
+          "    folder.removeRecursively();\n"
+          "    const QStringList names = folder.entryList(QDir::Files);\n"
+          "    QDirIterator entries(path, QDir::Files);\n}\n");
+    write(u"app/icons/Icon.cpp"_s,
+          "QString cached(const QIcon &icon, const QString &file, QBuffer &buffer)\n{\n"
+          "    QImage image;\n"
+          "    image.load(file);\n"
+          "    image.save(&buffer, \"PNG\");\n"
+          "    QImageReader reader(file);\n"
+          "    const QImage read = reader.read();\n"
+          "    return icon.pixmap(52, 52).save(file) ? file : QString();\n}\n");
+    EXPECT_EQ(problems(),
+              (QStringList{
+                  waits(u"app/icons/Icon.cpp:4"_s, u"QImage::load()"_s, disk),
+                  waits(u"app/icons/Icon.cpp:7"_s, u"QImageReader::read()"_s, disk),
+                  waits(u"app/icons/Icon.cpp:8"_s, u"QImage::save()"_s, disk),
+                  waits(u"app/links/Handlers.cpp:5"_s, u"QTextStream::atEnd()"_s, disk),
+                  waits(u"app/links/Handlers.cpp:6"_s, u"QTextStream::readLine()"_s, disk),
+                  waits(u"app/links/Handlers.cpp:12"_s, u"QDataStream::operator<<"_s, disk),
+                  waits(u"app/links/Handlers.cpp:14"_s, u"QXmlStreamReader::readNext()"_s, disk),
+                  waits(u"core/store/Save.cpp:4"_s, u"QFile::write()"_s, disk),
+                  waits(u"core/store/Save.cpp:5"_s, u"QFile::commit()"_s, disk),
+                  waits(u"core/store/Save.cpp:7"_s, u"QLockFile::tryLock()"_s, disk),
+                  waits(u"core/store/Save.cpp:8"_s, u"QSettings(path)"_s, disk),
+                  waits(u"core/store/Save.cpp:9"_s, u"QFile::rename()"_s, disk),
+                  waits(u"core/store/Save.cpp:10"_s, u"QDir::mkpath()"_s, disk),
+                  waits(u"core/store/Save.cpp:12"_s, u"QDir::removeRecursively()"_s, disk),
+                  waits(u"core/store/Save.cpp:13"_s, u"QDir::entryList()"_s, disk),
+                  waits(u"core/store/Save.cpp:14"_s, u"QDirIterator"_s, disk),
+              }));
+}
+
 TEST_F(WaitingCallsTest, AnAllowanceHoldsWhileItsCallStandsAndFailsOnceGone)
 {
     write(u"allowed.txt"_s, "app/tools/Run.cpp | waitForFinished() | the pool's own work\n"
