@@ -1,6 +1,6 @@
 #include "SafeLinkOpener.h"
 
-#include "SchemeHandlers.h"
+#include "SchemeHandlerIndex.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QMetaEnum>
@@ -57,7 +57,7 @@ SafeLinkOpener::SafeLinkOpener(Launcher launcher, HandlerCheck hasHandler, QObje
     : QObject(parent)
     , m_launcher(std::move(launcher))
     , m_hasHandler(hasHandler ? std::move(hasHandler) : HandlerCheck([](const QString &scheme) {
-        return SchemeHandlers::hasHandler(scheme);
+        return SchemeHandlerIndex::session().handles(scheme);
     }))
 {
 }
@@ -165,10 +165,8 @@ bool SafeLinkOpener::openMailDraft(const QString &address, const QString &subjec
         return notOpenedFor(QUrl(QStringLiteral("mailto:")), false, report);
     }
     // The desktop's launcher starts and "succeeds" with no mail program at all.
-    if (!m_hasHandler(url.scheme())) {
-        m_log.info(u"ℹ️", QStringLiteral("no program handles mailto links"));
+    if (knownUnhandled(url))
         return notOpenedFor(url, false, report);
-    }
     return launch(url) || notOpenedFor(url, false, report);
 }
 
@@ -190,10 +188,8 @@ bool SafeLinkOpener::openAppLink(const QUrl &url, NotOpened report)
         m_log.warning(u"🚫", QStringLiteral("refused an app link (scheme %1)").arg(url.scheme().left(16)));
         return notOpenedFor(url, true, report);
     }
-    if (!m_hasHandler(url.scheme())) {
-        m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
+    if (knownUnhandled(url))
         return notOpenedFor(url, false, report);
-    }
     return launch(url) || notOpenedFor(url, false, report);
 }
 
@@ -210,10 +206,8 @@ bool SafeLinkOpener::openClaudeResume(const QUrl &url, NotOpened report)
         m_log.warning(u"🚫", QStringLiteral("refused a chat link (scheme %1)").arg(url.scheme().left(16)));
         return notOpenedFor(url, true, report);
     }
-    if (!m_hasHandler(url.scheme())) {
-        m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
+    if (knownUnhandled(url))
         return notOpenedFor(url, false, report);
-    }
     return launch(url) || notOpenedFor(url, false, report);
 }
 
@@ -227,6 +221,16 @@ std::function<void(const QUrl &)> SafeLinkOpener::browserOpener()
         if (!launch(url))
             throw LinkRefusedError(LinkRefusal::noHandler);
     };
+}
+
+bool SafeLinkOpener::knownUnhandled(const QUrl &url)
+{
+    const std::optional<bool> handled = m_hasHandler(url.scheme());
+    if (!handled)
+        m_log.info(u"ℹ️", QStringLiteral("the programs for %1 links are not read yet: the desktop is asked").arg(url.scheme()));
+    else if (!*handled)
+        m_log.info(u"ℹ️", QStringLiteral("no program handles %1 links").arg(url.scheme()));
+    return handled == false;
 }
 
 bool SafeLinkOpener::launch(const QUrl &url)

@@ -8,6 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -37,8 +38,8 @@ class SafeLinkOpener : public QObject
 public:
     // Hands an allowed address to the desktop; answers whether the desktop took it.
     using Launcher = std::function<bool(const QUrl &)>;
-    // Whether some program handles the scheme (the desktop's launcher cannot tell).
-    using HandlerCheck = std::function<bool(const QString &scheme)>;
+    // Whether some program handles the scheme (the desktop's launcher cannot tell); none while that is not known yet.
+    using HandlerCheck = std::function<std::optional<bool>(const QString &scheme)>;
 
     enum class Verdict { allowed, badScheme, noHost, userInfo, unknownAppHost, malformed };
     Q_ENUM(Verdict)
@@ -53,7 +54,7 @@ public:
     // What the user is told when `url` opened nothing.
     static QString notOpenedSentence(const QUrl &url, bool refused);
 
-    // No handler check: the session's freedesktop associations.
+    // No handler check: the session's freedesktop associations (SchemeHandlerIndex).
     explicit SafeLinkOpener(Launcher launcher, QObject *parent = nullptr);
     SafeLinkOpener(Launcher launcher, HandlerCheck hasHandler, QObject *parent = nullptr);
 
@@ -100,6 +101,9 @@ Q_SIGNALS:
 
 private:
     bool launch(const QUrl &url);
+    // Whether no program is known to handle `url`'s scheme, said in the log. Not known yet is not "none": the
+    // desktop's launcher is asked then, so the user is never told a program is missing that is there.
+    bool knownUnhandled(const QUrl &url);
     // False after saying that `url` opened nothing (when `report` asks for it).
     bool notOpenedFor(const QUrl &url, bool refused, NotOpened report);
 

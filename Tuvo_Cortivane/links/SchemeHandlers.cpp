@@ -3,13 +3,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSet>
-#include <QtCore/QStandardPaths>
+#include <QtCore/QHash>
 #include <QtCore/QTextStream>
 
 namespace quorvel {
 
 namespace {
+
+const QString schemePrefix = QStringLiteral("x-scheme-handler/");
 
 struct Associations
 {
@@ -17,8 +18,8 @@ struct Associations
     QSet<QString> removed; // desktop files a user's list took away
 };
 
-// The desktop files a key file associates with `mimeType` in the given sections.
-void readAssociations(const QString &path, const QString &mimeType, const QSet<QString> &sections, Associations &into)
+// The desktop files a key file associates with each scheme in the given sections.
+void readAssociations(const QString &path, const QSet<QString> &sections, QHash<QString, Associations> &into)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -32,17 +33,22 @@ void readAssociations(const QString &path, const QString &mimeType, const QSet<Q
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0 || line.left(equals).trimmed() != mimeType)
+        const QString key = equals > 0 ? line.left(equals).trimmed() : QString();
+        if (!key.startsWith(schemePrefix))
             continue;
+        const bool removing = section == u"Removed Associations";
+        if (!removing && !sections.contains(section))
+            continue;
+        Associations &scheme = into[key.mid(schemePrefix.size()).toLower()];
         const QStringList desktops = line.mid(equals + 1).split(u';', Qt::SkipEmptyParts);
         for (const QString &desktop : desktops) {
             const QString name = desktop.trimmed();
             if (name.isEmpty())
                 continue;
-            if (section == u"Removed Associations")
-                into.removed.insert(name);
-            else if (sections.contains(section))
-                into.named.append(name);
+            if (removing)
+                scheme.removed.insert(name);
+            else
+                scheme.named.append(name);
         }
     }
 }
@@ -59,11 +65,12 @@ bool desktopFileExists(const QString &id, const QStringList &applicationDirs)
     return false;
 }
 
-bool listsMimeType(const QString &desktopPath, const QString &mimeType)
+// The schemes a desktop file lists in its MimeType.
+QStringList listedSchemes(const QString &desktopPath)
 {
     QFile file(desktopPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
+        return {};
     QTextStream lines(&file);
     bool inEntry = false;
     while (!lines.atEnd()) {
@@ -73,52 +80,61 @@ bool listsMimeType(const QString &desktopPath, const QString &mimeType)
             continue;
         }
         if (inEntry && line.startsWith(QStringLiteral("MimeType="))) {
-            const QStringList types = line.mid(9).split(u';', Qt::SkipEmptyParts);
-            return types.contains(mimeType);
+            QStringList schemes;
+            for (const QString &type : line.mid(9).split(u';', Qt::SkipEmptyParts)) {
+                if (type.startsWith(schemePrefix))
+                    schemes.append(type.mid(schemePrefix.size()).toLower());
+            }
+            return schemes;
         }
     }
-    return false;
+    return {};
 }
 
 } // namespace
 
-bool SchemeHandlers::hasHandler(const QString &scheme, const QStringList &configDirs, const QStringList &dataDirs)
+QSet<QString> SchemeHandlers::handledSchemes(const QStringList &configDirs, const QStringList &dataDirs)
 {
-    const QString mimeType = QStringLiteral("x-scheme-handler/") + scheme.toLower();
     QStringList applicationDirs;
     for (const QString &dir : dataDirs)
         applicationDirs.append(dir + QStringLiteral("/applications"));
 
     const QSet<QString> listSections{QStringLiteral("Default Applications"), QStringLiteral("Added Associations")};
-    Associations found;
+    QHash<QString, Associations> found;
     for (const QString &dir : configDirs)
-        readAssociations(dir + QStringLiteral("/mimeapps.list"), mimeType, listSections, found);
+        readAssociations(dir + QStringLiteral("/mimeapps.list"), listSections, found);
     for (const QString &dir : applicationDirs) {
-        readAssociations(dir + QStringLiteral("/mimeapps.list"), mimeType, listSections, found);
-        readAssociations(dir + QStringLiteral("/defaults.list"), mimeType, listSections, found);
-        readAssociations(dir + QStringLiteral("/mimeinfo.cache"), mimeType, {QStringLiteral("MIME Cache")}, found);
+        readAssociations(dir + QStringLiteral("/mimeapps.list"), listSections, found);
+        readAssociations(dir + QStringLiteral("/defaults.list"), listSections, found);
+        readAssociations(dir + QStringLiteral("/mimeinfo.cache"), {QStringLiteral("MIME Cache")}, found);
     }
-    for (const QString &desktop : std::as_const(found.named)) {
-        if (!found.removed.contains(desktop) && desktopFileExists(desktop, applicationDirs))
-            return true;
+    QSet<QString> handled;
+    for (auto scheme = found.cbegin(); scheme != found.cend(); ++scheme) {
+        for (const QString &desktop : scheme->named) {
+            if (!scheme->removed.contains(desktop) && desktopFileExists(desktop, applicationDirs)) {
+                handled.insert(scheme.key());
+                break;
+            }
+        }
     }
 
     // A program installed for this user only is often missing from the caches: its desktop file says it.
     if (applicationDirs.isEmpty())
-        return false;
+        return handled;
     const QDir userApplications(applicationDirs.first());
     const QStringList desktops = userApplications.entryList({QStringLiteral("*.desktop")}, QDir::Files);
     for (const QString &desktop : desktops) {
-        if (!found.removed.contains(desktop) && listsMimeType(userApplications.filePath(desktop), mimeType))
-            return true;
+        for (const QString &scheme : listedSchemes(userApplications.filePath(desktop))) {
+            if (!found.value(scheme).removed.contains(desktop))
+                handled.insert(scheme);
+        }
     }
-    return false;
+    return handled;
 }
 
-bool SchemeHandlers::hasHandler(const QString &scheme)
+bool SchemeHandlers::hasHandler(const QString &scheme, const QStringList &configDirs, const QStringList &dataDirs)
 {
-    return hasHandler(scheme, QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation),
-                      QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+    return handledSchemes(configDirs, dataDirs).contains(scheme.toLower());
 }
 
 } // namespace quorvel

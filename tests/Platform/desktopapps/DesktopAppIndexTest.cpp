@@ -1,44 +1,17 @@
+#include "EnvironmentFor.h"
 #include "EventLoopStall.h"
 #include "EventWait.h"
+#include "HeldPipe.h"
 #include "TempFolderTest.h"
 
 #include "desktopapps/DesktopAppIndex.h"
 
 #include <QtCore/QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace quorvel::test {
 namespace {
-
-// Environment variables set while it lives, then put back.
-class EnvironmentFor
-{
-public:
-    EnvironmentFor(std::initializer_list<std::pair<const char *, QString>> values)
-    {
-        for (const auto &[name, value] : values) {
-            m_before.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-            qputenv(name, QFile::encodeName(value));
-        }
-    }
-    ~EnvironmentFor()
-    {
-        for (const auto &[name, value] : m_before) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-private:
-    QList<std::pair<const char *, std::optional<QByteArray>>> m_before;
-};
 
 class DesktopAppIndexTest : public TempFolderTest
 {
@@ -61,17 +34,10 @@ protected:
     QString pipeEntry(const QString &name)
     {
         const QString pipe = pathTo(u"pipe"_s);
-        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        EXPECT_TRUE(QFile::link(pipe, pathTo(name)));
+        EXPECT_TRUE(makeHeldPipe(pipe, pathTo(name)));
         return pipe;
     }
-    // Ends a read waiting on the pipe: a writer that opens and closes it gives the reader an empty file.
-    static void openForWriting(const QString &pipe)
-    {
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    static void openForWriting(const QString &pipe) { releaseHeldPipe(pipe); }
 };
 
 // The session's lookup, as the dictation and the polish ask it for the window in front, over folders of many
