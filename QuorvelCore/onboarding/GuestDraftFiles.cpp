@@ -58,6 +58,12 @@ void writeUserOnly(const QString &path, const QByteArray &bytes)
     }
 }
 
+void removeFiles(const QString &directory, const QStringList &names)
+{
+    for (const QString &name : names)
+        QFile::remove(QDir(directory).filePath(name));
+}
+
 std::optional<Json> readJson(const QString &path)
 {
     QFile file(path);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <optional>
@@ -26,6 +27,8 @@ const Logger &log();
 void makeFolder(const QString &directory);
 // Throws FileWriteError.
 void writeUserOnly(const QString &path, const QByteArray &bytes);
+// The files of `names` in `directory` that are there, removed.
+void removeFiles(const QString &directory, const QStringList &names);
 // None when it cannot be read or is not JSON.
 std::optional<Json> readJson(const QString &path);
 

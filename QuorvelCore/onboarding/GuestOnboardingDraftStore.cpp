@@ -157,13 +157,16 @@ QCoro::Task<> GuestOnboardingDraftStore::save(GuestOnboardingNote note, QUrl aud
     }
     if (!alive)
         co_return;
-    m_saving = false;
     if (m_clears != clears) {
-        QFile::remove(pathOf(audioName));
-        QFile::remove(pathOf(draftFile));
+        // Still saving meanwhile: another save would write the same names.
+        co_await runOffThread([directory, audioName] { removeFiles(directory, {audioName, draftFile}); });
+        if (!alive)
+            co_return;
+        m_saving = false;
         draftLog().info(u"🗑️", u"Guest draft "_s + upperText(note.id) + u" cleared while it was saved"_s);
         co_return;
     }
+    m_saving = false;
     m_draft = saved;
     draftLog().info(u"💾", u"Guest draft "_s + upperText(note.id) + u" saved with "_s + QString::number(copied)
                                + u" bytes of audio"_s);
@@ -186,13 +189,33 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
 
     Draft claimed = *m_draft;
     claimed.ownerID = ownerID;
-    writeUserOnly(pathOf(draftFile), QByteArray::fromStdString(claimed.toJson().dump()));
-    m_draft = claimed;
+    const QString directory = m_directory;
+    const quint64 clears = m_clears;
+    // Importing from here on: a save or another import meanwhile is refused.
     m_importing = true;
+    const QPointer<GuestOnboardingDraftStore> alive(this);
+    try {
+        co_await runOffThread([path = pathOf(draftFile), claim = QByteArray::fromStdString(claimed.toJson().dump())] {
+            writeUserOnly(path, claim);
+        });
+    } catch (...) {
+        if (alive)
+            m_importing = false;
+        throw;
+    }
+    if (!alive)
+        co_return;
+    if (m_clears != clears) {
+        // Cleared while the claim was written: the claim goes too, and there is nothing to import.
+        co_await runOffThread([directory] { removeFiles(directory, {draftFile}); });
+        if (alive)
+            m_importing = false;
+        co_return;
+    }
+    m_draft = claimed;
     const QUuid noteID = claimed.note.id;
     draftLog().info(u"📤", u"Importing guest draft "_s + upperText(noteID));
 
-    const QPointer<GuestOnboardingDraftStore> alive(this);
     try {
         QCoro::Task<> importing = importer(claimed, QUrl::fromLocalFile(audioPath), ownerID);
         co_await std::move(importing);
@@ -208,13 +231,22 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
 
     const Receipt made{ownerID, noteID};
     try {
-        writeUserOnly(pathOf(receiptFile), QByteArray::fromStdString(made.toJson().dump()));
+        // The receipt first: when it cannot be written the draft's files stay for the import to run again.
+        co_await runOffThread([directory, receipt = QByteArray::fromStdString(made.toJson().dump()),
+                               audioName = claimed.audioName] {
+            writeUserOnly(QDir(directory).filePath(receiptFile), receipt);
+            removeFiles(directory, {audioName, draftFile, pendingFile});
+        });
     } catch (...) {
-        m_importing = false;
+        if (alive)
+            m_importing = false;
         throw;
     }
+    if (!alive)
+        co_return;
     m_receipt = made;
-    clearAll();
+    ++m_clears;
+    m_draft.reset();
     m_importing = false;
     draftLog().info(u"✅", u"Guest draft "_s + upperText(noteID) + u" imported"_s);
 }

@@ -16,8 +16,9 @@ class Clock;
 // A guest's note and its recording kept in one folder until the first account that signs in claims
 // and imports it: "draft.json", "<NOTE-ID>.m4a", a staged "pending.m4a" and the last import's receipt
 // "imported.json". Files are this user's only (0600 in a 0700 folder) and written atomically. An
-// unclaimed draft expires 7 days after its note was made. Used on the UI thread; a recording is copied on a
-// worker, and a save started goes on to its end on disk when the store goes meanwhile.
+// unclaimed draft expires 7 days after its note was made. Used on the UI thread; a recording is copied, and a
+// save's, a claim's and a receipt's files written and removed, on a worker, and a save or an import started goes on
+// to its end on disk when the store goes meanwhile.
 class GuestOnboardingDraftStore : public QObject
 {
     Q_OBJECT
@@ -75,7 +76,8 @@ public:
     bool saving() const { return m_saving; }
     // Claims the draft for `ownerID` and runs `importer`; on success writes the receipt and removes
     // the draft's files. Does nothing without a draft; refused (alreadyImporting) while a save runs. A
-    // failure leaves the draft claimed.
+    // failure leaves the draft claimed. The claim is written before the importer runs, and a clearDraft while it
+    // is written wins.
     QCoro::Task<> importDraft(QUuid ownerID, Importer importer);
 
     bool hasImported(const QUuid &ownerID) const;

@@ -1,12 +1,14 @@
 #include "LogCapture.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QThread>
 
 namespace quorvel::test {
 
 namespace {
 QMutex s_mutex;
 QStringList s_lines;
+QList<QThread *> s_threads;
 int s_depth = 0;
 QtMessageHandler s_observer = nullptr;
 } // namespace
@@ -20,8 +22,10 @@ void LogCapture::setObserver(QtMessageHandler observer)
 LogCapture::LogCapture()
 {
     QMutexLocker lock(&s_mutex);
-    if (s_depth++ == 0)
+    if (s_depth++ == 0) {
         s_lines.clear();
+        s_threads.clear();
+    }
     m_previous = qInstallMessageHandler(&LogCapture::handle);
 }
 
@@ -48,12 +52,24 @@ bool LogCapture::contains(const QString &text) const
     return false;
 }
 
+QStringList LogCapture::fromOtherThreads(const QString &text) const
+{
+    QMutexLocker lock(&s_mutex);
+    QStringList found;
+    for (qsizetype i = 0; i < s_lines.size(); ++i) {
+        if (s_lines.at(i).contains(text) && s_threads.at(i) != QThread::currentThread())
+            found.append(s_lines.at(i));
+    }
+    return found;
+}
+
 void LogCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     QtMessageHandler observer = nullptr;
     {
         QMutexLocker lock(&s_mutex);
         s_lines.append(message);
+        s_threads.append(QThread::currentThread());
         observer = s_observer;
     }
     if (observer)

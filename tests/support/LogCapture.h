@@ -16,6 +16,8 @@ public:
 
     QStringList lines() const;
     bool contains(const QString &text) const;
+    // The lines holding `text` that a thread other than the caller's wrote (work done on a worker says so there).
+    QStringList fromOtherThreads(const QString &text) const;
 
     // Sees every captured message too (the QML-warning guard), though nothing reaches the console.
     static void setObserver(QtMessageHandler observer);

@@ -300,7 +300,8 @@ TEST_F(GuestOnboardingDraftStoreTest, ImportClaimsRetriesAndLeavesAReceipt)
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->kind(), Kind::alreadyImporting);
     script->gate->release();
-    ASSERT_TRUE(outcome->done);
+    // The receipt is written on a worker.
+    ASSERT_TRUE(test::waitUntil([&outcome] { return outcome->done; }, 30000));
     EXPECT_FALSE(outcome->error);
     EXPECT_EQ(script->calls, 2);
 
@@ -359,6 +360,43 @@ TEST_F(GuestOnboardingDraftStoreTest, FailedWritesKeepThePreviousState)
     test::runTask(guest.importDraft(accountA, importerFor(script)));
     EXPECT_EQ(script->calls, 2);
     EXPECT_TRUE(guest.hasImported(accountA));
+}
+
+// The claim and the receipt are atomic writes that sync: each is written on a worker, which says so in its line
+// when the write fails (a folder where the file goes), and the import ends as before.
+TEST_F(GuestOnboardingDraftStoreTest, TheClaimAndTheReceiptAreWrittenOffTheWindowsThread)
+{
+    struct Case
+    {
+        const char *name;
+        QString blocked;
+        int importerCalls;
+    };
+    const QList<Case> cases{{"the claim", u"draft.json"_s, 0}, {"the receipt", u"imported.json"_s, 1}};
+    for (const Case &c : cases) {
+        QDir(store()).removeRecursively();
+        GuestOnboardingDraftStore guest(store(), clock);
+        test::runTask(guest.save(guestNote(), recording()));
+        QFile::remove(inStore(c.blocked));
+        ASSERT_TRUE(QDir().mkpath(inStore(c.blocked))) << c.name;
+        auto script = std::make_shared<ImportScript>();
+        const test::LogCapture log;
+        EXPECT_THROW(test::runTask(guest.importDraft(accountA, importerFor(script))), FileWriteError) << c.name;
+        EXPECT_EQ(log.fromOtherThreads(u"Could not write "_s + c.blocked).size(), 1)
+            << c.name << ": written on the window's thread: " << log.lines().join(u" / "_s).toStdString();
+        EXPECT_EQ(script->calls, c.importerCalls) << c.name;
+        EXPECT_FALSE(guest.importing()) << c.name;
+        EXPECT_FALSE(guest.receipt()) << c.name;
+        EXPECT_TRUE(QFile::exists(inStore(noteAudio))) << c.name << ": the draft stays for another try";
+
+        ASSERT_TRUE(QDir(inStore(c.blocked)).removeRecursively()) << c.name;
+        if (c.blocked == u"draft.json")
+            EXPECT_FALSE(guest.draft()->ownerID) << c.name << ": not claimed";
+        test::runTask(guest.importDraft(accountA, importerFor(script)));
+        EXPECT_TRUE(guest.hasImported(accountA)) << c.name;
+        EXPECT_FALSE(guest.draft()) << c.name;
+        EXPECT_EQ(QDir(store()).entryList(QDir::Files), QStringList{u"imported.json"_s}) << c.name;
+    }
 }
 
 // The recording is a pipe: its copy waits until the test writes it, as a read of a slow disk would.
