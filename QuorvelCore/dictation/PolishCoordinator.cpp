@@ -326,9 +326,10 @@ bool PolishCoordinator::runDemo(const QStringList &arguments, const QString &pro
     DictationCoordinator::TargetApp mail;
     mail.pid = 0;
     mail.name = QStringLiteral("Mail");
-    mail.iconPath = m_services.themeIconFile ? m_services.themeIconFile(QStringLiteral("internet-mail")) : QString();
     m_targetApp = mail;
     Q_EMIT targetAppChanged();
+    if (m_services.themeIconFile)
+        fireAndForget(nameDemoIcon(), QStringLiteral("polish.demoIcon"));
     const QString state = arguments.at(at + 1);
     if (state == u"polishing")
         showDemo(Phase::polishing);
@@ -347,6 +348,17 @@ bool PolishCoordinator::runDemo(const QStringList &arguments, const QString &pro
     else
         return false;
     return true;
+}
+
+QCoro::Task<> PolishCoordinator::nameDemoIcon()
+{
+    const QPointer<PolishCoordinator> self = this;
+    const QString icon = co_await m_services.themeIconFile(QStringLiteral("internet-mail"));
+    // A polish of the user's own may have named another program meanwhile.
+    if (!self || icon.isEmpty() || !m_targetApp || m_targetApp->pid != 0 || m_targetApp->name != u"Mail")
+        co_return;
+    m_targetApp->iconPath = icon;
+    Q_EMIT targetAppChanged();
 }
 
 void PolishCoordinator::setProbeStarter(ProbeStarter starter)

@@ -82,8 +82,9 @@ public:
         std::function<void()> hideHUD;
         // A transport failure of the AI call reads as the network message.
         std::function<bool(std::exception_ptr)> isNetworkFailure;
-        // The image file of a theme icon ("internet-mail"); empty when the theme has none.
-        std::function<QString(const QString &)> themeIconFile;
+        // The image file of a theme icon ("internet-mail"), written where it waits on no window; empty when the
+        // theme has none.
+        std::function<QCoro::Task<QString>(QString)> themeIconFile;
         Clock *clock = nullptr;
         UuidSource *uuids = nullptr;
         QLocale locale;
@@ -145,6 +146,8 @@ private:
     };
 
     QCoro::Task<> runPolish(quint64 run);
+    // The demonstration's mail program gets its icon once the icon's file is written.
+    QCoro::Task<> nameDemoIcon();
     bool isCurrent(quint64 run, Phase expected) const { return run == m_run && m_phase == expected; }
     void setWorkingPhase(Phase phase);
     void present(Result result);

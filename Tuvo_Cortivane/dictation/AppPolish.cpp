@@ -22,30 +22,36 @@
 #include "GlobalShortcutRegistry.h"
 #include "DesktopOffers.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 #include "support/UuidSource.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 
 #include <xcb/xcb.h>
 
 namespace quorvel {
 
-QString themeIconFile(const QString &name)
+QCoro::Task<QString> themeIconFile(QString name)
 {
+    // The icon is drawn here (pictures belong to this thread); only its file is the worker's.
     const QIcon icon = QIcon::fromTheme(name);
     if (icon.isNull())
-        return {};
+        co_return QString();
+    const QImage image = icon.pixmap(52, 52).toImage();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
-    const QString file = folder + u'/' + name + QStringLiteral(".png");
-    if (QFile::exists(file))
-        return file;
-    QDir().mkpath(folder);
-    return icon.pixmap(52, 52).save(file) ? file : QString();
+    co_return co_await runOffThread([image, folder, file = folder + u'/' + name + QStringLiteral(".png")] {
+        // Only a file of its own counts as written (a pipe or a folder in its place does not).
+        if (QFileInfo(file).isFile())
+            return file;
+        QDir().mkpath(folder);
+        return image.save(file, "PNG") ? file : QString();
+    });
 }
 
 void installPolish(QQmlEngine &engine)
@@ -110,7 +116,7 @@ void installPolish(QQmlEngine &engine)
             return false;
         }
     };
-    services.themeIconFile = &themeIconFile;
+    services.themeIconFile = [](QString name) { return themeIconFile(std::move(name)); };
     services.clock = &Clock::system();
     services.uuids = &UuidSource::system();
     services.locale = QLocale();

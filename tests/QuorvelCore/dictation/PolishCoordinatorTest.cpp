@@ -1,3 +1,4 @@
+#include "Gate.h"
 #include "ManualClock.h"
 #include "TaskRunner.h"
 
@@ -81,6 +82,11 @@ protected:
         services.shortcutText = [this] { return shortcut; };
         services.presentHUD = [this] { ++shows; };
         services.hideHUD = [this] { ++hides; };
+        services.themeIconFile = [this](QString) -> QCoro::Task<QString> {
+            if (iconWritten)
+                co_await *iconWritten;
+            co_return QString(iconFile); // a copy: the task takes what it returns
+        };
         services.clock = &clock;
         services.uuids = &uuids;
         services.locale = QLocale(QLocale::English, QLocale::UnitedStates);
@@ -103,6 +109,10 @@ protected:
         const Phase phase = coordinator.phase();
         return phase == Phase::grabbing || phase == Phase::polishing || phase == Phase::inserting;
     }
+    // The demonstration's icon file, written once the gate opens.
+    std::optional<test::Gate> iconWritten;
+    QString iconFile;
+
     std::optional<Kind> failureKind() const
     {
         return coordinator.failure() ? std::optional<Kind>(coordinator.failure()->kind) : std::nullopt;
@@ -386,6 +396,16 @@ TEST_F(PolishCoordinatorTest, TheDemoShowsFixedCardsAndHandsTheProbeItsCopyEditA
     EXPECT_EQ(coordinator.phase(), Phase::success);
     EXPECT_EQ(coordinator.preview(), text65) << "set as it is, not cut";
     EXPECT_EQ(coordinator.targetApp()->name, u"Mail"_s);
+    // The mail icon's file is written off the window's thread: the card shows at once and takes the icon after.
+    iconFile = u"/cache/icons/internet-mail.png"_s;
+    iconWritten.emplace();
+    QSignalSpy named(&coordinator, &PolishCoordinator::targetAppChanged);
+    EXPECT_TRUE(coordinator.runDemo({u"app"_s, u"--demo-polish"_s, u"polishing"_s}, {}));
+    EXPECT_EQ(coordinator.phase(), Phase::polishing);
+    EXPECT_EQ(coordinator.targetIconPath(), QString());
+    iconWritten->release();
+    EXPECT_EQ(coordinator.targetIconPath(), iconFile);
+    EXPECT_EQ(named.size(), 2);
     EXPECT_TRUE(coordinator.runDemo({u"--demo-polish"_s, u"error"_s}, {}));
     EXPECT_EQ(coordinator.failureMessage(), u"That's 14,203 characters — Polish handles up to 12,000 at a time."_s);
     clock.advance(1min);
