@@ -36,6 +36,8 @@ struct Kind
     // The variables are streams of this type over one of the file's declared files (made over it, or pointed at it
     // by setDevice), not `declaredAs`.
     QString streamOver;
+    // The variables made over one of the file's declared buffers (memory) are not counted.
+    bool buffersAreMemory = false;
 
     QString nameOf(const QRegularExpressionMatch &match) const
     {
@@ -77,8 +79,11 @@ QList<Kind> fileKinds(const QString &disk)
         kinds.append(shifts);
     }
     kinds.append(membersOf(u"QLockFile"_s, u"lock|tryLock"_s, disk));
-    kinds.append(membersOf(u"QImageReader"_s, u"read|canRead|size|imageCount|jumpToNextImage"_s, disk));
-    kinds.append(membersOf(u"QImageWriter"_s, u"write"_s, disk));
+    for (Kind images : {membersOf(u"QImageReader"_s, u"read|canRead|size|imageCount|jumpToNextImage"_s, disk),
+                        membersOf(u"QImageWriter"_s, u"write"_s, disk)}) {
+        images.buffersAreMemory = true;
+        kinds.append(images);
+    }
     kinds.append({QRegularExpression(u"\\b(?:QImageReader|QImageWriter)\\s*\\([^;]*?\\)\\s*\\.\\s*(read|write)\\s*\\("_s), {},
                   u"QImageReader::"_s, true, disk});
     // An image or a picture loaded from a path or saved to one (to a device given by address, a buffer, it is not).
@@ -208,6 +213,19 @@ QString streamsOverFiles(const QStringList &code, const QString &type)
     return streams.join(u'|');
 }
 
+// `variables` but those of `type` the file's code makes over one of its declared buffers.
+QString withoutThoseOverBuffers(const QStringList &code, const QString &type, const QString &variables)
+{
+    const QString buffers = declaredNames(code, declarationOf(u"QBuffer"_s));
+    if (buffers.isEmpty() || variables.isEmpty())
+        return variables;
+    const QStringList inMemory =
+        declaredNames(code, u"\\b%1\\s+(\\w+)\\s*[({]\\s*&?\\s*(?:%2)\\s*[,)}]"_s.arg(type, buffers)).split(u'|', Qt::SkipEmptyParts);
+    QStringList kept = variables.split(u'|');
+    kept.removeIf([&inMemory](const QString &name) { return inMemory.contains(name); });
+    return kept.join(u'|');
+}
+
 } // namespace
 
 QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
@@ -233,9 +251,11 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
             for (const Kind &kind : kinds()) {
                 const bool named = kind.onlyInFileWith.isEmpty()
                     || std::any_of(code.cbegin(), code.cend(), [&](const QString &line) { return line.contains(kind.onlyInFileWith); });
-                const QString variables = kind.streamOver.isEmpty()
+                QString variables = kind.streamOver.isEmpty()
                     ? (kind.declaredAs.isEmpty() ? QString() : declaredNames(code, kind.declaredAs))
                     : streamsOverFiles(code, kind.streamOver);
+                if (kind.buffersAreMemory)
+                    variables = withoutThoseOverBuffers(code, kind.prefix.chopped(2), variables);
                 const bool ofVariables = !kind.declaredAs.isEmpty() || !kind.streamOver.isEmpty();
                 if (!named || (ofVariables && variables.isEmpty()))
                     patterns.append(std::nullopt);

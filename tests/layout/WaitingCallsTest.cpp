@@ -195,12 +195,14 @@ TEST_F(WaitingCallsTest, AFileReadOrWrittenThroughAnyStreamOrReaderIsNamed)
           "    image.save(&buffer, \"PNG\");\n"
           "    QImageReader reader(file);\n"
           "    const QImage read = reader.read();\n"
+          "    QImageWriter memory(&buffer, \"jpeg\");\n"
+          "    memory.write(read);\n"
           "    return icon.pixmap(52, 52).save(file) ? file : QString();\n}\n");
     EXPECT_EQ(problems(),
               (QStringList{
                   waits(u"app/icons/Icon.cpp:4"_s, u"QImage::load()"_s, disk),
                   waits(u"app/icons/Icon.cpp:7"_s, u"QImageReader::read()"_s, disk),
-                  waits(u"app/icons/Icon.cpp:8"_s, u"QImage::save()"_s, disk),
+                  waits(u"app/icons/Icon.cpp:10"_s, u"QImage::save()"_s, disk),
                   waits(u"app/links/Handlers.cpp:5"_s, u"QTextStream::atEnd()"_s, disk),
                   waits(u"app/links/Handlers.cpp:6"_s, u"QTextStream::readLine()"_s, disk),
                   waits(u"app/links/Handlers.cpp:12"_s, u"QDataStream::operator<<"_s, disk),

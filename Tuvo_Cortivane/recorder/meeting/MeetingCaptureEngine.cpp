@@ -337,7 +337,7 @@ QCoro::Task<> MeetingCaptureEngine::discardSession(EndedSession ended)
 {
     const QString path = ended.cafURL;
     co_await teardown(std::move(ended));
-    QFile::remove(path);
+    co_await QtConcurrent::run([path] { QFile::remove(path); });
 }
 
 // The application is quitting: the graph stops and the file is finished here and now, to be found by
