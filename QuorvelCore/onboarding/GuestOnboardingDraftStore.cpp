@@ -6,13 +6,13 @@
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/OffThread.h"
+#include "support/SignalWake.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -312,7 +312,7 @@ QCoro::Task<> GuestOnboardingDraftStore::removalsSettled()
 {
     const QPointer<GuestOnboardingDraftStore> alive(this);
     while (alive && m_removing > 0)
-        co_await qCoro(this, &GuestOnboardingDraftStore::removalsDone);
+        co_await SignalWake(this, &GuestOnboardingDraftStore::removalsDone);
 }
 
 } // namespace quorvel

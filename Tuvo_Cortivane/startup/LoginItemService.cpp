@@ -2,6 +2,7 @@
 
 #include "RelocationOffer.h"
 #include "support/OffThread.h"
+#include "support/SignalWake.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -10,7 +11,6 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
-#include <qcoro/qcorosignal.h>
 
 namespace quorvel {
 
@@ -136,12 +136,12 @@ QCoro::Task<> LoginItemService::setEnabled(bool enabled)
         co_return;
     QPointer<LoginItemService> self(this);
     // Changes are written in the order they were asked, so a quick on-then-off ends off.
-    while (m_writing) {
-        co_await qCoro(this, &LoginItemService::writeFinished);
-        if (!self)
+    const quint64 turn = m_nextTurn++;
+    while (m_writingTurn != turn) {
+        const bool alive = co_await SignalWake(this, &LoginItemService::writeFinished);
+        if (!alive || !self)
             co_return;
     }
-    m_writing = true;
     QString failure;
     try {
         failure = co_await runOffThread([folder = m_folder, path = entryPath(), text = entryText(), enabled] {
@@ -152,7 +152,7 @@ QCoro::Task<> LoginItemService::setEnabled(bool enabled)
     }
     if (!self)
         co_return;
-    m_writing = false;
+    ++m_writingTurn;
     Q_EMIT writeFinished();
     refreshStatus();
     if (!failure.isEmpty())

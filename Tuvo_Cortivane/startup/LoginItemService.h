@@ -57,7 +57,9 @@ private:
     QString m_folder;
     QString m_command;
     Status m_status = Status::notRegistered;
-    bool m_writing = false;
+    // The change being written and the next one asked: each waits its turn.
+    quint64 m_writingTurn = 0;
+    quint64 m_nextTurn = 0;
 };
 
 class LoginItemError : public QuorvelError
