@@ -13,6 +13,7 @@
 #include "notes/MarkdownBlockParser.h"
 #include "notes/TranslationKey.h"
 #include "support/ErrorDescription.h"
+#include "support/OffThread.h"
 #include "support/TextRules.h"
 
 #include <utility>
@@ -159,7 +160,8 @@ QCoro::Task<EntryArtifactWrite> EntryActionService::makeSpokenSummary(JournalEnt
     if (text.isEmpty())
         throw EntryActionError::invalidInput(QStringLiteral("There's no summary to read yet."));
     const QByteArray audio = co_await m_tts.synthesize(text, summaryVoiceID);
-    const double duration = spokenSummaryLength(audio, entry.id);
+    // The measure writes the audio to a file: on a worker, never on the caller's thread.
+    const double duration = co_await runOffThread([audio, id = entry.id] { return spokenSummaryLength(audio, id); });
 
     QString path;
     std::exception_ptr failure;

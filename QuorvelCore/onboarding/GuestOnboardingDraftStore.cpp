@@ -3,8 +3,10 @@
 #include "onboarding/GuestDraftFiles.h"
 
 #include "support/Clock.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
 #include "support/OffThread.h"
+#include "support/SignalWake.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QDir>
@@ -102,7 +104,7 @@ void GuestOnboardingDraftStore::load()
     m_draft = loaded;
     if (!m_draft->ownerID && m_draft->note.createdAt.msecsTo(m_clock.now()) > expirySeconds * 1000) {
         draftLog().info(u"🗑️", u"The unclaimed guest draft "_s + upperText(loaded.note.id) + u" expired; removed"_s);
-        clearDraft();
+        fireAndForget(clearDraft(), u"GuestOnboardingDraftStore.expired"_s);
     }
 }
 
@@ -126,6 +128,10 @@ std::optional<QUrl> GuestOnboardingDraftStore::pendingAudioURL() const
 
 QCoro::Task<> GuestOnboardingDraftStore::stagePendingAudio(QUrl recording)
 {
+    const QPointer<GuestOnboardingDraftStore> alive(this);
+    co_await removalsSettled();
+    if (!alive)
+        co_return;
     co_await runOffThread([directory = m_directory, recording = std::move(recording)] { stage(directory, recording); });
 }
 
@@ -145,6 +151,9 @@ QCoro::Task<> GuestOnboardingDraftStore::save(GuestOnboardingNote note, QUrl aud
     const QPointer<GuestOnboardingDraftStore> alive(this);
     qint64 copied = 0;
     try {
+        co_await removalsSettled();
+        if (!alive)
+            co_return;
         copied = co_await runOffThread([directory, audioAt = std::move(audioAt),
                                         draft = QByteArray::fromStdString(saved.toJson().dump()), audioName,
                                         replaced = m_draft ? m_draft->audioName : QString()] {
@@ -195,6 +204,9 @@ QCoro::Task<> GuestOnboardingDraftStore::importDraft(QUuid ownerID, Importer imp
     m_importing = true;
     const QPointer<GuestOnboardingDraftStore> alive(this);
     try {
+        co_await removalsSettled();
+        if (!alive)
+            co_return;
         co_await runOffThread([path = pathOf(draftFile), claim = QByteArray::fromStdString(claimed.toJson().dump())] {
             writeUserOnly(path, claim);
         });
@@ -263,19 +275,44 @@ std::optional<QUuid> GuestOnboardingDraftStore::importedNoteID(const QUuid &owne
     return m_receipt->noteID;
 }
 
-void GuestOnboardingDraftStore::clearDraft()
+QCoro::Task<> GuestOnboardingDraftStore::clearDraft()
 {
-    ++m_clears;
-    if (m_draft)
-        QFile::remove(pathOf(m_draft->audioName));
-    QFile::remove(pathOf(draftFile));
-    m_draft.reset();
+    return clear({});
 }
 
-void GuestOnboardingDraftStore::clearAll()
+QCoro::Task<> GuestOnboardingDraftStore::clearAll()
 {
-    clearDraft();
-    QFile::remove(pathOf(pendingFile));
+    return clear({pendingFile});
+}
+
+QCoro::Task<> GuestOnboardingDraftStore::clear(QStringList alsoRemoved)
+{
+    ++m_clears;
+    QStringList names = std::move(alsoRemoved);
+    if (m_draft)
+        names.append(m_draft->audioName);
+    names.append(draftFile);
+    m_draft.reset();
+    // The files go on a worker; a save, claim or staging asked after this waits for them.
+    const QPointer<GuestOnboardingDraftStore> alive(this);
+    ++m_removing;
+    std::exception_ptr failure;
+    try {
+        co_await runOffThread([directory = m_directory, names = std::move(names)] { removeFiles(directory, names); });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive && --m_removing == 0)
+        Q_EMIT removalsDone();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> GuestOnboardingDraftStore::removalsSettled()
+{
+    const QPointer<GuestOnboardingDraftStore> alive(this);
+    while (alive && m_removing > 0)
+        co_await SignalWake(this, &GuestOnboardingDraftStore::removalsDone);
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "onboarding/GuestOnboardingNote.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <qcoro/qcorotask.h>
 
@@ -17,7 +18,7 @@ class Clock;
 // and imports it: "draft.json", "<NOTE-ID>.m4a", a staged "pending.m4a" and the last import's receipt
 // "imported.json". Files are this user's only (0600 in a 0700 folder) and written atomically. An
 // unclaimed draft expires 7 days after its note was made. Used on the UI thread; a recording is copied, and a
-// save's, a claim's and a receipt's files written and removed, on a worker, and a save or an import started goes on
+// save's, a claim's, a receipt's and a clear's files written and removed, on a worker, and a save or an import started goes on
 // to its end on disk when the store goes meanwhile.
 class GuestOnboardingDraftStore : public QObject
 {
@@ -83,11 +84,18 @@ public:
     bool hasImported(const QUuid &ownerID) const;
     std::optional<QUuid> importedNoteID(const QUuid &ownerID) const;
 
-    void clearDraft();
+    // Forgets the draft at once and removes its files on a worker, done when the task ends.
+    QCoro::Task<> clearDraft();
     // clearDraft and the staged recording; the receipt stays.
-    void clearAll();
+    QCoro::Task<> clearAll();
+
+Q_SIGNALS:
+    void removalsDone();
 
 private:
+    QCoro::Task<> clear(QStringList alsoRemoved);
+    // Until every clear asked so far has removed its files.
+    QCoro::Task<> removalsSettled();
     QString pathOf(const QString &name) const;
     void load();
 
@@ -98,6 +106,7 @@ private:
     bool m_saving = false;
     // Grows at every clearDraft: a save that began before it leaves nothing behind.
     quint64 m_clears = 0;
+    int m_removing = 0;
     std::optional<Receipt> m_receipt;
 };
 

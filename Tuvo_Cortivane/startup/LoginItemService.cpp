@@ -1,10 +1,13 @@
 #include "LoginItemService.h"
 
 #include "RelocationOffer.h"
+#include "support/OffThread.h"
+#include "support/SignalWake.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
@@ -107,21 +110,50 @@ void LoginItemService::refreshStatus()
         Q_EMIT statusChanged();
 }
 
-void LoginItemService::setEnabled(bool enabled)
+namespace {
+
+// On a worker: the autostart folder may be on a disk that stalls. Answers the failure, empty when it took.
+QString writeEntry(const QString &folder, const QString &path, const QByteArray &text, bool enabled)
+{
+    if (enabled) {
+        QDir().mkpath(folder);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
+            return QStringLiteral("Couldn't turn on starting at login: ") + file.errorString();
+        return {};
+    }
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        return QStringLiteral("Couldn't turn off starting at login: ") + file.errorString();
+    return {};
+}
+
+} // namespace
+
+QCoro::Task<> LoginItemService::setEnabled(bool enabled)
 {
     if (isRunningFromDiskImage())
-        return;
-    QString failure;
-    if (enabled) {
-        QDir().mkpath(m_folder);
-        QSaveFile file(entryPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(entryText()) < 0 || !file.commit())
-            failure = QStringLiteral("Couldn't turn on starting at login: ") + file.errorString();
-    } else if (readStatus() != Status::notRegistered || QFile::exists(entryPath())) {
-        QFile file(entryPath());
-        if (file.exists() && !file.remove())
-            failure = QStringLiteral("Couldn't turn off starting at login: ") + file.errorString();
+        co_return;
+    QPointer<LoginItemService> self(this);
+    // Changes are written in the order they were asked, so a quick on-then-off ends off.
+    const quint64 turn = m_nextTurn++;
+    while (m_writingTurn != turn) {
+        const bool alive = co_await SignalWake(this, &LoginItemService::writeFinished);
+        if (!alive || !self)
+            co_return;
     }
+    QString failure;
+    try {
+        failure = co_await runOffThread([folder = m_folder, path = entryPath(), text = entryText(), enabled] {
+            return writeEntry(folder, path, text, enabled);
+        });
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    ++m_writingTurn;
+    Q_EMIT writeFinished();
     refreshStatus();
     if (!failure.isEmpty())
         throw LoginItemError(failure);

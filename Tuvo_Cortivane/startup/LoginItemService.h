@@ -4,13 +4,14 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <qcoro/qcorotask.h>
 
 namespace quorvel {
 
 // Starting the application at login, as an XDG autostart entry: "tuvo-cortivane.desktop" in the user's
 // autostart folder. The entry is the registration; the desktop keeps it, the application stores nothing
 // else. Enabled means the entry is there and not hidden (Hidden=true is how desktops record that the user
-// turned an entry off). Lives on the user-interface thread.
+// turned an entry off). Lives on the user-interface thread; the entry is written on a worker.
 class LoginItemService : public QObject
 {
     Q_OBJECT
@@ -36,9 +37,9 @@ public:
     Status status() const { return m_status; }
     bool isEnabled() const { return m_status == Status::enabled; }
 
-    // Writes or removes the entry, then re-reads the status. Throws LoginItemError after re-reading when
-    // the entry cannot be written or removed.
-    void setEnabled(bool enabled);
+    // Writes or removes the entry on a worker, after any change still being written, then re-reads the
+    // status. Throws LoginItemError after re-reading when the entry cannot be written or removed.
+    QCoro::Task<> setEnabled(bool enabled);
     void refreshStatus();
 
     QString entryPath() const;
@@ -48,6 +49,7 @@ public:
 
 Q_SIGNALS:
     void statusChanged();
+    void writeFinished();
 
 private:
     Status readStatus() const;
@@ -55,6 +57,9 @@ private:
     QString m_folder;
     QString m_command;
     Status m_status = Status::notRegistered;
+    // The change being written and the next one asked: each waits its turn.
+    quint64 m_writingTurn = 0;
+    quint64 m_nextTurn = 0;
 };
 
 class LoginItemError : public QuorvelError

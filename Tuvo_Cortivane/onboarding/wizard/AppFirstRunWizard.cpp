@@ -25,6 +25,7 @@
 #include "preferences/SettingsPreferences.h"
 #include "GlobalShortcutRegistry.h"
 #include "LoginItemService.h"
+#include "support/FireAndForget.h"
 #include "support/Clock.h"
 #include "support/NotificationCenter.h"
 #include "support/UuidText.h"
@@ -126,7 +127,8 @@ FirstRunWizardState::Services FirstRunWizardState::Services::forApp()
         .analytics = ConsentAnalyticsService::shared(),
         .shortcuts = GlobalShortcutRegistry::shared(),
         .currentUser = [] { return SupabaseService::shared().currentUser(); },
-        .setLaunchAtLogin = [](bool enabled) { LoginItemService::shared().setEnabled(enabled); },
+        .setLaunchAtLogin =
+            [](bool enabled) { fireAndForget(LoginItemService::shared().setEnabled(enabled), u"FirstRunWizard.loginItem"_s); },
         .grantConsent = [](std::optional<QString> id) { ConsentAnalyticsService::shared().grantConsent(id); },
         .revokeConsent = [] { ConsentAnalyticsService::shared().revokeConsent(); },
         .mergeAnswers = [profiles](FirstRunState::Answers answers) { return profiles->mergeOnboardingAnswers(std::move(answers)); },

@@ -45,13 +45,15 @@ Item {
                 }
             }
             AppSwitch {
+                id: launchAtLoginSwitch
                 objectName: "launchAtLoginSwitch"
                 checked: page.pageState.isOn
                 enabled: !page.pageState.isTemporaryMount
-                onToggled: {
-                    page.pageState.setLaunchAtLogin(checked)
-                    // The switch follows the entry as read back, also when the change did not take.
-                    checked = Qt.binding(() => page.pageState.isOn)
+                onToggled: page.pageState.setLaunchAtLogin(checked)
+                // Once the entry is written, the switch follows it as read back, also when the change did not take.
+                Connections {
+                    target: page.pageState
+                    function onChanged() { launchAtLoginSwitch.checked = Qt.binding(() => page.pageState.isOn) }
                 }
             }
         }

@@ -2,6 +2,9 @@
 
 #include "LoginItemService.h"
 #include "RelocationOffer.h"
+#include "support/FireAndForget.h"
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
@@ -30,12 +33,22 @@ void StartupSettingsPageState::setLaunchAtLogin(bool enabled)
 {
     if (!m_loginItem || m_temporaryMount)
         return;
+    fireAndForget(applyLaunchAtLogin(enabled), u"StartupSettings.launchAtLogin"_s);
+}
+
+QCoro::Task<> StartupSettingsPageState::applyLaunchAtLogin(bool enabled)
+{
+    QPointer<StartupSettingsPageState> self(this);
+    std::optional<QString> failure;
     try {
-        m_loginItem->setEnabled(enabled);
-        m_errorMessage.reset();
+        co_await m_loginItem->setEnabled(enabled);
     } catch (const LoginItemError &error) {
-        m_errorMessage = error.sentence();
+        failure = error.sentence();
     }
+    // The page may have closed while the entry was written.
+    if (!self)
+        co_return;
+    m_errorMessage = failure;
     Q_EMIT changed();
 }
 

@@ -4,6 +4,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -34,12 +35,15 @@ public:
     bool isTemporaryMount() const { return m_temporaryMount; }
     QString errorMessage() const { return m_errorMessage.value_or(QString()); }
 
+    // Starts the change; `changed` follows once the entry is written or has failed.
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> applyLaunchAtLogin(bool enabled);
+
     QPointer<LoginItemService> m_loginItem;
     bool m_temporaryMount;
     std::optional<QString> m_errorMessage;

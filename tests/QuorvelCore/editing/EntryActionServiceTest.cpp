@@ -1,4 +1,6 @@
 #include "EntryEditingFixture.h"
+#include "EventWait.h"
+#include "HeldWorkers.h"
 
 #include "ai/OpenAIChatProviding.h"
 #include "ai/OpenAIError.h"
@@ -147,6 +149,23 @@ TEST_F(EntryActionServiceTest, ASpokenSummaryIsSynthesizedMeasuredUploadedAndSto
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind(), EntryActionErrorKind::network);
     EXPECT_STREQ(failed->what(), "Couldn't reach the server. Check your connection and try again.");
+}
+
+TEST_F(EntryActionServiceTest, TheSpokenSummaryIsMeasuredOnAWorker)
+{
+    stored().aiSummary = u"We met today."_s;
+    tts.audio = silentMp3(2.0);
+    std::optional<QCoro::Task<EntryArtifactWrite>> making;
+    {
+        HeldWorkers held;
+        making.emplace(service.generate(ArtifactKind::listen, noteId, true));
+        settleEvents();
+        // The measure writes the audio to a file, which a stalled disk holds: nothing goes on until a worker has it.
+        EXPECT_EQ(store.calls, QStringList{u"fetchEntry"_s}) << "the audio was measured on the calling thread";
+    }
+    const EntryArtifactWrite write = runTask(std::move(*making));
+    EXPECT_NEAR(std::get<EntryArtifactWrite::Listen>(write.value).duration, 2.0, 0.1);
+    EXPECT_EQ(store.calls, (QStringList{u"fetchEntry"_s, u"uploadAudioData"_s, u"saveArtifact"_s}));
 }
 
 TEST_F(EntryActionServiceTest, ARealMp3sLengthIsReadFromItsAudioAndNoFileIsLeft)

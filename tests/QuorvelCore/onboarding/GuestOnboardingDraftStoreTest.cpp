@@ -7,6 +7,7 @@
 #include "EventLoopStall.h"
 #include "EventWait.h"
 #include "Gate.h"
+#include "HeldWorkers.h"
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "TaskErrors.h"
@@ -190,6 +191,10 @@ TEST_F(GuestOnboardingDraftStoreTest, UnclaimedDraftExpiresAfterSevenDays)
 
         const GuestOnboardingDraftStore guest(store(), clock);
         EXPECT_EQ(guest.draft().has_value(), c.stays) << c.name;
+        // An expired draft's files go on a worker.
+        const auto onDisk = [&] { return QFile::exists(inStore(u"draft.json"_s)) || QFile::exists(inStore(noteAudio)); };
+        if (!c.stays)
+            EXPECT_TRUE(test::waitUntil([&] { return !onDisk(); })) << c.name;
         EXPECT_EQ(QFile::exists(inStore(u"draft.json"_s)), c.stays) << c.name;
         EXPECT_EQ(QFile::exists(inStore(noteAudio)), c.stays) << c.name;
         if (c.stays)
@@ -458,7 +463,7 @@ TEST_F(GuestOnboardingDraftStoreTest, TheRecordingIsCopiedOffTheWindowsThreadBef
         if (c.meanwhile == Meanwhile::storeGoes)
             guest.reset();
         else if (c.meanwhile == Meanwhile::cleared)
-            guest->clearAll();
+            test::runTask(guest->clearAll());
 
         EXPECT_EQ(::write(writer, c.written.constData(), size_t(c.written.size())), c.written.size()) << c.name;
         ::close(writer);
@@ -534,8 +539,38 @@ TEST_F(GuestOnboardingDraftStoreTest, StagedRecordingTurnsStaleAfterSevenDays)
     EXPECT_TRUE(QFile::exists(pending));
 
     EXPECT_THROW(test::runTask(guest.stagePendingAudio(QUrl(u"https://example.com/take.m4a"_s))), FileReadError);
-    guest.clearAll();
+    test::runTask(guest.clearAll());
     EXPECT_FALSE(QFile::exists(pending));
+}
+
+TEST_F(GuestOnboardingDraftStoreTest, AClearRemovesOnAWorkerBeforeTheNextSaveWrites)
+{
+    GuestOnboardingDraftStore guest(store(), clock);
+    test::runTask(guest.stagePendingAudio(recording("staged", u"staged.m4a"_s)));
+    test::runTask(guest.save(guestNote(), recording("first")));
+    test::runTask(guest.stagePendingAudio(recording("staged again", u"staged.m4a"_s)));
+    const GuestOnboardingNote second = guestNote(u"5f0e0c1a-0000-4000-8000-000000000002"_s);
+    std::optional<QCoro::Task<>> clearing;
+    std::optional<QCoro::Task<>> saving;
+    {
+        test::HeldWorkers held;
+        clearing.emplace(guest.clearAll());
+        EXPECT_FALSE(guest.draft()) << "the draft is forgotten at once";
+        // The folder may be on a disk that stalls: the calling thread removes nothing.
+        EXPECT_TRUE(QFile::exists(inStore(u"draft.json"_s))) << "the draft was removed on the calling thread";
+        EXPECT_TRUE(QFile::exists(inStore(noteAudio)));
+        EXPECT_TRUE(QFile::exists(inStore(u"pending.m4a"_s)));
+        saving.emplace(guest.save(second, recording("second")));
+        test::settleEvents();
+    }
+    test::runTask(std::move(*clearing));
+    test::runTask(std::move(*saving));
+    // The removal came first: the new draft is whole on disk, the old one gone.
+    const GuestOnboardingDraftStore reloaded(store(), clock);
+    ASSERT_TRUE(reloaded.draft());
+    EXPECT_EQ(reloaded.draft()->note, second);
+    EXPECT_FALSE(QFile::exists(inStore(noteAudio)));
+    EXPECT_FALSE(QFile::exists(inStore(u"pending.m4a"_s)));
 }
 
 } // namespace

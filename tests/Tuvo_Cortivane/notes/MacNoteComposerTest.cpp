@@ -355,7 +355,8 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     EXPECT_EQ(takes().size(), 1);
     composer->cancelVoice();
-    EXPECT_TRUE(takes().isEmpty());
+    // A cancelled take is removed on a worker.
+    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
 
     // Transcription failed, and nothing was heard.
     for (auto error : {std::make_exception_ptr(EntryConversationError::network(u"offline"_s)),
@@ -370,7 +371,7 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     composer->handleDisappear();
     EXPECT_FALSE(composer->recorder().isRecording());
-    EXPECT_TRUE(takes().isEmpty());
+    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
 }
 
 TEST_F(MacNoteComposerTest, theBarGoingAwayStopsTakesButNotWorkUnderWay)

@@ -1,6 +1,8 @@
 #include "EventWait.h"
+#include "HeldWorkers.h"
 #include "InlineWindow.h"
 #include "QmlHarness.h"
+#include "TaskRunner.h"
 #include "TempFolderTest.h"
 
 #include "settings/startup/StartupSettingsPageState.h"
@@ -9,6 +11,7 @@
 
 #include <QtCore/QFile>
 #include <QtQml/QQmlContext>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,13 @@ class StartupSettingsPageTest : public TempFolderTest
 protected:
     QString autostart() const { return pathTo(u"config/autostart"_s); }
     QString entry() const { return autostart() + u"/tuvo-cortivane.desktop"_s; }
+    // Switches as the page's switch does and waits until the change is written or has failed.
+    static void change(StartupSettingsPageState &page, bool enabled)
+    {
+        QSignalSpy changed(&page, &StartupSettingsPageState::changed);
+        page.setLaunchAtLogin(enabled);
+        ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    }
     static QByteArray readAll(const QString &path)
     {
         QFile file(path);
@@ -33,10 +43,10 @@ TEST_F(StartupSettingsPageTest, SwitchingOnWritesTheEntryAndOffRemovesIt)
     LoginItemService loginItem(autostart(), u"/opt/tuvo/tuvo-cortivane"_s);
     StartupSettingsPageState page(loginItem, [] { return false; });
     EXPECT_FALSE(page.isOn());
-    page.setLaunchAtLogin(true);
+    change(page, true);
     EXPECT_TRUE(page.isOn());
     EXPECT_TRUE(readAll(entry()).contains("Exec=\"/opt/tuvo/tuvo-cortivane\""));
-    page.setLaunchAtLogin(false);
+    change(page, false);
     EXPECT_FALSE(page.isOn());
     EXPECT_FALSE(QFile::exists(entry()));
     EXPECT_EQ(page.errorMessage(), QString());
@@ -45,7 +55,7 @@ TEST_F(StartupSettingsPageTest, SwitchingOnWritesTheEntryAndOffRemovesIt)
 TEST_F(StartupSettingsPageTest, AnEntryTheDesktopHidReadsAsOffAndSwitchingOnRepairsIt)
 {
     LoginItemService writer(autostart(), u"/opt/tuvo/tuvo-cortivane"_s);
-    writer.setEnabled(true);
+    runTask(writer.setEnabled(true));
     QFile file(entry());
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Hidden=true\n");
@@ -54,7 +64,7 @@ TEST_F(StartupSettingsPageTest, AnEntryTheDesktopHidReadsAsOffAndSwitchingOnRepa
     // The page re-reads the entry when it is made.
     StartupSettingsPageState page(writer, [] { return false; });
     EXPECT_FALSE(page.isOn());
-    page.setLaunchAtLogin(true);
+    change(page, true);
     EXPECT_TRUE(page.isOn());
     EXPECT_FALSE(readAll(entry()).contains("Hidden"));
 }
@@ -68,12 +78,12 @@ TEST_F(StartupSettingsPageTest, ARefusedWriteIsShownUntilAChangeSucceeds)
     blocker.close();
     LoginItemService loginItem(autostart(), u"/opt/tuvo/tuvo-cortivane"_s);
     StartupSettingsPageState page(loginItem, [] { return false; });
-    page.setLaunchAtLogin(true);
+    change(page, true);
     EXPECT_FALSE(page.isOn());
     EXPECT_TRUE(page.errorMessage().startsWith(u"Couldn't turn on starting at login: "_s)) << page.errorMessage().toStdString();
 
     ASSERT_TRUE(QFile::remove(autostart()));
-    page.setLaunchAtLogin(true);
+    change(page, true);
     EXPECT_TRUE(page.isOn());
     EXPECT_EQ(page.errorMessage(), QString());
 }
@@ -99,6 +109,51 @@ TEST_F(StartupSettingsPageTest, FromATemporaryMountNothingIsWritten)
         EXPECT_EQ(isTemporaryMount(scenario.folder, scenario.appImage), scenario.temporary) << scenario.folder.toStdString();
 }
 
+TEST_F(StartupSettingsPageTest, TheSwitchKeepsTheUsersFlipWhileTheEntryIsWrittenThenShowsWhatWasWritten)
+{
+    LoginItemService loginItem(autostart(), u"/opt/tuvo/tuvo-cortivane"_s);
+    StartupSettingsPageState page(loginItem, [] { return false; });
+    QmlHarness harness;
+    harness.engine().rootContext()->setContextProperty(u"testPage"_s, &page);
+    QQuickWindow *window = loadInlineWindow(harness, R"(
+        import QtQuick
+        import TuvoCortivane
+        import TuvoCortivane.Settings
+        Window {
+            width: 620; height: 360; visible: true
+            StartupSettingsPage { anchors.fill: parent; pageState: testPage }
+        })");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem *toggle = harness.findItem(u"launchAtLoginSwitch"_s);
+    const auto click = [&] {
+        QTest::mouseClick(window, Qt::LeftButton, {}, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint());
+    };
+
+    // A refused write: the switch goes back to what is written, and says why.
+    QFile blocker(autostart());
+    ASSERT_TRUE(QDir().mkpath(pathTo(u"config"_s)));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSignalSpy changed(&page, &StartupSettingsPageState::changed);
+    click();
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    QQuickItem *error = harness.findItem(u"startupError"_s);
+    EXPECT_TRUE(error->property("text").toString().startsWith(u"Couldn't turn on starting at login: "_s));
+
+    ASSERT_TRUE(QFile::remove(autostart()));
+    {
+        HeldWorkers held;
+        click();
+        settleEvents();
+        EXPECT_FALSE(QFile::exists(entry())) << "the entry was written on the window's thread";
+        EXPECT_TRUE(toggle->property("checked").toBool()) << "the switch went back before the entry was written";
+    }
+    ASSERT_TRUE(waitUntil([&] { return loginItem.isEnabled() && error->property("text").toString().isEmpty(); }));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+}
+
 TEST_F(StartupSettingsPageTest, Pictures)
 {
     LoginItemService loginItem(autostart(), u"/opt/tuvo/tuvo-cortivane"_s);
@@ -120,7 +175,7 @@ TEST_F(StartupSettingsPageTest, Pictures)
     EXPECT_FALSE(toggle->property("checked").toBool());
     EXPECT_FALSE(harness.saveGrab(u"startup-page-off"_s).isEmpty());
 
-    page.setLaunchAtLogin(true);
+    change(page, true);
     EXPECT_TRUE(toggle->property("checked").toBool());
     // The handle slides over before the picture.
     EXPECT_TRUE(waitUntil([&] { return toggle->property("visualPosition").toDouble() == 1.0; }));

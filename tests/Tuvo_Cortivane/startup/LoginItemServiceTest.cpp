@@ -1,3 +1,6 @@
+#include "EventWait.h"
+#include "HeldWorkers.h"
+#include "TaskRunner.h"
 #include "TempFolderTest.h"
 
 #include "EntryPageDemo.h"
@@ -38,7 +41,7 @@ TEST_F(LoginItemServiceTest, TheAutostartEntryIsWrittenExactlyAndRemoved)
     EXPECT_EQ(service.status(), LoginItemService::Status::notRegistered);
     QSignalSpy changed(&service, &LoginItemService::statusChanged);
 
-    service.setEnabled(true);
+    runTask(service.setEnabled(true));
     EXPECT_TRUE(service.isEnabled());
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(readAll(autostart() + QStringLiteral("/tuvo-cortivane.desktop")),
@@ -50,11 +53,31 @@ TEST_F(LoginItemServiceTest, TheAutostartEntryIsWrittenExactlyAndRemoved)
                          "Terminal=false\n"
                          "X-GNOME-Autostart-enabled=true\n"));
 
-    service.setEnabled(false);
+    runTask(service.setEnabled(false));
     EXPECT_FALSE(service.isEnabled());
     EXPECT_FALSE(QFile::exists(service.entryPath()));
     // Turning it off again is no request and no error.
-    EXPECT_NO_THROW(service.setEnabled(false));
+    EXPECT_NO_THROW(runTask(service.setEnabled(false)));
+}
+
+TEST_F(LoginItemServiceTest, TheEntryIsWrittenOnAWorkerAndChangesLandInTheOrderAsked)
+{
+    LoginItemService service(autostart(), QStringLiteral("/usr/bin/tuvo-cortivane"));
+    HeldWorkers held;
+    QCoro::Task<> on = service.setEnabled(true);
+    QCoro::Task<> off = service.setEnabled(false);
+    QCoro::Task<> onAgain = service.setEnabled(true);
+    settleEvents();
+    // The autostart folder may sit on a disk that stalls: the window's thread never writes it.
+    EXPECT_FALSE(QDir(autostart()).exists()) << "the entry was written on the calling thread";
+    EXPECT_FALSE(service.isEnabled());
+
+    held.release();
+    runTask(std::move(on));
+    runTask(std::move(off));
+    runTask(std::move(onAgain));
+    EXPECT_TRUE(service.isEnabled());
+    EXPECT_TRUE(QFile::exists(service.entryPath()));
 }
 
 TEST_F(LoginItemServiceTest, ExecQuotingKeepsAPathOneArgument)
@@ -96,7 +119,7 @@ TEST_F(LoginItemServiceTest, AnEntryThatCannotBeWrittenThrowsWithTheStatusReadAg
     writeFile(pathTo(QStringLiteral("config")), "a file where the folder should be");
     LoginItemService service(autostart(), QStringLiteral("/usr/bin/tuvo-cortivane"));
     try {
-        service.setEnabled(true);
+        runTask(service.setEnabled(true));
         FAIL() << "no error";
     } catch (const LoginItemError &error) {
         EXPECT_TRUE(error.sentence().startsWith(u"Couldn't turn on starting at login: ")) << error.sentence().toStdString();
