@@ -19,13 +19,15 @@ file(WRITE "${ended}/free/tmp/left" "")
 set(problems "")
 
 # Each run lists every test program's suites at its start when the program is newer than its list, as after a
-# build: the lists are made stale here, so the three list them at once (every program registered with
-# quorvel_register_test_suites, found from its list in the build).
+# build: the lists are dated before their programs here, so the three list them at once (every program registered
+# with quorvel_register_test_suites, found from its list in the build). They stay in place for a run starting
+# meanwhile.
 file(GLOB_RECURSE listings "${BUILD_DIR}/*_suites.cmake")
-if(NOT listings)
+if(listings)
+  execute_process(COMMAND touch -d "2000-01-01" ${listings})
+else()
   list(APPEND problems "no test program's list of suites in ${BUILD_DIR}")
 endif()
-file(REMOVE ${listings})
 
 # Three at once (execute_process runs its commands side by side, each one's output into the next one's input:
 # each says nothing there and writes its log), each holding the folder before its first entry. Two runs of the
