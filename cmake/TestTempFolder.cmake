@@ -4,8 +4,8 @@
 # ended, the folders no live process holds; then it lists the user's real home (cmake/RealHomeWrites.cmake) and
 # marks the run's start for the build tree (cmake/BuildTreeWrites.cmake). MODE=check fails when a test of this run
 # left anything in its TMPDIR, naming what, or wrote into the real home since the listing or into the build tree
-# since the mark, and removes the run's folders no live process holds but for their test-output folders (what the tests kept for a
-# reader, until the next run starts); another run's, live or not, stay as they are.
+# since the mark, and removes the run's folders no live process holds but for their test-output folders (what the
+# tests kept for a reader, until the next run starts); another run's, live or not, stay as they are.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/RealHomeWrites.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/BuildTreeWrites.cmake")
@@ -160,7 +160,8 @@ if(home_gains)
 endif()
 if(tree_writes)
   list(JOIN tree_writes "\n  " names)
-  list(APPEND problems "Tests of this run wrote into the build tree ${BUILD_DIR}, which another run of it shares:\n  ${names}")
+  set(line "Tests wrote into the build tree ${BUILD_DIR} while this run ran (another run of it shares it):")
+  list(APPEND problems "${line}\n  ${names}")
 endif()
 if(problems)
   list(JOIN problems "\n" text)

@@ -138,7 +138,6 @@ TEST(ActionsDemoRunTest, ThePageModeShowsTheDemoTasksAndKeepsRunning)
     EXPECT_EQ(picture.width(), 1100);
     // Kept beside the other test pictures, for a person to look at.
     const QString output = testOutputFolder();
-    QDir().mkpath(output);
     QFile::remove(output + u"/actions-demo.png"_s);
     picture.save(output + u"/actions-demo.png"_s);
 }

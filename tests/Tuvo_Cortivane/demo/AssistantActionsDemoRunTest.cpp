@@ -25,7 +25,6 @@ const QRegularExpression resultLine(u"^RESULT (\\d+) PASS, (\\d+) FAIL$"_s);
 void keepPicture(const QImage &picture, const QString &name)
 {
     const QString output = testOutputFolder();
-    QDir().mkpath(output);
     QFile::remove(output + u"/"_s + name);
     picture.save(output + u"/"_s + name);
 }

@@ -87,7 +87,6 @@ TEST(ExtrasDemoRunTest, MakesTypesRegeneratesRemovesTranslatesAndSurvivesSlowAnd
 
     // The window pictures show a drawn page; the alert's picture is the alert alone.
     const QString kept = testOutputFolder();
-    QDir().mkpath(kept);
     for (qsizetype index = 0; index < names.size(); ++index) {
         const QImage &picture = pictures.at(index);
         SCOPED_TRACE(names.at(index).toStdString());

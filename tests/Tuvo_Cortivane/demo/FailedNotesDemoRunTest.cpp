@@ -88,7 +88,6 @@ void runTheFailedDemonstration(const FailedRun &run)
         EXPECT_EQ(picture.size(), name == u"entry-failed-rows"_s ? QSize(820, 660) : QSize(900, 700)) << name.toStdString();
         EXPECT_EQ(failedCornerLightness(picture) < 128, run.dark) << name.toStdString();
         const QString output = testOutputFolder();
-        QDir().mkpath(output);
         QFile::remove(output + u"/"_s + name + suffix + u".png"_s);
         picture.save(output + u"/"_s + name + suffix + u".png"_s);
     }

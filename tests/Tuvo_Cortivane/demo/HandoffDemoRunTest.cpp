@@ -101,7 +101,6 @@ void runTheHandoffDemonstration(bool dark)
     EXPECT_EQ(noteWrites(backend), QStringList()) << "the demonstration's notes live in memory";
 
     const QString kept = testOutputFolder();
-    QDir().mkpath(kept);
     for (qsizetype index = 0; index < handoffPictures.size(); ++index) {
         const QString name = handoffPictures.at(index) + suffix;
         SCOPED_TRACE(name.toStdString());

@@ -97,7 +97,6 @@ TEST_F(PendingCapturesDemoRunTest, TheAppSignedInSeedsBothBatchesAndPicturesTheN
     EXPECT_EQ(launch.app().state(), QProcess::Running);
     // Kept beside the other test pictures, for a person to look at.
     const QString output = testOutputFolder();
-    QDir().mkpath(output);
     QFile::remove(output + u"/pending-captures-demo-app.png"_s);
     QFile::copy(picture, output + u"/pending-captures-demo-app.png"_s);
     launch.stop();

@@ -70,7 +70,6 @@ TEST(ProjectPicturesDemoRunTest, OnePictureOfTheSixHeadersInTheAskedAppearanceAn
         EXPECT_EQ(margin < 128, run.dark) << margin;
         // Kept beside the other test pictures, for a person to look at.
         const QString output = testOutputFolder();
-        QDir().mkpath(output);
         QFile::remove(output + u"/"_s + run.picture + u".png"_s);
         picture.save(output + u"/"_s + run.picture + u".png"_s);
     }

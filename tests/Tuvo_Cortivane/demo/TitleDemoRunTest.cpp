@@ -49,7 +49,6 @@ void expectATitlePagePicture(const AppLaunch &launch, const QString &name)
     EXPECT_GT(colours.size(), 8u) << "the picture shows the page, not an empty window";
     // Kept beside the other test pictures, for a person to look at.
     const QString output = testOutputFolder();
-    QDir().mkpath(output);
     QFile::remove(output + u"/"_s + name);
     picture.save(output + u"/"_s + name);
 }

@@ -220,7 +220,6 @@ TEST(IslandBeatStepUnderCardTest, TheCardCoversNoneOfTheWizardsTextsOrChips)
                 painter.drawImage(card.topLeft(), coach.card()->grabWindow().scaled(coach.card()->size()));
             }
             const QString folder = testOutputFolder();
-            QDir().mkpath(folder);
             seen.save(QDir(folder).filePath(u"island-page-under-card-%1-%2.png"_s.arg(QString::fromLatin1(c.name), page)));
         }
         EXPECT_EQ(pages, qsizetype(allOnboardingBeats().size())) << "a page per beat";

@@ -243,7 +243,7 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
                 return launch.app().state() == QProcess::NotRunning;
             }, 90000)) << launch.output().toStdString();
             const QString picture = QDir(testOutputFolder()).filePath(u"wayland-walk-"_s + session + u'-'
-                                                                     + QString::fromLatin1(c.screen) + u".png"_s);
+                                                                      + QString::fromLatin1(c.screen) + u".png"_s);
             // Drawn: much of the screen no longer shows the empty desktop, and it holds still over eight grabs
             // (the signed-in page replaces the sign-in screen once the account's first answers are in); a screen
             // that animates (the island's coach) is taken after forty drawn grabs.
@@ -329,7 +329,7 @@ TEST(WaylandSessionLaunchTest, WhereTheSessionsXServerRefusesTheAppItStartsNativ
         }, 30000)) << launch.output().toStdString();
         // Its main window on the compositor's screen.
         const QString picture = QDir(testOutputFolder()).filePath(u"wayland-session-refused-x-"_s
-                                                                 + (refuses ? u"refuses"_s : u"gone"_s) + u".png"_s);
+                                                                  + (refuses ? u"refuses"_s : u"gone"_s) + u".png"_s);
         const bool drawn = waitUntil([&] {
             if (!weston.grab(picture))
                 return false;
