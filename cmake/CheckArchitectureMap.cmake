@@ -350,6 +350,13 @@ endfunction()
 # A declaration, not a forward one: `class Foo;` is left behind by many a rename.
 # The files of <files> that declare each of <names>, as "<name>|<file>" pairs, asked of grep in one pass.
 find_program(grep_program grep REQUIRED)
+# The lists of files handed to grep go to the temporary folder (under ctest the entry's own), not to the build
+# tree another run shares.
+if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
+  set(scratch_dir "$ENV{TMPDIR}")
+else()
+  set(scratch_dir "/tmp")
+endif()
 function(find_declarations names files out)
   set(${out} "" PARENT_SCOPE)
   if(NOT names OR NOT files)
@@ -359,7 +366,7 @@ function(find_declarations names files out)
   set(pattern "(class|struct|enum|namespace|using) +([a-z_]+::)*(${alternatives})( +final)? *([{=]|:[^:]|$)|QML_NAMED_ELEMENT[(](${alternatives})[)]")
   # The file list goes through a file: thousands of paths would pass the command line's limit.
   string(RANDOM LENGTH 8 list_id)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/.architecture-map-files-${list_id}")
+  set(list_file "${scratch_dir}/.architecture-map-files-${list_id}")
   string(JOIN "\n" listed ${files})
   file(WRITE "${list_file}" "${listed}\n")
   execute_process(COMMAND xargs -d "\n" "${grep_program}" -HoE "${pattern}" INPUT_FILE "${list_file}"
@@ -501,7 +508,7 @@ function(resolve_file_classes)
   # file by what they share).
   string(JOIN "\n" listed ${own_headers})
   string(RANDOM LENGTH 8 list_id)
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/.architecture-map-headers-${list_id}")
+  set(list_file "${scratch_dir}/.architecture-map-headers-${list_id}")
   file(WRITE "${list_file}" "${listed}\n")
   execute_process(COMMAND xargs -d "\n" "${grep_program}" -HcE "^(class|struct) +[A-Za-z0-9_]+( +final)? *([{]|:[^:]|$)"
                   INPUT_FILE "${list_file}" OUTPUT_VARIABLE counted RESULT_VARIABLE ignored)

@@ -28,8 +28,10 @@ endif()
 
 if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE}"
    OR "${SETTINGS_FILE}" IS_NEWER_THAN "${SUITES_FILE}" OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${SUITES_FILE}")
-  set(listing_file "${SUITES_FILE}.json")
-  file(REMOVE "${listing_file}")
+  # Another ctest of this build may be listing the same program now: each writes files of its own and puts the
+  # list in place whole, so neither reads the other's half-written one.
+  string(RANDOM LENGTH 12 listing_id)
+  set(listing_file "${SUITES_FILE}.${listing_id}.json")
   execute_process(
     COMMAND "${TEST_PROGRAM}" --gtest_list_tests "--gtest_output=json:${listing_file}"
     OUTPUT_QUIET
@@ -37,12 +39,14 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
     RESULT_VARIABLE listing_result
     TIMEOUT ${LIST_TIMEOUT})
   if(NOT listing_result EQUAL 0 OR NOT EXISTS "${listing_file}")
+    file(REMOVE "${listing_file}")
     message(FATAL_ERROR "${TEST_PROGRAM} could not list its tests (${listing_result}):\n${listing_errors}")
   endif()
 
   # GoogleTest writes one key per line: a suite's name at six spaces, its tests' files at ten. Brackets would
   # keep CMake from splitting the lines into a list; none of the lines read holds one.
   file(READ "${listing_file}" listing)
+  file(REMOVE "${listing_file}")
   string(REGEX REPLACE "[][;]" "" listing "${listing}")
   string(REPLACE "\n" ";" lines "${listing}")
   set(alone "")
@@ -121,7 +125,8 @@ if(NOT EXISTS "${SUITES_FILE}" OR "${TEST_PROGRAM}" IS_NEWER_THAN "${SUITES_FILE
       endforeach()
     endforeach()
   endif()
-  file(WRITE "${SUITES_FILE}" "${script}")
+  file(WRITE "${SUITES_FILE}.${listing_id}" "${script}")
+  file(RENAME "${SUITES_FILE}.${listing_id}" "${SUITES_FILE}")
 endif()
 
 include("${SUITES_FILE}")

@@ -1,12 +1,14 @@
 # The tests' own folders (a home, XDG folders and TMPDIR for every test process, tests/support/run-in-own-folders),
 # run under that launcher as the first and last test of a ctest run. Expects DIR, the build's folder of runs, and
-# SOURCE_DIR and BUILD_DIR. MODE=prepare removes what earlier runs left: of the runs whose ctest has ended, the
-# folders no live process holds; then it lists the user's real home (cmake/RealHomeWrites.cmake). MODE=check fails
-# when a test of this run left anything in its TMPDIR, naming what, or wrote into the real home since the listing,
-# and removes the run's folders no live process holds but for their test-output folders (what the tests kept for a
-# reader, until the next run starts); another run's, live or not, stay as they are.
+# SOURCE_DIR, BUILD_DIR and MAKE_PROGRAM. MODE=prepare removes what earlier runs left: of the runs whose ctest has
+# ended, the folders no live process holds; then it lists the user's real home (cmake/RealHomeWrites.cmake) and
+# marks the run's start for the build tree (cmake/BuildTreeWrites.cmake). MODE=check fails when a test of this run
+# left anything in its TMPDIR, naming what, or wrote into the real home since the listing or into the build tree
+# since the mark, and removes the run's folders no live process holds but for their test-output folders (what the
+# tests kept for a reader, until the next run starts); another run's, live or not, stay as they are.
 cmake_policy(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/RealHomeWrites.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/BuildTreeWrites.cmake")
 set(own_run "$ENV{TUVO_TEST_RUN_FOLDER}")
 set(own_folder "$ENV{TUVO_TEST_OWN_FOLDER}")
 if(own_run STREQUAL "" OR own_folder STREQUAL "")
@@ -51,10 +53,11 @@ function(quorvel_run_live run result)
   endif()
 endfunction()
 
-# The test folders in `run`, made by the launcher: all but the owner file and the listing of the home.
+# The test folders in `run`, made by the launcher: all but the owner file, the listing of the home and the mark
+# of the run's start.
 function(quorvel_run_folders run result)
   file(GLOB folders LIST_DIRECTORIES true "${run}/*")
-  list(FILTER folders EXCLUDE REGEX "/(owner(\\.[0-9]+)?|home-before)$")
+  list(FILTER folders EXCLUDE REGEX "/(owner(\\.[0-9]+)?|home-before|build-before)$")
   set(${result} "${folders}" PARENT_SCOPE)
 endfunction()
 
@@ -74,7 +77,7 @@ function(quorvel_remove_but_output folder)
   endforeach()
 endfunction()
 
-# Removes `run` once nothing but its owner file (and the listing of the home) is left in it.
+# Removes `run` once nothing but its owner file (and the listing of the home, the mark of its start) is left in it.
 function(quorvel_remove_run_when_empty run)
   quorvel_run_folders("${run}" folders)
   if(NOT folders)
@@ -103,6 +106,7 @@ if(MODE STREQUAL "prepare")
   endforeach()
   quorvel_user_home(user_home)
   quorvel_list_home("${user_home}" "${SOURCE_DIR}" "${own_run}/home-before")
+  quorvel_mark_build_tree("${own_run}/build-before")
   return()
 endif()
 
@@ -115,6 +119,12 @@ if(EXISTS "${own_run}/home-before")
   file(REMOVE "${own_run}/home-before")
 else()
   message(STATUS "No listing of ${user_home} from this run's start (its first entry did not run): not compared")
+endif()
+
+set(tree_writes "")
+if(EXISTS "${own_run}/build-before")
+  quorvel_build_tree_writes("${BUILD_DIR}" "${own_run}/build-before" "${MAKE_PROGRAM}" tree_writes)
+  file(REMOVE "${own_run}/build-before")
 endif()
 
 set(left "")
@@ -147,6 +157,11 @@ endif()
 if(home_gains)
   list(JOIN home_gains "\n  " names)
   list(APPEND problems "Tests of this run wrote into the real home ${user_home}:\n  ${names}")
+endif()
+if(tree_writes)
+  list(JOIN tree_writes "\n  " names)
+  set(line "Tests wrote into the build tree ${BUILD_DIR} while this run ran (another run of it shares it):")
+  list(APPEND problems "${line}\n  ${names}")
 endif()
 if(problems)
   list(JOIN problems "\n" text)

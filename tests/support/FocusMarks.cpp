@@ -1,5 +1,6 @@
 #include "FocusMarks.h"
 
+#include "TestOutput.h"
 #include "WindowReadability.h"
 
 #include <QtCore/QCoreApplication>
@@ -82,10 +83,7 @@ void textsNear(QQuickItem *item, const QRectF &rect, QList<QQuickItem *> &texts)
 
 void savePicture(const QImage &picture, const QQuickItem *control)
 {
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     picture.save(QDir(folder).filePath(QStringLiteral("focus-mark-") + control->objectName() + QStringLiteral(".png")));
 }
 

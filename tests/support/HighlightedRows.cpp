@@ -1,6 +1,7 @@
 #include "HighlightedRows.h"
 
 #include "EventWait.h"
+#include "TestOutput.h"
 #include "WindowReadability.h"
 
 #include <QtCore/QCoreApplication>
@@ -74,10 +75,7 @@ void closePopup(QObject *popup)
 
 void savePicture(const QImage &picture, const QString &name)
 {
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     QString file = QStringLiteral("highlighted-") + name;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("-"));
     picture.save(QDir(folder).filePath(file + QStringLiteral(".png")));

@@ -1,4 +1,5 @@
 #include "QmlHarness.h"
+#include "TestOutput.h"
 
 #include <set>
 
@@ -98,10 +99,7 @@ bool QmlHarness::showsInk(const QQuickItem *item) const
 
 QString QmlHarness::saveGrab(const QString &name) const
 {
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return grab().save(path) ? path : QString();
 }

@@ -32,7 +32,7 @@ public:
     // Whether the item's rectangle shows more than one colour in a grab: an animated item (a spinner) has
     // drawn something.
     bool showsInk(const QQuickItem *item) const;
-    // Saves a PNG under the test output folder (TUVO_TEST_OUTPUT or the working folder); returns its path.
+    // Saves a PNG in the test output folder (testOutputFolder); returns its path.
     QString saveGrab(const QString &name) const;
 
 private:

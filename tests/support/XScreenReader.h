@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
+#include "TestOutput.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -117,14 +118,11 @@ public:
         return copy;
     }
 
-    // Saves the screen as "<name>.png" in the test output folder (TUVO_TEST_OUTPUT or ./test-output) and
+    // Saves the screen as "<name>.png" in the test output folder (testOutputFolder) and
     // answers its path.
     QString saveScreen(const QString &name) const
     {
-        QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-        if (folder.isEmpty())
-            folder = QDir::currentPath() + QStringLiteral("/test-output");
-        QDir().mkpath(folder);
+        const QString folder = testOutputFolder();
         const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         return pixels().save(path) ? path : QString();
     }

@@ -19,6 +19,7 @@
 #include "QmlHarness.h"
 #include "SceneAtRest.h"
 #include "ShownWindows.h"
+#include "TestOutput.h"
 #include "UpcomingMeetingsFixture.h"
 #include "UpcomingMeetingsSectionState.h"
 #include "WindowKinds.h"
@@ -1467,10 +1468,7 @@ protected:
 // Saved where the harness saves its grabs.
 void savePicture(const QImage &picture, const QString &name)
 {
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     picture.save(QDir(folder).filePath(name + u".png"_s));
 }
 

@@ -2,6 +2,7 @@
 // offscreen render never meets: the whole content, buttons included, fits the window, and no symbol lies over a text.
 #include "PrivateXServer.h"
 #include "QmlHarness.h"
+#include "TestOutput.h"
 
 #include "RecordingConsentAlert.h"
 #include "SystemAudioPrimer.h"
@@ -145,9 +146,7 @@ TEST(AlertWindowUnderWindowManagerTest, AlertsFitUnderOpenbox)
     manager.start(openbox, {});
     ASSERT_TRUE(manager.waitForStarted(10000));
 
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
+    const QString folder = test::testOutputFolder();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(QString::fromLatin1(childVariable), folder);
     QProcess child;

@@ -5,6 +5,7 @@
 // over, a compositing manager (xcompmgr) coming and going; with "--no-window-manager" a window mapped over the island and its
 // card, which rise above it without taking the keyboard.
 #include "ChildSays.h"
+#include "TestOutput.h"
 #include "capture/island/IslandConditions.h"
 #include "capture/island/IslandHangingPanel.h"
 #include "capture/island/QuickActionsCoordinator.h"
@@ -161,10 +162,7 @@ int strayPixels(QWindow &window, const QRect &drawn)
 
 void saveScreen(const QString &name)
 {
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + QStringLiteral("/test-output");
-    QDir().mkpath(folder);
+    const QString folder = quorvel::test::testOutputFolder();
     screenPixels(QRect(0, 0, 1024, 500)).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 

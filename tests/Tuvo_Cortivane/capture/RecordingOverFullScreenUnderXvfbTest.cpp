@@ -8,6 +8,7 @@
 #include "OtherX11Program.h"
 #include "PrivateXServer.h"
 #include "QmlHarness.h"
+#include "TestOutput.h"
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "CaptureIslandState.h"
@@ -400,9 +401,7 @@ TEST_F(DISABLED_RecordingOverFullScreenChild, WithoutAWindowManagerThePanelRises
             || !QFile::exists(ready))
             return ::testing::AssertionFailure() << "openbox did not start: " << manager.readAll().toStdString();
     }
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
+    const QString folder = testOutputFolder();
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     environment.insert(QString::fromLatin1(childVariable), folder);
     QProcess child;

@@ -4,6 +4,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -136,8 +137,7 @@ TEST(ActionsDemoRunTest, ThePageModeShowsTheDemoTasksAndKeepsRunning)
     EXPECT_TRUE(launch.output().contains(u"🧪 [actions-demo] sidebar 240.0, detail "_s)) << launch.output().toStdString();
     EXPECT_EQ(picture.width(), 1100);
     // Kept beside the other test pictures, for a person to look at.
-    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(output);
+    const QString output = testOutputFolder();
     QFile::remove(output + u"/actions-demo.png"_s);
     picture.save(output + u"/actions-demo.png"_s);
 }

@@ -4,6 +4,7 @@
 #include "AppLaunch.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,8 +24,7 @@ const QRegularExpression resultLine(u"^RESULT (\\d+) PASS, (\\d+) FAIL$"_s);
 // Kept beside the other test pictures, for a person to look at.
 void keepPicture(const QImage &picture, const QString &name)
 {
-    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(output);
+    const QString output = testOutputFolder();
     QFile::remove(output + u"/"_s + name);
     picture.save(output + u"/"_s + name);
 }

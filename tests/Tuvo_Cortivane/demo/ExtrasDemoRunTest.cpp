@@ -4,6 +4,7 @@
 #include "BackendDouble.h"
 #include "ProbeRunHelpers.h"
 #include "NotePageDemoRequests.h"
+#include "TestOutput.h"
 #include "QmlHarness.h"
 #include "StoredSession.h"
 
@@ -85,8 +86,7 @@ TEST(ExtrasDemoRunTest, MakesTypesRegeneratesRemovesTranslatesAndSurvivesSlowAnd
     EXPECT_FALSE(output.contains(u"ChatDetailView.qml:"_s)) << "a QML warning: " << output.toStdString();
 
     // The window pictures show a drawn page; the alert's picture is the alert alone.
-    const QString kept = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(kept);
+    const QString kept = testOutputFolder();
     for (qsizetype index = 0; index < names.size(); ++index) {
         const QImage &picture = pictures.at(index);
         SCOPED_TRACE(names.at(index).toStdString());

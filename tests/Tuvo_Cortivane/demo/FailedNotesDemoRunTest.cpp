@@ -4,6 +4,7 @@
 #include "BackendDouble.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -86,8 +87,7 @@ void runTheFailedDemonstration(const FailedRun &run)
         ASSERT_FALSE(picture.isNull()) << name.toStdString();
         EXPECT_EQ(picture.size(), name == u"entry-failed-rows"_s ? QSize(820, 660) : QSize(900, 700)) << name.toStdString();
         EXPECT_EQ(failedCornerLightness(picture) < 128, run.dark) << name.toStdString();
-        const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-        QDir().mkpath(output);
+        const QString output = testOutputFolder();
         QFile::remove(output + u"/"_s + name + suffix + u".png"_s);
         picture.save(output + u"/"_s + name + suffix + u".png"_s);
     }

@@ -5,6 +5,7 @@
 #include "BackendDouble.h"
 #include "NotePageDemoRequests.h"
 #include "QmlHarness.h"
+#include "TestOutput.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
 
@@ -99,8 +100,7 @@ void runTheHandoffDemonstration(bool dark)
     })) << report;
     EXPECT_EQ(noteWrites(backend), QStringList()) << "the demonstration's notes live in memory";
 
-    const QString kept = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(kept);
+    const QString kept = testOutputFolder();
     for (qsizetype index = 0; index < handoffPictures.size(); ++index) {
         const QString name = handoffPictures.at(index) + suffix;
         SCOPED_TRACE(name.toStdString());

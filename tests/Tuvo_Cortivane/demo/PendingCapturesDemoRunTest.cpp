@@ -4,6 +4,7 @@
 #include "GatewayTestFixture.h"
 #include "BackendDouble.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include "AppCaptureUploadQueue.h"
 #include "PendingCapturesDemo.h"
@@ -95,8 +96,7 @@ TEST_F(PendingCapturesDemoRunTest, TheAppSignedInSeedsBothBatchesAndPicturesTheN
     EXPECT_TRUE(launch.output().contains(u"⬆️ [PendingCapturesDemo] seeded 2 fixture captures into "_s)) << launch.output().toStdString();
     EXPECT_EQ(launch.app().state(), QProcess::Running);
     // Kept beside the other test pictures, for a person to look at.
-    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(output);
+    const QString output = testOutputFolder();
     QFile::remove(output + u"/pending-captures-demo-app.png"_s);
     QFile::copy(picture, output + u"/pending-captures-demo-app.png"_s);
     launch.stop();

@@ -3,6 +3,7 @@
 #include "AppLaunch.h"
 
 #include "EventWait.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -68,8 +69,7 @@ TEST(ProjectPicturesDemoRunTest, OnePictureOfTheSixHeadersInTheAskedAppearanceAn
         const int margin = marginLightness(picture);
         EXPECT_EQ(margin < 128, run.dark) << margin;
         // Kept beside the other test pictures, for a person to look at.
-        const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-        QDir().mkpath(output);
+        const QString output = testOutputFolder();
         QFile::remove(output + u"/"_s + run.picture + u".png"_s);
         picture.save(output + u"/"_s + run.picture + u".png"_s);
     }

@@ -6,6 +6,7 @@
 #include "BackendDouble.h"
 #include "ProbeRunHelpers.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -47,8 +48,7 @@ void expectATitlePagePicture(const AppLaunch &launch, const QString &name)
             colours.insert(picture.pixel(x, y));
     EXPECT_GT(colours.size(), 8u) << "the picture shows the page, not an empty window";
     // Kept beside the other test pictures, for a person to look at.
-    const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-    QDir().mkpath(output);
+    const QString output = testOutputFolder();
     QFile::remove(output + u"/"_s + name);
     picture.save(output + u"/"_s + name);
 }

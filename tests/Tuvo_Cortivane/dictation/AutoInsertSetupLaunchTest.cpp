@@ -2,6 +2,7 @@
 #include "BackendDouble.h"
 #include "EventWait.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -42,10 +43,7 @@ TEST(AutoInsertSetupLaunchTest, WithoutAnXDisplayTheStartUpChainOffersTheSheetOv
     launch.stop();
     ASSERT_TRUE(pictured) << launch.output().toStdString();
     EXPECT_FALSE(backend.requestsTo("GET", "/rest/v1/dictations").isEmpty()) << "the Dictation page loaded its history";
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     const QString kept = folder + u"/auto-insert-setup-launch.png"_s;
     QFile::remove(kept);
     EXPECT_TRUE(QFile::copy(picture, kept));

@@ -4,6 +4,7 @@
 #include "QmlHarness.h"
 #include "WindowReadability.h"
 #include "NoteRowFixtures.h"
+#include "TestOutput.h"
 #include "TriageSource.h"
 
 #include "../notes/NoteViewHost.h"
@@ -474,8 +475,7 @@ TEST_F(BoardPageViewsTest, TheDodorAlertShowsTheSentenceAndOkClearsIt)
     ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
     EXPECT_EQ(alert->title(), u"Dodor"_s);
     EXPECT_EQ(alert->property("message"), u"Organized into 3 categories"_s);
-    const QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath());
-    EXPECT_TRUE(alert->grabWindow().save(QDir(folder).filePath(u"dodor-alert.png"_s)));
+    EXPECT_TRUE(alert->grabWindow().save(QDir(testOutputFolder()).filePath(u"dodor-alert.png"_s)));
     QQuickItem *ok = findVisualItem(alert, u"dodorAlertOk"_s);
     ASSERT_NE(ok, nullptr);
     QMetaObject::invokeMethod(ok, "clicked");

@@ -195,8 +195,9 @@ protected:
             return std::nullopt;
         claimAnswers = {{{"job", jobsRow(1, "ask", "plan", std::nullopt, jobsChat)}, {"project", longJobProject()}}};
         runTask(bridge->claim(u"ask"_s));
-        if (!test::waitUntil([&] { return QFile::exists(pathTo(u"claude.started"_s)); }, 10000)
-            || runFile->entries().size() != 1)
+        // The tool may write its mark before the app has handled its start and noted the run.
+        const auto noted = [&] { return QFile::exists(pathTo(u"claude.started"_s)) && runFile->entries().size() == 1; };
+        if (!test::waitUntil(noted, 10000))
             return std::nullopt;
         return runFile->entries().first().run;
     }

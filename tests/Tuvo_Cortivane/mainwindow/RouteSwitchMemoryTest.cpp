@@ -4,8 +4,10 @@
 #include "../recorder/VoiceCaptureCoordinatorFixture.h"
 
 #include "../notes/NoteViewHost.h"
+#include "EventWait.h"
 #include "LiveObjectCensus.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 
 #include "FocusTimerService.h"
 #include "InMemoryShortcutRegistry.h"
@@ -80,13 +82,21 @@ protected:
         settle();
     }
 
-    // Lets the pages' queued work, their deferred deletions and a drawn frame run.
+    // Lets the pages' queued work, their deferred deletions and a drawn frame run. A page made a piece at a time
+    // between frames (the Dashboard) is whole first: on a busy machine a count taken before holds half of it.
     void settle()
     {
         for (int round = 0; round < 4; ++round) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        const auto loading = [this] {
+            return objectsInScene(window, [](const QObject *object) {
+                return object->inherits("QQuickLoader") && object->property("status").toInt() == 2; // Loader.Loading
+            });
+        };
+        EXPECT_TRUE(waitUntil([&] { return loading().isEmpty(); }, 20000))
+            << "pages still being made: " << loading().join(u", "_s).toStdString();
         bool drawn = false;
         const QMetaObject::Connection done =
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });

@@ -5,6 +5,7 @@
 // screen shows them lands under test-output/.
 #include "EventWait.h"
 #include "FirstRunWizardView.h"
+#include "TestOutput.h"
 #include "WindowReadability.h"
 
 #include "capture/island/IslandHangingPanel.h"
@@ -218,8 +219,7 @@ TEST(IslandBeatStepUnderCardTest, TheCardCoversNoneOfTheWizardsTextsOrChips)
                 painter.drawImage(shown.topLeft(), grab.scaled(window->size()));
                 painter.drawImage(card.topLeft(), coach.card()->grabWindow().scaled(coach.card()->size()));
             }
-            const QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT", QDir::currentPath() + u"/test-output"_s);
-            QDir().mkpath(folder);
+            const QString folder = testOutputFolder();
             seen.save(QDir(folder).filePath(u"island-page-under-card-%1-%2.png"_s.arg(QString::fromLatin1(c.name), page)));
         }
         EXPECT_EQ(pages, qsizetype(allOnboardingBeats().size())) << "a page per beat";

@@ -1,5 +1,6 @@
 #include "ScenePictureRun.h"
 #include "EventWait.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -14,10 +15,7 @@ namespace quorvel::test {
 
 QString freshScenePictureFolder(const QString &name)
 {
-    QString base = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (base.isEmpty())
-        base = QDir::currentPath() + u"/test-output"_s;
-    const QString folder = QDir(base).filePath(name);
+    const QString folder = QDir(testOutputFolder()).filePath(name);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder;

@@ -35,7 +35,7 @@ private:
 QString runScenePictureChild(const QByteArray &display, const QString &backend, const QString &scene,
                              const QString &folder);
 
-// A fresh folder of that name under $TUVO_TEST_OUTPUT (else test-output/ in the working folder).
+// A fresh folder of that name in the test output folder (testOutputFolder).
 QString freshScenePictureFolder(const QString &name);
 
 // One child with an X server of its own and a folder of its own: ctest runs the picture tests side by side, and

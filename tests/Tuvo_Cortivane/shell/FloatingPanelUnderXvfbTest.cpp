@@ -7,6 +7,7 @@
 #include "ManualClock.h"
 #include "PrivateXServer.h"
 #include "ScriptedWindowManager.h"
+#include "TestOutput.h"
 #include "QmlHarness.h"
 #include "../readaloud/ReadAloudPanelRig.h"
 
@@ -145,10 +146,7 @@ TEST(FloatingPanelUnderXvfbTest, WithoutACompositorTheCardIsCutOutAndWithOneTheM
     EXPECT_EQ(screenAt(15, 50), behindColour) << "the shadow band";
     EXPECT_EQ(screenAt(20, 20), behindColour) << "the card's rounded corner";
     EXPECT_EQ(screenAt(21 + 12, 21), cardColour);
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     pixelsOf(rootWindow, QRect(0, 0, 400, 300)).save(QDir(folder).filePath(u"floating-panel-without-compositor.png"_s));
 
     // A compositing manager arrives: the whole window is back, its margin translucent.
@@ -193,10 +191,7 @@ TEST(FloatingPanelUnderXvfbTest, WithoutACompositorReadAloudShowsOnlyItsRoundedC
         return !screen.isNull() && (screen.pixel(cardRect.center()) | 0xff000000) != behindColour;
     };
     ASSERT_TRUE(test::waitUntil(settled, 10000)) << "the card never drew";
-    QString folder = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + u"/test-output"_s;
-    QDir().mkpath(folder);
+    const QString folder = testOutputFolder();
     pixelsOf(rootWindow, onScreen.adjusted(-20, -20, 20, 20)).save(QDir(folder).filePath(u"read-aloud-without-compositor.png"_s));
     // The band around the card and the card's rounded corners are the program behind.
     const struct

@@ -5,6 +5,7 @@
 // colour; weston's pointer moves on the X server it takes its seat from.
 #include "EventWait.h"
 #include "HeadlessWeston.h"
+#include "TestOutput.h"
 #include "WestonSeatPointer.h"
 
 #include <QtCore/QDir>
@@ -158,9 +159,8 @@ protected:
     }
     void save(const QImage &shot, const QString &name) const
     {
-        const QString output = qEnvironmentVariable("TUVO_TEST_OUTPUT");
-        if (!output.isEmpty() && !shot.isNull())
-            shot.save(output + u"/PanelsUnderWestonLock-"_s + name + u".png"_s);
+        if (!shot.isNull())
+            shot.save(testOutputFolder() + u"/PanelsUnderWestonLock-"_s + name + u".png"_s);
     }
 
     QTemporaryDir folder;

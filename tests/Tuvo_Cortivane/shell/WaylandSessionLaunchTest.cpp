@@ -7,6 +7,7 @@
 #include "HeadlessWeston.h"
 #include "PrivateXServer.h"
 #include "StoredSession.h"
+#include "TestOutput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -106,8 +107,7 @@ TEST(WaylandSessionLaunchTest, OnXWaylandTheIslandSitsAtTheTopCentreAndTheMainWi
     ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
     EXPECT_GT(mainWindow.constFirst().split(u' ')[2].toInt(), 400) << mainWindow.join(u", "_s).toStdString();
 
-    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-xwayland.png"_s);
-    QDir().mkpath(QFileInfo(picture).absolutePath());
+    const QString picture = QDir(testOutputFolder()).filePath(u"wayland-session-xwayland.png"_s);
     // What the user sees, once the island has drawn its pill: the island at the top centre of the screen.
     bool centred = false;
     QString seen;
@@ -153,8 +153,7 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheShortcutPagesOpenOnXWaylandForTh
         ASSERT_EQ(launch.app().state(), QProcess::Running) << launch.output().toStdString();
         EXPECT_TRUE(waitUntil([&] { return launch.output().contains(u"offers no global shortcuts"_s); }, 30000))
             << launch.output().toStdString();
-        const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-settings-"_s + page + u".png"_s);
-        QDir().mkpath(QFileInfo(picture).absolutePath());
+        const QString picture = QDir(testOutputFolder()).filePath(u"wayland-session-settings-"_s + page + u".png"_s);
         // The windows have drawn once little of the screen is still black (a window not drawn yet is) and the
         // screen holds still between two grabs.
         const auto blackShare = [](const QImage &screen) {
@@ -202,8 +201,7 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
         HeadlessWeston weston(native ? HeadlessWeston::X::none : HeadlessWeston::X::withXWayland);
         ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
         const QString session = native ? u"native"_s : u"xwayland"_s;
-        const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u"-desktop.png"_s);
-        QDir().mkpath(QFileInfo(empty).absolutePath());
+        const QString empty = QDir(testOutputFolder()).filePath(u"wayland-walk-"_s + session + u"-desktop.png"_s);
         const auto blackShare = [](const QImage &screen) {
             qint64 black = 0;
             for (int y = 0; y < screen.height(); y += 8)
@@ -244,8 +242,8 @@ TEST(WaylandSessionLaunchTest, WithoutPortalsTheWalkedScreensOpenForTheirPicture
                         return true;
                 return launch.app().state() == QProcess::NotRunning;
             }, 90000)) << launch.output().toStdString();
-            const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-walk-"_s + session + u'-'
-                                                                     + QString::fromLatin1(c.screen) + u".png"_s);
+            const QString picture = QDir(testOutputFolder()).filePath(u"wayland-walk-"_s + session + u'-'
+                                                                      + QString::fromLatin1(c.screen) + u".png"_s);
             // Drawn: much of the screen no longer shows the empty desktop, and it holds still over eight grabs
             // (the signed-in page replaces the sign-in screen once the account's first answers are in); a screen
             // that animates (the island's coach) is taken after forty drawn grabs.
@@ -301,8 +299,7 @@ TEST(WaylandSessionLaunchTest, WhereTheSessionsXServerRefusesTheAppItStartsNativ
         const QString display = QString::fromLatin1(server->display());
         if (!refuses)
             server.reset();
-        const QString empty = QDir::current().absoluteFilePath(u"test-output/wayland-session-refused-x-desktop.png"_s);
-        QDir().mkpath(QFileInfo(empty).absolutePath());
+        const QString empty = QDir(testOutputFolder()).filePath(u"wayland-session-refused-x-desktop.png"_s);
         ASSERT_TRUE(weston.grab(empty));
         const QImage desktop = QImage(empty).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(desktop.isNull());
@@ -331,8 +328,8 @@ TEST(WaylandSessionLaunchTest, WhereTheSessionsXServerRefusesTheAppItStartsNativ
                 && launch.output().contains(u"no capture island here"_s);
         }, 30000)) << launch.output().toStdString();
         // Its main window on the compositor's screen.
-        const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-refused-x-"_s
-                                                                 + (refuses ? u"refuses"_s : u"gone"_s) + u".png"_s);
+        const QString picture = QDir(testOutputFolder()).filePath(u"wayland-session-refused-x-"_s
+                                                                  + (refuses ? u"refuses"_s : u"gone"_s) + u".png"_s);
         const bool drawn = waitUntil([&] {
             if (!weston.grab(picture))
                 return false;
@@ -358,8 +355,7 @@ TEST(WaylandSessionLaunchTest, AsANativeWaylandClientTheAppStartsAndDrawsItsWind
 {
     HeadlessWeston weston(HeadlessWeston::X::none);
     ASSERT_TRUE(weston.problem().isEmpty()) << weston.problem().toStdString();
-    const QString picture = QDir::current().absoluteFilePath(u"test-output/wayland-session-native.png"_s);
-    QDir().mkpath(QFileInfo(picture).absolutePath());
+    const QString picture = QDir(testOutputFolder()).filePath(u"wayland-session-native.png"_s);
     ASSERT_TRUE(weston.grab(picture));
     const QImage desktop = QImage(picture).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(desktop.isNull());
