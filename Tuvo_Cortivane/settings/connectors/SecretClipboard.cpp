@@ -58,7 +58,6 @@ void SecretClipboard::copyText(const QString &text)
 {
     m_overwriteOwed = false;
     m_clearTimer.reset();
-    m_giveUpTimer.reset();
     m_secretData.clear();
     m_secret.clear();
     m_emptyData.clear();
@@ -70,7 +69,6 @@ void SecretClipboard::copySecret(const QString &secret)
 {
     if (!m_clipboard)
         return;
-    m_giveUpTimer.reset();
     m_emptyData.clear();
     m_overwriteOwed = false;
     auto *data = new QMimeData;
@@ -134,15 +132,6 @@ void SecretClipboard::overwriteWithEmpty()
     empty->setText(QString());
     m_clipboard->setMimeData(empty);
     m_emptyData = empty;
-    m_giveUpTimer = m_clock.singleShot(emptyHeldFor, [this] { giveUpEmpty(); });
-}
-
-void SecretClipboard::giveUpEmpty()
-{
-    m_giveUpTimer.reset();
-    if (holds(m_emptyData))
-        m_clipboard->clear();
-    m_emptyData.clear();
 }
 
 } // namespace quorvel

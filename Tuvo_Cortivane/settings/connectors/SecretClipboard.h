@@ -25,8 +25,11 @@ class SupabaseService;
 // A native Wayland client may replace the clipboard only with an input event newer than the one that set it: with
 // none since the copy, the secret's own offer turns empty (a paste gets nothing while the app holds it) and the
 // overwrite waits for the next key or click in any of the app's windows.
-// The empty text is given up 2 s after it was written. Input is seen through an event filter on the application;
-// the offer emptied in place covers every form of it, Qt's UTF-8 copy too.
+// The empty text stays ours until something else is copied or the app ends: a keeper learns of it only when it
+// asks the app for it, and an app that let go of it before then (a busy desktop) would leave the keeper the secret.
+// Under XWayland a keeper's read and any paste reach the app alike, so a take of the empty text cannot be told apart.
+// Input is seen through an event filter on the application; the offer emptied in place covers every form of it,
+// Qt's UTF-8 copy too.
 // `tests/Tuvo_Cortivane/settings/SecretClipboardUnderWestonTest.cpp` runs it under weston with XWayland
 // (`tuvo-secret-clipboard-child` over a manual clock, and with `--window` natively, keys typed through weston's X
 // server; wl-paste and wl-copy as the other programs).
@@ -37,8 +40,6 @@ class SecretClipboard : public QObject
 public:
     static inline const QString hintType = QStringLiteral("x-kde-passwordManagerHint");
     static constexpr std::chrono::seconds secretLifetime{60};
-    // How long the empty text stays ours before it is given up: a keeper reads it in that time.
-    static constexpr std::chrono::seconds emptyHeldFor{2};
 
     SecretClipboard(QClipboard *clipboard, Clock &clock, QObject *parent = nullptr);
     ~SecretClipboard() override;
@@ -60,7 +61,6 @@ private:
     void clearIfStillOurs();
     void payOwedOverwrite();
     void overwriteWithEmpty();
-    void giveUpEmpty();
     bool holds(const QPointer<QMimeData> &data) const;
 
     QPointer<QClipboard> m_clipboard;
@@ -73,7 +73,6 @@ private:
     // The secret's offer was emptied and the overwrite waits for that input.
     bool m_overwriteOwed = false;
     std::unique_ptr<ClockTimer> m_clearTimer;
-    std::unique_ptr<ClockTimer> m_giveUpTimer;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 // The app's clipboard copies on the display it is started on, driven line by line on its standard input over a
 // manual clock: "copy <secret>", "take-back", "advance <seconds>"; each line is answered "done" once handled.
+// Several commands joined by ";" run in one go, with no event handled in between.
 // "--window" shows a window (a native Wayland client sets the clipboard only with input of its own):
 // "keys" answers "done" once the window has had a key since the last "keys".
 #include "settings/connectors/SecretClipboard.h"
@@ -51,7 +52,18 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
             return;
         }
-        const QString command = QString::fromStdString(line);
+        const QString whole = QString::fromStdString(line);
+        if (whole.contains(u';')) {
+            for (const QString &command : whole.split(u';')) {
+                if (command == u"take-back")
+                    copies.takeBackSecret();
+                else if (command.startsWith(u"advance "))
+                    clock.advance(std::chrono::seconds(command.mid(8).toInt()));
+            }
+            std::cout << "done" << std::endl;
+            return;
+        }
+        const QString &command = whole;
         if (command.startsWith(u"copy "))
             copies.copySecret(command.mid(5));
         else if (command == u"take-back")

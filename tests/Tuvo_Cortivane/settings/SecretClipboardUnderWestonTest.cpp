@@ -128,7 +128,7 @@ TEST_F(SecretClipboardUnderWestonTest, TheKeeperHoldsNoTokenAfterTheTakeBackEven
         tell(QString::fromLatin1(c.command));
         QString seen;
         EXPECT_TRUE(waitUntil([&] { seen = pasted(); return seen.isEmpty(); }, 30000)) << seen.toStdString();
-        // The empty text is let go once the keeper has had it; the keeper serves that, not the token.
+        // Time passing changes nothing: a paste gets the empty text, never the token.
         tell(u"advance 2"_s);
         EXPECT_EQ(pasted(), QString());
     }
@@ -136,6 +136,22 @@ TEST_F(SecretClipboardUnderWestonTest, TheKeeperHoldsNoTokenAfterTheTakeBackEven
     child.closeWriteChannel();
     ASSERT_TRUE(child.waitForFinished(20000));
     EXPECT_FALSE(pasted().contains(u"qvmcp_"_s));
+}
+
+// The keeper learns of the empty text only once it has asked the app for it: an app that let go of it before that
+// (a busy desktop, the hold's time passing at once) would leave the keeper the token to serve.
+TEST_F(SecretClipboardUnderWestonTest, TheTokenStaysGoneWhenTheHoldEndsBeforeTheKeeperAskedForTheEmptyText)
+{
+    start(false);
+    tell(u"copy qvmcp_unasked"_s);
+    ASSERT_TRUE(waitUntil([&] { return pasted() == u"qvmcp_unasked"_s; }, 30000)) << pasted().toStdString();
+    tell(u"take-back;advance 60"_s);
+    QString seen;
+    EXPECT_TRUE(waitUntil([&] { seen = pasted(); return seen.isEmpty(); }, 30000)) << seen.toStdString();
+    child.closeWriteChannel();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    seen = pasted();
+    EXPECT_FALSE(seen.contains(u"qvmcp_"_s)) << "after the app quit: " << seen.toStdString();
 }
 
 TEST_F(SecretClipboardUnderWestonTest, WhatAnotherProgramCopiedAfterTheTokenIsKept)
