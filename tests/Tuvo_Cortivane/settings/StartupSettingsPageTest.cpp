@@ -177,8 +177,13 @@ TEST_F(StartupSettingsPageTest, Pictures)
 
     change(page, true);
     EXPECT_TRUE(toggle->property("checked").toBool());
-    // The handle slides over before the picture.
-    EXPECT_TRUE(waitUntil([&] { return toggle->property("visualPosition").toDouble() == 1.0; }));
+    // The knob slides over (its own animation, after the control's position) before the picture.
+    QQuickItem *knob = harness.findItem(u"switchKnob"_s);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return toggle->property("visualPosition").toDouble() == 1.0
+            && knob->x() == knob->parentItem()->width() - knob->width();
+    }));
     EXPECT_FALSE(harness.saveGrab(u"startup-page-on"_s).isEmpty());
 
     harness.find(u"page"_s)->setProperty("pageState", QVariant::fromValue<QObject *>(&mounted));
