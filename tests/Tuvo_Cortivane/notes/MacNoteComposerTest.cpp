@@ -355,8 +355,7 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     EXPECT_EQ(takes().size(), 1);
     composer->cancelVoice();
-    // A cancelled take is removed on a worker.
-    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
+    EXPECT_TRUE(takes().isEmpty());
 
     // Transcription failed, and nothing was heard.
     for (auto error : {std::make_exception_ptr(EntryConversationError::network(u"offline"_s)),
@@ -371,7 +370,7 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     composer->handleDisappear();
     EXPECT_FALSE(composer->recorder().isRecording());
-    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
+    EXPECT_TRUE(takes().isEmpty());
 }
 
 TEST_F(MacNoteComposerTest, theBarGoingAwayStopsTakesButNotWorkUnderWay)
