@@ -5,9 +5,7 @@
 #include "MicrophoneProbe.h"
 #include "LivePace.h"
 #include "support/Clock.h"
-#include "support/FireAndForget.h"
 #include "support/Logger.h"
-#include "support/OffThread.h"
 #include "support/SignalWake.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -164,14 +162,9 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     if (!allowed)
         throw RecorderError::permissionDenied();
 
-    // A cancelled take's file goes first: the new one may have its name.
-    while (m_removals > 0) {
-        const bool alive = co_await SignalWake(this, &MacVoiceRecorder::removalsDone);
-        if (!alive || !self)
-            co_return;
-    }
-
     const QString folder = QDir(m_workingFolder).filePath(m_subdirectory);
+    if (!QDir().mkpath(folder))
+        throw QuorvelError(QStringLiteral("Couldn't create the recordings folder ") + folder + QStringLiteral("."));
     const qint64 milliseconds = m_clock.now().toMSecsSinceEpoch();
     const QString path = QDir(folder).filePath(QStringLiteral("recording_%1.m4a").arg(milliseconds));
     m_currentURL = path;
@@ -181,16 +174,8 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     settings.channels = 1;
     settings.bitRate = m_bitRate;
     settings.holdRefusedAudio = m_holdRefusedAudio;
-    // Making the folder, opening the sound server and the file can block: never on the UI thread.
-    QFuture<StartedRecorder> future = QtConcurrent::run([input = &m_input, folder, path, settings] {
-        if (!QDir().mkpath(folder)) {
-            StartedRecorder failed;
-            failed.error = std::make_exception_ptr(
-                QuorvelError(QStringLiteral("Couldn't create the recordings folder ") + folder + QStringLiteral(".")));
-            return failed;
-        }
-        return createAndRecord(input, path, settings);
-    });
+    // Opening the sound server and the file can block: never on the UI thread.
+    QFuture<StartedRecorder> future = QtConcurrent::run(createAndRecord, &m_input, path, settings);
     StartedRecorder started = co_await future;
     if (!self) {
         if (started.recorder)
@@ -371,15 +356,6 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
     co_return path;
 }
 
-QCoro::Task<> MacVoiceRecorder::removeOffThread(QString path)
-{
-    QPointer<MacVoiceRecorder> self(this);
-    ++m_removals;
-    co_await runOffThread([path] { QFile::remove(path); });
-    if (self && --m_removals == 0)
-        Q_EMIT removalsDone();
-}
-
 void MacVoiceRecorder::cancelRecording()
 {
     if (!m_isRecording)
@@ -388,7 +364,7 @@ void MacVoiceRecorder::cancelRecording()
     m_recorder.reset();
     stopTimers();
     if (!m_currentURL.isEmpty())
-        fireAndForget(removeOffThread(m_currentURL), QStringLiteral("MacVoiceRecorder.cancel"));
+        QFile::remove(m_currentURL);
     m_currentURL.clear();
     m_heldAudio.clear();
     setRecording(false);
