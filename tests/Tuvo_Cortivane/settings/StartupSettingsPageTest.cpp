@@ -141,6 +141,7 @@ TEST_F(StartupSettingsPageTest, TheSwitchKeepsTheUsersFlipWhileTheEntryIsWritten
     EXPECT_FALSE(toggle->property("checked").toBool());
     QQuickItem *error = harness.findItem(u"startupError"_s);
     EXPECT_TRUE(error->property("text").toString().startsWith(u"Couldn't turn on starting at login: "_s));
+    EXPECT_FALSE(harness.saveGrab(u"startup-page-refused"_s).isEmpty());
 
     ASSERT_TRUE(QFile::remove(autostart()));
     {
