@@ -23,10 +23,10 @@ class LatestFileWriter;
 // notification service keeps no schedule, so this file is the only one. It also keeps what was shown:
 // the service's ids of our notifications (so their buttons still answer after a restart) and the
 // instant each identifier was last shown for (so a re-add for that instant shows nothing). Memory is the
-// schedule: each change is handed to a writer that rewrites the file (0600) off the caller's thread; a damaged
-// file is moved to ".damaged". Due requests stay until shown: a missing service
-// keeps them for the next occasion, a refusal drops them. A daily request missed on several days while the
-// app was closed gives one notification. Ids of another service instance are dropped.
+// schedule: each change is handed to a writer that rewrites the file (0600) off the caller's thread; a
+// damaged file is moved to ".damaged". Due requests stay until shown: a missing service keeps them for the
+// next occasion, a refusal drops them. A daily request missed on several days while the app was closed gives
+// one notification. Ids of another service instance are dropped.
 class NotificationSchedule
 {
 public:
