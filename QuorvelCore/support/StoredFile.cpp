@@ -48,10 +48,22 @@ bool StoredFile::ensureFolder(const QString &folder)
     return true;
 }
 
+QThreadPool &LatestFileWriter::workers()
+{
+    // Never destroyed: a writer the app never releases may still drain while the process ends.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(0);
+        return threads;
+    }();
+    return *pool;
+}
+
 LatestFileWriter::LatestFileWriter(Clock *clock)
     : m_clock(clock ? *clock : Clock::system())
     , m_context(std::make_unique<QObject>())
 {
+    workers().setMaxThreadCount(workers().maxThreadCount() + 1);
     // Everything asked is on disk before the process ends.
     if (QCoreApplication *app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { wait(); });
@@ -61,6 +73,7 @@ LatestFileWriter::~LatestFileWriter()
 {
     wait();
     tellSettled();
+    workers().setMaxThreadCount(workers().maxThreadCount() - 1);
 }
 
 void LatestFileWriter::submit(Job job)
@@ -80,7 +93,7 @@ void LatestFileWriter::start()
     if (m_running || m_pending.isEmpty())
         return;
     m_running = true;
-    QThreadPool::globalInstance()->start([this] { drain(); });
+    workers().start([this] { drain(); });
 }
 
 void LatestFileWriter::reported()

@@ -14,6 +14,7 @@
 
 template<typename T>
 class QPromise;
+class QThreadPool;
 
 namespace quorvel {
 
@@ -33,8 +34,8 @@ bool ensureFolder(const QString &folder);
 
 } // namespace StoredFile
 
-// One worker at a time (on the global pool) that brings files to the newest content asked for, making a
-// file's folder user-only when it is missing: a change that comes while an older one waits for the same
+// One worker at a time (a thread of the writers' own pool) that brings files to the newest content asked for,
+// making a file's folder user-only when it is missing: a change that comes while an older one waits for the same
 // file replaces it, so a burst of edits costs one write of the last content. A write that fails keeps its
 // content: it is tried again with the next change and on a timer that backs off from `firstRetry` to
 // `longestRetry`, until it is on disk or newer content replaced it. The app's quit waits for it.
@@ -57,6 +58,10 @@ public:
     // None: the system clock.
     explicit LatestFileWriter(Clock *clock = nullptr);
     ~LatestFileWriter();
+
+    // Where every writer's worker runs: a thread for each writer, apart from the global pool's work, so a write
+    // never waits behind another program's reads or another file's stalled disk.
+    static QThreadPool &workers();
 
     void setOutcome(Outcome outcome) { m_outcome = std::move(outcome); }
     // Run on the worker before each round of writes (a lock the content counts on).

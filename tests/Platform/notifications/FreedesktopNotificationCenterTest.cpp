@@ -13,6 +13,7 @@
 
 #include "notifications/FreedesktopNotificationCenter.h"
 #include "notifications/NotificationSchedule.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QFile>
 #include <QtDBus/QDBusConnectionInterface>
@@ -563,7 +564,7 @@ TEST_F(NotificationScheduleFileTest, ChangesAreTheSchedulesAtOnceAndWrittenOffTh
     NotificationSchedule schedule(schedulePath(), &clock);
     std::optional<QCoro::Task<>> putting;
     {
-        test::HeldWorkers held;
+        test::HeldWorkers held(LatestFileWriter::workers());
         putting.emplace(schedule.put(reminder(u"task-reminder-1"_s)));
         schedule.markDelivered(u"task-reminder-0"_s, clock.now());
         EXPECT_EQ(identifiersOf(schedule.requests()), QStringList{u"task-reminder-1"_s});

@@ -13,6 +13,7 @@
 #include "processes/LeftoverChildRuns.h"
 #include "processes/SignalPipe.h"
 #include "support/OwnerLock.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -258,7 +259,7 @@ TEST(ChildRunFileTest, RowsAreThisProcesssAtOnceAndWrittenOffTheCallingThread)
     const QString first = u"11111111111111111111111111111111"_s;
     const QString second = u"22222222222222222222222222222222"_s;
     {
-        HeldWorkers held;
+        HeldWorkers held(LatestFileWriter::workers());
         file.add({ChildRun{first, 1}, u"coding job"_s, u"job-1"_s, at});
         file.add({ChildRun{second, 2}, u"coding job"_s, u"job-2"_s, at});
         file.remove(first);
@@ -270,7 +271,7 @@ TEST(ChildRunFileTest, RowsAreThisProcesssAtOnceAndWrittenOffTheCallingThread)
     EXPECT_TRUE(OwnerLock::isHeldAt(file.lockPathOf(QCoreApplication::applicationPid())));
     EXPECT_EQ(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     {
-        HeldWorkers held;
+        HeldWorkers held(LatestFileWriter::workers());
         file.remove(second);
         EXPECT_TRUE(file.entries().isEmpty());
         EXPECT_TRUE(QFile::exists(file.path())) << "the run file was removed on the calling thread";

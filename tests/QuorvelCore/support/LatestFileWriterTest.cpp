@@ -22,11 +22,12 @@ using LatestFileWriterTest = TempFolderTest;
 // the writer made the user's alone.
 TEST_F(LatestFileWriterTest, TheQuitWaitsForWhatWasAsked)
 {
-    auto held = std::make_unique<HeldWorkers>();
+    std::unique_ptr<HeldWorkers> held;
     // Heard before the writer's own wait: the workers are free from the quit on.
     QObject listener;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &listener, [&held] { held->release(); });
     LatestFileWriter writer;
+    held = std::make_unique<HeldWorkers>(LatestFileWriter::workers());
     const QString path = pathTo(u"state/Quorvel/kept.json"_s);
     writer.submit({path, QByteArray("{\"jobs\":[]}")});
     ASSERT_FALSE(QFile::exists(path));

@@ -12,6 +12,7 @@
 #include "integrations/PowerAssertion.h"
 #include "processes/ChildRunFile.h"
 #include "support/ExitWork.h"
+#include "support/StoredFile.h"
 #include "preferences/InMemoryPreferences.h"
 
 #include <QtCore/QTemporaryDir>
@@ -501,7 +502,7 @@ TEST(ClaudeJobJournalTest, ChangesAreTheJournalsAtOnceAndWrittenOffTheCallingThr
     finish.status = u"failed"_s;
     {
         ClaudeJobJournal journal(path);
-        HeldWorkers held;
+        HeldWorkers held(LatestFileWriter::workers());
         journal.addJob(jobsId(1), jobsUser);
         journal.addJob(jobsId(2), jobsUser);
         journal.queueReport({finish, jobsChat, jobsUser});
