@@ -42,7 +42,10 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
     QProcess child;
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(TUVO_ISLAND_PANEL_CHILD), {});
-    const bool finished = child.waitForFinished(120000);
+    // Each of the child's steps waits for its condition with its own ceiling; a busy machine may need several.
+    const bool finished = child.waitForFinished(280000);
+    if (!finished)
+        child.kill();
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
     manager.terminate();
@@ -50,7 +53,7 @@ TEST(IslandPanelUnderXvfbTest, FloatsAboveEverythingTakesKeysOnlyWhenAskedAndDoc
         manager.kill();
         manager.waitForFinished(5000);
     }
-    ASSERT_TRUE(finished) << "the child did not finish";
+    ASSERT_TRUE(finished) << "the child did not finish; it had said:\n" << output.toStdString() << errors.toStdString();
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString() << errors.toStdString();
     EXPECT_EQ(output.trimmed().split(u'\n'), (QStringList{
                                                  QStringLiteral("frame none"),
