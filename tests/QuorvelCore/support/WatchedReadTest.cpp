@@ -54,12 +54,18 @@ protected:
         QObject::connect(table.get(), &WatchedRead::changed, table.get(), [this] { ++m_told; });
         return table;
     }
-    // Lets every read go and waits until none is left on a worker or in the event loop.
+    // Lets every read go and waits until none is left on a worker or in the event loop; a read kept may start the
+    // next, so until a round starts none.
     void finishReads()
     {
         m_reads->letGo.release(100);
-        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
-        ASSERT_TRUE(settleEvents());
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        int started = 0;
+        do {
+            started = m_reads->started;
+            ASSERT_TRUE(pool.waitForDone(30000));
+            ASSERT_TRUE(settleEvents());
+        } while (m_reads->started != started || pool.activeThreadCount() > 0);
     }
 
     std::shared_ptr<HeldReads> m_reads = std::make_shared<HeldReads>();
