@@ -12,10 +12,9 @@ namespace quorvel {
 DesktopAppIndex::DesktopAppIndex(QStringList applicationFolders, QStringList dataFolders, QObject *parent)
     : QObject(parent)
     , m_applicationFolders(std::move(applicationFolders))
-    , m_dataFolders(std::move(dataFolders))
     // The worker reads only the folders' names; `this` is used once back on this thread.
     , m_reads(
-          [this, applications = m_applicationFolders, data = m_dataFolders]() -> WatchedRead::Keep {
+          [this, applications = m_applicationFolders, data = std::move(dataFolders)]() -> WatchedRead::Keep {
               auto table = std::make_shared<const DesktopEntryTable>(DesktopEntryTable::read(applications, data));
               return [this, table = std::move(table)] { return keep(table); };
           },

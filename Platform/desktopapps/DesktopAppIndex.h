@@ -40,7 +40,6 @@ private:
     QStringList keep(std::shared_ptr<const DesktopEntryTable> table);
 
     QStringList m_applicationFolders;
-    QStringList m_dataFolders;
     std::shared_ptr<const DesktopEntryTable> m_table;
     // Last: made once the folders are, and gone before the table its reads keep.
     mutable WatchedRead m_reads;
