@@ -13,7 +13,8 @@ namespace quorvel {
 // Keeps a table read from files on a worker so that the user-interface thread answers from memory: the first read
 // starts once the main window has drawn (FirstFrameWait), or at the first question before that, and the table is
 // read again when one of the files or folders it came from changes. One read at a time: asked for during one, it
-// reads once more after it. User-interface thread only.
+// reads once more after it. A read is kept and told from the event loop, never inside the call that asked for it.
+// User-interface thread only.
 class WatchedRead final : public QObject
 {
     Q_OBJECT
