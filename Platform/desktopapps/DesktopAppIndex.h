@@ -1,11 +1,10 @@
 #pragma once
 
 #include "desktopapps/DesktopAppLookup.h"
+#include "support/WatchedRead.h"
 
-#include <QtCore/QFileSystemWatcher>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -31,22 +30,19 @@ public:
     // Whether a read has ended.
     bool isRead() const { return m_table != nullptr; }
     // Reads the folders again: now, or once the read under way ends.
-    void refresh();
+    void refresh() { m_reads.refresh(); }
 
 Q_SIGNALS:
     // A read ended; the answers may differ from the ones before.
     void changed();
 
 private:
-    QCoro::Task<> readEntries();
-    void watch(const QStringList &folders);
+    QStringList keep(std::shared_ptr<const DesktopEntryTable> table);
 
     QStringList m_applicationFolders;
-    QStringList m_dataFolders;
     std::shared_ptr<const DesktopEntryTable> m_table;
-    QFileSystemWatcher m_watcher;
-    bool m_reading = false;
-    bool m_readAgain = false;
+    // Last: made once the folders are, and gone before the table its reads keep.
+    mutable WatchedRead m_reads;
 };
 
 } // namespace quorvel

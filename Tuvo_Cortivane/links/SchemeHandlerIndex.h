@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtCore/QFileSystemWatcher>
+#include "support/WatchedRead.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -29,22 +29,20 @@ public:
     std::optional<bool> handles(const QString &scheme) const;
     bool isRead() const { return m_handled.has_value(); }
     // Reads the files again: now, or once the read under way ends.
-    void refresh();
+    void refresh() { m_reads.refresh(); }
 
 Q_SIGNALS:
     // A read ended; the answers may differ from the ones before.
     void changed();
 
 private:
-    QCoro::Task<> readHandlers();
-    void watch();
+    QStringList keep(QSet<QString> handled);
 
     QStringList m_configDirs;
     QStringList m_dataDirs;
     std::optional<QSet<QString>> m_handled;
-    QFileSystemWatcher m_watcher;
-    bool m_reading = false;
-    bool m_readAgain = false;
+    // Last: made once the directories are, and gone before the schemes its reads keep.
+    mutable WatchedRead m_reads;
 };
 
 } // namespace quorvel
