@@ -97,7 +97,7 @@ AuthClient::AuthClient(BackendTransport &transport, AuthSessionStore &store, QSt
     , m_transport(transport)
     , m_store(store)
     , m_storageKey(std::move(storageKey))
-    , m_ended(std::move(signOutRecordPath))
+    , m_ended(std::move(signOutRecordPath), &transport.clock())
 {
 }
 
@@ -477,6 +477,10 @@ QCoro::Task<> AuthClient::sessionKept()
 QCoro::Task<bool> AuthClient::newestSessionKept()
 {
     QPointer<AuthClient> self(this);
+    // What a sign-in's start or the keyring's answer changed in the record is on disk for the next start.
+    co_await m_ended.kept();
+    if (!self)
+        co_return true;
     co_await untilNoSessionWrite();
     if (!self || !m_session || m_keptSerial == m_storeSerial)
         co_return true;
@@ -524,7 +528,10 @@ QCoro::Task<> AuthClient::dropSession(AuthEvent event)
     m_expiresMonotonic.reset();
     m_loaded = true;
     QPointer<AuthClient> self(this);
-    if (recordEnded()) {
+    const bool recorded = co_await recordEnded();
+    if (!self)
+        co_return;
+    if (recorded) {
         // Ended for good before it is said: the keyring's copy goes when the keyring answers.
         emitChange(event);
         fireAndForget(forgetEnded(self, serial), u"BackendAuth.forgetEnded"_s);
@@ -546,10 +553,11 @@ QCoro::Task<> AuthClient::dropSession(AuthEvent event)
         std::rethrow_exception(failure);
 }
 
-bool AuthClient::recordEnded()
+QCoro::Task<bool> AuthClient::recordEnded()
 {
-    const bool verifier = m_ended.add(codeVerifierKey());
-    return m_ended.add(m_storageKey) && verifier;
+    m_ended.add(codeVerifierKey());
+    m_ended.add(m_storageKey);
+    co_return co_await m_ended.kept();
 }
 
 void AuthClient::setSignOutHeld(bool held)

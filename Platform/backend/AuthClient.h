@@ -118,7 +118,7 @@ public:
     // sessionKeptAtQuitWait, after which the quit goes on: a write already sent is the store's to finish, and a
     // session the store was not asked to keep yet is dropped with the process (the next start restores what the
     // store holds, and asks for a sign-in when the server has rotated that one's refresh token), never written
-    // anywhere else.
+    // anywhere else. The SignOutRecord's last change is waited for within the same bound.
     static constexpr std::chrono::seconds sessionKeptAtQuitWait{3};
     QCoro::Task<> sessionKept();
 
@@ -167,8 +167,9 @@ private:
     QCoro::Task<bool> untilNoSessionWrite();
     QCoro::Task<bool> newestSessionKept();
     QCoro::Task<> dropSession(AuthEvent event);
-    // Marks the stored copies of the session (and of a PKCE verifier) ended; false when the record could not keep it.
-    bool recordEnded();
+    // Marks the stored copies of the session (and of a PKCE verifier) ended, and answers once the record's file was
+    // tried: false when it could not keep it.
+    QCoro::Task<bool> recordEnded();
     // Removes the stored copies the record holds as ended, once the keyring answers; stops when a newer session
     // (store serial) has gone to the store, whose write replaces them.
     static QCoro::Task<> forgetEnded(QPointer<AuthClient> self, quint64 serial);

@@ -7,8 +7,9 @@
 
 namespace quorvel {
 
-SignOutRecord::SignOutRecord(QString filePath)
+SignOutRecord::SignOutRecord(QString filePath, Clock *clock)
     : m_filePath(std::move(filePath))
+    , m_writer(std::make_unique<LatestFileWriter>(clock))
 {
     if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath))
         return;
@@ -23,15 +24,17 @@ SignOutRecord::SignOutRecord(QString filePath)
     }
 }
 
+SignOutRecord::~SignOutRecord() = default;
+
 bool SignOutRecord::holds(const QString &key) const
 {
     return m_unreadable || m_keys.contains(key);
 }
 
-bool SignOutRecord::add(const QString &key)
+void SignOutRecord::add(const QString &key)
 {
     m_keys.insert(key);
-    return write();
+    write();
 }
 
 void SignOutRecord::drop(const QString &key)
@@ -43,18 +46,25 @@ void SignOutRecord::drop(const QString &key)
     write();
 }
 
-bool SignOutRecord::write() const
+QCoro::Task<bool> SignOutRecord::kept()
 {
     if (m_filePath.isEmpty())
-        return true;
-    if (m_keys.isEmpty())
-        return QFile::remove(m_filePath) || !QFileInfo::exists(m_filePath);
-    if (!StoredFile::ensureFolder(QFileInfo(m_filePath).absolutePath()))
-        return false;
+        co_return true;
+    co_return co_await m_writer->settled(m_filePath);
+}
+
+void SignOutRecord::write()
+{
+    if (m_filePath.isEmpty())
+        return;
+    if (m_keys.isEmpty()) {
+        m_writer->submit({m_filePath, std::nullopt});
+        return;
+    }
     QByteArray bytes;
     for (const QString &key : m_keys)
         bytes += key.toUtf8() + '\n';
-    return StoredFile::writeAtomically(m_filePath, bytes);
+    m_writer->submit({m_filePath, bytes});
 }
 
 } // namespace quorvel

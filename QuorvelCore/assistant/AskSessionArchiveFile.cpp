@@ -2,11 +2,10 @@
 
 #include "assistant/AskSessionArchive.h"
 #include "support/Logger.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -15,7 +14,12 @@ namespace quorvel {
 
 AskSessionArchiveFile::AskSessionArchiveFile(QString path)
     : m_path(std::move(path))
+    , m_writer(std::make_shared<LatestFileWriter>())
 {
+    m_writer->setOutcome([](bool allKept) {
+        if (!allKept)
+            Logger(u"AskSessions"_s).warning(u"⚠️", u"Could not write the Ask chats; trying again later"_s);
+    });
 }
 
 std::optional<AskSessionArchiveFile> AskSessionArchiveFile::standard()
@@ -28,29 +32,27 @@ std::optional<AskSessionArchiveFile> AskSessionArchiveFile::standard()
 
 std::optional<QByteArray> AskSessionArchiveFile::read() const
 {
+    if (const std::optional<std::optional<QByteArray>> unsettled = m_writer->unsettled(m_path))
+        return *unsettled;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }
 
-bool AskSessionArchiveFile::write(const AskSessionArchive &archive) const
+void AskSessionArchiveFile::write(const AskSessionArchive &archive) const
 {
-    const QByteArray bytes = archive.encoded();
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    // The owner-only mode is set on the new file before any of the chats is written into it.
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && file.write(bytes) == bytes.size()
-        && file.commit();
-    if (!written)
-        Logger(u"AskSessions"_s).warning(u"⚠️", u"Could not write the Ask chats: "_s + file.errorString());
-    return written;
+    m_writer->submit({m_path, archive.encoded()});
 }
 
-bool AskSessionArchiveFile::remove() const
+void AskSessionArchiveFile::remove() const
 {
-    return QFile::remove(m_path) || !QFileInfo::exists(m_path);
+    m_writer->submit({m_path, std::nullopt});
+}
+
+void AskSessionArchiveFile::waitForWrites() const
+{
+    m_writer->wait();
 }
 
 } // namespace quorvel

@@ -3,14 +3,18 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
 
 struct AskSessionArchive;
+class LatestFileWriter;
 
 // The file "ask-sessions.json" that holds one account's Ask chats. It carries the user's questions and
-// answers, so it is readable by its owner only (mode 0600) and always replaced whole, in one step.
+// answers, so it is readable by its owner only (mode 0600) and always replaced whole, in one step. Writes and
+// removals go to a stored-file writer in the order asked (a burst costs one write of the newest); copies of one
+// file share that writer, and the app's quit waits for it.
 class AskSessionArchiveFile
 {
 public:
@@ -21,16 +25,19 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // The whole file; nothing when it is missing or unreadable.
+    // The whole file as the worker will leave it: what was last asked when it is not on disk yet, else what the
+    // disk holds; nothing when it is missing, to be removed or unreadable.
     std::optional<QByteArray> read() const;
-    // Writes the archive (creating the folder when missing) atomically with mode 0600. A failure leaves
-    // the old file as it was and is logged; the caller carries on.
-    bool write(const AskSessionArchive &archive) const;
-    // True when the file is gone afterwards.
-    bool remove() const;
+    // Hands the archive to the worker, which writes it atomically with mode 0600 (creating the folder when
+    // missing). A failure leaves the old file as it was, is logged and tried again; the caller carries on.
+    void write(const AskSessionArchive &archive) const;
+    void remove() const;
+    // Returns once everything asked so far was tried.
+    void waitForWrites() const;
 
 private:
     QString m_path;
+    std::shared_ptr<LatestFileWriter> m_writer;
 };
 
 } // namespace quorvel

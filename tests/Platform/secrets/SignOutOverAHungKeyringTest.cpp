@@ -1,10 +1,14 @@
 // A sign-in that ends while the keyring does not answer stays ended at the next start, in virtual time.
 #include "../BackendTestFixture.h"
 #include "EventWait.h"
+#include "HeldWorkers.h"
+#include "LogCapture.h"
 #include "TempFolderTest.h"
 
 #include "secrets/SecretStore.h"
+#include "support/StoredFile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
 #include <gtest/gtest.h>
@@ -166,7 +170,7 @@ TEST_F(SignOutOverAHungKeyringTest, AnEndedSignInIsShownAtOnceAndNotRestoredByTh
         keyring.hung = false;
         EXPECT_EQ(restoredUser(), QString()) << "the next start came back signed in";
         ASSERT_TRUE(waitUntil([&] { return keyring.values.isEmpty(); }, 5000)) << "the keyring's copy was not removed";
-        EXPECT_FALSE(QFileInfo::exists(pathTo(u"ended-sign-ins"_s)));
+        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(pathTo(u"ended-sign-ins"_s)); }, 20000));
         EXPECT_EQ(restoredUser(), QString());
         EXPECT_TRUE(client->auth().storeProblem().isEmpty());
     }
@@ -188,7 +192,7 @@ TEST_F(SignOutOverAHungKeyringTest, ASignOutIsKeptOnceTheKeyringAnswersInTheSame
     }
     EXPECT_TRUE(keyring.values.isEmpty()) << "tried again until the keyring removed it";
     EXPECT_TRUE(client->auth().storeProblem().isEmpty()) << "the notice outlived its cause";
-    EXPECT_FALSE(QFileInfo::exists(pathTo(u"ended-sign-ins"_s)));
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(pathTo(u"ended-sign-ins"_s)); }, 20000));
 }
 
 // Another account signs in while the keyring hangs: the next start restores neither, never the one that left.
@@ -226,6 +230,49 @@ TEST_F(SignOutOverAHungKeyringTest, OverAKeyringWhoseRemovalsTimeOutTheNextStart
     ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 5000));
     signInAs(benId, "access-ben");
     EXPECT_EQ(restoredUser(), QString::fromStdString(benId)) << "the switch did not start as the new account";
+}
+
+// The settings folder may stall: the record is written on a worker, and the sign-out is said, and ends, only once
+// it is on disk, so a quit right after it starts signed out; a record that cannot be written leaves the keyring's
+// removal as the word that holds, as it did.
+TEST_F(SignOutOverAHungKeyringTest, TheRecordIsWrittenOffTheWindowsThreadBeforeTheSignOutIsSaid)
+{
+    signInAs(adaId, "access-ada");
+    // Started again, so the sign-in's own changes to the record are done with.
+    startClient();
+    ASSERT_FALSE(QFileInfo::exists(pathTo(u"ended-sign-ins"_s)));
+    ASSERT_EQ(runTask(client->auth().session()).user.id, QString::fromStdString(adaId));
+    keyring.hung = true;
+    int changes = 0;
+    QObject::connect(&client->auth(), &AuthClient::changed, &client->auth(), [&changes] { ++changes; });
+    auto outcome = std::make_shared<TaskOutcome>();
+    {
+        HeldWorkers held(LatestFileWriter::workers());
+        running = trackOutcome(client->auth().signOut(), outcome);
+        // The session is dropped in memory first; the record is what it waits for then.
+        ASSERT_TRUE(waitUntil([&] { return !client->auth().currentSession(); }, 20000)) << "the sign-out never ended the session";
+        settleEvents();
+        EXPECT_FALSE(QFileInfo::exists(pathTo(u"ended-sign-ins"_s))) << "the record was written on the window's thread";
+        EXPECT_FALSE(outcome->done) << "the sign-out ended before its record was on disk";
+        EXPECT_EQ(changes, 0) << "the sign-out was said before its record was on disk";
+    }
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }, 20000));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(restoredUser(), QString()) << "a quit right after the sign-out came back signed in";
+
+    // A folder where the record goes: the sign-out waits for the keyring's own removal instead.
+    keyring.hung = false;
+    signInAs(adaId, "access-ada-2");
+    // Started again, so no write of the record is still out.
+    startClient();
+    QFile::remove(pathTo(u"ended-sign-ins"_s));
+    ASSERT_TRUE(QDir().mkpath(pathTo(u"ended-sign-ins"_s)));
+    const LogCapture log;
+    runTask(client->auth().signOut());
+    EXPECT_TRUE(log.contains(u"The sign-out could not be recorded"_s));
+    EXPECT_FALSE(keyring.values.contains(u"session"_s));
+    EXPECT_EQ(restoredUser(), QString());
 }
 
 } // namespace

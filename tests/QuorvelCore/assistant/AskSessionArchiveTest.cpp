@@ -2,7 +2,11 @@
 #include "assistant/AskSessionArchiveFile.h"
 #include "assistant/AskSessionScope.h"
 
+#include "EventWait.h"
+#include "HeldWorkers.h"
+#include "LogCapture.h"
 #include "TempFolderTest.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -197,11 +201,14 @@ class AskSessionArchiveFileTest : public TempFolderTest
 TEST_F(AskSessionArchiveFileTest, RoundTripsOwnerOnly)
 {
     const AskSessionArchiveFile file(pathTo(u"Quorvel/ask-sessions.json"_s));
+    // What the disk holds, read by a file of its own as the next start would.
+    const auto onDisk = [&file] { return AskSessionArchiveFile(file.path()).read(); };
     EXPECT_FALSE(file.read()) << "no file yet";
     AskSessionArchive archive{account, {}};
     archive.upsert(sessionOf(u"everything"_s, {chatLine(1, u"user"_s, u"What is due Friday?"_s)}), archiveNow);
-    ASSERT_TRUE(file.write(archive));
-    EXPECT_EQ(AskSessionArchive::decodeForAccount(file.read(), account), archive);
+    file.write(archive);
+    file.waitForWrites();
+    EXPECT_EQ(AskSessionArchive::decodeForAccount(onDisk(), account), archive);
 
     const auto mode = [&file] {
         struct stat info {};
@@ -213,18 +220,50 @@ TEST_F(AskSessionArchiveFileTest, RoundTripsOwnerOnly)
     QFile::setPermissions(file.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                            | QFileDevice::ReadOther);
     archive.removeSession(u"everything"_s);
-    ASSERT_TRUE(file.write(archive));
+    file.write(archive);
+    file.waitForWrites();
     EXPECT_EQ(mode(), 0600u);
-    EXPECT_EQ(AskSessionArchive::decodeForAccount(file.read(), account), archive);
+    EXPECT_EQ(AskSessionArchive::decodeForAccount(onDisk(), account), archive);
 
-    EXPECT_TRUE(file.remove());
+    file.remove();
+    file.waitForWrites();
     EXPECT_FALSE(QFileInfo::exists(file.path()));
-    EXPECT_TRUE(file.remove()) << "a file already gone is gone";
+    file.remove();
+    file.waitForWrites();
+    EXPECT_FALSE(file.read()) << "a file already gone is gone";
 
     const std::optional<AskSessionArchiveFile> standard = AskSessionArchiveFile::standard();
     ASSERT_TRUE(standard);
     EXPECT_EQ(standard->path(),
               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Quorvel/ask-sessions.json"_s);
+}
+
+// The disk may stall: the calling thread neither writes nor removes the file, reads answer with what was asked
+// last, and a removal asked after a write is what the file ends as.
+TEST_F(AskSessionArchiveFileTest, WritesAndRemovalsRunOnAWorkerInTheOrderAsked)
+{
+    const AskSessionArchiveFile file(pathTo(u"Quorvel/ask-sessions.json"_s));
+    AskSessionArchive first{account, {}};
+    first.upsert(sessionOf(u"everything"_s, {chatLine(1, u"user"_s, u"First"_s)}), archiveNow);
+    file.write(first);
+    file.waitForWrites();
+    const std::optional<QByteArray> firstBytes = AskSessionArchiveFile(file.path()).read();
+    ASSERT_TRUE(firstBytes);
+
+    AskSessionArchive second = first;
+    second.upsert(sessionOf(u"everything"_s, {chatLine(1, u"user"_s, u"First"_s), chatLine(2, u"assistant"_s, u"Second"_s)}),
+                  archiveNow);
+    {
+        HeldWorkers held(LatestFileWriter::workers());
+        file.write(second);
+        EXPECT_EQ(AskSessionArchiveFile(file.path()).read(), firstBytes) << "written on the calling thread";
+        EXPECT_EQ(AskSessionArchive::decodeForAccount(file.read(), account), second);
+        file.remove();
+        EXPECT_TRUE(QFileInfo::exists(file.path())) << "removed on the calling thread";
+        EXPECT_FALSE(file.read()) << "a file to be removed still answered";
+    }
+    file.waitForWrites();
+    EXPECT_FALSE(QFileInfo::exists(file.path())) << "the earlier write outlived the removal";
 }
 
 TEST_F(AskSessionArchiveFileTest, AWriteThatCannotHappenIsReported)
@@ -234,8 +273,13 @@ TEST_F(AskSessionArchiveFileTest, AWriteThatCannotHappenIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const AskSessionArchiveFile file(pathTo(u"Quorvel/ask-sessions.json"_s));
-    EXPECT_FALSE(file.write(AskSessionArchive{account, {}}));
-    EXPECT_FALSE(file.read());
+    const LogCapture log;
+    const AskSessionArchive archive{account, {}};
+    file.write(archive);
+    file.waitForWrites();
+    ASSERT_TRUE(waitUntil([&log] { return log.contains(u"Could not write the Ask chats"_s); }, 20000));
+    EXPECT_FALSE(AskSessionArchiveFile(file.path()).read());
+    EXPECT_EQ(file.read(), archive.encoded()) << "the chats are dropped instead of kept for another try";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "AskChatFixture.h"
 #include "AskSessionStore.h"
 #include "BackendServiceFixture.h"
+#include "HeldWorkers.h"
 #include "TempFolderTest.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QFile>
 
@@ -21,10 +23,12 @@ protected:
         TempFolderTest::SetUp();
         path = pathTo(u"Quorvel/ask-sessions.json"_s);
     }
+    // A start of the app: a file of its own over the same path.
     std::unique_ptr<AskSessionStore> makeStore()
     {
+        file.emplace(path);
         return std::make_unique<AskSessionStore>(AskSessionStore::Collaborators{
-            rig.service, rig.clock, AskSessionArchiveFile(path),
+            rig.service, rig.clock, *file,
             [this] {
                 AskDodorServices services = askScriptedServices(script, rig.clock, rig.notifications);
                 services.persist = nullptr;
@@ -45,6 +49,8 @@ protected:
         call->onDelta(text);
         call->finish(DodorChatReply{{DodorChatSource{QUuid::createUuid(), u"Cited"_s, std::nullopt, std::nullopt}}});
     }
+    // The newest store's writes and removals are on disk.
+    void settled() const { file->waitForWrites(); }
     AskSessionArchive onDisk() const
     {
         QFile file(path);
@@ -56,6 +62,7 @@ protected:
     BackendServiceRig rig{u"anon"_s};
     std::shared_ptr<AskScript> script = std::make_shared<AskScript>();
     QString path;
+    std::optional<AskSessionArchiveFile> file;
 };
 
 TEST_F(AskSessionStoreTest, OneLiveChatPerScopeThatOutlivesItsScreen)
@@ -87,6 +94,7 @@ TEST_F(AskSessionStoreTest, ChatsSurviveARestartForThirtyDaysWithTheirLastFortyM
         ASSERT_EQ(chat->messages().size(), 50);
         answer(*store->model(std::nullopt, std::nullopt, {}), u"Everything?"_s, u"Yes"_s);
     }
+    settled();
     const AskSessionArchive archive = onDisk();
     EXPECT_EQ(archive.userId, storeAccountA);
     ASSERT_EQ(archive.sessions.size(), 2);
@@ -101,6 +109,7 @@ TEST_F(AskSessionStoreTest, ChatsSurviveARestartForThirtyDaysWithTheirLastFortyM
     rig.clock.advance(std::chrono::hours(24 * 31));
     auto later = makeStore();
     EXPECT_TRUE(later->model(project, u"Atlas"_s, {})->messages().isEmpty());
+    settled();
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -119,6 +128,7 @@ TEST_F(AskSessionStoreTest, SigningOutDeletesTheChatsAndAnotherAccountNeverSeesT
     // Another account: its first chat is empty and the other file goes at that read.
     signInAs(storeAccountB);
     EXPECT_TRUE(launched->model(std::nullopt, std::nullopt, {})->messages().isEmpty());
+    settled();
     EXPECT_FALSE(QFile::exists(path));
 
     // A chat made before a switch and saved after writes nothing.
@@ -133,16 +143,42 @@ TEST_F(AskSessionStoreTest, SigningOutDeletesTheChatsAndAnotherAccountNeverSeesT
     EXPECT_NE(ofA, ofB);
     late->onDelta(u"text"_s);
     late->finish();
+    settled();
     EXPECT_FALSE(QFile::exists(path));
 
     // Signing out after a sign-in deletes the file and drops the live chats.
     answer(*ofA, u"Q"_s, u"A"_s);
+    settled();
     ASSERT_TRUE(QFile::exists(path));
     rig.service.publishSignedOut();
+    settled();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(launched->liveModelCount(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(watched);
+}
+
+// The disk may stall: a chat kept as its answer ends, and the file removed at a sign-out, are left to a worker;
+// the run reads what it asked (a sign-in again finds no chat of the file still on disk), and the removal wins.
+TEST_F(AskSessionStoreTest, ChatsAreKeptOffTheWindowsThreadAndASignOutMeanwhileLeavesNoFile)
+{
+    signInAs(storeAccountA);
+    auto store = makeStore();
+    answer(*store->model(std::nullopt, std::nullopt, {}), u"Q1"_s, u"A1"_s);
+    settled();
+    ASSERT_EQ(onDisk().sessions.size(), 1);
+    {
+        HeldWorkers held(LatestFileWriter::workers());
+        answer(*store->model(std::nullopt, std::nullopt, {}), u"Q2"_s, u"A2"_s);
+        EXPECT_EQ(onDisk().sessions.value(0).messages.size(), 2) << "the chat was written on the window's thread";
+        rig.service.publishSignedOut();
+        EXPECT_TRUE(QFile::exists(path)) << "the file was removed on the window's thread";
+        signInAs(storeAccountA);
+        EXPECT_TRUE(store->model(std::nullopt, std::nullopt, {})->messages().isEmpty())
+            << "a chat of the signed-out account came back from the file not removed yet";
+    }
+    settled();
+    EXPECT_FALSE(QFile::exists(path)) << "the chat written before the sign-out outlived it";
 }
 
 } // namespace
