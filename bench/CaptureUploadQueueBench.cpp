@@ -79,7 +79,7 @@ void fillStore(const QString &folder)
                                PendingCapture::Status::waiting(), kUser);
         if (meeting)
             capture.metadata = Json::parse(R"({"meeting":{"capture_mode":"local","platform":"zoom","duration_seconds":1800.5}})");
-        store.adopt(source, capture);
+        QCoro::waitFor(store.adopt(source, capture));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "LaunchRecoveryFixture.h"
+#include "HeldWorkers.h"
 
 #include "capture/AudioContainerCheck.h"
 
@@ -123,6 +124,7 @@ TEST_F(LaunchRecoveryTest, C_LaunchRecoveryDecidesEveryFile)
     EXPECT_EQ(backend.statusChecks, 0);
 
     queue->uploadRecovered(voiceRecord->id);
+    settleDisk();
     EXPECT_EQ(record(voiceRecord->id)->userId, userA);
     EXPECT_EQ(queue->activeId(), voiceRecord->id);
     EXPECT_TRUE(itemIds().contains(voiceRecord->id));
@@ -234,6 +236,38 @@ TEST_F(LaunchRecoveryTest, K_PassesNeverOverlap)
     EXPECT_EQ(store->all().size(), 3);
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(u"couldn't recover"_s)) << line.toStdString();
+}
+
+// A rescan during the run (after a failed stop, or the delayed one) lists, settles and recovers on workers.
+TEST_F(LaunchRecoveryTest, K_ARescanWaitsForTheDiskOffTheWindowsThread)
+{
+    LogCapture log;
+    const QDateTime now = clock.now();
+    const QString name = recorderName(u"recording_"_s, now.addSecs(-3600), u"m4a"_s);
+    const QString recording = tone(recordings(name), 2.0);
+    const QString partial = tone(recordings(u"."_s + name + u".part"_s), 2.0);
+    setModified(recording, now.addSecs(-600));
+    setModified(partial, now.addSecs(-600));
+
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> running;
+    {
+        // A disk that stalls under the workers: nothing of the folders is read or changed yet.
+        HeldWorkers held;
+        running.emplace(trackOutcome(queue->rescan(true, now), outcome));
+        ASSERT_TRUE(settleEvents());
+        EXPECT_FALSE(outcome->done);
+        EXPECT_TRUE(QFile::exists(partial)) << "the partial copy was settled on the window's thread";
+        EXPECT_TRUE(QFile::exists(recording));
+        EXPECT_TRUE(store->all().isEmpty());
+    }
+    ASSERT_TRUE(test::waitUntil([&outcome] { return outcome->done; }, 30000));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(QFile::exists(recording));
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_EQ(store->all().first().status, Status::awaitingConfirmation());
+    EXPECT_EQ(PendingCaptureStore(store->directory()).all().size(), 1);
 }
 
 // L: record-less audio in the store.
