@@ -8,6 +8,7 @@
 #include "support/Json.h"
 #include "support/OffThread.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -24,8 +25,8 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 // The store's disk steps, one at a time in the order they were asked, each handed back to the store's thread
-// before the next one starts: what a step's caller does with its answer happens in that order too. Used on
-// the store's thread only.
+// and taken by its caller before the next one starts: what the callers do with the answers happens in that
+// order too. Used on the store's thread only.
 struct PendingCaptureWriteLine
 {
     quint64 next = 0; // steps asked so far
@@ -102,18 +103,21 @@ struct StepTurn
 
     bool await_ready() const noexcept { return !line.busy; }
     void await_suspend(std::coroutine_handle<> waiter) { line.waiting.push_back(waiter); }
+    // A step handed the turn keeps the line busy until it hands it on.
     void await_resume() const noexcept { line.busy = true; }
 };
 
-// The turn passes to the next step asked, which starts its worker before this step's caller goes on.
+// The turn passes to the next step asked. It starts from the event loop, once this step's caller has taken its
+// answer: a next step that ends at once would otherwise hand its own answer over first.
 void handOn(PendingCaptureWriteLine &line)
 {
-    line.busy = false;
-    if (line.waiting.empty())
+    if (line.waiting.empty()) {
+        line.busy = false;
         return;
+    }
     const std::coroutine_handle<> next = line.waiting.front();
     line.waiting.pop_front();
-    next.resume();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 // Runs `step` on a worker once the store's earlier steps are done; the caller reads `line->next` before the
@@ -315,6 +319,11 @@ void PendingCaptureStore::settle(const PendingRecordWrite &written, const Json &
     } catch (const std::exception &) {
         reload();
     }
+}
+
+bool PendingCaptureStore::hasStepsUnderWay() const
+{
+    return m_line->busy;
 }
 
 QCoro::Task<> PendingCaptureStore::settled() const

@@ -86,6 +86,8 @@ public:
     void discardUnreadable(const QUuid &id) const;
     // Returns once every disk step asked so far is done.
     QCoro::Task<> settled() const;
+    // Whether a disk step asked is not done yet.
+    bool hasStepsUnderWay() const;
     // Moves an unreadable record file to "<name>.damaged" (kept for a person, never read as a record), so the
     // audio beside it can be recovered as audio without a record. The name it got, or nothing when it stays.
     std::optional<QString> setUnreadableAside(const QUuid &id) const;

@@ -190,11 +190,13 @@ QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds
 {
     const auto deadline = clock->monotonic() + limit;
     // A Retry starts its upload once its record is written.
-    co_await queue->store().settled();
+    if (queue->store().hasStepsUnderWay())
+        co_await queue->store().settled();
     while (queue->activeId() && clock->monotonic() < deadline) {
         QCoro::Task<> sleeping = clock->sleep(pollInterval);
         co_await std::move(sleeping);
-        co_await queue->store().settled();
+        if (queue->store().hasStepsUnderWay())
+            co_await queue->store().settled();
     }
 }
 
@@ -207,7 +209,8 @@ QCoro::Task<> waitUntilRecordGone(const PendingCaptureStore *store, QUuid id, st
         co_await std::move(sleeping);
     }
     // Gone from the lists at once, from the disk once its step ran.
-    co_await store->settled();
+    if (store->hasStepsUnderWay())
+        co_await store->settled();
 }
 
 bool hasLocalCaptureMode(const std::optional<Json> &metadata)

@@ -97,6 +97,7 @@ QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource ap
 
     sharedStore.remove(demo.id);
     shared.publish(sharedStore.all());
+    co_await sharedStore.settled();
 }
 
 } // namespace quorvel::UploadQueueProbe

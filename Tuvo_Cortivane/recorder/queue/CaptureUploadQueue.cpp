@@ -335,6 +335,7 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
         if (findUnreadable(id)) {
             m_store.discardUnreadable(id);
             publish(m_store.all());
+            keepUntilOnDisk();
         }
         return;
     }
@@ -352,6 +353,7 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
     if (!onServer) {
         m_store.remove(id);
         publish(m_store.all());
+        keepUntilOnDisk();
         return;
     }
     m_deleting.insert(id);
@@ -385,6 +387,13 @@ void CaptureUploadQueue::finishDeletion(const QUuid &id)
     m_deleting.remove(id);
     m_store.remove(id);
     publish(m_store.all());
+    keepUntilOnDisk();
+}
+
+void CaptureUploadQueue::keepUntilOnDisk()
+{
+    // Quitting waits for a delete's unlink too: a deleted recording never comes back at the next start.
+    m_exitWork.track(ExitWork::Kind::upload, m_store.settled(), u"CaptureUploadQueue.delete"_s);
 }
 
 void CaptureUploadQueue::releaseHolds()

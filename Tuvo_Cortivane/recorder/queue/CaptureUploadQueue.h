@@ -223,6 +223,7 @@ private:
     void endPass();
     void onAccountChanged();
     void onNetworkStatus(bool satisfied);
+    void keepUntilOnDisk();
     static QCoro::Task<> retryOnceSaved(QPointer<CaptureUploadQueue> self, PendingCapture capture);
     static QCoro::Task<> saveReleased(QPointer<CaptureUploadQueue> self, QList<PendingCapture> released);
 

@@ -152,9 +152,11 @@ TEST_F(LaunchRecoveryTest, DamagedRecordsThatCannotBeSetAsideAreListedForTheUser
 
     // Only the user's Delete removes it, audio included.
     listing.deleteCapture(withAudio.id);
+    settleDisk();
     EXPECT_FALSE(QFile::exists(store->audioPath(withAudio)));
     EXPECT_FALSE(QFile::exists(store->recordPath(withAudio.id)));
     listing.deleteCapture(withoutAudio.id);
+    settleDisk();
     EXPECT_FALSE(QFile::exists(store->recordPath(withoutAudio.id)));
     ASSERT_EQ(listing.items().size(), 1);
     EXPECT_EQ(listing.items().first().id, healthy.id);
