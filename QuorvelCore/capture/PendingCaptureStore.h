@@ -42,13 +42,14 @@ private:
 
 // Pending captures on disk: "<lower-case id>.json" beside "<lower-case id>.<ext>" in one folder. Records
 // are replaced atomically; unreadable records are never deleted by themselves. The folder is read once,
-// on first use, and then kept in memory: every change is written to disk first and to memory after
-// (a failed write changes neither), so a queue with hundreds of records does not read them all again on
-// every decision. Another store over the same folder sees this one's changes after its own reload().
+// on first use, and then kept in memory: a record is written to disk first and to memory after (a failed
+// write changes neither), a removed one leaves memory at once and the disk in its turn, so a queue with
+// hundreds of records does not read them all again on every decision. Another store over the same folder
+// sees this one's changes after its own reload().
 // The disk steps (a record written, a recording moved in, files unlinked) run on workers, one at a time in
 // the order they were asked, so a remove never overtakes a save of the same record; memory changes on the
-// calling thread. The app calls it from the main thread only, and the store outlives the saves it starts.
-// Errors pass to the caller; nothing is logged.
+// calling thread. The app calls it from the main thread only. A step still out when the store goes ends on
+// its worker, its answer dropped. Errors pass to the caller; nothing is logged.
 class PendingCaptureStore
 {
 public:
