@@ -46,7 +46,8 @@ inline void silenceLogging()
 inline const QString &scratchFolder()
 {
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quorvel-fuzz-XXXXXX"));
-    return folder.path();
+    static const QString path = folder.path();
+    return path;
 }
 
 void writeFile(const QString &path, const QByteArray &contents);

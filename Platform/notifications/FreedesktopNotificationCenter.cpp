@@ -50,7 +50,7 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(Options options, QO
     , m_bus(options.bus)
     , m_zone(std::move(options.zone))
     , m_applicationIsActive(std::move(options.applicationIsActive))
-    , m_schedule(std::move(options.scheduleFile))
+    , m_schedule(std::move(options.scheduleFile), &options.clock)
     , m_serverWatcher(serviceName, options.bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     // Naming the service makes the bus and Qt deliver these only from the name's current owner.
@@ -114,8 +114,11 @@ QCoro::Task<> FreedesktopNotificationCenter::add(NotificationRequest request)
             co_return;
         }
     }
-    m_schedule.put(std::move(request), instant);
-    deliverDue();
+    const QPointer<FreedesktopNotificationCenter> self(this);
+    const std::optional<QDateTime> madeFor = instant;
+    co_await m_schedule.put(std::move(request), madeFor);
+    if (self)
+        deliverDue();
 }
 
 QCoro::Task<QList<PendingNotificationRequest>> FreedesktopNotificationCenter::pendingRequests()

@@ -3,11 +3,10 @@
 #include "support/DamagedFile.h"
 #include "support/Json.h"
 #include "support/Logger.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 #include <algorithm>
@@ -64,13 +63,46 @@ QDateTime instantFromJson(const Json &value)
     return QDateTime::fromMSecsSinceEpoch(value.get<qint64>(), Qt::UTC);
 }
 
+std::optional<QDateTime> instantIn(const QHash<QString, QDateTime> &instants, const QString &identifier)
+{
+    const auto found = instants.constFind(identifier);
+    return found != instants.cend() ? std::optional(*found) : std::nullopt;
+}
+
+void setInstantIn(QHash<QString, QDateTime> &instants, const QString &identifier, const std::optional<QDateTime> &at)
+{
+    if (at)
+        instants.insert(identifier, *at);
+    else
+        instants.remove(identifier);
+}
+
+// Replaces the request of the same identifier in place; false when there is none.
+bool replaceIn(QList<NotificationRequest> &requests, const NotificationRequest &request)
+{
+    for (NotificationRequest &kept : requests) {
+        if (kept.identifier == request.identifier) {
+            kept = request;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-NotificationSchedule::NotificationSchedule(QString filePath)
+NotificationSchedule::NotificationSchedule(QString filePath, Clock *clock)
     : m_filePath(std::move(filePath))
+    , m_writer(std::make_unique<LatestFileWriter>(clock))
 {
+    m_writer->setOutcome([](bool allKept) {
+        if (!allKept)
+            scheduleLog().warning(u"⚠️", u"couldn't write the notification schedule"_s);
+    });
     load();
 }
+
+NotificationSchedule::~NotificationSchedule() = default;
 
 QString NotificationSchedule::defaultFilePath()
 {
@@ -179,7 +211,7 @@ void NotificationSchedule::load()
     }
 }
 
-bool NotificationSchedule::save() const
+void NotificationSchedule::save() const
 {
     Json requests = Json::array();
     for (const NotificationRequest &request : m_requests) {
@@ -203,39 +235,35 @@ bool NotificationSchedule::save() const
     document["requests"] = std::move(requests);
     document["shown"] = std::move(shown);
     document["delivered"] = std::move(delivered);
-    const QByteArray bytes = QByteArray::fromStdString(document.dump());
-
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    // The schedule holds task titles: readable by the user only.
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                         && file.write(bytes) == bytes.size() && file.commit();
-    if (!written)
-        scheduleLog().warning(u"⚠️", u"couldn't write the notification schedule: "_s + file.errorString());
-    return written;
+    // The schedule holds task titles: the writer keeps it readable by the user only.
+    m_writer->submit({m_filePath, QByteArray::fromStdString(document.dump())});
 }
 
-void NotificationSchedule::put(NotificationRequest request, std::optional<QDateTime> instant)
+QCoro::Task<> NotificationSchedule::put(NotificationRequest request, std::optional<QDateTime> instant)
 {
-    const QList<NotificationRequest> before = m_requests;
-    const QHash<QString, QDateTime> instantsBefore = m_instants;
-    if (instant && instant->isValid())
-        m_instants.insert(request.identifier, instant->toUTC());
-    else
-        m_instants.remove(request.identifier);
-    const auto existing = std::find_if(m_requests.begin(), m_requests.end(), [&](const NotificationRequest &kept) {
-        return kept.identifier == request.identifier;
-    });
-    if (existing != m_requests.end())
-        *existing = std::move(request);
-    else
+    const QString identifier = request.identifier;
+    const std::optional<NotificationRequest> before = find(identifier);
+    const std::optional<QDateTime> instantBefore = instantIn(m_instants, identifier);
+    const std::optional<QDateTime> instantNow = instant && instant->isValid() ? std::optional(instant->toUTC()) : std::nullopt;
+    setInstantIn(m_instants, identifier, instantNow);
+    const NotificationRequest stored = request;
+    if (!replaceIn(m_requests, request))
         m_requests.append(std::move(request));
-    if (!save()) {
-        m_requests = before;
-        m_instants = instantsBefore;
-        throw UserNotificationError::notSaved();
+    save();
+
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool kept = co_await m_writer->settled(m_filePath);
+    if (alive.expired() || kept)
+        co_return;
+    // Undone only where it still stands: a later change of the same identifier is the newer truth.
+    if (find(identifier) == stored && instantIn(m_instants, identifier) == instantNow) {
+        if (!before || !replaceIn(m_requests, *before))
+            m_requests.removeIf([&identifier](const NotificationRequest &kept) { return kept.identifier == identifier; });
+        setInstantIn(m_instants, identifier, instantBefore);
+        // The writer's next try writes the schedule as it stands now.
+        save();
     }
+    throw UserNotificationError::notSaved();
 }
 
 qsizetype NotificationSchedule::remove(const QStringList &identifiers)

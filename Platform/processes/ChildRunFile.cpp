@@ -7,9 +7,10 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
-#include <QtCore/QSaveFile>
 
+#include "support/Logger.h"
 #include "support/OwnerLock.h"
+#include "support/StoredFile.h"
 
 #include <algorithm>
 #include <map>
@@ -20,9 +21,50 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+namespace {
+
+QList<ChildRunFile::Entry> rowsOf(const QByteArray &bytes)
+{
+    QList<ChildRunFile::Entry> entries;
+    const QJsonArray rows = QJsonDocument::fromJson(bytes).array();
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        ChildRunFile::Entry entry;
+        entry.run.marker = row.value(u"marker"_s).toString();
+        entry.run.pid = row.value(u"pid"_s).toInteger();
+        entry.kind = row.value(u"kind"_s).toString();
+        entry.owner = row.value(u"owner"_s).toString();
+        entry.startedAt = QDateTime::fromString(row.value(u"started_at"_s).toString(), Qt::ISODateWithMs);
+        entry.appPid = row.value(u"app_pid"_s).toInteger();
+        // A row without its marker could only be matched by pid, which another program may have now.
+        if (!entry.run.marker.isEmpty())
+            entries.append(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
 ChildRunFile::ChildRunFile(QString path)
     : m_path(std::move(path))
+    , m_writer(std::make_unique<LatestFileWriter>())
 {
+    // On the writer's worker: the lock is held before a row of this process reaches the disk.
+    m_writer->setBeforeWrites([this] {
+        if (m_holdWanted)
+            holdForThisProcess();
+    });
+    m_writer->setOutcome([](bool allKept) {
+        if (!allKept)
+            Logger(u"ChildRuns"_s).warning(u"⚠️", u"Couldn't write the file of the runs under way"_s);
+    });
+}
+
+ChildRunFile::~ChildRunFile() = default;
+
+void ChildRunFile::waitForWrites() const
+{
+    m_writer->wait();
 }
 
 QString ChildRunFile::standardPath()
@@ -41,25 +83,13 @@ ChildRunFile &ChildRunFile::shared()
 
 QList<ChildRunFile::Entry> ChildRunFile::entries() const
 {
-    QList<Entry> entries;
+    // What this process asked for and the disk may not hold yet is the file as the writer will leave it.
+    if (const std::optional<std::optional<QByteArray>> unsettled = m_writer->unsettled(m_path))
+        return *unsettled ? rowsOf(**unsettled) : QList<Entry>();
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).array();
-    for (const QJsonValue &value : rows) {
-        const QJsonObject row = value.toObject();
-        Entry entry;
-        entry.run.marker = row.value(u"marker"_s).toString();
-        entry.run.pid = row.value(u"pid"_s).toInteger();
-        entry.kind = row.value(u"kind"_s).toString();
-        entry.owner = row.value(u"owner"_s).toString();
-        entry.startedAt = QDateTime::fromString(row.value(u"started_at"_s).toString(), Qt::ISODateWithMs);
-        entry.appPid = row.value(u"app_pid"_s).toInteger();
-        // A row without its marker could only be matched by pid, which another program may have now.
-        if (!entry.run.marker.isEmpty())
-            entries.append(entry);
-    }
-    return entries;
+        return {};
+    return rowsOf(file.readAll());
 }
 
 QString ChildRunFile::lockPathOf(qint64 appPid) const
@@ -74,10 +104,8 @@ void ChildRunFile::holdForThisProcess() const
     static auto *held = new std::map<QString, OwnerLock>;
     const QString path = lockPathOf(::getpid());
     const QMutexLocker guard(&mutex);
-    if (held->count(path) == 0 || !held->at(path).isHeld()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    if ((held->count(path) == 0 || !held->at(path).isHeld()) && StoredFile::ensureFolder(QFileInfo(path).absolutePath()))
         (*held)[path] = OwnerLock(path);
-    }
 }
 
 void ChildRunFile::add(Entry entry)
@@ -85,7 +113,7 @@ void ChildRunFile::add(Entry entry)
     if (entry.appPid == 0)
         entry.appPid = ::getpid();
     if (entry.appPid == ::getpid())
-        holdForThisProcess();
+        m_holdWanted = true;
     QList<Entry> all = entries();
     all.removeIf([&entry](const Entry &other) { return other.run.marker == entry.run.marker; });
     all.append(std::move(entry));
@@ -135,7 +163,7 @@ void ChildRunFile::removeUnheldLocks() const
 void ChildRunFile::write(const QList<Entry> &entries) const
 {
     if (entries.isEmpty()) {
-        QFile::remove(m_path);
+        m_writer->submit({m_path, std::nullopt});
         return;
     }
     QJsonArray rows;
@@ -146,14 +174,7 @@ void ChildRunFile::write(const QList<Entry> &entries) const
                                 {u"owner"_s, entry.owner},
                                 {u"started_at"_s, entry.startedAt.toUTC().toString(Qt::ISODateWithMs)},
                                 {u"app_pid"_s, entry.appPid}});
-    const QString folder = QFileInfo(m_path).absolutePath();
-    QDir().mkpath(folder);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-    file.commit();
+    m_writer->submit({m_path, QJsonDocument(rows).toJson(QJsonDocument::Compact)});
 }
 
 } // namespace quorvel

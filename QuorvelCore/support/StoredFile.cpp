@@ -5,7 +5,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPromise>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThreadPool>
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 
@@ -44,16 +48,32 @@ bool StoredFile::ensureFolder(const QString &folder)
     return true;
 }
 
+QThreadPool &LatestFileWriter::workers()
+{
+    // Never destroyed: a writer the app never releases may still drain while the process ends.
+    static QThreadPool *const pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(0);
+        return threads;
+    }();
+    return *pool;
+}
+
 LatestFileWriter::LatestFileWriter(Clock *clock)
     : m_clock(clock ? *clock : Clock::system())
     , m_context(std::make_unique<QObject>())
 {
-    m_pool.setMaxThreadCount(1);
+    workers().setMaxThreadCount(workers().maxThreadCount() + 1);
+    // Everything asked is on disk before the process ends.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_context.get(), [this] { wait(); });
 }
 
 LatestFileWriter::~LatestFileWriter()
 {
-    m_pool.waitForDone();
+    wait();
+    tellSettled();
+    workers().setMaxThreadCount(workers().maxThreadCount() - 1);
 }
 
 void LatestFileWriter::submit(Job job)
@@ -73,11 +93,12 @@ void LatestFileWriter::start()
     if (m_running || m_pending.isEmpty())
         return;
     m_running = true;
-    m_pool.start([this] { drain(); });
+    workers().start([this] { drain(); });
 }
 
 void LatestFileWriter::reported()
 {
+    tellSettled();
     bool allKept = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -109,7 +130,44 @@ void LatestFileWriter::retry()
 
 void LatestFileWriter::wait() const
 {
-    const_cast<QThreadPool &>(m_pool).waitForDone();
+    QMutexLocker lock(&m_mutex);
+    while (m_running)
+        m_idle.wait(&m_mutex);
+}
+
+QCoro::Task<bool> LatestFileWriter::settled(QString path)
+{
+    QFuture<bool> told;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_pending.contains(path) && !m_writing.contains(path))
+            co_return !m_unwritten.contains(path);
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        told = promise->future();
+        m_waiters.push_back({std::move(path), std::move(promise)});
+    }
+    // Nothing of the writer is touched after this: it may be gone.
+    co_return co_await told;
+}
+
+void LatestFileWriter::tellSettled()
+{
+    std::vector<Waiter> settledNow;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (auto waiter = m_waiters.begin(); waiter != m_waiters.end();) {
+            if (m_pending.contains(waiter->path) || m_writing.contains(waiter->path)) {
+                ++waiter;
+                continue;
+            }
+            waiter->told->addResult(!m_unwritten.contains(waiter->path));
+            settledNow.push_back(std::move(*waiter));
+            waiter = m_waiters.erase(waiter);
+        }
+    }
+    for (Waiter &waiter : settledNow)
+        waiter.told->finish();
 }
 
 std::optional<std::optional<QByteArray>> LatestFileWriter::unsettled(const QString &path) const
@@ -131,13 +189,18 @@ void LatestFileWriter::drain()
             jobs.swap(m_pending);
             m_writing = jobs;
             if (jobs.isEmpty()) {
-                m_running = false;
                 QMetaObject::invokeMethod(m_context.get(), [this] { reported(); }, Qt::QueuedConnection);
+                // The last touch of this object: a wait() may destroy it once woken.
+                m_running = false;
+                m_idle.wakeAll();
                 return;
             }
         }
+        if (m_beforeWrites)
+            m_beforeWrites();
         for (auto job = jobs.cbegin(); job != jobs.cend(); ++job) {
-            const bool done = job.value() ? StoredFile::writeAtomically(job.key(), *job.value())
+            const bool done = job.value() ? StoredFile::ensureFolder(QFileInfo(job.key()).absolutePath())
+                                                && StoredFile::writeAtomically(job.key(), *job.value())
                                           : (QFile::remove(job.key()) || !QFileInfo::exists(job.key()));
             QMutexLocker lock(&m_mutex);
             m_writing.remove(job.key());

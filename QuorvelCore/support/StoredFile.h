@@ -4,11 +4,17 @@
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
+#include <QtCore/QWaitCondition>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+template<typename T>
+class QPromise;
+class QThreadPool;
 
 namespace quorvel {
 
@@ -28,10 +34,11 @@ bool ensureFolder(const QString &folder);
 
 } // namespace StoredFile
 
-// One worker that brings files to the newest content asked for: a change that comes while an older one
-// waits for the same file replaces it, so a burst of edits costs one write of the last content. A write
-// that fails keeps its content: it is tried again with the next change and on a timer that backs off
-// from `firstRetry` to `longestRetry`, until it is on disk or newer content replaced it.
+// One worker at a time (a thread of the writers' own pool) that brings files to the newest content asked for,
+// making a file's folder user-only when it is missing: a change that comes while an older one waits for the same
+// file replaces it, so a burst of edits costs one write of the last content. A write that fails keeps its
+// content: it is tried again with the next change and on a timer that backs off from `firstRetry` to
+// `longestRetry`, until it is on disk or newer content replaced it. The app's quit waits for it.
 class LatestFileWriter
 {
 public:
@@ -52,10 +59,19 @@ public:
     explicit LatestFileWriter(Clock *clock = nullptr);
     ~LatestFileWriter();
 
+    // Where every writer's worker runs: a thread for each writer, apart from the global pool's work, so a write
+    // never waits behind another program's reads or another file's stalled disk.
+    static QThreadPool &workers();
+
     void setOutcome(Outcome outcome) { m_outcome = std::move(outcome); }
+    // Run on the worker before each round of writes (a lock the content counts on).
+    void setBeforeWrites(std::function<void()> before) { m_beforeWrites = std::move(before); }
     void submit(Job job);
     // Returns once everything submitted so far was tried.
     void wait() const;
+    // Answers once the newest content asked for `path` was tried: whether the disk holds it. A writer destroyed
+    // meanwhile answers after its last try; the caller re-checks its own lifetime.
+    QCoro::Task<bool> settled(QString path);
     // The newest content asked for `path` that the disk may not hold yet (waiting, being written, or refused
     // and kept for a retry): the file's content as the writer will leave it, without waiting for it. None
     // when the file holds what was last asked; an inner none when the file is to be removed.
@@ -66,15 +82,24 @@ private:
     void drain();
     void reported();
     void retry();
+    void tellSettled();
+
+    struct Waiter
+    {
+        QString path;
+        std::shared_ptr<QPromise<bool>> told;
+    };
 
     Clock &m_clock;
     Outcome m_outcome;
+    std::function<void()> m_beforeWrites;
     // Lives on the thread that made the writer; the worker's reports reach it there.
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::chrono::milliseconds m_nextRetry = firstRetry;
-    QThreadPool m_pool;
     mutable QMutex m_mutex;
+    // Woken when the worker has nothing left to write.
+    mutable QWaitCondition m_idle;
     // The newest content per file; none removes it.
     QMap<QString, std::optional<QByteArray>> m_pending;
     // What the worker is writing now.
@@ -82,6 +107,8 @@ private:
     // What could not be written, kept for the next try.
     QMap<QString, std::optional<QByteArray>> m_unwritten;
     bool m_running = false;
+    // Owner thread only.
+    std::vector<Waiter> m_waiters;
 };
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "support/Clock.h"
 #include "support/TextRules.h"
+#include "support/OffThread.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -89,7 +90,7 @@ QCoro::Task<ClaudeJobRunner::ChatClearing> ClaudeJobRunner::clearChat()
         if (!jobSession)
             co_return std::nullopt;
         const QString id = *jobSession;
-        co_return co_await QtConcurrent::run([this, id] { return findDesktopChat(id); });
+        co_return co_await resultInALaterTurn(QtConcurrent::run([this, id] { return findDesktopChat(id); }));
     };
     for (;;) {
         if (std::optional<ClaudeDesktopChat> found = co_await lookUp())
@@ -98,10 +99,10 @@ QCoro::Task<ClaudeJobRunner::ChatClearing> ClaudeJobRunner::clearChat()
             co_return ChatClearing{ChatClearing::Kind::refused, std::nullopt, chatReplyFolderGone};
         const QString home = m_places.home;
         const QString chatId = chat->cliSessionId;
-        const std::optional<QDateTime> typedAt = co_await QtConcurrent::run([home, chatId] {
+        const std::optional<QDateTime> typedAt = co_await resultInALaterTurn(QtConcurrent::run([home, chatId] {
             return ClaudeReplyCheck::latestHumanMessageAt(ClaudeChatLogs::readLogTail(home, chatId, chatReplyTypedTail),
                                                           std::nullopt);
-        });
+        }));
         if (ClaudeReplyGate::movedOn(typedAt, CCDates::parse(m_fields.job.confirmedAt), m_fields.lastReplyFinishedAt))
             co_return ChatClearing{ChatClearing::Kind::refused, std::nullopt,
                                    u"That chat moved on after your yes, so your message is saved as a task."_s};
@@ -149,7 +150,8 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runChat(QString tool)
     if (m_fields.onProgress)
         m_fields.onProgress(u"Reading the chat"_s);
     if (job.sessionId) {
-        const bool readMail = co_await QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, *job.sessionId);
+        const bool readMail = co_await resultInALaterTurn(
+            QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, *job.sessionId));
         if (readMail)
             co_return savedAsTask(
                 u"That chat read your email, so Tuvo won't reply to it from a call. Your message is saved as a task."_s);
@@ -193,9 +195,9 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runChat(QString tool)
         warnings.append(*warning);
     const QString home = m_places.home;
     const QString message = job.task;
-    const std::optional<QDateTime> typedAt = co_await QtConcurrent::run([home, chatId, message] {
+    const std::optional<QDateTime> typedAt = co_await resultInALaterTurn(QtConcurrent::run([home, chatId, message] {
         return ClaudeReplyCheck::latestHumanMessageAt(ClaudeChatLogs::readLogTail(home, chatId, chatReplyTypedTail), message);
-    });
+    }));
     if (ClaudeReplyCheck::chatSplit(typedAt, startedAt, *openInApp))
         warnings.append(ClaudeReplyCheck::splitNote);
     if (!warnings.isEmpty()) {
@@ -219,11 +221,12 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runDeep(QString tool)
     if (m_fields.onProgress)
         m_fields.onProgress(u"Reading the chat"_s);
     const QString id = *job.sessionId;
-    const std::optional<ClaudeDesktopChat> chat = co_await QtConcurrent::run([this, id] { return findDesktopChat(id); });
+    const std::optional<ClaudeDesktopChat> chat = co_await resultInALaterTurn(
+        QtConcurrent::run([this, id] { return findDesktopChat(id); }));
     const std::optional<QString> folder = chat ? std::optional(chat->cwd) : (m_fields.session ? m_fields.session->worktreePath : std::nullopt);
     if (!folder || folder->isEmpty() || !QFileInfo::exists(*folder))
         co_return cannotAsk();
-    const bool readMail = co_await QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, id);
+    const bool readMail = co_await resultInALaterTurn(QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, id));
     const ClaudeRunPlan plan = ClaudeRunPlan::makeDeep(job.task, m_fields.owner, m_fields.project.name, id, readMail);
     Finish record = co_await execute(tool, plan, *folder, std::nullopt, std::nullopt, std::nullopt, true, nullptr, {});
     record.sessionId.reset();

@@ -8,6 +8,7 @@
 #include "preferences/Preferences.h"
 #include "support/Clock.h"
 #include "support/ErrorDescription.h"
+#include "support/OffThread.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
@@ -47,7 +48,8 @@ QCoro::Task<> ClaudeCodeBridge::pushChatStatusOnce()
     const QSet<QString> forced = m_forcePush;
     const QString configFolder = m_collaborators.configFolder;
     const QList<ClaudeDesktopChat> chats =
-        co_await QtConcurrent::run([configFolder] { return ClaudeDesktopApp(configFolder).readChats(); });
+        co_await resultInALaterTurn(
+            QtConcurrent::run([configFolder] { return ClaudeDesktopApp(configFolder).readChats(); }));
     if (!self)
         co_return;
     m_desktopChatIds.clear();
@@ -155,13 +157,13 @@ QCoro::Task<> ClaudeCodeBridge::importPendingChats(std::optional<QSet<QString>> 
     const QSet<QString> known = (listed ? *listed : m_desktopChatIds) & pending;
     const QString home = m_collaborators.home;
     // A chat whose log is gone can't be imported any more.
-    const QSet<QString> imported = co_await QtConcurrent::run([home, known, pending] {
+    const QSet<QString> imported = co_await resultInALaterTurn(QtConcurrent::run([home, known, pending] {
         QSet<QString> done = known;
         for (const QString &id : pending)
             if (!known.contains(id) && !ClaudeChatLogs::findSessionLog(home, id))
                 done.insert(id);
         return done;
-    });
+    }));
     if (!self)
         co_return;
     ClaudeChatImport::Scene scene;

@@ -1,13 +1,11 @@
 #include "ClaudeJobJournal.h"
 
 #include "support/Json.h"
+#include "support/StoredFile.h"
 #include "support/UuidText.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -30,7 +28,12 @@ std::optional<QUuid> journalUuid(const Json &value)
 
 ClaudeJobJournal::ClaudeJobJournal(QString path)
     : m_path(std::move(path))
+    , m_writer(std::make_unique<LatestFileWriter>())
 {
+    m_writer->setOutcome([](bool allKept) {
+        if (!allKept)
+            qCWarning(lcJobJournal) << "couldn't write the job journal";
+    });
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -59,6 +62,8 @@ ClaudeJobJournal::ClaudeJobJournal(QString path)
         }
     }
 }
+
+ClaudeJobJournal::~ClaudeJobJournal() = default;
 
 QString ClaudeJobJournal::standardPath()
 {
@@ -108,15 +113,8 @@ void ClaudeJobJournal::save() const
             entry["session"] = report.session->toStdString();
         reports.push_back(std::move(entry));
     }
-    const std::string text = Json{{"jobs", jobs}, {"reports", reports}}.dump();
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.path());
-    QFile::setPermissions(info.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-        qCWarning(lcJobJournal) << "couldn't write the job journal:" << file.errorString();
+    // The writer makes the folder and the file the owner's alone.
+    m_writer->submit({m_path, QByteArray::fromStdString(Json{{"jobs", jobs}, {"reports", reports}}.dump())});
 }
 
 } // namespace quorvel

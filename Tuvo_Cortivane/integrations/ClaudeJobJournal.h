@@ -6,14 +6,18 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace quorvel {
 
+class LatestFileWriter;
+
 // What must outlive a quit: the jobs this computer claimed and has not reported yet, and the reports
-// the backend has not acknowledged. Each change is written at once (owner-only file,
-// $XDG_DATA_HOME/Quorvel/claude-code/jobs.json); each entry carries the user it belongs to, so a restart
-// resends reports and recovery settles only this computer's jobs.
+// the backend has not acknowledged. The journal in memory is the truth; each change is handed at once to a
+// writer that rewrites the file off the caller's thread (owner-only,
+// $XDG_DATA_HOME/Quorvel/claude-code/jobs.json), and the quit waits for it; each entry carries the user it
+// belongs to, so a restart resends reports and recovery settles only this computer's jobs.
 class ClaudeJobJournal
 {
 public:
@@ -33,6 +37,8 @@ public:
 
     // Reads the file; a missing or unreadable one is an empty journal.
     explicit ClaudeJobJournal(QString path);
+    // Waits for the file to hold the last change.
+    ~ClaudeJobJournal();
     // $XDG_DATA_HOME/Quorvel/claude-code/jobs.json
     static QString standardPath();
 
@@ -50,6 +56,7 @@ private:
     void save() const;
 
     QString m_path;
+    std::unique_ptr<LatestFileWriter> m_writer;
     QList<Job> m_jobs;
     QList<Report> m_reports;
 };

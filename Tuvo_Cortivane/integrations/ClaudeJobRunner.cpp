@@ -10,6 +10,7 @@
 #include "support/CancellationError.h"
 #include "support/Clock.h"
 #include "support/TextRules.h"
+#include "support/OffThread.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -278,7 +279,9 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runAsk(QString tool)
         m_fields.onProgress(u"Reading the chat"_s);
     const QString title = m_fields.session ? m_fields.session->title : u"Chat"_s;
     const QString log =
-        co_await QtConcurrent::run(&ClaudeChatLogs::readLogTail, m_places.home, *job.sessionId, ClaudeChatLogs::digestLimit);
+        co_await resultInALaterTurn(
+            QtConcurrent::run(&ClaudeChatLogs::readLogTail, m_places.home, *job.sessionId,
+                              ClaudeChatLogs::digestLimit));
     const QString prompt =
         ClaudeRunPlan::askPrompt(title, m_fields.session, ClaudeChatDigest::messages(log), job.task, 40000);
     QDir().mkpath(askFolder());
@@ -319,7 +322,8 @@ QCoro::Task<ClaudeJobRunner::Finish> ClaudeJobRunner::runContinue(QString tool)
     // The branch names the only pushes the run is allowed.
     if (branch && !branch->isEmpty() && !co_await gitAcceptsBranch(*branch, *folder))
         co_return failed(branchRefused);
-    const bool readMail = co_await QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, sessionId);
+    const bool readMail = co_await resultInALaterTurn(
+        QtConcurrent::run(&ClaudeChatLogs::usedMail, m_places.home, sessionId));
     if (readMail && job.mode != u"plan"_s) {
         Finish finish = failed(ClaudeRunPolicy::buildRefusal);
         finish.spoken = ClaudeRunPolicy::buildRefusal;

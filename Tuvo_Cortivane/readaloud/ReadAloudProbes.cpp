@@ -9,6 +9,7 @@
 #include "support/FireAndForget.h"
 #include "support/QuorvelError.h"
 #include "support/TextRules.h"
+#include "support/OffThread.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -266,7 +267,8 @@ QCoro::Task<> probeTextRecognition(Setup setup)
     for (const QString &label : labels) {
         const auto started = setup.clock->monotonic();
         auto recognize = setup.recognizeImage;
-        const TextRecognitionResult result = co_await QtConcurrent::run([recognize, file] { return recognize(file); });
+        const TextRecognitionResult result = co_await resultInALaterTurn(
+            QtConcurrent::run([recognize, file] { return recognize(file); }));
         lines << recognitionLine(label, result, probeSeconds(*setup.clock, started));
     }
     const bool preflight = setup.preflight && setup.preflight();

@@ -8,15 +8,15 @@
 
 namespace quorvel::test {
 
-// Every worker of the global pool held until `release` (or the end of scope): work handed to a worker waits,
-// work done on the calling thread does not, as with a disk that stalls under the worker. The pool runs its queue in
-// order, so work queued after these waits also when a worker is still busy with earlier work.
+// Every worker of a pool (the global one unless named, or the stored-file writers' `LatestFileWriter::workers()`)
+// held until `release` (or the end of scope): work handed to a worker waits, work done on the calling thread does
+// not, as with a disk that stalls under the worker. The pool runs its queue in order, so work queued after these
+// waits also when a worker is still busy with earlier work.
 class HeldWorkers
 {
 public:
-    HeldWorkers()
+    explicit HeldWorkers(QThreadPool &pool = *QThreadPool::globalInstance())
     {
-        QThreadPool &pool = *QThreadPool::globalInstance();
         m_count = pool.maxThreadCount();
         for (int i = 0; i < m_count; ++i)
             pool.start([gate = m_gate] { gate->acquire(); });

@@ -5,6 +5,7 @@
 #include <QtCore/QSet>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 
 namespace quorvel::test {
 namespace {
@@ -68,12 +69,17 @@ QStringList stillChanging(const QQuickWindow *window)
     if (!window)
         return ::testing::AssertionFailure() << "no window";
     settleEvents();
-    waitUntil([window] { return stillChanging(window).isEmpty(); }, timeoutMs);
+    // A list's rows and a layout's sizes are made at the window's next polish, which a busy machine puts off.
+    const auto atRest = [window] { return stillChanging(window).isEmpty() && !QQuickTest::qIsPolishScheduled(window); };
+    waitUntil(atRest, timeoutMs);
     // What the last frame of an animation or a loaded image set off (bindings, a layout) is in place too.
     settleEvents();
+    waitUntil([window] { return !QQuickTest::qIsPolishScheduled(window); }, timeoutMs);
     const QStringList changing = stillChanging(window);
     if (!changing.isEmpty())
         return ::testing::AssertionFailure() << "still changing: " << changing.join(QStringLiteral(", ")).toStdString();
+    if (QQuickTest::qIsPolishScheduled(window))
+        return ::testing::AssertionFailure() << "items still to lay out after " << timeoutMs << " ms";
     return ::testing::AssertionSuccess();
 }
 

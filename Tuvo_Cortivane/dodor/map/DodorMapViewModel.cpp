@@ -31,8 +31,10 @@ QCoro::Task<QList<JournalEntry>> fetchEntriesKeepingGateway(std::shared_ptr<Note
 QCoro::Task<DodorMapNetwork> layOutOnWorker(HomeBoard home, QHash<QString, ProjectBoard> boards,
                                             QList<DodorEntryLink> links, DocumentFilter filter, QDateTime at)
 {
-    co_return co_await QtConcurrent::run([home = std::move(home), boards = std::move(boards), links = std::move(links),
-                                          filter, at] { return DodorMapNetwork::layout(home, boards, links, filter, at); });
+    co_return co_await resultInALaterTurn(
+        QtConcurrent::run([home = std::move(home), boards = std::move(boards), links = std::move(links), filter, at] {
+            return DodorMapNetwork::layout(home, boards, links, filter, at);
+        }));
 }
 
 } // namespace

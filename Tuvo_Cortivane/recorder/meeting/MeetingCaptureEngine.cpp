@@ -9,6 +9,7 @@
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/OffThread.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
@@ -337,7 +338,7 @@ QCoro::Task<> MeetingCaptureEngine::discardSession(EndedSession ended)
 {
     const QString path = ended.cafURL;
     co_await teardown(std::move(ended));
-    co_await QtConcurrent::run([path] { QFile::remove(path); });
+    co_await resultInALaterTurn(QtConcurrent::run([path] { QFile::remove(path); }));
 }
 
 // The application is quitting: the graph stops and the file is finished here and now, to be found by

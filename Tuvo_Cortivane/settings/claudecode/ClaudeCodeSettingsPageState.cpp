@@ -173,7 +173,8 @@ void ClaudeCodeSettingsPageState::load()
         if (!bridge || !page)
             co_return;
         const QString configFolder = bridge->configFolder();
-        QStringList found = co_await QtConcurrent::run(&ClaudeCodeSettingsPageState::computeSuggestions, configFolder);
+        QStringList found = co_await resultInALaterTurn(
+            QtConcurrent::run(&ClaudeCodeSettingsPageState::computeSuggestions, configFolder));
         if (!page)
             co_return;
         page->m_suggestions = std::move(found);

@@ -2,14 +2,18 @@
 // daemon, in virtual time.
 #include "NotificationsStandIn.h"
 
+#include "EventWait.h"
+#include "FileSizeLimit.h"
+#include "HeldWorkers.h"
 #include "ManualClock.h"
 #include "PrivateSessionBus.h"
+#include "TaskErrors.h"
 #include "TaskRunner.h"
 #include "TempFolderTest.h"
 
 #include "notifications/FreedesktopNotificationCenter.h"
 #include "notifications/NotificationSchedule.h"
-#include "EventWait.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QFile>
 #include <QtDBus/QDBusConnectionInterface>
@@ -349,10 +353,10 @@ TEST_F(FreedesktopNotificationCenterTest, TheScheduleFileKeepsRequestsWhole)
     request.content.userInfo.insert(u"count"_s, 3);
     request.content.userInfo.insert(u"flag"_s, true);
     {
-        NotificationSchedule schedule(path);
-        schedule.put(request);
-        schedule.put(reminder(u"task-reminder-2"_s, clock.now().addSecs(30)));
-        schedule.put(request); // replaced in place
+        NotificationSchedule schedule(path, &clock);
+        test::runTask(schedule.put(request));
+        test::runTask(schedule.put(reminder(u"task-reminder-2"_s, clock.now().addSecs(30))));
+        test::runTask(schedule.put(request)); // replaced in place
     }
     NotificationSchedule reread(path);
     ASSERT_EQ(reread.requests().size(), 2);
@@ -520,4 +524,90 @@ TEST_F(FreedesktopNotificationCenterTest, AnIntervalRequestCountsFromItsAddingAn
     EXPECT_EQ(urgency.toInt(), 2);
     barrier(*center);
     EXPECT_TRUE(test::runTask(center->pendingRequests()).isEmpty());
+}
+
+namespace {
+
+class NotificationScheduleFileTest : public test::TempFolderTest
+{
+protected:
+    // In a folder not made yet, as on a first run.
+    QString schedulePath() const { return pathTo(u"data/Quorvel/scheduled-notifications.json"_s); }
+
+    NotificationRequest reminder(const QString &identifier, const QString &title = u"Call the bank"_s)
+    {
+        NotificationRequest request;
+        request.identifier = identifier;
+        request.content.title = title;
+        request.trigger = LocalDateTimeComponents::of(clock.now().addSecs(600), zone);
+        return request;
+    }
+
+    static QStringList identifiersOf(const QList<NotificationRequest> &requests)
+    {
+        QStringList identifiers;
+        for (const NotificationRequest &request : requests)
+            identifiers.append(request.identifier);
+        return identifiers;
+    }
+
+    test::ManualClock clock;
+    QTimeZone zone{QByteArrayLiteral("Europe/Berlin")};
+};
+
+} // namespace
+
+// The folder and the file are the disk's, which may stall: every change is the schedule's at once and reaches
+// the file on a worker, never on the calling thread.
+TEST_F(NotificationScheduleFileTest, ChangesAreTheSchedulesAtOnceAndWrittenOffTheCallingThread)
+{
+    NotificationSchedule schedule(schedulePath(), &clock);
+    std::optional<QCoro::Task<>> putting;
+    {
+        test::HeldWorkers held(LatestFileWriter::workers());
+        putting.emplace(schedule.put(reminder(u"task-reminder-1"_s)));
+        schedule.markDelivered(u"task-reminder-0"_s, clock.now());
+        EXPECT_EQ(identifiersOf(schedule.requests()), QStringList{u"task-reminder-1"_s});
+        EXPECT_TRUE(schedule.deliveredFor(u"task-reminder-0"_s));
+        EXPECT_FALSE(QFile::exists(schedulePath())) << "the schedule was written on the calling thread";
+        test::settleEvents();
+        EXPECT_FALSE(putting->isReady()) << "the put ended before the file held it";
+    }
+    test::runTask(std::move(*putting));
+    EXPECT_EQ(QFile::permissions(schedulePath()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    const NotificationSchedule reread(schedulePath());
+    EXPECT_EQ(identifiersOf(reread.requests()), QStringList{u"task-reminder-1"_s});
+    EXPECT_TRUE(reread.deliveredFor(u"task-reminder-0"_s));
+}
+
+// A put the disk refuses says so and undoes only itself; the file keeps what it held, and the schedule as it
+// stands now is written once there is room.
+TEST_F(NotificationScheduleFileTest, APutTheDiskRefusesIsUndoneAloneAndTheFileStaysWhole)
+{
+    NotificationSchedule schedule(schedulePath(), &clock);
+    test::runTask(schedule.put(reminder(u"task-reminder-1"_s, u"Call the bank"_s)));
+    QFile before(schedulePath());
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    {
+        test::FileSizeLimit full(kept.size() + 16);
+        ASSERT_TRUE(full.active());
+        // A replaced request and a new one: each goes back to what it was.
+        auto replacing = schedule.put(reminder(u"task-reminder-1"_s, QString(400, u'r')));
+        auto adding = schedule.put(reminder(u"task-reminder-2"_s, QString(400, u'a')));
+        for (auto *refused : {&replacing, &adding}) {
+            const std::optional<UserNotificationError> error = test::errorOf<UserNotificationError>(std::move(*refused));
+            EXPECT_EQ(error ? std::optional(error->kind()) : std::nullopt, UserNotificationErrorKind::notSaved);
+        }
+        EXPECT_EQ(identifiersOf(schedule.requests()), QStringList{u"task-reminder-1"_s});
+        EXPECT_EQ(schedule.requests().constFirst().content.title, u"Call the bank"_s);
+        QFile after(schedulePath());
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), kept);
+    }
+    schedule.remove({u"task-reminder-1"_s});
+    test::runTask(schedule.put(reminder(u"task-reminder-3"_s)));
+    EXPECT_EQ(identifiersOf(NotificationSchedule(schedulePath()).requests()), QStringList{u"task-reminder-3"_s});
 }

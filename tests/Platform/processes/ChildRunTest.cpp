@@ -1,6 +1,7 @@
 // Programs the app starts, as real processes: how they start, how a whole run is ended, and the file that
 // lets a later start end what a killed app left running.
 #include "EventWait.h"
+#include "HeldWorkers.h"
 #include "ManualClock.h"
 
 #include "processes/ChildProgram.h"
@@ -12,6 +13,7 @@
 #include "processes/LeftoverChildRuns.h"
 #include "processes/SignalPipe.h"
 #include "support/OwnerLock.h"
+#include "support/StoredFile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -152,6 +154,7 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
     file.add({alive, u"coding job"_s, u"job-1"_s, at});
     // Its pid is ours (the test's), but not its marker: nothing of the test is touched.
     file.add({ChildRun{u"00000000000000000000000000000000"_s, QCoreApplication::applicationPid()}, u"coding job"_s, u"job-2"_s, at});
+    file.waitForWrites();
     EXPECT_EQ(ChildRunFile(file.path()).entries().size(), 2);
     EXPECT_EQ(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
@@ -170,6 +173,7 @@ TEST(ChildRunStopTest, LeftoversOfTheRunFileAreEndedAtStart)
     EXPECT_TRUE(survivor.state() == QProcess::NotRunning || survivor.waitForFinished(10000))
         << "ended by the terminate after the ignored interrupt";
     EXPECT_TRUE(file.entries().isEmpty());
+    file.waitForWrites();
     EXPECT_FALSE(QFile::exists(file.path()));
 }
 
@@ -216,6 +220,7 @@ TEST(ChildRunFileTest, ARowIsALiveProcesssOnlyWhileThatProcessHoldsItsLock)
 
     // A row this process adds holds its lock from then on; the dead process's last row takes its lock file along.
     file.add({ChildRun{u"11111111111111111111111111111111"_s, 1}, u"coding job"_s, u"job-1"_s, QDateTime::currentDateTimeUtc()});
+    file.waitForWrites();
     EXPECT_TRUE(OwnerLock::isHeldAt(file.lockPathOf(QCoreApplication::applicationPid())));
     file.add({ChildRun{u"22222222222222222222222222222222"_s, 1}, u"coding job"_s, u"job-2"_s, QDateTime::currentDateTimeUtc(),
               gonePid});
@@ -234,6 +239,45 @@ TEST(ChildRunFileTest, ARowIsALiveProcesssOnlyWhileThatProcessHoldsItsLock)
     holder.waitForFinished(5000);
     other.kill();
     other.waitForFinished(5000);
+}
+
+QStringList markersOf(const QList<ChildRunFile::Entry> &entries)
+{
+    QStringList markers;
+    for (const ChildRunFile::Entry &entry : entries)
+        markers.append(entry.run.marker);
+    return markers;
+}
+
+// The run file is the disk's, which may stall: a run's start and end are this process's rows at once and reach the
+// disk on a worker, the folder made there, this process's lock held by then; the last end removes the file there too.
+TEST(ChildRunFileTest, RowsAreThisProcesssAtOnceAndWrittenOffTheCallingThread)
+{
+    QTemporaryDir folder;
+    ChildRunFile file(folder.filePath(u"state/Quorvel/child-runs.json"_s));
+    const QDateTime at = QDateTime::currentDateTimeUtc();
+    const QString first = u"11111111111111111111111111111111"_s;
+    const QString second = u"22222222222222222222222222222222"_s;
+    {
+        HeldWorkers held(LatestFileWriter::workers());
+        file.add({ChildRun{first, 1}, u"coding job"_s, u"job-1"_s, at});
+        file.add({ChildRun{second, 2}, u"coding job"_s, u"job-2"_s, at});
+        file.remove(first);
+        EXPECT_EQ(markersOf(file.entries()), QStringList{second});
+        EXPECT_FALSE(QFile::exists(file.path())) << "the run file was written on the calling thread";
+    }
+    file.waitForWrites();
+    EXPECT_EQ(markersOf(ChildRunFile(file.path()).entries()), QStringList{second});
+    EXPECT_TRUE(OwnerLock::isHeldAt(file.lockPathOf(QCoreApplication::applicationPid())));
+    EXPECT_EQ(QFile::permissions(file.path()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    {
+        HeldWorkers held(LatestFileWriter::workers());
+        file.remove(second);
+        EXPECT_TRUE(file.entries().isEmpty());
+        EXPECT_TRUE(QFile::exists(file.path())) << "the run file was removed on the calling thread";
+    }
+    file.waitForWrites();
+    EXPECT_FALSE(QFile::exists(file.path()));
 }
 
 // A job's tool that ignores the interrupt and the terminate, as a row of `appPid` in the run file.

@@ -1,17 +1,21 @@
 // Claimed jobs on the bridge: reports, their retries and journal, restart recovery and the inhibitor.
 #include "ClaudeStub.h"
 #include "EventWait.h"
+#include "HeldWorkers.h"
 
 #include "BackendServiceFixture.h"
 #include "PrivateSessionBus.h"
 #include "TaskRunner.h"
 
 #include "integrations/ClaudeCodeBridge.h"
+#include "integrations/ClaudeJobJournal.h"
 #include "integrations/PowerAssertion.h"
 #include "processes/ChildRunFile.h"
 #include "support/ExitWork.h"
+#include "support/StoredFile.h"
 #include "preferences/InMemoryPreferences.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusUnixFileDescriptor>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -249,6 +253,7 @@ TEST_F(ClaudeCodeBridgeJobsTest, AReportIsRetriedOnceThreeSecondsLaterThenKeptFo
     ASSERT_EQ(bridge->unacknowledged().size(), 1);
     EXPECT_EQ(bridge->unacknowledged().first().finish.jobId, jobsId(2));
     EXPECT_EQ(bridge->unacknowledged().first().session, jobsChat);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(journalPath()); }, 10000)) << "the journal never reached the disk";
     EXPECT_EQ(QFileInfo(journalPath()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
         << "the owner's alone";
 
@@ -275,7 +280,9 @@ TEST_F(ClaudeCodeBridgeJobsTest, AfterARestartTheJournalsReportIsResentAndOnlyIt
         auto outcome = std::make_shared<TaskOutcome>();
         auto job = trackOutcome(quickJob(*before, 1), outcome);
         ASSERT_TRUE(advanceUntil([&] { return outcome->done; }));
-        // Jobs this computer had claimed when it quit.
+    }
+    {
+        // Jobs this computer had claimed when it quit, added to the journal the quit left.
         ClaudeJobJournal journal(journalPath());
         for (int n : {3, 4, 5})
             journal.addJob(jobsId(n), jobsUser);
@@ -308,7 +315,8 @@ TEST_F(ClaudeCodeBridgeJobsTest, AfterARestartTheJournalsReportIsResentAndOnlyIt
     EXPECT_EQ(finishes.at(2).at("error"), saved);
     EXPECT_EQ(finishes.at(2).at("spoken"), saved);
     EXPECT_EQ(finishes.at(2).at("save_as_task"), true);
-    EXPECT_EQ(ClaudeJobJournal(journalPath()).jobs().size(), 1) << "only the other user's entry is left";
+    EXPECT_TRUE(test::waitUntil([&] { return ClaudeJobJournal(journalPath()).jobs().size() == 1; }, 10000))
+        << "only the other user's entry is left: " << ClaudeJobJournal(journalPath()).jobs().size();
 }
 
 // A job whose processes were still alive at this start (the app was killed) was cut short, not restarted:
@@ -481,6 +489,36 @@ TEST(PowerAssertionTest, ReleaseIsOnceAndTeardownReleasesToo)
     EXPECT_TRUE(standIn.held(1));
     dropped.reset();
     EXPECT_TRUE(test::waitUntil([&] { return !standIn.held(1); }, 10000));
+}
+
+// The journal is the disk's, which may stall: a job taken, its report queued and the job's end are the journal's at
+// once and reach the file on a worker, in a folder made there the owner's alone; the journal's end waits for it.
+TEST(ClaudeJobJournalTest, ChangesAreTheJournalsAtOnceAndWrittenOffTheCallingThread)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"data/Quorvel/claude-code/jobs.json"_s);
+    ClaudeCodeFinish finish;
+    finish.jobId = jobsId(1);
+    finish.status = u"failed"_s;
+    {
+        ClaudeJobJournal journal(path);
+        HeldWorkers held(LatestFileWriter::workers());
+        journal.addJob(jobsId(1), jobsUser);
+        journal.addJob(jobsId(2), jobsUser);
+        journal.queueReport({finish, jobsChat, jobsUser});
+        journal.removeJob(jobsId(1));
+        EXPECT_FALSE(journal.hasJob(jobsId(1)));
+        EXPECT_TRUE(journal.hasJob(jobsId(2)));
+        EXPECT_EQ(journal.reports().size(), 1);
+        EXPECT_FALSE(QFile::exists(path)) << "the journal was written on the calling thread";
+        held.release();
+    }
+    const ClaudeJobJournal reread(path);
+    EXPECT_EQ(reread.jobs(), (QList<ClaudeJobJournal::Job>{{jobsId(2), jobsUser}}));
+    EXPECT_EQ(reread.reports(), (QList<ClaudeJobJournal::Report>{{finish, jobsChat, jobsUser}}));
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(QFileInfo(path).path()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 } // namespace

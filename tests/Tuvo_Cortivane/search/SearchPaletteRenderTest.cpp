@@ -4,6 +4,7 @@
 
 #include "ManualClock.h"
 #include "QmlHarness.h"
+#include "SceneAtRest.h"
 #include "ScriptCopies.h"
 
 #include "notes/JournalEntry.h"
@@ -135,7 +136,9 @@ protected:
             answer.append(paletteRenderHit(n, EntrySourceType::text, u"Budget note %1"_s.arg(n), u"Budget ideas."_s));
         palette.setQuery(u"budget"_s);
         clock.advance(SearchPaletteViewState::debounce);
-        return test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000);
+        // Shown, and its rows made: a busy machine lays the list out a frame or more after it shows.
+        return test::waitUntil([&] { return paletteRenderShown(root(), u"searchPaletteResults"_s); }, 30000)
+            && test::waitUntilAtRest(harness.window(), 30000);
     }
     bool cardSettled() const
     {

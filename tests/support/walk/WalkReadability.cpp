@@ -184,16 +184,23 @@ QStringList WalkReadability::look(const QList<QQuickWindow *> &windows)
         // What opened or moved is let come to rest (a popup's fade, a list laid out, a canvas's captions fading
         // in) before its picture: the same look three times running. One that never rests is tried again at the
         // next turn; the app at rest draws nothing, so it comes to rest.
+        // A frame drawn meanwhile is a change too: a colour or a fade on its way that the items' own values do not
+        // show yet (on a busy machine three looks can come between two frames of an animation).
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
         int same = 0;
         for (int wait = 0; wait < 10 && same < 2; ++wait) {
+            const int framesBefore = frames;
             settle(60);
             if (!window || !window->isVisible())
                 break;
             highlightMenus(window);
             const size_t after = lookOf(window);
-            same = after == before ? same + 1 : 0;
+            same = after == before && frames == framesBefore ? same + 1 : 0;
             before = after;
         }
+        QObject::disconnect(counting);
         if (!window || !window->isVisible())
             continue;
         if (same < 2) {
