@@ -58,6 +58,12 @@ QCoro::Task<> removeInBackground(QString path)
     co_await runOffThread([path] { QFile::remove(path); });
 }
 
+// Whether the file plays, read on a worker: a recording on a stalled disk never holds the window.
+QCoro::Task<bool> playsInBackground(QString path)
+{
+    co_return co_await runOffThread([path] { return AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok; });
+}
+
 QString playabilityWord(bool playable)
 {
     return playable ? u"awaiting confirmation"_s : u"unrecoverable"_s;
@@ -364,21 +370,34 @@ QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> s
         }
         if (!self)
             co_return;
-        if (output && AudioContainerCheck::inspectFile(*output) == AudioContainerCheck::Verdict::ok) {
-            keep = *output;
-            replaced = path;
-        } else if (output) {
-            QCoro::Task<> removing = removeInBackground(*output);
-            co_await std::move(removing);
+        if (output) {
+            // A converted copy that does not play goes in the same step: it is never left beside the raw file.
+            QCoro::Task<bool> checking = runOffThread([converted = *output] {
+                const bool plays = AudioContainerCheck::inspectFile(converted) == AudioContainerCheck::Verdict::ok;
+                if (!plays)
+                    QFile::remove(converted);
+                return plays;
+            });
+            const bool plays = co_await std::move(checking);
             if (!self)
                 co_return;
+            if (plays) {
+                keep = *output;
+                replaced = path;
+            }
         }
     }
 
     // A raw meeting file cut off while being written is kept for the user, never converted or offered
     // for upload: its length is unknown.
     const bool cutOffRawMeeting = leftover.kind == LeftoverRecording::Kind::unfinishedMeeting && facts.isCutOffWhileWriting();
-    const bool playable = !cutOffRawMeeting && AudioContainerCheck::inspectFile(keep) == AudioContainerCheck::Verdict::ok;
+    bool playable = false;
+    if (!cutOffRawMeeting) {
+        QCoro::Task<bool> checking = playsInBackground(keep);
+        playable = co_await std::move(checking);
+        if (!self)
+            co_return;
+    }
     const QDateTime recordedAt = leftover.recordedAt ? *leftover.recordedAt : creationDate(path).value_or(now);
     if (Rules::isLeftAlone(playable, recordedAt, now)) {
         self->m_log.info(u"⬆️", u"left %1 alone — unplayable and older than 14 days"_s.arg(name));
@@ -432,7 +451,10 @@ QCoro::Task<> CaptureUploadQueue::adoptRecordlessFile(QPointer<CaptureUploadQueu
     if (!self || !measured)
         co_return;
     const AudioFacts facts = *measured;
-    const bool playable = AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
+    QCoro::Task<bool> checking = playsInBackground(path);
+    const bool playable = co_await std::move(checking);
+    if (!self)
+        co_return;
     QDateTime recordedAt = now;
     if (const std::optional<QDateTime> born = creationDate(path))
         recordedAt = *born;

@@ -1,4 +1,6 @@
 #include "LaunchRecoveryFixture.h"
+#include "EventLoopStall.h"
+#include "HeldPipe.h"
 #include "HeldWorkers.h"
 
 #include "capture/AudioContainerCheck.h"
@@ -154,6 +156,59 @@ TEST_F(LaunchRecoveryTest, C_RemuxThatFailsOrGivesABadFileKeepsTheMeetingFile)
     EXPECT_EQ(records[0].status, Status::unrecoverable(u"Can't be recovered."_s));
     EXPECT_TRUE(records[0].audioFileName.endsWith(u".caf"_s)) << "the remux output failed its check and is gone";
     EXPECT_FALSE(QFile::exists(raw.chopped(3) + u"m4a"_s));
+}
+
+namespace {
+
+// The remux answers a converted file that lies on a stalled disk: a pipe no program writes, whose open waits.
+class StalledRemuxOutputTest : public LaunchRecoveryTest
+{
+protected:
+    void customize(CaptureUploadQueue::Collaborators &collaborators) override
+    {
+        LaunchRecoveryTest::customize(collaborators);
+        collaborators.remuxMeeting = [](QString caf) { return heldOutput(std::move(caf)); };
+    }
+
+    static QCoro::Task<QString> heldOutput(QString caf)
+    {
+        const QString m4a = caf.chopped(3) + QStringLiteral("m4a");
+        if (!makeHeldPipe(m4a))
+            throw std::runtime_error("no pipe");
+        co_return m4a;
+    }
+};
+
+} // namespace
+
+TEST_F(StalledRemuxOutputTest, C_TheRecoveryReadsTheConvertedFileOffTheWindowsThread)
+{
+    const QDateTime now = clock.now();
+    const QString raw = tone(meetings(recorderName(u"meeting_"_s, now.addSecs(-3600), u"caf"_s)), 1.5);
+    setModified(raw, now.addSecs(-600));
+    const QString converted = raw.chopped(3) + u"m4a"_s;
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> running;
+    {
+        // Code that read the pipe on this thread would hold it until the watchdog lets the read go.
+        EventLoopStall stall([converted] { releaseHeldPipe(converted); }, std::chrono::milliseconds(2000));
+        running.emplace(trackOutcome(
+            queue->recoverLeftovers(queue->scanLeftovers({pathTo(u"meetings"_s), pathTo(u"recordings"_s)}, {}, false, now), now),
+            outcome));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                // The worker's read ends once a writer comes; the window kept turning meanwhile.
+                releaseHeldPipe(converted);
+                return outcome->done;
+            },
+            30000));
+        EXPECT_FALSE(stall.released()) << "the converted file was read on the window's thread";
+    }
+    EXPECT_FALSE(outcome->error);
+    const QList<PendingCapture> records = store->all();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].audioFileName.endsWith(u".caf"_s)) << "a converted file that does not play is not kept";
+    EXPECT_FALSE(QFileInfo::exists(converted));
 }
 
 // K: rescans during a run.
