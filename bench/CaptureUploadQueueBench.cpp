@@ -3,8 +3,8 @@
 // back-log is worked through quickly because the store stays in memory between attempts.
 //
 // Figures: first_kick_ms is the kick a trigger makes (the longest over the iterations); the turns are
-// the event-loop turns that each run one further attempt (each holds the UI thread that long; the
-// longest includes the disk's worst moment syncing a record); the iteration time runs from that kick
+// the event-loop turns while the attempts run (each holds the UI thread that long; the records are
+// written on workers, so a turn never waits for the disk); the iteration time runs from that kick
 // until every capture has had its attempt.
 
 #include "BuiltWith.h"
@@ -79,7 +79,7 @@ void fillStore(const QString &folder)
                                PendingCapture::Status::waiting(), kUser);
         if (meeting)
             capture.metadata = Json::parse(R"({"meeting":{"capture_mode":"local","platform":"zoom","duration_seconds":1800.5}})");
-        store.adopt(source, capture);
+        QCoro::waitFor(store.adopt(source, capture));
     }
 }
 

@@ -45,7 +45,7 @@ const QString &storeFolder()
                 capture.lastErrorIsConnectivity = true;
                 capture.nextAttemptAt = capture.recordedAt.addSecs(300);
             }
-            store.adopt(source, capture);
+            QCoro::waitFor(store.adopt(source, capture));
         }
         return folder.path();
     }();

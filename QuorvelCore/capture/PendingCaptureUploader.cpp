@@ -43,10 +43,12 @@ QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::run(Pending
     if (c.audioFileName.isEmpty() || !QFileInfo(audio).isFile()) {
         if (c.transcriptionRequested) {
             m_store.remove(c.id);
+            co_await m_store.settled();
             co_return Outcome::uploaded();
         }
-        co_return handleFailure(std::move(c),
-                                std::make_exception_ptr(VoiceEntryUploadError(VoiceEntryUploadErrorKind::fileMissing)));
+        QCoro::Task<Outcome> parking =
+            handleFailure(std::move(c), std::make_exception_ptr(VoiceEntryUploadError(VoiceEntryUploadErrorKind::fileMissing)));
+        co_return co_await std::move(parking);
     }
 
     std::exception_ptr failure;
@@ -62,7 +64,7 @@ QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::run(Pending
             c.rowInserted = false;
             c.uploadedPath.reset();
             c.transcriptionRequested = false;
-            m_store.save(c);
+            co_await m_store.save(c);
         }
 
         if (!finished) {
@@ -70,7 +72,7 @@ QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::run(Pending
                 QCoro::Task<QString> upload = m_backend.uploadAudio(audio, c.id);
                 const QString uploaded = co_await std::move(upload);
                 c.uploadedPath = uploaded;
-                m_store.save(c);
+                co_await m_store.save(c);
             }
             const QString path = *c.uploadedPath;
 
@@ -79,14 +81,14 @@ QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::run(Pending
                 QCoro::Task<> insertCall = m_backend.insertRow(std::move(insert));
                 co_await std::move(insertCall);
                 c.rowInserted = true;
-                m_store.save(c);
+                co_await m_store.save(c);
             }
 
             QCoro::Task<> transcription = m_backend.requestTranscription(path, c.id);
             co_await std::move(transcription);
             c.transcriptionRequested = true;
             try {
-                m_store.save(c);
+                co_await m_store.save(c);
             } catch (const std::exception &) {
                 // The backend has everything; the record goes next anyway.
             }
@@ -95,13 +97,18 @@ QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::run(Pending
         failure = std::current_exception();
     }
 
-    if (failure)
-        co_return handleFailure(std::move(c), failure);
+    if (failure) {
+        QCoro::Task<Outcome> parking = handleFailure(std::move(c), failure);
+        co_return co_await std::move(parking);
+    }
     m_store.remove(c.id);
+    // Uploaded once the record is gone from the disk too.
+    co_await m_store.settled();
     co_return Outcome::uploaded();
 }
 
-PendingCaptureUploader::Outcome PendingCaptureUploader::handleFailure(PendingCapture c, std::exception_ptr error) const
+QCoro::Task<PendingCaptureUploader::Outcome> PendingCaptureUploader::handleFailure(PendingCapture c,
+                                                                                   std::exception_ptr error) const
 {
     c.lastError = CaptureUploadFailure::describe(error);
     c.lastErrorIsConnectivity = CaptureUploadFailure::isTransient(error);
@@ -125,11 +132,11 @@ PendingCaptureUploader::Outcome PendingCaptureUploader::handleFailure(PendingCap
         outcome = Outcome::retryLater(*c.nextAttemptAt);
     }
     try {
-        m_store.save(c);
+        co_await m_store.save(c);
     } catch (const std::exception &) {
         // The outcome still carries the back-off, which the queue holds in memory.
     }
-    return outcome;
+    co_return outcome;
 }
 
 QString toString(PendingCaptureUploader::Outcome::Case kind)

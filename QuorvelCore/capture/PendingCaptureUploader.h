@@ -81,7 +81,7 @@ public:
     QCoro::Task<Outcome> run(PendingCapture capture);
 
 private:
-    Outcome handleFailure(PendingCapture capture, std::exception_ptr error) const;
+    QCoro::Task<Outcome> handleFailure(PendingCapture capture, std::exception_ptr error) const;
 
     const PendingCaptureStore &m_store;
     CaptureUploadBackend &m_backend;

@@ -6,12 +6,14 @@
 #include "UploadBackends.h"
 #include "gateway/SupabaseService.h"
 #include "MainWindowActivator.h"
+#include "support/FireAndForget.h"
 #include "support/UuidText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
@@ -85,13 +87,13 @@ QList<PendingCapture> ownedFixtures(const QDateTime &now, const QUuid &owner)
     return {meeting, note};
 }
 
-int seedBatch(CaptureUploadQueue &queue, const QList<PendingCapture> &fixtures)
+QCoro::Task<int> seedBatch(QPointer<CaptureUploadQueue> queue, QList<PendingCapture> fixtures)
 {
-    PendingCaptureStore &store = queue.store();
+    PendingCaptureStore &store = queue->store();
     // The switch alone does not prove the queue is the demonstration's: never seed an account's real store.
     if (!liesUnderTemporaryFolder(store.directory())) {
         printProbeLine(QStringLiteral("⬆️ [PendingCapturesDemo] ") + failedLine(QStringLiteral("the upload queue is not the demonstration's")));
-        return 0;
+        co_return 0;
     }
     // The placeholders are moved into the store; the folder they were written in goes when seeding ends.
     const QTemporaryDir seedingFolder(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvel-demo-pending-seed-XXXXXX")));
@@ -104,17 +106,19 @@ int seedBatch(CaptureUploadQueue &queue, const QList<PendingCapture> &fixtures)
             if (!file.open(QIODevice::WriteOnly) || file.write("demo audio placeholder") != 22)
                 throw PendingCaptureStoreError(QStringLiteral("could not write the placeholder audio"));
             file.close();
-            store.adopt(audio, capture);
+            co_await store.adopt(audio, capture);
             ++seeded;
         } catch (const std::exception &error) {
             printProbeLine(QStringLiteral("⚠️ [PendingCapturesDemo] couldn't seed %1: %2").arg(lowerText(capture.id), QString::fromUtf8(error.what())));
         }
     }
-    queue.publish(store.all());
+    if (!queue)
+        co_return seeded;
+    queue->publish(store.all());
     printProbeLine(QStringLiteral("⬆️ [PendingCapturesDemo] seeded %1 fixture captures into %2")
             .arg(fixtures.size())
             .arg(QFileInfo(store.directory()).fileName()));
-    return seeded;
+    co_return seeded;
 }
 
 void growForTheList(QWindow *window)
@@ -132,7 +136,7 @@ void seedIfRequested(const QStringList &arguments, CaptureUploadQueue &queue, Su
 {
     if (!hasLaunchSwitch(arguments, QStringLiteral("--demo-pending-captures")))
         return;
-    seedBatch(queue, ownerlessFixtures(now));
+    fireAndForget(seedBatch(&queue, ownerlessFixtures(now)), QStringLiteral("PendingCapturesDemo.seed"));
     // A taller window shows the whole list in one picture.
     QTimer::singleShot(std::chrono::milliseconds(2500), &account,
                        [] { growForTheList(MainWindowActivator::shared().mainWindow()); });
@@ -143,7 +147,7 @@ void seedIfRequested(const QStringList &arguments, CaptureUploadQueue &queue, Su
         if (!owner || done)
             return;
         done = true;
-        seedBatch(queue, ownedFixtures(now, *owner));
+        fireAndForget(seedBatch(&queue, ownedFixtures(now, *owner)), QStringLiteral("PendingCapturesDemo.seed"));
         once->deleteLater();
     });
 }

@@ -4,7 +4,9 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <qcoro/qcorotask.h>
 
 class QWindow;
 
@@ -23,7 +25,7 @@ QList<PendingCapture> ownedFixtures(const QDateTime &now, const QUuid &owner);
 
 // Writes each fixture's placeholder audio, adds it to the queue's store and publishes the store; answers how
 // many went in. Seeds nothing unless the store lies under the temporary folder (the demonstration's own).
-int seedBatch(CaptureUploadQueue &queue, const QList<PendingCapture> &fixtures);
+QCoro::Task<int> seedBatch(QPointer<CaptureUploadQueue> queue, QList<PendingCapture> fixtures);
 
 // Keeps the window's origin and width; its height becomes its screen's less 40 pixels, at most 1600.
 void growForTheList(QWindow *window);

@@ -189,9 +189,14 @@ std::unique_ptr<ProbeQueue> makeQueue(PendingCaptureStore &store, CaptureUploadB
 QCoro::Task<> waitUntilIdle(CaptureUploadQueue *queue, std::chrono::milliseconds limit, Clock *clock)
 {
     const auto deadline = clock->monotonic() + limit;
+    // A Retry starts its upload once its record is written.
+    if (queue->store().hasStepsUnderWay())
+        co_await queue->store().settled();
     while (queue->activeId() && clock->monotonic() < deadline) {
         QCoro::Task<> sleeping = clock->sleep(pollInterval);
         co_await std::move(sleeping);
+        if (queue->store().hasStepsUnderWay())
+            co_await queue->store().settled();
     }
 }
 
@@ -203,6 +208,9 @@ QCoro::Task<> waitUntilRecordGone(const PendingCaptureStore *store, QUuid id, st
         QCoro::Task<> sleeping = clock->sleep(pollInterval);
         co_await std::move(sleeping);
     }
+    // Gone from the lists at once, from the disk once its step ran.
+    if (store->hasStepsUnderWay())
+        co_await store->settled();
 }
 
 bool hasLocalCaptureMode(const std::optional<Json> &metadata)

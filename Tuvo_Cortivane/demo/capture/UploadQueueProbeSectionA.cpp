@@ -23,7 +23,7 @@ QCoro::Task<> sectionA(QString folder, Log *log, Clock *clock)
 
     const QString recording =
         writeFixtureAudio(QDir(folder).filePath(u"recordings/"_s + upperText(QUuid::createUuid()) + u".m4a"_s), false, 1.0);
-    const PendingCapture stored = store.adopt(recording, makeVoiceCapture(clock->now(), userA()));
+    const PendingCapture stored = co_await store.adopt(recording, makeVoiceCapture(clock->now(), userA()));
 
     log->check(!QFileInfo::exists(recording) && QFileInfo(store.audioPath(stored)).isFile(),
                u"adopt moved the 1 s m4a into the store"_s);

@@ -50,7 +50,7 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock)
     const QDateTime now = clock->now();
     const PendingCapture first = makeVoiceCapture(now.addSecs(-400), userA());
     const QString firstRecording = newRecording(folder, u"recordings"_s);
-    queue.enqueue(firstRecording, first);
+    co_await queue.enqueue(firstRecording, first);
     const auto record = [&store, id = first.id] { return store.find(id); };
 
     log->check(!QFileInfo::exists(firstRecording), u"enqueue moved the audio into the store"_s);
@@ -61,7 +61,9 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock)
 
     // Both while the first attempt is under way.
     queue.deleteCapture(first.id);
+    co_await queue.store().settled();
     queue.retry(first.id);
+    co_await queue.store().settled();
     log->check(record().has_value(), u"Delete is a no-op while that capture uploads"_s);
 
     co_await waitUntilIdle(&queue, idleLimit, clock);
@@ -79,6 +81,7 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock)
     queue.kick();
     log->check(!queue.activeId(), u"kick() leaves it alone until the backoff ends"_s);
     queue.retry(first.id);
+    co_await queue.store().settled();
     log->check(queue.activeId() == first.id, u"Retry attempts it now"_s);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == QList<QUuid>{first.id}, u"Retry → uploaded, onUploaded once"_s);
@@ -87,8 +90,8 @@ QCoro::Task<> sectionB(QString folder, Log *log, Clock *clock)
 
     const PendingCapture second = makeVoiceCapture(now.addSecs(-300), userA());
     const PendingCapture third = makeMeetingCapture(now.addSecs(-200));
-    queue.enqueue(newRecording(folder, u"recordings"_s), second);
-    queue.enqueue(newRecording(folder, u"meetings"_s), third);
+    co_await queue.enqueue(newRecording(folder, u"recordings"_s), second);
+    co_await queue.enqueue(newRecording(folder, u"meetings"_s), third);
     log->check(queue.activeId() == second.id && store.all().size() == 2 && queue.items().isEmpty(),
                u"the second capture waits while the first uploads — neither listed, both on a first attempt"_s);
     co_await waitUntilIdle(&queue, idleLimit, clock);

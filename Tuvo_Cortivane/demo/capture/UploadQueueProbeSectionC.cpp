@@ -161,6 +161,7 @@ QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock)
     if (voiceRecord) {
         const QUuid id = voiceRecord->id;
         queue.uploadRecovered(id);
+        co_await queue.store().settled();
         const std::optional<PendingCapture> claimed = PendingCaptureStore(store.directory()).find(id);
         log->check(claimed && claimed->userId == userA(), u"Upload claims a recovered capture for the signed-in account"_s);
         log->check(queue.activeId() == id, u"…and attempts it now"_s);
@@ -174,8 +175,10 @@ QCoro::Task<> sectionC(QString folder, Log *log, Clock *clock)
 
     if (unfinishedRecord) {
         queue.uploadRecovered(unfinishedRecord->id);
+        co_await queue.store().settled();
         log->check(!queue.activeId(), u"Upload does nothing for a capture that can't be recovered"_s);
         queue.deleteCapture(unfinishedRecord->id);
+        co_await queue.store().settled();
         log->check(!PendingCaptureStore(store.directory()).find(unfinishedRecord->id), u"Delete removes it"_s);
     }
 }

@@ -29,7 +29,7 @@ QCoro::Task<> sectionD(QString folder, Log *log, Clock *clock, NetworkSource net
     queue.onUploaded = [&observed](const PendingCapture &capture) { observed.noteUploaded(capture); };
 
     const PendingCapture capture = makeVoiceCapture(clock->now(), userA());
-    queue.enqueue(writeVoiceRecording(folder), capture);
+    co_await queue.enqueue(writeVoiceRecording(folder), capture);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const QList<PendingCapture> failed = PendingCaptureStore(store.directory()).all();
     const QDateTime nextAttempt = failed.isEmpty() ? QDateTime() : failed.first().nextAttemptAt.value_or(QDateTime());

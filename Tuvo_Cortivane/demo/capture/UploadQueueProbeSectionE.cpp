@@ -45,20 +45,23 @@ QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock)
     const auto recordOf = [&store](const QUuid &id) { return PendingCaptureStore(store.directory()).find(id); };
     const auto republish = [&queue, &store] { queue.publish(PendingCaptureStore(store.directory()).all()); };
 
-    const PendingCapture ofB = store.adopt(writeVoiceRecording(folder), makeVoiceCapture(start.addSecs(-500), userB()));
+    const PendingCapture ofB = co_await store.adopt(writeVoiceRecording(folder), makeVoiceCapture(start.addSecs(-500), userB()));
     queue.kick();
     log->check(!queue.activeId() && backend.statusChecks == 0, u"a capture owned by another account is never attempted"_s);
     log->check(!lists(queue, ofB.id), u"…nor shown"_s);
     queue.retry(ofB.id);
+    co_await queue.store().settled();
     queue.uploadRecovered(ofB.id);
+    co_await queue.store().settled();
     queue.deleteCapture(ofB.id);
+    co_await queue.store().settled();
     const std::optional<PendingCapture> untouchedB = recordOf(ofB.id);
     log->check(!queue.activeId() && untouchedB && untouchedB->userId == userB() && untouchedB->attempts == 0,
                u"…and Retry, Upload and Delete leave it alone"_s);
 
     backend.insertFailures = {ProbeBackend::Failure::offline};
     const PendingCapture ofA = makeVoiceCapture(start.addSecs(-400), userA());
-    queue.enqueue(writeVoiceRecording(folder), ofA);
+    co_await queue.enqueue(writeVoiceRecording(folder), ofA);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const std::optional<PendingCapture> failedA = recordOf(ofA.id);
     log->check(failedA && ownedByAAndWaiting(*failedA), u"A's capture is A's, waiting after a failed attempt"_s);
@@ -68,8 +71,10 @@ QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock)
     log->check(!lists(queue, ofA.id) && queue.items().isEmpty(),
                u"signed in as B, A's capture is not listed (nor B's, never tried yet: its first attempt is next)"_s);
     queue.retry(ofA.id);
+    co_await queue.store().settled();
     log->check(!queue.activeId(), u"B can't Retry A's capture"_s);
     queue.retry(ofB.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == QList<QUuid>{ofB.id}, u"B's own capture uploads once B is signed in"_s);
     const std::optional<PendingCapture> waitingA = recordOf(ofA.id);
@@ -77,7 +82,7 @@ QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock)
 
     account->id.reset();
     const PendingCapture signedOut = makeVoiceCapture(start.addSecs(-300), userA());
-    queue.enqueue(writeVoiceRecording(folder), signedOut);
+    co_await queue.enqueue(writeVoiceRecording(folder), signedOut);
     const std::optional<PendingCapture> ownerless = recordOf(signedOut.id);
     log->check(ownerless && !ownerless->userId, u"a capture made signed out is ownerless"_s);
     log->check(!queue.activeId() && listedIds(queue) == QList<QUuid>{signedOut.id},
@@ -89,18 +94,20 @@ QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock)
     log->check(QSet<QUuid>(seenByA.cbegin(), seenByA.cend()) == QSet<QUuid>{ofA.id, signedOut.id},
                u"A sees A's capture and the ownerless one"_s);
     queue.retry(signedOut.id);
+    co_await queue.store().settled();
     const std::optional<PendingCapture> claimed = recordOf(signedOut.id);
     log->check(claimed && claimed->userId == userA(), u"Retry claims the ownerless capture for A"_s);
     log->check(lists(queue, signedOut.id) && queue.activeId() == signedOut.id,
                u"…and its row stays listed while it uploads (\"Uploading…\"), though it was never tried before"_s);
     queue.retry(ofA.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == (QList<QUuid>{ofB.id, signedOut.id, ofA.id}), u"…and both upload as A"_s);
 
     const PendingCapture interrupted = makeVoiceCapture(start.addSecs(-200), userA());
     backend.onUpload = switchAccountToB(interrupted, account);
     const qint64 insertsBefore = backend.inserts;
-    queue.enqueue(writeVoiceRecording(folder), interrupted);
+    co_await queue.enqueue(writeVoiceRecording(folder), interrupted);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     backend.onUpload = {};
     const std::optional<PendingCapture> stopped = recordOf(interrupted.id);
@@ -111,6 +118,7 @@ QCoro::Task<> sectionE(QString folder, Log *log, Clock *clock)
     account->id = userA();
     republish();
     queue.retry(interrupted.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(!observed.uploaded.isEmpty() && observed.uploaded.last() == interrupted.id
                    && PendingCaptureStore(store.directory()).all().isEmpty(),

@@ -52,7 +52,7 @@ QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource ap
     CaptureUploadQueue &queue = probe->queue();
 
     const PendingCapture capture = makeVoiceCapture(clock->now(), userA());
-    queue.enqueue(writeVoiceRecording(folder), capture);
+    co_await queue.enqueue(writeVoiceRecording(folder), capture);
     co_await waitUntilIdle(&queue, idleLimit, clock);
 
     const std::optional<PendingCapture> tried = firstRecord(store);
@@ -60,6 +60,7 @@ QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource ap
                u"the offline backend: nothing sent, the capture waits"_s);
 
     queue.retry(capture.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const std::optional<PendingCapture> retried = firstRecord(store);
     log->check(retried && retried->attempts == 2 && retried->status.isWaiting()
@@ -84,7 +85,7 @@ QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource ap
         co_return;
     }
 
-    const PendingCapture demo = sharedStore.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now(), signedIn));
+    const PendingCapture demo = co_await sharedStore.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now(), signedIn));
     shared.publish(sharedStore.all());
     shared.retry(demo.id);
     co_await waitUntilIdle(&shared, idleLimit, clock);
@@ -96,6 +97,7 @@ QCoro::Task<> sectionG(QString folder, Log *log, Clock *clock, AppQueueSource ap
 
     sharedStore.remove(demo.id);
     shared.publish(sharedStore.all());
+    co_await sharedStore.settled();
 }
 
 } // namespace quorvel::UploadQueueProbe

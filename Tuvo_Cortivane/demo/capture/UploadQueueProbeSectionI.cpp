@@ -25,7 +25,7 @@ QCoro::Task<> sectionI(QString folder, Log *log, Clock *clock)
     queue.onUploaded = [&observed](const PendingCapture &capture) { observed.noteUploaded(capture); };
 
     const PendingCapture first = makeVoiceCapture(clock->now().addSecs(-300), userA());
-    queue.enqueue(writeVoiceRecording(folder), first);
+    co_await queue.enqueue(writeVoiceRecording(folder), first);
     co_await waitUntilIdle(&queue, idleLimit, clock);
 
     const std::optional<PendingCapture> refused = store.find(first.id);
@@ -37,6 +37,7 @@ QCoro::Task<> sectionI(QString folder, Log *log, Clock *clock)
     const qint64 uploadsBefore = backend.uploads;
     const qint64 insertsBefore = backend.inserts;
     queue.retry(first.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(backend.uploads == uploadsBefore + 1 && backend.inserts == insertsBefore + 1,
                u"Retry finds no row: the audio and the row are sent again (uploads %1, inserts %2)"_s.arg(backend.uploads).arg(backend.inserts));
@@ -45,11 +46,11 @@ QCoro::Task<> sectionI(QString folder, Log *log, Clock *clock)
                u"…the note is back on the server, and only then does the local copy go"_s);
 
     const QString recording = writeVoiceRecording(folder);
-    PendingCapture delivered = store.adopt(recording, makeVoiceCapture(clock->now().addSecs(-200), userA()));
+    PendingCapture delivered = co_await store.adopt(recording, makeVoiceCapture(clock->now().addSecs(-200), userA()));
     delivered.uploadedPath = u"probe/delivered.m4a"_s;
     delivered.rowInserted = true;
     delivered.transcriptionRequested = true;
-    store.save(delivered);
+    co_await store.save(delivered);
     if (!QFile::remove(store.audioPath(delivered)))
         throw PendingCaptureStoreError(u"Couldn't remove a probe recording."_s);
 

@@ -68,7 +68,7 @@ QCoro::Task<> sectionJ(QString folder, Log *log, Clock *clock)
     const std::unique_ptr<ProbeQueue> probe = makeQueue(store, backend, std::make_shared<Account>(Account{userA()}), *clock);
     CaptureUploadQueue &queue = probe->queue();
 
-    const PendingCapture stored = store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-100), userA()));
+    const PendingCapture stored = co_await store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-100), userA()));
     RecordWritesFailing failing(store);
 
     queue.kick();
@@ -91,6 +91,7 @@ QCoro::Task<> sectionJ(QString folder, Log *log, Clock *clock)
 
     failing.end();
     queue.retry(stored.id);
+    co_await queue.store().settled();
     log->check(queue.activeId() == stored.id, u"a Retry clears the hold and sends it now"_s);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(PendingCaptureStore(store.directory()).all().isEmpty(), u"…uploaded"_s);

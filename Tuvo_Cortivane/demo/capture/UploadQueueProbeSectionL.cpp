@@ -51,7 +51,7 @@ QCoro::Task<> sectionL(QString folder, Log *log, Clock *clock)
     const QString notOurs = pending.filePath(u"not-ours.m4a"_s);
     writeDataFile(notOurs, QByteArrayLiteral("not a capture"));
     const QString staging = writeVoiceRecording(folder);
-    const PendingCapture stored = store.adopt(staging, makeVoiceCapture(clock->now().addSecs(-500), userA()));
+    const PendingCapture stored = co_await store.adopt(staging, makeVoiceCapture(clock->now().addSecs(-500), userA()));
     for (const QString &path : {voice, meeting, shortFile, notOurs, pending.filePath(stored.audioFileName)})
         setModificationDate(path, setUp);
 

@@ -32,23 +32,24 @@ QCoro::Task<> sectionM(QString folder, Log *log, Clock *clock, NetworkSource net
     queue.onUploaded = [&observed](const PendingCapture &capture) { observed.noteUploaded(capture); };
     const auto recordOf = [&store](const QUuid &id) { return PendingCaptureStore(store.directory()).find(id); };
 
-    PendingCapture earlier = store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-400), userA()));
+    PendingCapture earlier = co_await store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-400), userA()));
     earlier.attempts = 1;
     earlier.lastError = CaptureUploadFailure::describe(ProbeBackend::offlineError());
     earlier.lastErrorIsConnectivity = true;
-    store.save(earlier);
+    co_await store.save(earlier);
 
     env->otherInstance = true;
     queue.kick();
     log->check(!queue.activeId() && backend.statusChecks == 0,
                u"while another copy runs, a due capture is not sent by a timed or triggered kick"_s);
     const PendingCapture stopped = makeVoiceCapture(clock->now().addSecs(-100), userA());
-    queue.enqueue(writeVoiceRecording(folder), stopped);
+    co_await queue.enqueue(writeVoiceRecording(folder), stopped);
     log->check(queue.activeId() == stopped.id, u"…but the stop the user just made in this copy is sent at once"_s);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == QList<QUuid>{stopped.id} && recordOf(earlier.id).has_value(),
                u"…and only that: the kick after an attempt is automatic too, so the earlier capture still waits"_s);
     queue.retry(earlier.id);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     log->check(observed.uploaded == (QList<QUuid>{stopped.id, earlier.id}), u"a Retry in this copy is the user's: it goes"_s);
 
@@ -57,10 +58,10 @@ QCoro::Task<> sectionM(QString folder, Log *log, Clock *clock, NetworkSource net
         env->otherInstance = false;
         co_return;
     }
-    PendingCapture backedOff = store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-50), userA()));
+    PendingCapture backedOff = co_await store.adopt(writeVoiceRecording(folder), makeVoiceCapture(clock->now().addSecs(-50), userA()));
     backedOff.attempts = 2;
     backedOff.nextAttemptAt = clock->now().addSecs(300);
-    store.save(backedOff);
+    co_await store.save(backedOff);
     const qint64 checksBefore = backend.statusChecks;
     queue.installTriggers();
     co_await clock->sleep(triggerSettle);

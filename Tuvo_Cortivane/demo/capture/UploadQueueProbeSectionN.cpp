@@ -82,7 +82,7 @@ QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock)
     CaptureUploadQueue &queue = probe->queue();
 
     const PendingCapture voice = makeVoiceCapture(clock->now().addSecs(-5400), userA());
-    queue.enqueue(writeVoiceRecording(folder), voice);
+    co_await queue.enqueue(writeVoiceRecording(folder), voice);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const std::optional<PendingCaptureInsert> voiceInsert = insertOf(backend, voice.id);
     log->check(voiceInsert && voiceInsert->captureOrigin == CaptureOrigin::mic
@@ -92,7 +92,7 @@ QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock)
                u"…so its row says capture_origin mic, tz %1, captured_at then"_s.arg(currentTimeZoneId()));
 
     const PendingCapture meeting = makeMeetingCapture(clock->now().addSecs(-600));
-    queue.enqueue(writeVoiceRecording(folder), meeting);
+    co_await queue.enqueue(writeVoiceRecording(folder), meeting);
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const std::optional<PendingCaptureInsert> meetingInsert = insertOf(backend, meeting.id);
     log->check(meetingInsert && hasLocalCaptureMode(stamped(*meetingInsert))
@@ -104,6 +104,7 @@ QCoro::Task<> sectionN(QString folder, Log *log, Clock *clock)
     setModificationDate(path, clock->now().addSecs(-600));
     co_await queue.adoptRecordlessFiles(queue.recordlessStoreFiles(clock->now(), false), clock->now());
     queue.uploadRecovered(recordless);
+    co_await queue.store().settled();
     co_await waitUntilIdle(&queue, idleLimit, clock);
     const std::optional<PendingCaptureInsert> recoveredInsert = insertOf(backend, recordless);
     log->check(recoveredInsert && recoveredInsert->captureOrigin == CaptureOrigin::imported,

@@ -249,27 +249,18 @@ void CaptureUploadQueue::handleOutcome(const PendingCapture &capture, const Pend
         kick();
 }
 
-PendingCapture CaptureUploadQueue::enqueue(const QString &filePath, PendingCapture capture)
+QCoro::Task<PendingCapture> CaptureUploadQueue::enqueue(QString filePath, PendingCapture capture)
 {
+    const QPointer<CaptureUploadQueue> self(this);
     capture.userId = m_currentUserId();
-    const PendingCapture stored = addToStore(filePath, capture);
-    m_userInitiated.insert(stored.id);
-    publish(m_store.all());
-    kick();
-    return stored;
-}
-
-PendingCapture CaptureUploadQueue::addToStore(const QString &filePath, const PendingCapture &capture)
-{
-    try {
-        return m_store.adopt(filePath, capture);
-    } catch (...) {
-        // Never leave a recording half-moved into the store.
-        const QString moved = QDir(m_store.directory()).filePath(PendingCaptureStore::audioFileNameFor(capture.id, filePath));
-        if (!QFileInfo::exists(filePath) && QFileInfo::exists(moved))
-            QFile::rename(moved, filePath);
-        throw;
-    }
+    QCoro::Task<PendingCapture> adopting = m_store.adopt(std::move(filePath), std::move(capture));
+    const PendingCapture stored = co_await std::move(adopting);
+    if (!self)
+        co_return stored;
+    self->m_userInitiated.insert(stored.id);
+    self->publish(self->m_store.all());
+    self->kick();
+    co_return stored;
 }
 
 std::optional<PendingCapture> CaptureUploadQueue::pendingCapture(const QUuid &id) const
@@ -287,18 +278,30 @@ std::optional<PendingCapture> CaptureUploadQueue::pendingCapture(const QUuid &id
 
 void CaptureUploadQueue::saveAndRetryNow(const PendingCapture &capture)
 {
+    m_exitWork.track(ExitWork::Kind::upload, retryOnceSaved(QPointer<CaptureUploadQueue>(this), capture),
+                     u"CaptureUploadQueue.retry"_s);
+}
+
+QCoro::Task<> CaptureUploadQueue::retryOnceSaved(QPointer<CaptureUploadQueue> self, PendingCapture capture)
+{
+    std::exception_ptr failure;
     try {
-        m_store.save(capture);
+        co_await self->m_store.save(capture);
     } catch (...) {
-        m_log.warning(u"⚠️", u"couldn't update %1: %2"_s.arg(lowerText(capture.id), CaptureUploadFailure::describe(std::current_exception())));
-        return;
+        failure = std::current_exception();
     }
-    m_notBefore.remove(capture.id);
-    m_heldForUser.remove(capture.id);
-    m_userInitiated.insert(capture.id);
-    m_alwaysShown.insert(capture.id);
-    publish(m_store.all());
-    kick();
+    if (!self)
+        co_return;
+    if (failure) {
+        self->m_log.warning(u"⚠️", u"couldn't update %1: %2"_s.arg(lowerText(capture.id), CaptureUploadFailure::describe(failure)));
+        co_return;
+    }
+    self->m_notBefore.remove(capture.id);
+    self->m_heldForUser.remove(capture.id);
+    self->m_userInitiated.insert(capture.id);
+    self->m_alwaysShown.insert(capture.id);
+    self->publish(self->m_store.all());
+    self->kick();
 }
 
 void CaptureUploadQueue::retry(const QUuid &id)
@@ -332,6 +335,7 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
         if (findUnreadable(id)) {
             m_store.discardUnreadable(id);
             publish(m_store.all());
+            keepUntilOnDisk();
         }
         return;
     }
@@ -349,6 +353,7 @@ void CaptureUploadQueue::deleteCapture(const QUuid &id)
     if (!onServer) {
         m_store.remove(id);
         publish(m_store.all());
+        keepUntilOnDisk();
         return;
     }
     m_deleting.insert(id);
@@ -382,6 +387,13 @@ void CaptureUploadQueue::finishDeletion(const QUuid &id)
     m_deleting.remove(id);
     m_store.remove(id);
     publish(m_store.all());
+    keepUntilOnDisk();
+}
+
+void CaptureUploadQueue::keepUntilOnDisk()
+{
+    // Quitting waits for a delete's unlink too: a deleted recording never comes back at the next start.
+    m_exitWork.track(ExitWork::Kind::upload, m_store.settled(), u"CaptureUploadQueue.delete"_s);
 }
 
 void CaptureUploadQueue::releaseHolds()
@@ -392,17 +404,34 @@ void CaptureUploadQueue::releaseHolds()
         publish(m_store.all());
         return;
     }
+    QList<PendingCapture> released;
     for (PendingCapture capture : m_store.all()) {
         if (capture.userId != user || !capture.status.isWaiting() || !capture.nextAttemptAt || m_activeId == capture.id)
             continue;
         capture.nextAttemptAt.reset();
+        released.append(std::move(capture));
+    }
+    publish(m_store.all());
+    if (!released.isEmpty())
+        m_exitWork.track(ExitWork::Kind::upload, saveReleased(QPointer<CaptureUploadQueue>(this), std::move(released)),
+                         u"CaptureUploadQueue.releaseHolds"_s);
+}
+
+QCoro::Task<> CaptureUploadQueue::saveReleased(QPointer<CaptureUploadQueue> self, QList<PendingCapture> released)
+{
+    PendingCaptureStore &store = self->m_store;
+    for (const PendingCapture &capture : released) {
         try {
-            m_store.save(capture);
+            co_await store.save(capture);
         } catch (const std::exception &) {
             // The hold on disk stays; the one in memory is gone all the same.
         }
+        if (!self)
+            co_return;
     }
-    publish(m_store.all());
+    // The released captures are due now: the kick that came with the release saw them still held.
+    self->publish(self->m_store.all());
+    self->kick();
 }
 
 void CaptureUploadQueue::revealInFileManager(const QUuid &id) const

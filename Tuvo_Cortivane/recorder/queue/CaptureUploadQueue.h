@@ -151,7 +151,7 @@ public:
 
     // Stamps the owner, moves the audio in and writes the record before any network call, then sends it.
     // Throws the store's error after moving the audio back where it came from.
-    PendingCapture enqueue(const QString &filePath, PendingCapture capture);
+    QCoro::Task<PendingCapture> enqueue(QString filePath, PendingCapture capture);
     void retry(const QUuid &id);
     void uploadRecovered(const QUuid &id);
     // The user's Delete (a keyword in C++, hence the name); also of a damaged record and its audio.
@@ -180,6 +180,8 @@ public:
     QList<LeftoverRecording> scanLeftovers(const CaptureFolders &folders, const QSet<QString> &excluded, bool takeFresh,
                                            const QDateTime &now) const;
     QStringList recordlessStoreFiles(const QDateTime &now, bool takeFresh) const;
+    // The audio files the store's records name.
+    QSet<QString> audioNamesInStore() const;
     // Moves every damaged record of the store aside (logged), leaving its audio without a record; how many moved.
     qsizetype setAsideDamagedRecords();
     // Hidden ".part" copies a stop-time rewrite left in the capture folders: removed once their
@@ -221,7 +223,9 @@ private:
     void endPass();
     void onAccountChanged();
     void onNetworkStatus(bool satisfied);
-    PendingCapture addToStore(const QString &filePath, const PendingCapture &capture);
+    void keepUntilOnDisk();
+    static QCoro::Task<> retryOnceSaved(QPointer<CaptureUploadQueue> self, PendingCapture capture);
+    static QCoro::Task<> saveReleased(QPointer<CaptureUploadQueue> self, QList<PendingCapture> released);
 
     static QCoro::Task<> runUpload(QPointer<CaptureUploadQueue> self, PendingCaptureUploader *uploader,
                                    PendingCapture capture, std::shared_ptr<void> activity);

@@ -8,6 +8,7 @@
 #include "meetings/EntryMetadataSeed.h"
 #include "support/Clock.h"
 #include "support/FireAndForget.h"
+#include "support/OffThread.h"
 #include "support/UuidText.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,6 +53,17 @@ std::optional<QDateTime> creationDate(const QString &path)
     return born.toUTC();
 }
 
+QCoro::Task<> removeInBackground(QString path)
+{
+    co_await runOffThread([path] { QFile::remove(path); });
+}
+
+// Whether the file plays, read on a worker: a recording on a stalled disk never holds the window.
+QCoro::Task<bool> playsInBackground(QString path)
+{
+    co_return co_await runOffThread([path] { return AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok; });
+}
+
 QString playabilityWord(bool playable)
 {
     return playable ? u"awaiting confirmation"_s : u"unrecoverable"_s;
@@ -77,6 +89,103 @@ PendingCapture recoveredCapture(QUuid id, PendingCapture::Kind kind, QString aud
                                    : PendingCapture::Status::unrecoverable(Rules::unrecoverableReason),
                           std::nullopt);
 }
+
+// The leftover recordings of the capture folders; reads only the disk, so it runs on any thread.
+QList<LeftoverRecording> leftoversIn(const CaptureUploadQueue::CaptureFolders &folders, const QSet<QString> &excluded,
+                                     bool takeFresh, const QDateTime &now)
+{
+    QHash<QString, std::optional<QDateTime>> modified;
+    auto urlsOf = [&modified](const QString &folder) {
+        QList<QUrl> urls;
+        for (const QFileInfo &info : listFiles(folder)) {
+            urls.append(QUrl::fromLocalFile(info.absoluteFilePath()));
+            modified.insert(info.absoluteFilePath(), modificationDate(info));
+        }
+        return urls;
+    };
+    const QList<QUrl> meetingFiles = urlsOf(folders.meetings);
+    const QList<QUrl> voiceNoteFiles = urlsOf(folders.recordings);
+
+    QSet<QString> excludedNormalised;
+    for (const QString &path : excluded)
+        excludedNormalised.insert(Rules::normalisedPath(path));
+
+    QList<LeftoverRecording> kept;
+    for (const LeftoverRecording &leftover : LeftoverRecordingScan::classify(meetingFiles, voiceNoteFiles)) {
+        const QString path = leftover.url.toLocalFile();
+        if (Rules::isLeftoverCandidate(path, excludedNormalised, takeFresh, modified.value(path), now))
+            kept.append(leftover);
+    }
+    return kept;
+}
+
+// The recordings in the store's folder that no record names (`named`: the records' audio files).
+QStringList recordlessFilesIn(const QString &directory, const QSet<QString> &named, const QDateTime &now, bool takeFresh)
+{
+    const QFileInfoList files = listFiles(directory);
+    QStringList kept;
+    for (const QFileInfo &info : files) {
+        const QString recordBeside = info.dir().filePath(info.completeBaseName() + u".json"_s);
+        if (Rules::isRecordlessCandidate(info.fileName(), named, QFileInfo::exists(recordBeside), takeFresh,
+                                         modificationDate(info), now))
+            kept.append(info.absoluteFilePath());
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const QString &a, const QString &b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
+    return kept;
+}
+
+// Hidden ".part" copies of a stop-time rewrite settled (see CaptureUploadQueue::settlePartialRewrites); reads and
+// changes only the disk, so it runs on any thread.
+void settlePartialRewritesIn(const Logger &log, const CaptureUploadQueue::CaptureFolders &folders,
+                             const QSet<QString> &excluded, bool takeFresh, const QDateTime &now)
+{
+    QSet<QString> excludedNormalised;
+    for (const QString &path : excluded)
+        excludedNormalised.insert(Rules::normalisedPath(path));
+    for (const QString &folder : {folders.recordings, folders.meetings}) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QFileInfo &partial : dir.entryInfoList({u".*.part"_s}, QDir::Files | QDir::Hidden, QDir::Name)) {
+            const std::optional<QString> target = LeftoverRecordingScan::partialRewriteTarget(partial.fileName());
+            if (!target)
+                continue;
+            const QString recording = dir.filePath(*target);
+            // A rewrite that may still be running, or the running capture's file, is not touched.
+            if (!Rules::isLeftoverCandidate(recording, excludedNormalised, takeFresh, modificationDate(partial), now))
+                continue;
+            const bool exists = QFileInfo::exists(recording);
+            const auto playable = [](const QString &path) {
+                return AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
+            };
+            const QString name = partial.fileName();
+            switch (Rules::settlePartialRewrite(exists, exists && playable(recording), playable(partial.filePath()))) {
+            case Rules::PartialRewriteAction::removePartial:
+                QFile::remove(partial.filePath());
+                log.info(u"⬆️", u"removed %1 — %2 is whole"_s.arg(name, *target));
+                break;
+            case Rules::PartialRewriteAction::replaceRecording:
+            case Rules::PartialRewriteAction::recoverPartial:
+                // rename() replaces in one step: one whole copy stays whatever happens.
+                if (std::rename(QFile::encodeName(partial.filePath()).constData(), QFile::encodeName(recording).constData()) == 0)
+                    log.info(u"⬆️", u"took %1 as %2"_s.arg(name, *target));
+                else
+                    log.warning(u"⚠️", u"couldn't take %1 as %2"_s.arg(name, *target));
+                break;
+            case Rules::PartialRewriteAction::leave:
+                break;
+            }
+        }
+    }
+}
+
+// What a rescan found to recover.
+struct Candidates
+{
+    QList<LeftoverRecording> leftovers;
+    QStringList orphans;
+};
 
 QThreadPool &measuringPool()
 {
@@ -128,47 +237,20 @@ void CaptureUploadQueue::endPass()
 QList<LeftoverRecording> CaptureUploadQueue::scanLeftovers(const CaptureFolders &folders, const QSet<QString> &excluded,
                                                            bool takeFresh, const QDateTime &now) const
 {
-    QHash<QString, std::optional<QDateTime>> modified;
-    auto urlsOf = [&modified](const QString &folder) {
-        QList<QUrl> urls;
-        for (const QFileInfo &info : listFiles(folder)) {
-            urls.append(QUrl::fromLocalFile(info.absoluteFilePath()));
-            modified.insert(info.absoluteFilePath(), modificationDate(info));
-        }
-        return urls;
-    };
-    const QList<QUrl> meetingFiles = urlsOf(folders.meetings);
-    const QList<QUrl> voiceNoteFiles = urlsOf(folders.recordings);
-
-    QSet<QString> excludedNormalised;
-    for (const QString &path : excluded)
-        excludedNormalised.insert(Rules::normalisedPath(path));
-
-    QList<LeftoverRecording> kept;
-    for (const LeftoverRecording &leftover : LeftoverRecordingScan::classify(meetingFiles, voiceNoteFiles)) {
-        const QString path = leftover.url.toLocalFile();
-        if (Rules::isLeftoverCandidate(path, excludedNormalised, takeFresh, modified.value(path), now))
-            kept.append(leftover);
-    }
-    return kept;
+    return leftoversIn(folders, excluded, takeFresh, now);
 }
 
 QStringList CaptureUploadQueue::recordlessStoreFiles(const QDateTime &now, bool takeFresh) const
 {
-    const QFileInfoList files = listFiles(m_store.directory());
+    return recordlessFilesIn(m_store.directory(), audioNamesInStore(), now, takeFresh);
+}
+
+QSet<QString> CaptureUploadQueue::audioNamesInStore() const
+{
     QSet<QString> named;
     for (const PendingCapture &capture : m_store.all())
         named.insert(capture.audioFileName);
-    QStringList kept;
-    for (const QFileInfo &info : files) {
-        const QString recordBeside = info.dir().filePath(info.completeBaseName() + u".json"_s);
-        if (Rules::isRecordlessCandidate(info.fileName(), named, QFileInfo::exists(recordBeside), takeFresh,
-                                         modificationDate(info), now))
-            kept.append(info.absoluteFilePath());
-    }
-    std::sort(kept.begin(), kept.end(),
-              [](const QString &a, const QString &b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
-    return kept;
+    return named;
 }
 
 qsizetype CaptureUploadQueue::setAsideDamagedRecords()
@@ -192,44 +274,7 @@ qsizetype CaptureUploadQueue::setAsideDamagedRecords()
 void CaptureUploadQueue::settlePartialRewrites(const CaptureFolders &folders, const QSet<QString> &excluded,
                                                bool takeFresh, const QDateTime &now)
 {
-    QSet<QString> excludedNormalised;
-    for (const QString &path : excluded)
-        excludedNormalised.insert(Rules::normalisedPath(path));
-    for (const QString &folder : {folders.recordings, folders.meetings}) {
-        if (folder.isEmpty())
-            continue;
-        const QDir dir(folder);
-        for (const QFileInfo &partial : dir.entryInfoList({u".*.part"_s}, QDir::Files | QDir::Hidden, QDir::Name)) {
-            const std::optional<QString> target = LeftoverRecordingScan::partialRewriteTarget(partial.fileName());
-            if (!target)
-                continue;
-            const QString recording = dir.filePath(*target);
-            // A rewrite that may still be running, or the running capture's file, is not touched.
-            if (!Rules::isLeftoverCandidate(recording, excludedNormalised, takeFresh, modificationDate(partial), now))
-                continue;
-            const bool exists = QFileInfo::exists(recording);
-            const auto playable = [](const QString &path) {
-                return AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
-            };
-            const QString name = partial.fileName();
-            switch (Rules::settlePartialRewrite(exists, exists && playable(recording), playable(partial.filePath()))) {
-            case Rules::PartialRewriteAction::removePartial:
-                QFile::remove(partial.filePath());
-                m_log.info(u"⬆️", u"removed %1 — %2 is whole"_s.arg(name, *target));
-                break;
-            case Rules::PartialRewriteAction::replaceRecording:
-            case Rules::PartialRewriteAction::recoverPartial:
-                // rename() replaces in one step: one whole copy stays whatever happens.
-                if (std::rename(QFile::encodeName(partial.filePath()).constData(), QFile::encodeName(recording).constData()) == 0)
-                    m_log.info(u"⬆️", u"took %1 as %2"_s.arg(name, *target));
-                else
-                    m_log.warning(u"⚠️", u"couldn't take %1 as %2"_s.arg(name, *target));
-                break;
-            case Rules::PartialRewriteAction::leave:
-                break;
-            }
-        }
-    }
+    settlePartialRewritesIn(m_log, folders, excluded, takeFresh, now);
 }
 
 // --- recovering one file ---
@@ -294,7 +339,10 @@ QCoro::Task<std::optional<AudioFacts>> CaptureUploadQueue::measureKeepingOnlyASe
         co_return std::nullopt;
     if (!facts.isUnderASecond())
         co_return facts;
-    QFile::remove(path);
+    QCoro::Task<> removing = removeInBackground(path);
+    co_await std::move(removing);
+    if (!self)
+        co_return std::nullopt;
     self->m_log.info(u"⬆️", removedPrefix + QFileInfo(path).fileName() + u" — under a second of audio"_s);
     co_return std::nullopt;
 }
@@ -322,18 +370,34 @@ QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> s
         }
         if (!self)
             co_return;
-        if (output && AudioContainerCheck::inspectFile(*output) == AudioContainerCheck::Verdict::ok) {
-            keep = *output;
-            replaced = path;
-        } else if (output) {
-            QFile::remove(*output);
+        if (output) {
+            // A converted copy that does not play goes in the same step: it is never left beside the raw file.
+            QCoro::Task<bool> checking = runOffThread([converted = *output] {
+                const bool plays = AudioContainerCheck::inspectFile(converted) == AudioContainerCheck::Verdict::ok;
+                if (!plays)
+                    QFile::remove(converted);
+                return plays;
+            });
+            const bool plays = co_await std::move(checking);
+            if (!self)
+                co_return;
+            if (plays) {
+                keep = *output;
+                replaced = path;
+            }
         }
     }
 
     // A raw meeting file cut off while being written is kept for the user, never converted or offered
     // for upload: its length is unknown.
     const bool cutOffRawMeeting = leftover.kind == LeftoverRecording::Kind::unfinishedMeeting && facts.isCutOffWhileWriting();
-    const bool playable = !cutOffRawMeeting && AudioContainerCheck::inspectFile(keep) == AudioContainerCheck::Verdict::ok;
+    bool playable = false;
+    if (!cutOffRawMeeting) {
+        QCoro::Task<bool> checking = playsInBackground(keep);
+        playable = co_await std::move(checking);
+        if (!self)
+            co_return;
+    }
     const QDateTime recordedAt = leftover.recordedAt ? *leftover.recordedAt : creationDate(path).value_or(now);
     if (Rules::isLeftAlone(playable, recordedAt, now)) {
         self->m_log.info(u"⬆️", u"left %1 alone — unplayable and older than 14 days"_s.arg(name));
@@ -355,16 +419,23 @@ QCoro::Task<> CaptureUploadQueue::recoverLeftover(QPointer<CaptureUploadQueue> s
                                                                            : PendingCapture::Kind::meeting;
     const PendingCapture capture = recoveredCapture(QUuid::createUuid(), kind, QString(), duration.value_or(0),
                                                     recordedAt, playable);
+    std::exception_ptr failure;
     try {
-        self->addToStore(keep, capture);
+        co_await self->m_store.adopt(keep, capture);
     } catch (...) {
-        if (replaced)
-            QFile::remove(keep);
-        self->m_log.warning(u"⚠️", u"couldn't recover %1: %2"_s.arg(name, CaptureUploadFailure::describe(std::current_exception())));
+        failure = std::current_exception();
+    }
+    // The converted copy went in, or goes when it could not: one of the two copies stays either way.
+    if (replaced) {
+        QCoro::Task<> removing = removeInBackground(failure ? keep : *replaced);
+        co_await std::move(removing);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->m_log.warning(u"⚠️", u"couldn't recover %1: %2"_s.arg(name, CaptureUploadFailure::describe(failure)));
         co_return;
     }
-    if (replaced)
-        QFile::remove(*replaced);
     self->m_log.info(u"⬆️", u"recovered %1 as %2"_s.arg(name, playabilityWord(playable)));
 }
 
@@ -380,7 +451,10 @@ QCoro::Task<> CaptureUploadQueue::adoptRecordlessFile(QPointer<CaptureUploadQueu
     if (!self || !measured)
         co_return;
     const AudioFacts facts = *measured;
-    const bool playable = AudioContainerCheck::inspectFile(path) == AudioContainerCheck::Verdict::ok;
+    QCoro::Task<bool> checking = playsInBackground(path);
+    const bool playable = co_await std::move(checking);
+    if (!self)
+        co_return;
     QDateTime recordedAt = now;
     if (const std::optional<QDateTime> born = creationDate(path))
         recordedAt = *born;
@@ -392,10 +466,16 @@ QCoro::Task<> CaptureUploadQueue::adoptRecordlessFile(QPointer<CaptureUploadQueu
     }
     const auto kind = Rules::isVoiceNoteBitRate(facts) ? PendingCapture::Kind::voiceNote : PendingCapture::Kind::meeting;
     const PendingCapture capture = recoveredCapture(*id, kind, name, facts.decodableSeconds.value_or(0), recordedAt, playable);
+    std::exception_ptr failure;
     try {
-        self->m_store.save(capture);
+        co_await self->m_store.save(capture);
     } catch (...) {
-        self->m_log.warning(u"⚠️", u"couldn't write a record for %1: %2"_s.arg(name, CaptureUploadFailure::describe(std::current_exception())));
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->m_log.warning(u"⚠️", u"couldn't write a record for %1: %2"_s.arg(name, CaptureUploadFailure::describe(failure)));
         co_return;
     }
     self->m_log.info(u"⬆️", u"recovered record-less %1 as %2, %3"_s.arg(name, toString(kind), playabilityWord(playable)));
@@ -429,11 +509,25 @@ QCoro::Task<CaptureUploadQueue::RescanResult> CaptureUploadQueue::runRescan(QPoi
             // A capture that is starting may not have reported its new file yet: no fresh file then.
             const bool recording = files.state == CaptureFilesState::Case::recording;
             const bool takeFresh = !recording && afterFailedStop;
-            self->settlePartialRewrites(self->m_captureFolders, files.files, takeFresh, now);
+            const CaptureFolders folders = self->m_captureFolders;
+            // The folders are listed and the partial copies settled on a worker: the window keeps turning.
+            co_await runOffThread([log = self->m_log, folders, excluded = files.files, takeFresh, now] {
+                settlePartialRewritesIn(log, folders, excluded, takeFresh, now);
+            });
+            if (!self)
+                co_return RescanResult::skippedAnotherInstance();
             if (self->setAsideDamagedRecords() > 0)
                 self->publish(self->store().all());
-            const QList<LeftoverRecording> leftovers = self->scanLeftovers(self->m_captureFolders, files.files, takeFresh, now);
-            const QStringList orphans = self->recordlessStoreFiles(now, takeFresh);
+            const Candidates found = co_await runOffThread(
+                [folders, excluded = files.files, directory = self->m_store.directory(), named = self->audioNamesInStore(),
+                 takeFresh, now] {
+                    return Candidates{leftoversIn(folders, excluded, takeFresh, now),
+                                      recordlessFilesIn(directory, named, now, takeFresh)};
+                });
+            if (!self)
+                co_return RescanResult::skippedAnotherInstance();
+            const QList<LeftoverRecording> &leftovers = found.leftovers;
+            const QStringList &orphans = found.orphans;
             result = RescanResult::ran(leftovers.size(), orphans.size());
             QCoro::Task<> recovering = recoverAll(self, leftovers, orphans, false, now);
             co_await std::move(recovering);

@@ -79,7 +79,8 @@ QCoro::Task<> VoiceCaptureCoordinator::stopVoiceNote(QPointer<VoiceCaptureCoordi
     PendingCapture capture(id, PendingCapture::Kind::voiceNote, QString(), checked->duration.value_or(fallbackDuration),
                            startedAt, projectId, themeId, voicePlaceholder, std::nullopt, std::nullopt,
                            PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
-    if (!self->enqueueOrRescan(file, capture))
+    QCoro::Task<bool> queueing = enqueueOrRescan(self, file, capture);
+    if (!co_await std::move(queueing) || !self)
         co_return;
     self->m_lastVoiceNoteEntryId = id;
     Q_EMIT self->lastVoiceNoteEntryIdChanged();
@@ -130,7 +131,8 @@ QCoro::Task<> VoiceCaptureCoordinator::stopMeeting(QPointer<VoiceCaptureCoordina
     PendingCapture capture(outcome.id, PendingCapture::Kind::meeting, QString(), duration, startedAt, std::nullopt,
                            std::nullopt, meetingPlaceholder, std::move(metadata), outcome.firstImagePath,
                            PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
-    if (!self->enqueueOrRescan(file, capture))
+    QCoro::Task<bool> queueing = enqueueOrRescan(self, file, capture);
+    if (!co_await std::move(queueing) || !self)
         co_return;
     self->dismissCompanion();
     self->m_captureStartedAt.reset();
@@ -173,23 +175,28 @@ VoiceCaptureCoordinator::finishAndCheck(QPointer<VoiceCaptureCoordinator> self, 
     co_return CheckedFile{file, facts.duration};
 }
 
-bool VoiceCaptureCoordinator::enqueueOrRescan(const QString &file, const PendingCapture &capture)
+QCoro::Task<bool> VoiceCaptureCoordinator::enqueueOrRescan(QPointer<VoiceCaptureCoordinator> self, QString file,
+                                                         PendingCapture capture)
 {
+    std::exception_ptr error;
     try {
-        m_queue.enqueue(file, capture);
-        return true;
+        co_await self->m_queue.enqueue(std::move(file), std::move(capture));
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (PendingCaptureStoreError::isRefusedByDisk(error)) {
-            m_diskNotice.refuse(RecordingDiskNotice::Recording::capture, RecordingDiskNotice::Refusal::record);
-            setPhase(Phase::error(diskFullSentence()));
-        } else {
-            setPhase(Phase::error(QStringLiteral("Couldn't queue the recording: ") + describe(error)));
-        }
-        // The file is still in its capture folder: the rescan offers it again.
-        m_queue.rescanAfterFailedStop();
-        return false;
+        error = std::current_exception();
     }
+    if (!error)
+        co_return true;
+    if (!self)
+        co_return false;
+    if (PendingCaptureStoreError::isRefusedByDisk(error)) {
+        self->m_diskNotice.refuse(RecordingDiskNotice::Recording::capture, RecordingDiskNotice::Refusal::record);
+        self->setPhase(Phase::error(self->diskFullSentence()));
+    } else {
+        self->setPhase(Phase::error(QStringLiteral("Couldn't queue the recording: ") + describe(error)));
+    }
+    // The file is still in its capture folder: the rescan offers it again.
+    self->m_queue.rescanAfterFailedStop();
+    co_return false;
 }
 
 } // namespace quorvel

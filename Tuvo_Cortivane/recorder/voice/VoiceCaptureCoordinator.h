@@ -271,7 +271,7 @@ private:
     // The disk refused the running capture's audio (the recorder cut it, or a meeting waits in memory).
     void noticeDiskRefusal();
     // False (and the error phase, and a rescan) when the queue could not take the file.
-    bool enqueueOrRescan(const QString &file, const PendingCapture &capture);
+    static QCoro::Task<bool> enqueueOrRescan(QPointer<VoiceCaptureCoordinator> self, QString file, PendingCapture capture);
 
     // Panel and companion.
     struct CompanionOutcome

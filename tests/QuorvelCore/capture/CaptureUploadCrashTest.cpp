@@ -1,3 +1,4 @@
+#include "TaskRunner.h"
 #include "TempFolderTest.h"
 
 #include "capture/PendingCaptureStore.h"
@@ -10,6 +11,7 @@
 
 using namespace quorvel;
 using namespace Qt::StringLiterals;
+using quorvel::test::runTask;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(CaptureUploadCrashTest, KilledAtAnyPointLosesNothingAndMakesOneNote)
                                      QDateTime(QDate(2026, 12, 16), QTime(9, 0), Qt::UTC), std::nullopt, std::nullopt,
                                      u"p"_s, std::nullopt, std::nullopt, PendingCapture::Origin::uploadFailed,
                                      PendingCapture::Status::waiting(), QUuid::createUuid());
-        store.adopt(source, capture);
+        runTask(store.adopt(source, capture));
 
         const bool killed = runHelper(storeDir, serverFile, dieAt);
         if (killed) {

@@ -320,7 +320,7 @@ TEST_F(CaptureUploadStepsTest, AWholeAttemptOnTheWire)
                                  u"🎤 Processing voice note..."_s, std::nullopt, std::nullopt,
                                  PendingCapture::Origin::recovered, PendingCapture::Status::waiting(),
                                  QUuid::fromString(QString::fromLatin1(upperId)));
-    const PendingCapture stored = store.adopt(writeAudio(), capture);
+    const PendingCapture stored = runTask(store.adopt(writeAudio(), capture));
     const QByteArray objectPath = "/storage/v1/object/journal-recordings/" + upperId + "/6F1C2A3B-4D5E-4F60-8A1B-2C3D4E5F6A7B.m4a";
     backend.on("GET", "/rest/v1/journal_entries", ScriptedReply::json(200, Json::array()));
     backend.on("POST", "/storage/v1/object/list/journal-recordings", ScriptedReply::json(200, Json::array()));

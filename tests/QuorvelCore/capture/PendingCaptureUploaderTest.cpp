@@ -1,3 +1,5 @@
+#include "EventWait.h"
+#include "HeldWorkers.h"
 #include "ManualClock.h"
 #include "ScriptedUploadBackend.h"
 #include "TaskRunner.h"
@@ -46,7 +48,7 @@ protected:
         const PendingCapture capture(QUuid::createUuid(), kind, QString(), 1.0, clock.now().addSecs(-90 * 60),
                                      std::nullopt, std::nullopt, u"🎤 Processing voice note..."_s, std::nullopt,
                                      std::nullopt, origin, PendingCapture::Status::waiting(), QUuid::createUuid());
-        return store->adopt(path, capture);
+        return runTask(store->adopt(path, capture));
     }
 
     PendingCapture reload(const QUuid &id) const
@@ -120,7 +122,7 @@ TEST_F(PendingCaptureUploaderTest, WhatTheServerReportsDecidesTheSteps)
     // "processing" with the audio stored: only the transcription request.
     PendingCapture processing = addCapture();
     processing.uploadedPath = u"stored/path.m4a"_s;
-    store->save(processing);
+    runTask(store->save(processing));
     backend.rows.insert(processing.id, u"processing"_s);
     EXPECT_EQ(run(processing), Outcome::uploaded());
     EXPECT_EQ(backend.uploads + backend.inserts, 0);
@@ -131,7 +133,7 @@ TEST_F(PendingCaptureUploaderTest, WhatTheServerReportsDecidesTheSteps)
     vanished.uploadedPath = u"old/path.m4a"_s;
     vanished.rowInserted = true;
     vanished.transcriptionRequested = true;
-    store->save(vanished);
+    runTask(store->save(vanished));
     EXPECT_EQ(run(vanished), Outcome::uploaded());
     EXPECT_EQ(backend.uploads, 1);
     EXPECT_EQ(backend.inserts, 1);
@@ -144,7 +146,7 @@ TEST_F(PendingCaptureUploaderTest, AMissingAudioFileParksOrFinishes)
     PendingCapture parked = addCapture();
     parked.attempts = 2;
     parked.nextAttemptAt = clock.now();
-    store->save(parked);
+    runTask(store->save(parked));
     QFile::remove(store->audioPath(parked));
     EXPECT_EQ(run(parked), Outcome::parked());
     const PendingCapture saved = reload(parked.id);
@@ -155,7 +157,7 @@ TEST_F(PendingCaptureUploaderTest, AMissingAudioFileParksOrFinishes)
     PendingCapture delivered = addCapture();
     delivered.transcriptionRequested = true;
     delivered.rowInserted = true;
-    store->save(delivered);
+    runTask(store->save(delivered));
     QFile::remove(store->audioPath(delivered));
     EXPECT_EQ(run(delivered), Outcome::uploaded());
     EXPECT_EQ(backend.statusChecks, 0);
@@ -166,7 +168,7 @@ TEST_F(PendingCaptureUploaderTest, ARefusedStepParksTheCaptureStillWaitingWithIt
 {
     PendingCapture capture = addCapture();
     capture.nextAttemptAt = clock.now().addSecs(-5);
-    store->save(capture);
+    runTask(store->save(capture));
     backend.transcriptionFailures = {std::make_exception_ptr(CaptureUploadRefusal(u"turned down"_s))};
     EXPECT_EQ(run(capture), Outcome::parked());
     const PendingCapture saved = reload(capture.id);
@@ -196,4 +198,27 @@ TEST_F(PendingCaptureUploaderTest, InsertCarriesTheCapturesSourceAndOrigin)
     EXPECT_EQ(backend.insertsSeen[0].recordedAt, recovered.recordedAt);
     EXPECT_EQ(backend.insertsSeen[1].sourceType, EntrySourceType::meeting);
     EXPECT_EQ(backend.insertsSeen[1].captureOrigin, CaptureOrigin::mic);
+}
+
+TEST_F(PendingCaptureUploaderTest, EachStepWaitsForTheRecordOfTheLastWrittenOffTheCallingThread)
+{
+    const PendingCapture stored = addCapture();
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> running;
+    {
+        // A disk that stalls under the workers: the record of the upload cannot be written yet.
+        HeldWorkers held;
+        running.emplace(trackOutcome(uploader->run(stored), outcome));
+        ASSERT_TRUE(settleEvents());
+        EXPECT_EQ(backend.uploads, 1);
+        EXPECT_EQ(backend.inserts, 0) << "the row was sent before the record of the upload was on disk";
+        EXPECT_FALSE(outcome->done);
+        EXPECT_FALSE(reload(stored.id).uploadedPath);
+    }
+    ASSERT_TRUE(waitUntil([&outcome] { return outcome->done; }, 30000));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(backend.inserts, 1);
+    EXPECT_EQ(backend.transcriptions, 1);
+    EXPECT_TRUE(store->all().isEmpty());
+    EXPECT_TRUE(PendingCaptureStore(store->directory()).all().isEmpty()) << "uploaded means gone from the disk too";
 }

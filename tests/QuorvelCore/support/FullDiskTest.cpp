@@ -3,6 +3,7 @@
 // written once there is room, and the user is told once what is not kept.
 #include "FileSizeLimit.h"
 #include "ManualClock.h"
+#include "TaskRunner.h"
 #include "TempFolderTest.h"
 
 #include "analytics/AnalyticsPrebuffer.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using quorvel::test::runTask;
 
 namespace quorvel::test {
 namespace {
@@ -198,18 +200,18 @@ TEST_F(FullDiskTest, ACaptureRecordTheDiskRefusesKeepsTheEarlierOneAndIsSaid)
                            QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC), std::nullopt, std::nullopt, u"a.m4a"_s,
                            std::nullopt, std::nullopt, PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(),
                            std::nullopt);
-    store.save(capture);
+    runTask(store.save(capture));
     const QByteArray before = bytesOf(store.recordPath(capture.id));
     ASSERT_FALSE(before.isEmpty());
     capture.lastError = QString(2000, u'e');
     {
         FileSizeLimit full(before.size() + 16);
-        EXPECT_THROW(store.save(capture), PendingCaptureStoreError);
-        EXPECT_THROW(store.save(capture), PendingCaptureStoreError);
+        EXPECT_THROW(runTask(store.save(capture)), PendingCaptureStoreError);
+        EXPECT_THROW(runTask(store.save(capture)), PendingCaptureStoreError);
     }
     EXPECT_EQ(bytesOf(store.recordPath(capture.id)), before);
     EXPECT_TRUE(notices.isUnkept(DiskWriteNotices::waitingRecordings));
-    store.save(capture);
+    runTask(store.save(capture));
     EXPECT_EQ(PendingCaptureStore(store.directory()).find(capture.id).value_or(PendingCapture()).lastError, capture.lastError);
     EXPECT_FALSE(notices.isUnkept(DiskWriteNotices::waitingRecordings));
     ASSERT_EQ(said.count(), 1);

@@ -45,6 +45,7 @@ TEST_F(IslandStatusRowsRetryTest, RetryAllSendsEachStillWaitingRecordingOnce)
     services.uploads = queue.get();
     IslandStatusRowsState rows(services);
     rows.retryAll();
+    settleDisk(); // each Retry sends once its record is written
 
     EXPECT_EQ(queue->activeId(), first.id) << "sent at once, in list order";
     const std::optional<PendingCapture> secondNow = record(second.id);

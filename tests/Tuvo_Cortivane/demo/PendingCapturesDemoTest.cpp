@@ -4,6 +4,7 @@
 #include "PendingCapturesDemo.h"
 #include "capture/PendingCaptureStore.h"
 #include "PrivateTempPath.h"
+#include "TaskRunner.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -38,6 +39,7 @@ TEST_F(PendingCapturesDemoTest, ThreeOwnerlessCapturesAtOnceAndTheAccountsTwoAtI
     };
     const QStringList before = seedingFolders();
     PendingCapturesDemo::seedIfRequested(demoLaunch, app.queue(), service, now);
+    ASSERT_TRUE(waitUntil([&] { return store.all().size() == 3; }));
     EXPECT_EQ(seedingFolders(), before) << "seeding leaves nothing behind";
     QList<PendingCapture> seeded = store.all();
     ASSERT_EQ(seeded.size(), 3);
@@ -88,7 +90,7 @@ TEST_F(PendingCapturesDemoTest, NothingWithoutTheSwitchAndNothingIntoAStoreOutsi
     QTemporaryDir elsewhere;
     const QByteArray previous = qgetenv("TMPDIR");
     qputenv("TMPDIR", elsewhere.path().toUtf8());
-    EXPECT_EQ(PendingCapturesDemo::seedBatch(real.queue(), PendingCapturesDemo::ownerlessFixtures(now)), 0);
+    EXPECT_EQ(test::runTask(PendingCapturesDemo::seedBatch(&real.queue(), PendingCapturesDemo::ownerlessFixtures(now))), 0);
     qputenv("TMPDIR", previous);
     if (previous.isEmpty())
         qunsetenv("TMPDIR");

@@ -27,6 +27,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimeZone>
 #include <QtCore/QTimer>
 
@@ -43,6 +44,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Turns the loop until no worker of the global pool runs (the store's disk steps) and what the last one answered
+// is handled: the disk takes no time on the clock a section reads.
+void waitForWorkers()
+{
+    QElapsedTimer ceiling;
+    ceiling.start();
+    const auto busy = [] { return QThreadPool::globalInstance()->activeThreadCount() > 0; };
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (!busy()) {
+            QCoreApplication::processEvents();
+            if (!busy())
+                return;
+        }
+        if (ceiling.elapsed() > 60000)
+            return;
+        QTimer wake;
+        wake.start(5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 // Runs a task while virtual time moves on in 10 ms steps, as the real clock would under it.
 template<typename T>
 T runInVirtualTime(ManualClock &clock, QCoro::Task<T> task)
@@ -54,7 +77,7 @@ T runInVirtualTime(ManualClock &clock, QCoro::Task<T> task)
     };
     QCoro::Task<> running = trackOutcome(keep(std::move(task), &result), outcome);
     for (int step = 0; step < 100000 && !outcome->done; ++step) {
-        QCoreApplication::processEvents();
+        waitForWorkers();
         if (!outcome->done)
             clock.advance(std::chrono::milliseconds(10));
     }
@@ -83,7 +106,7 @@ void runWithWorkers(ManualClock &clock, QCoro::Task<> task)
     QElapsedTimer ceiling;
     ceiling.start();
     while (!outcome->done && ceiling.elapsed() < 120000) {
-        QCoreApplication::processEvents();
+        waitForWorkers();
         if (outcome->done)
             break;
         if (clock.pendingCount() > 0) {
@@ -283,7 +306,7 @@ TEST_F(UploadQueueProbeTest, QueueLetsOnlyTheSignedInOwnersCapturesThrough)
 
     // Put in place as another run left them: one of B's, one of A's that fails at once once signed out.
     const auto stored = [&](std::optional<QUuid> owner) {
-        return store.adopt(writeVoiceRecording(folder()), makeVoiceCapture(clock.now().addSecs(-100), owner));
+        return runTask(store.adopt(writeVoiceRecording(folder()), makeVoiceCapture(clock.now().addSecs(-100), owner)));
     };
     const PendingCapture ofB = stored(userB());
     probe->queue().kick();
@@ -302,6 +325,7 @@ TEST_F(UploadQueueProbeTest, QueueLetsOnlyTheSignedInOwnersCapturesThrough)
     account->id = userA();
     backend.onUpload = switchAccountToB(ofA, account);
     probe->queue().retry(ofA.id);
+    runTask(store.settled());
     ASSERT_EQ(probe->queue().activeId(), ofA.id);
     runInVirtualTime(clock, waitUntilIdle(&probe->queue(), std::chrono::seconds(20), &clock));
     EXPECT_EQ(account->id, userB());
@@ -327,7 +351,7 @@ TEST_F(UploadQueueProbeTest, WaitsLookFirstAndStopAtTheirLimit)
     QCoro::Task<> gone = waitUntilRecordGone(&store, QUuid::createUuid(), std::chrono::seconds(20), &clock);
     EXPECT_TRUE(gone.isReady());
 
-    const PendingCapture kept = store.adopt(writeVoiceRecording(folder()), makeVoiceCapture(clock.now(), userA()));
+    const PendingCapture kept = runTask(store.adopt(writeVoiceRecording(folder()), makeVoiceCapture(clock.now(), userA())));
     const auto start = clock.monotonic();
     runInVirtualTime(clock, waitUntilRecordGone(&store, kept.id, std::chrono::seconds(2), &clock));
     EXPECT_GE(clock.monotonic() - start, std::chrono::seconds(2));

@@ -32,8 +32,10 @@ TEST_F(LaunchRecoveryTest, ManyFailingCapturesTakeOneAttemptPerTurnOfTheEventLoo
 
     queue->kick();
     EXPECT_EQ(backend.statusChecks, 1) << "one kick makes one attempt and returns";
+    // Each failure ends once its record is written.
     for (int turn = 0; turn < 4 * count && backend.statusChecks < count; ++turn)
-        QCoreApplication::processEvents();
+        settleDisk();
+    settleDisk();
     EXPECT_EQ(backend.statusChecks, count);
     EXPECT_FALSE(queue->activeId());
     EXPECT_EQ(itemIds(), ids) << "every failed capture is listed, oldest recording first";
@@ -60,7 +62,7 @@ TEST(PendingCaptureStoreMemoryTest, ReadsTheFolderOnceAndWritesThrough)
                            u"🎤 Processing voice note..."_s, std::nullopt, std::nullopt,
                            PendingCapture::Origin::uploadFailed, PendingCapture::Status::waiting(), std::nullopt);
     capture.nextAttemptAt = QDateTime(QDate(2026, 5, 1), QTime(9, 5, 0, 300), Qt::UTC);
-    store.save(capture);
+    runTask(store.save(capture));
     const PendingCapture kept = store.all().value(0);
     EXPECT_EQ(kept.recordedAt, QDateTime(QDate(2026, 5, 1), QTime(9, 0), Qt::UTC)) << "kept as the file holds it";
     EXPECT_EQ(kept, PendingCaptureStore(folder.path()).all().value(0));
@@ -68,12 +70,14 @@ TEST(PendingCaptureStoreMemoryTest, ReadsTheFolderOnceAndWritesThrough)
     // A record another program drops in is seen after a reload, not on every read.
     PendingCapture other = capture;
     other.id = QUuid::createUuid();
-    PendingCaptureStore(folder.path()).save(other);
+    const PendingCaptureStore another(folder.path());
+    runTask(another.save(other));
     EXPECT_EQ(store.all().size(), 1);
     store.reload();
     EXPECT_EQ(store.all().size(), 2);
     store.remove(other.id);
     EXPECT_EQ(store.all(), QList<PendingCapture>{kept});
+    runTask(store.settled());
     EXPECT_FALSE(QFile::exists(store.recordPath(other.id)));
 }
 
@@ -148,9 +152,11 @@ TEST_F(LaunchRecoveryTest, DamagedRecordsThatCannotBeSetAsideAreListedForTheUser
 
     // Only the user's Delete removes it, audio included.
     listing.deleteCapture(withAudio.id);
+    settleDisk();
     EXPECT_FALSE(QFile::exists(store->audioPath(withAudio)));
     EXPECT_FALSE(QFile::exists(store->recordPath(withAudio.id)));
     listing.deleteCapture(withoutAudio.id);
+    settleDisk();
     EXPECT_FALSE(QFile::exists(store->recordPath(withoutAudio.id)));
     ASSERT_EQ(listing.items().size(), 1);
     EXPECT_EQ(listing.items().first().id, healthy.id);

@@ -56,6 +56,14 @@ protected:
                                   [this](const Notification &) { ++refreshes; });
     }
 
+    void TearDown() override
+    {
+        // The store's disk steps still out end before the temporary folder goes.
+        if (store)
+            runTask(store->settled());
+        TempFolderTest::TearDown();
+    }
+
     // Lets a fixture give the queue more collaborators (folders, triggers) before it is built.
     virtual void customize(CaptureUploadQueue::Collaborators &) {}
 
@@ -98,7 +106,7 @@ protected:
     }
 
     // Puts a capture straight into the store, as launch recovery or an earlier run left it.
-    PendingCapture addDirectly(const PendingCapture &capture) { return store->adopt(writeRecording(), capture); }
+    PendingCapture addDirectly(const PendingCapture &capture) { return runTask(store->adopt(writeRecording(), capture)); }
 
     std::optional<PendingCapture> record(const QUuid &id) const
     {
@@ -116,12 +124,21 @@ protected:
         return ids;
     }
 
+    // The store's disk steps answer from workers: those asked so far end, and what they resume runs.
+    void settleDisk()
+    {
+        runTask(store->settled());
+        QCoreApplication::processEvents();
+    }
+
     // Lets virtual time run until no upload is active (each scripted step takes 30 ms).
     void waitUntilIdle()
     {
+        // A Retry starts its upload once its record is written.
+        settleDisk();
         for (int i = 0; i < 5000 && queue->activeId(); ++i) {
             clock.advance(std::chrono::milliseconds(10));
-            QCoreApplication::processEvents();
+            settleDisk();
         }
     }
 
@@ -129,7 +146,7 @@ protected:
     {
         for (int i = 0; i < 5000 && record(id); ++i) {
             clock.advance(std::chrono::milliseconds(10));
-            QCoreApplication::processEvents();
+            settleDisk();
         }
     }
 

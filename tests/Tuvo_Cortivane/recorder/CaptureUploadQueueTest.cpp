@@ -1,4 +1,6 @@
 #include "CaptureUploadQueueFixture.h"
+#include "EventWait.h"
+#include "HeldWorkers.h"
 
 #include "capture/CaptureMetadata.h"
 #include "capture/CaptureUploadFailure.h"
@@ -21,7 +23,7 @@ TEST_F(CaptureUploadQueueTest, A_ResumableUploaderAcrossARelaunch)
     backend.stepDelay = Clock::Duration(0);
     backend.insertFailures = {ScriptedUploadBackend::offline()};
     const QString recording = writeRecording();
-    const PendingCapture stored = store->adopt(recording, makeVoiceCapture(0));
+    const PendingCapture stored = runTask(store->adopt(recording, makeVoiceCapture(0)));
     EXPECT_FALSE(QFileInfo::exists(recording));
     EXPECT_TRUE(QFileInfo::exists(store->audioPath(stored)));
     EXPECT_TRUE(stored.audioFileName.endsWith(u".m4a"_s));
@@ -59,7 +61,7 @@ TEST_F(CaptureUploadQueueTest, B_FirstAttemptListingBackOffAndRetry)
     };
     const QString recording = writeRecording();
     const PendingCapture first = makeVoiceCapture(400, userB); // enqueue stamps the signed-in account
-    queue->enqueue(recording, first);
+    runTask(queue->enqueue(recording, first));
 
     EXPECT_FALSE(QFileInfo::exists(recording));
     EXPECT_EQ(record(first.id)->userId, userA);
@@ -84,6 +86,7 @@ TEST_F(CaptureUploadQueueTest, B_FirstAttemptListingBackOffAndRetry)
     EXPECT_FALSE(queue->activeId()); // held until its date
 
     queue->retry(first.id);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), first.id);
     EXPECT_EQ(itemIds(), QList<QUuid>{first.id}); // listed while it uploads
     waitUntilIdle();
@@ -95,8 +98,8 @@ TEST_F(CaptureUploadQueueTest, B_FirstAttemptListingBackOffAndRetry)
 
     const PendingCapture second = makeVoiceCapture(300);
     const PendingCapture third = makeMeetingCapture(200);
-    queue->enqueue(writeRecording(), second);
-    queue->enqueue(writeRecording(u"meetings"_s), third);
+    runTask(queue->enqueue(writeRecording(), second));
+    runTask(queue->enqueue(writeRecording(u"meetings"_s), third));
     EXPECT_EQ(queue->activeId(), second.id);
     EXPECT_EQ(store->all().size(), 2);
     EXPECT_TRUE(queue->items().isEmpty());
@@ -123,9 +126,11 @@ TEST_F(CaptureUploadQueueTest, B_TheNextCaptureStartsInTheStepThatEndsTheLastOne
     const PendingCapture newer = addDirectly(makeVoiceCapture(100));
     queue->kick();
     ASSERT_EQ(queue->activeId(), older.id);
-    // Virtual time alone, no turn of the event loop in between.
-    for (int i = 0; i < 100 && uploaded.isEmpty(); ++i)
+    // Virtual time, and the record writes each step waits for.
+    for (int i = 0; i < 100 && uploaded.isEmpty(); ++i) {
         clock.advance(std::chrono::milliseconds(10));
+        settleDisk();
+    }
     ASSERT_EQ(uploaded, QList<QUuid>{older.id});
     EXPECT_EQ(queue->activeId(), newer.id);
     waitUntilIdle();
@@ -149,7 +154,7 @@ TEST_F(CaptureUploadQueueTest, B_QuittingWaitsForTheUploadUnderWay)
     EXPECT_FALSE(ended);
     for (int i = 0; i < 500 && !ended; ++i) {
         clock.advance(std::chrono::milliseconds(10));
-        QCoreApplication::processEvents();
+        settleDisk();
     }
     EXPECT_TRUE(ended);
     EXPECT_TRUE(uploaded.contains(first.id));
@@ -172,7 +177,7 @@ TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
     EXPECT_EQ(record(bs.id)->attempts, 0);
 
     backend.insertFailures = {ScriptedUploadBackend::offline()};
-    const PendingCapture as = queue->enqueue(writeRecording(), makeVoiceCapture(400));
+    const PendingCapture as = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(400)));
     waitUntilIdle();
     EXPECT_EQ(record(as.id)->userId, userA);
     EXPECT_TRUE(record(as.id)->status.isWaiting());
@@ -188,7 +193,7 @@ TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
     EXPECT_EQ(record(as.id)->attempts, 1);
 
     account.reset();
-    const PendingCapture signedOut = queue->enqueue(writeRecording(), makeVoiceCapture(300));
+    const PendingCapture signedOut = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(300)));
     EXPECT_FALSE(record(signedOut.id)->userId);
     EXPECT_FALSE(queue->activeId());
     EXPECT_EQ(itemIds(), QList<QUuid>{signedOut.id});
@@ -198,6 +203,7 @@ TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
     const QList<QUuid> listed = itemIds();
     EXPECT_EQ(QSet<QUuid>(listed.cbegin(), listed.cend()), (QSet<QUuid>{as.id, signedOut.id}));
     queue->retry(signedOut.id);
+    settleDisk();
     EXPECT_EQ(record(signedOut.id)->userId, userA);
     EXPECT_TRUE(itemIds().contains(signedOut.id));
     EXPECT_EQ(queue->activeId(), signedOut.id);
@@ -212,7 +218,7 @@ TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
             account = userB;
     };
     const int insertsBefore = backend.inserts;
-    queue->enqueue(writeRecording(), interrupted);
+    runTask(queue->enqueue(writeRecording(), interrupted));
     waitUntilIdle();
     backend.onUpload = nullptr;
     EXPECT_EQ(backend.inserts, insertsBefore);
@@ -234,7 +240,7 @@ TEST_F(CaptureUploadQueueTest, E_AccountOwnership)
 TEST_F(CaptureUploadQueueTest, F_DeleteWithAndWithoutTheServer)
 {
     backend.insertFailures = {ScriptedUploadBackend::offline()};
-    const PendingCapture one = queue->enqueue(writeRecording(), makeVoiceCapture(500));
+    const PendingCapture one = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(500)));
     waitUntilIdle();
     ASSERT_TRUE(record(one.id)->uploadedPath);
     queue->deleteCapture(one.id);
@@ -245,7 +251,7 @@ TEST_F(CaptureUploadQueueTest, F_DeleteWithAndWithoutTheServer)
     EXPECT_FALSE(record(one.id));
 
     backend.transcriptionFailures = {ScriptedUploadBackend::refused()};
-    const PendingCapture two = queue->enqueue(writeRecording(), makeVoiceCapture(400));
+    const PendingCapture two = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(400)));
     waitUntilIdle();
     ASSERT_TRUE(record(two.id)->rowInserted);
     failServerDeletes = true;
@@ -262,17 +268,18 @@ TEST_F(CaptureUploadQueueTest, F_DeleteWithAndWithoutTheServer)
     three.rowInserted = true;
     three.transcriptionRequested = true;
     three.status = PendingCapture::Status::awaitingConfirmation();
-    store->save(three);
+    runTask(store->save(three));
     queue->deleteCapture(three.id);
     EXPECT_EQ(serverDeletes.size(), 2);
     EXPECT_FALSE(record(three.id));
 
     PendingCapture four = addDirectly(makeVoiceCapture(200));
     four.status = PendingCapture::Status::awaitingConfirmation();
-    store->save(four);
+    runTask(store->save(four));
     queue->deleteCapture(four.id);
     EXPECT_EQ(serverDeletes.size(), 2);
     EXPECT_FALSE(record(four.id));
+    settleDisk();
     EXPECT_FALSE(QFileInfo::exists(store->audioPath(four)));
 
     PendingCapture five = makeMeetingCapture(100);
@@ -280,7 +287,7 @@ TEST_F(CaptureUploadQueueTest, F_DeleteWithAndWithoutTheServer)
         "image_attachments":[{"path":"probe/images/x.jpg","uploaded_at":"2026-09-18T10:00:00Z"}]})");
     five = addDirectly(five);
     five.status = PendingCapture::Status::awaitingConfirmation();
-    store->save(five);
+    runTask(store->save(five));
     queue->deleteCapture(five.id);
     waitUntilRecordGone(five.id);
     EXPECT_EQ(serverDeletes.last(), five.id);
@@ -290,7 +297,7 @@ TEST_F(CaptureUploadQueueTest, F_DeleteWithAndWithoutTheServer)
 TEST_F(CaptureUploadQueueTest, I_NoteDeletedOnAnotherDevice)
 {
     backend.transcriptionFailures = {ScriptedUploadBackend::refused()};
-    const PendingCapture first = queue->enqueue(writeRecording(), makeVoiceCapture(300));
+    const PendingCapture first = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(300)));
     waitUntilIdle();
     const PendingCapture waiting = *record(first.id);
     EXPECT_TRUE(waiting.uploadedPath && waiting.rowInserted && waiting.status.isWaiting());
@@ -309,7 +316,7 @@ TEST_F(CaptureUploadQueueTest, I_NoteDeletedOnAnotherDevice)
     delivered.uploadedPath = u"probe/delivered.m4a"_s;
     delivered.rowInserted = true;
     delivered.transcriptionRequested = true;
-    store->save(delivered);
+    runTask(store->save(delivered));
     QFile::remove(store->audioPath(delivered));
     const int transcriptionsBefore = backend.transcriptionCalls;
     queue->kick();
@@ -388,6 +395,7 @@ TEST_F(CaptureUploadQueueTest, J_AFailedAttemptWhoseRecordCannotBeWritten)
 
     refusal.lift();
     queue->retry(stored.id);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), stored.id);
     waitUntilIdle();
     EXPECT_TRUE(store->all().isEmpty());
@@ -400,14 +408,14 @@ TEST_F(CaptureUploadQueueTest, M_AnotherCopyRunning)
     earlier.attempts = 1;
     earlier.lastError = u"offline"_s;
     earlier.lastErrorIsConnectivity = true;
-    store->save(earlier);
+    runTask(store->save(earlier));
     otherInstance = true;
 
     queue->kick();
     EXPECT_FALSE(queue->activeId());
     EXPECT_EQ(backend.statusChecks, 0);
 
-    const PendingCapture stopped = queue->enqueue(writeRecording(), makeVoiceCapture(100));
+    const PendingCapture stopped = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(100)));
     EXPECT_EQ(queue->activeId(), stopped.id);
     waitUntilIdle();
     EXPECT_EQ(uploaded, QList<QUuid>{stopped.id});
@@ -420,7 +428,7 @@ TEST_F(CaptureUploadQueueTest, M_AnotherCopyRunning)
     PendingCapture backedOff = addDirectly(makeVoiceCapture(50));
     backedOff.attempts = 2;
     backedOff.nextAttemptAt = clock.now().addSecs(300);
-    store->save(backedOff);
+    runTask(store->save(backedOff));
     const int checks = backend.statusChecks;
     queue->releaseHolds(); // what the network trigger does
     queue->kick();
@@ -432,6 +440,7 @@ TEST_F(CaptureUploadQueueTest, M_AnotherCopyRunning)
     otherInstance = false;
     queue->releaseHolds();
     queue->kick();
+    settleDisk();
     EXPECT_EQ(queue->activeId(), backedOff.id);
     waitUntilIdle();
     EXPECT_TRUE(store->all().isEmpty());
@@ -460,14 +469,14 @@ TEST_F(CaptureUploadQueueTest, N_CaptureMetadataOnEveryInsert)
                && std::abs(at->msecsTo(insert->recordedAt)) < 1000;
     };
 
-    const PendingCapture voice = queue->enqueue(writeRecording(), makeVoiceCapture(5400));
+    const PendingCapture voice = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(5400)));
     waitUntilIdle();
     ASSERT_TRUE(insertOf(voice.id));
     EXPECT_EQ(insertOf(voice.id)->captureOrigin, CaptureOrigin::mic);
     EXPECT_EQ(insertOf(voice.id)->recordedAt, voice.recordedAt);
     EXPECT_TRUE(stampMatches(insertOf(voice.id), "mic"));
 
-    const PendingCapture meeting = queue->enqueue(writeRecording(u"meetings"_s), makeMeetingCapture(600));
+    const PendingCapture meeting = runTask(queue->enqueue(writeRecording(u"meetings"_s), makeMeetingCapture(600)));
     waitUntilIdle();
     EXPECT_TRUE(stampMatches(insertOf(meeting.id), "mic"));
     EXPECT_EQ(insertOf(meeting.id)->metadata->at("meeting").at("capture_mode"), "local");
@@ -482,6 +491,7 @@ TEST_F(CaptureUploadQueueTest, N_CaptureMetadataOnEveryInsert)
     EXPECT_FALSE(queue->activeId()); // never uploaded by itself
     EXPECT_TRUE(itemIds().contains(recovered.id));
     queue->uploadRecovered(recovered.id);
+    settleDisk();
     EXPECT_EQ(record(recovered.id)->userId, userA);
     EXPECT_EQ(queue->activeId(), recovered.id);
     EXPECT_TRUE(itemIds().contains(recovered.id));
@@ -497,9 +507,9 @@ TEST_F(CaptureUploadQueueTest, ParkedCapturesStayListedAndAreNeverRetried)
     QFile::remove(store->audioPath(gone));
     LogCapture log;
     queue->kick();
-    // The parked one finished at once; the next one starts from the event loop, not on this call stack.
-    EXPECT_FALSE(queue->activeId());
-    QCoreApplication::processEvents();
+    // The parked one ends once its record is written; the next one starts then.
+    EXPECT_EQ(queue->activeId(), gone.id);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), next.id);
     waitUntilIdle();
     EXPECT_EQ(record(gone.id)->status, PendingCapture::Status::unrecoverable(u"The recording file is missing."_s));
@@ -516,7 +526,7 @@ TEST_F(CaptureUploadQueueTest, ParkedCapturesStayListedAndAreNeverRetried)
 TEST_F(CaptureUploadQueueTest, ARefusedCaptureWaitsForTheUsersRetryWhateverTriggersTheQueue)
 {
     backend.transcriptionFailures = {std::make_exception_ptr(CaptureUploadRefusal(u"turned down"_s))};
-    const PendingCapture refused = queue->enqueue(writeRecording(), makeVoiceCapture(300));
+    const PendingCapture refused = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(300)));
     waitUntilIdle();
     ASSERT_TRUE(record(refused.id));
     EXPECT_TRUE(record(refused.id)->status.isWaiting());
@@ -536,11 +546,12 @@ TEST_F(CaptureUploadQueueTest, ARefusedCaptureWaitsForTheUsersRetryWhateverTrigg
     EXPECT_FALSE(queue->activeId());
     EXPECT_EQ(backend.statusChecks, checks);
     // Another capture still goes past it.
-    const PendingCapture later = queue->enqueue(writeRecording(), makeVoiceCapture(100));
+    const PendingCapture later = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(100)));
     waitUntilIdle();
     EXPECT_EQ(uploaded, QList<QUuid>{later.id});
 
     queue->retry(refused.id);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), refused.id);
     waitUntilIdle();
     EXPECT_EQ(uploaded, (QList<QUuid>{later.id, refused.id}));
@@ -554,9 +565,23 @@ TEST_F(CaptureUploadQueueTest, EnqueueIntoAStoreThatRefusesPutsTheAudioBack)
     // A folder where the record should go makes its write fail after the audio moved in.
     const PendingCapture capture = makeVoiceCapture(10);
     QDir().mkpath(store->recordPath(capture.id));
-    EXPECT_THROW(queue->enqueue(recording, capture), PendingCaptureStoreError);
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> enqueueing;
+    {
+        // The move in, the refused record and the move back all wait for a worker.
+        HeldWorkers held;
+        enqueueing.emplace(trackOutcome(queue->enqueue(recording, capture), outcome));
+        ASSERT_TRUE(settleEvents());
+        EXPECT_FALSE(outcome->done);
+        EXPECT_TRUE(QFileInfo::exists(recording));
+    }
+    ASSERT_TRUE(test::waitUntil([&outcome] { return outcome->done; }, 30000));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_THROW(std::rethrow_exception(outcome->error), PendingCaptureStoreError);
     EXPECT_TRUE(QFileInfo::exists(recording));
+    EXPECT_FALSE(QFileInfo::exists(QDir(store->directory()).filePath(lowerText(capture.id) + u".m4a"_s)));
     EXPECT_FALSE(queue->activeId());
+    EXPECT_TRUE(queue->items().isEmpty());
 }
 
 TEST_F(CaptureUploadQueueTest, OfflineBackendKeepsTheCaptureWaiting)
@@ -617,8 +642,10 @@ TEST_F(CaptureUploadQueueTest, RevealAndSleepInhibitorFollowTheVisibleCaptureAnd
     hooked.kick();
     EXPECT_EQ(hooked.activeId(), mine.id);
     EXPECT_EQ(activitiesOpen, 1);
-    for (int i = 0; i < 100 && hooked.activeId(); ++i)
+    for (int i = 0; i < 100 && hooked.activeId(); ++i) {
         clock.advance(std::chrono::milliseconds(10));
+        settleDisk();
+    }
     EXPECT_FALSE(hooked.activeId());
     EXPECT_EQ(activitiesOpen, 0);
     EXPECT_EQ(reasons, QStringList{u"Uploading a recording"_s});

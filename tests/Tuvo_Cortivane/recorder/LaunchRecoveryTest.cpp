@@ -1,4 +1,7 @@
 #include "LaunchRecoveryFixture.h"
+#include "EventLoopStall.h"
+#include "HeldPipe.h"
+#include "HeldWorkers.h"
 
 #include "capture/AudioContainerCheck.h"
 
@@ -123,6 +126,7 @@ TEST_F(LaunchRecoveryTest, C_LaunchRecoveryDecidesEveryFile)
     EXPECT_EQ(backend.statusChecks, 0);
 
     queue->uploadRecovered(voiceRecord->id);
+    settleDisk();
     EXPECT_EQ(record(voiceRecord->id)->userId, userA);
     EXPECT_EQ(queue->activeId(), voiceRecord->id);
     EXPECT_TRUE(itemIds().contains(voiceRecord->id));
@@ -152,6 +156,59 @@ TEST_F(LaunchRecoveryTest, C_RemuxThatFailsOrGivesABadFileKeepsTheMeetingFile)
     EXPECT_EQ(records[0].status, Status::unrecoverable(u"Can't be recovered."_s));
     EXPECT_TRUE(records[0].audioFileName.endsWith(u".caf"_s)) << "the remux output failed its check and is gone";
     EXPECT_FALSE(QFile::exists(raw.chopped(3) + u"m4a"_s));
+}
+
+namespace {
+
+// The remux answers a converted file that lies on a stalled disk: a pipe no program writes, whose open waits.
+class StalledRemuxOutputTest : public LaunchRecoveryTest
+{
+protected:
+    void customize(CaptureUploadQueue::Collaborators &collaborators) override
+    {
+        LaunchRecoveryTest::customize(collaborators);
+        collaborators.remuxMeeting = [](QString caf) { return heldOutput(std::move(caf)); };
+    }
+
+    static QCoro::Task<QString> heldOutput(QString caf)
+    {
+        const QString m4a = caf.chopped(3) + QStringLiteral("m4a");
+        if (!makeHeldPipe(m4a))
+            throw std::runtime_error("no pipe");
+        co_return m4a;
+    }
+};
+
+} // namespace
+
+TEST_F(StalledRemuxOutputTest, C_TheRecoveryReadsTheConvertedFileOffTheWindowsThread)
+{
+    const QDateTime now = clock.now();
+    const QString raw = tone(meetings(recorderName(u"meeting_"_s, now.addSecs(-3600), u"caf"_s)), 1.5);
+    setModified(raw, now.addSecs(-600));
+    const QString converted = raw.chopped(3) + u"m4a"_s;
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> running;
+    {
+        // Code that read the pipe on this thread would hold it until the watchdog lets the read go.
+        EventLoopStall stall([converted] { releaseHeldPipe(converted); }, std::chrono::milliseconds(2000));
+        running.emplace(trackOutcome(
+            queue->recoverLeftovers(queue->scanLeftovers({pathTo(u"meetings"_s), pathTo(u"recordings"_s)}, {}, false, now), now),
+            outcome));
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                // The worker's read ends once a writer comes; the window kept turning meanwhile.
+                releaseHeldPipe(converted);
+                return outcome->done;
+            },
+            30000));
+        EXPECT_FALSE(stall.released()) << "the converted file was read on the window's thread";
+    }
+    EXPECT_FALSE(outcome->error);
+    const QList<PendingCapture> records = store->all();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_TRUE(records[0].audioFileName.endsWith(u".caf"_s)) << "a converted file that does not play is not kept";
+    EXPECT_FALSE(QFileInfo::exists(converted));
 }
 
 // K: rescans during a run.
@@ -234,6 +291,38 @@ TEST_F(LaunchRecoveryTest, K_PassesNeverOverlap)
     EXPECT_EQ(store->all().size(), 3);
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(u"couldn't recover"_s)) << line.toStdString();
+}
+
+// A rescan during the run (after a failed stop, or the delayed one) lists, settles and recovers on workers.
+TEST_F(LaunchRecoveryTest, K_ARescanWaitsForTheDiskOffTheWindowsThread)
+{
+    LogCapture log;
+    const QDateTime now = clock.now();
+    const QString name = recorderName(u"recording_"_s, now.addSecs(-3600), u"m4a"_s);
+    const QString recording = tone(recordings(name), 2.0);
+    const QString partial = tone(recordings(u"."_s + name + u".part"_s), 2.0);
+    setModified(recording, now.addSecs(-600));
+    setModified(partial, now.addSecs(-600));
+
+    const auto outcome = std::make_shared<TaskOutcome>();
+    std::optional<QCoro::Task<>> running;
+    {
+        // A disk that stalls under the workers: nothing of the folders is read or changed yet.
+        HeldWorkers held;
+        running.emplace(trackOutcome(queue->rescan(true, now), outcome));
+        ASSERT_TRUE(settleEvents());
+        EXPECT_FALSE(outcome->done);
+        EXPECT_TRUE(QFile::exists(partial)) << "the partial copy was settled on the window's thread";
+        EXPECT_TRUE(QFile::exists(recording));
+        EXPECT_TRUE(store->all().isEmpty());
+    }
+    ASSERT_TRUE(test::waitUntil([&outcome] { return outcome->done; }, 30000));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_FALSE(QFile::exists(recording));
+    ASSERT_EQ(store->all().size(), 1);
+    EXPECT_EQ(store->all().first().status, Status::awaitingConfirmation());
+    EXPECT_EQ(PendingCaptureStore(store->directory()).all().size(), 1);
 }
 
 // L: record-less audio in the store.

@@ -170,8 +170,7 @@ TEST_F(PendingCapturesSectionTest, rowsFollowTheQueueAndActOnIt)
     const int recoveredRow = row(0, PendingCapturesModel::TitleRole).toString() == u"Recovered meeting"_s ? 0 : 1;
     EXPECT_EQ(row(recoveredRow, PendingCapturesModel::UploadTitleRole).toString(), u"Upload"_s);
     model.upload(upperText(recovered.id));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(queue->activeId().has_value());
+    ASSERT_TRUE(test::waitUntil([this] { return queue->activeId().has_value(); }, 10000));
     bool someoneUploads = false;
     for (int i = 0; i < model.count(); ++i)
         someoneUploads |= row(i, PendingCapturesModel::IsUploadingRole).toBool()

@@ -45,14 +45,14 @@ protected:
         PendingCapture capture = addDirectly(makeVoiceCapture(400, owner));
         capture.attempts = 1;
         capture.nextAttemptAt = clock.now().addSecs(secondsAhead);
-        store->save(capture);
+        runTask(store->save(capture));
         return capture;
     }
 
     void advance(std::chrono::milliseconds by)
     {
         clock.advance(by);
-        QCoreApplication::processEvents();
+        settleDisk();
     }
 
     void startAndWaitForTriggers()
@@ -132,7 +132,7 @@ TEST_F(HeadlessStartupTest, HeadlessRunRecoversNothingAndSendsOnlyWhatTheUserAsk
     EXPECT_TRUE(record(other.id)->nextAttemptAt);
     EXPECT_FALSE(queue->activeId());
 
-    const PendingCapture stopped = queue->enqueue(writeRecording(), makeVoiceCapture(10));
+    const PendingCapture stopped = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(10)));
     EXPECT_EQ(queue->activeId(), stopped.id);
     EXPECT_NE(due.id, stopped.id);
 
@@ -176,6 +176,7 @@ TEST_F(QueueStartupTest, D_NetworkReturnSendsWaitingCapturesAtOnce)
     network.report(false);
     EXPECT_FALSE(queue->activeId());
     network.report(true); // first satisfied report: the network came back
+    settleDisk(); // due once the released hold is on disk
     EXPECT_EQ(queue->activeId(), held.id);
     waitUntilIdle();
     EXPECT_EQ(uploaded, QList<QUuid>{held.id});
@@ -187,6 +188,7 @@ TEST_F(QueueStartupTest, D_NetworkReturnSendsWaitingCapturesAtOnce)
     EXPECT_TRUE(record(second.id)->nextAttemptAt);
     network.report(false);
     network.report(true);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), second.id);
     waitUntilIdle();
 }
@@ -195,12 +197,13 @@ TEST_F(QueueStartupTest, D_FirstReportAfterLaunchCountsAsTheNetworkComingBack)
 {
     backend.insertFailures = {ScriptedUploadBackend::offline()};
     startAndWaitForTriggers();
-    const PendingCapture capture = queue->enqueue(writeRecording(), makeVoiceCapture(0));
+    const PendingCapture capture = runTask(queue->enqueue(writeRecording(), makeVoiceCapture(0)));
     waitUntilIdle();
     ASSERT_TRUE(record(capture.id));
     EXPECT_GT(record(capture.id)->nextAttemptAt.value_or(QDateTime()), clock.now().addSecs(30));
 
     network.report(true);
+    settleDisk();
     EXPECT_EQ(queue->activeId(), capture.id);
     waitUntilIdle();
     EXPECT_EQ(uploaded, QList<QUuid>{capture.id});
@@ -238,6 +241,7 @@ TEST_F(QueueStartupTest, AccountChangeAfterTriggersReleasesThatAccountsHolds)
     accountChanged();
     EXPECT_TRUE(itemIds().contains(theirs.id));
     EXPECT_FALSE(itemIds().contains(mine.id));
+    settleDisk();
     EXPECT_EQ(queue->activeId(), theirs.id);
     EXPECT_TRUE(record(mine.id)->nextAttemptAt) << "another account's hold stays";
     waitUntilIdle();
