@@ -353,11 +353,15 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
         co_return path;
     }
 
-    // Wait up to a second for the movie header that tells the file's real length.
+    // Wait up to a second for the movie header that tells the file's real length. The file is read on a worker: a
+    // disk that stalls holds only the stop.
+    const auto measure = [path] { return AudioContainerCheck::containerDuration(path); };
     std::optional<double> measured;
     const Clock::Duration deadline = m_clock.monotonic() + std::chrono::milliseconds(1000);
     while (m_clock.monotonic() < deadline) {
-        measured = AudioContainerCheck::containerDuration(path);
+        measured = co_await runOffThread(measure);
+        if (!self)
+            co_return path;
         if (measured)
             break;
         co_await m_clock.sleep(std::chrono::milliseconds(50));
@@ -365,7 +369,7 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
             co_return path;
     }
     if (!measured)
-        measured = AudioContainerCheck::containerDuration(path);
+        measured = co_await runOffThread(measure);
 
     if (measured && AudioContainerCheck::isCatastrophicallyShort(*measured, expected)) {
         throw RecorderError::recordingUnusable(

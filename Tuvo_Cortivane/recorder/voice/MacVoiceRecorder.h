@@ -46,9 +46,10 @@ public:
 // are exactly 40 s), the watchdog re-kicks a stalled capture every 2 s (the Pulse recorder reconnects to a
 // restarted server into the same file) and gives up (`gaveUp`) after `serverLostAttempts` re-kicks without a sound
 // server; the running time then becomes what the file holds and the coordinator stops, queues the file and shows
-// the reason. The silence rule runs on `Clock::monotonic()`. The recorder is made and finished, its folder made and
-// a cancelled take removed, on a worker (QtConcurrent); `fileWorkSettled` waits for that work, so an owner can wait
-// for it before the folder goes, and the quit waits for a removal.
+// the reason. The silence rule runs on `Clock::monotonic()`. The recorder is made and finished, its folder made, its
+// finished file measured and a cancelled take removed, on a worker (QtConcurrent); `fileWorkSettled` waits for what
+// makes, finishes or removes a file, so an owner can wait for it before the folder goes, and the quit waits for a
+// removal.
 class MacVoiceRecorder : public QObject
 {
     Q_OBJECT

@@ -12,7 +12,9 @@
 #include "support/Clock.h"
 #include "capture/AudioContainerCheck.h"
 #include "MacVoiceRecorder.h"
+#include "EventLoopStall.h"
 #include "EventWait.h"
+#include "HeldPipe.h"
 #include "HeldWorkers.h"
 #include "support/ExitWork.h"
 
@@ -26,6 +28,11 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace quorvel;
 using namespace std::chrono_literals;
@@ -356,6 +363,50 @@ TEST_F(MacVoiceRecorderTest, TheRecordingsFolderIsMadeOnAWorker)
     fresh.cancelRecording();
     test::runTask(fresh.fileWorkSettled());
     EXPECT_FALSE(QFile::exists(take));
+}
+
+// The stop reads the finished file for its length. Held here by a pipe no program writes in the file's place; once a
+// reader waits on it, the finished file takes its place and the reader is let go.
+TEST_F(MacVoiceRecorderTest, TheStopReadsTheFinishedFileOffTheWindowsThread)
+{
+    start();
+    const QString path = recorder.currentURL();
+    runFor(1.0);
+    const QString pipe = pathTo(QStringLiteral("held"));
+    const QString finished = pathTo(QStringLiteral("finished.m4a"));
+    {
+        QFile file(finished);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::Mp4Boxes::finishedRecording(1.0));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(test::makeHeldPipe(pipe, path));
+    const auto letGoOnceRead = [pipe, finished, path] {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return;
+        ::rename(QFile::encodeName(finished).constData(), QFile::encodeName(path).constData());
+        ::close(writer);
+    };
+
+    std::optional<QString> stopped;
+    std::exception_ptr error;
+    bool done = false;
+    {
+        const test::EventLoopStall stall(letGoOnceRead);
+        auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                letGoOnceRead();
+                if (!done && clock.pendingCount() > 0)
+                    clock.advance(50ms);
+                return done;
+            },
+            30000));
+        EXPECT_FALSE(stall.released()) << "the window's thread waited " << stall.longestMs() << " ms on the file";
+    }
+    EXPECT_FALSE(error);
+    EXPECT_EQ(stopped, path);
 }
 
 TEST_F(MacVoiceRecorderTest, LevelFollowsTheInputPower)
