@@ -292,8 +292,9 @@ TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
         ASSERT_NO_FATAL_FAILURE(row.event(fresh));
         EXPECT_EQ(composer->phase(), row.to) << composer->phaseName().toStdString();
         EXPECT_EQ(composer->errorText(), row.error);
-        // Stray takes are cancelled before the next row.
+        // Stray takes are cancelled, and a stop still reading its file ends, before the next row.
         composer->recorder().cancelRecording();
+        ASSERT_TRUE(waitFor([this] { return composer->phase() != Phase::transcribing; }));
     }
 }
 
