@@ -3,6 +3,7 @@
 #include "processes/ChildProgram.h"
 #include "processes/ChildPrograms.h"
 #include "support/Clock.h"
+#include "support/OffThread.h"
 
 #include "ScreenTextOrder.h"
 #include "ScreenshotPortal.h"
@@ -147,7 +148,7 @@ QString DesktopScreenTextCapture::newCaptureFile() const
 }
 
 ScreenCaptureResult DesktopScreenTextCapture::kept(const QString &file, const QString &source, int exitCode,
-                                                   qint64 elapsedMs) const
+                                                   qint64 elapsedMs)
 {
     const QFileInfo info(file);
     const qint64 size = info.exists() ? info.size() : -1;
@@ -194,9 +195,12 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::captureWithPortal()
     case ScreenshotPortal::Answer::Kind::picture:
         break;
     }
-    // The portal leaves its picture among the user's own; a capture lives only in the private folder.
-    if (!QFile::rename(answer.file, file) && QFile::copy(answer.file, file))
-        QFile::remove(answer.file);
+    // The portal leaves its picture among the user's own; a capture lives only in the private folder. That folder
+    // is often on another file system (the runtime folder), where a rename copies the few megabytes: on a worker.
+    co_await runOffThread([from = answer.file, file] {
+        if (!QFile::rename(from, file) && QFile::copy(from, file))
+            QFile::remove(from);
+    });
     co_return kept(file, QStringLiteral("the screenshot portal"), 0, started.elapsed());
 }
 

@@ -54,7 +54,7 @@ private:
     QCoro::Task<ScreenCaptureResult> captureWithPortal();
     // A new file's path in the private folder, made (0700) when missing; empty when it cannot be made.
     QString newCaptureFile() const;
-    ScreenCaptureResult kept(const QString &file, const QString &source, int exitCode, qint64 elapsedMs) const;
+    static ScreenCaptureResult kept(const QString &file, const QString &source, int exitCode, qint64 elapsedMs);
 
     Setup m_setup;
     std::shared_ptr<ChildProgram> m_running;

@@ -129,11 +129,14 @@ bool runDictationStartProbeIfRequested(const QStringList &arguments)
     setup.recordingSeconds = [own] { return own ? own->recorder.recordingDuration() : 0.0; };
     setup.microphonePermission = &defaultSourcePermission;
     fireAndForget(
-        [](DictationStartProbeSetup setup) -> QCoro::Task<> {
+        [](DictationStartProbeSetup setup, OwnDictation *own) -> QCoro::Task<> {
             ProbeReport report(dictationStartProbeTag);
             co_await runDictationStartProbe(report, std::move(setup), StartProbeTiming::system());
+            // The last cancelled dictation's file is removed on a worker, before the scratch folder goes.
+            if (own)
+                co_await own->recorder.fileWorkSettled();
             quitAfterReport(report.lines(), QStringLiteral("dictation-start.txt"));
-        }(std::move(setup)),
+        }(std::move(setup), own),
         QStringLiteral("DictationStartProbe"));
     return true;
 }

@@ -5,7 +5,10 @@
 #include "MicrophoneProbe.h"
 #include "LivePace.h"
 #include "support/Clock.h"
+#include "support/ExitWork.h"
+#include "support/FireAndForget.h"
 #include "support/Logger.h"
+#include "support/OffThread.h"
 #include "support/SignalWake.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -162,9 +165,14 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     if (!allowed)
         throw RecorderError::permissionDenied();
 
+    // A cancelled take's file goes first: the new one may have its name.
+    while (m_removals > 0) {
+        const bool alive = co_await SignalWake(this, &MacVoiceRecorder::fileWorkChanged);
+        if (!alive || !self)
+            co_return;
+    }
+
     const QString folder = QDir(m_workingFolder).filePath(m_subdirectory);
-    if (!QDir().mkpath(folder))
-        throw QuorvelError(QStringLiteral("Couldn't create the recordings folder ") + folder + QStringLiteral("."));
     const qint64 milliseconds = m_clock.now().toMSecsSinceEpoch();
     const QString path = QDir(folder).filePath(QStringLiteral("recording_%1.m4a").arg(milliseconds));
     m_currentURL = path;
@@ -174,14 +182,24 @@ QCoro::Task<> MacVoiceRecorder::runStart()
     settings.channels = 1;
     settings.bitRate = m_bitRate;
     settings.holdRefusedAudio = m_holdRefusedAudio;
-    // Opening the sound server and the file can block: never on the UI thread.
-    QFuture<StartedRecorder> future = QtConcurrent::run(createAndRecord, &m_input, path, settings);
+    // Making the folder, opening the sound server and the file can block: never on the UI thread.
+    beginFileWork();
+    QFuture<StartedRecorder> future = QtConcurrent::run([input = &m_input, folder, path, settings] {
+        if (!QDir().mkpath(folder)) {
+            StartedRecorder failed;
+            failed.error = std::make_exception_ptr(
+                QuorvelError(QStringLiteral("Couldn't create the recordings folder ") + folder + QStringLiteral(".")));
+            return failed;
+        }
+        return createAndRecord(input, path, settings);
+    });
     StartedRecorder started = co_await future;
     if (!self) {
         if (started.recorder)
             finishInBackground(started.recorder);
         co_return;
     }
+    endFileWork();
     if (started.error)
         std::rethrow_exception(started.error);
 
@@ -323,21 +341,27 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
     setSilent(false);
 
     // Finishing the file (encoder flush, rewrite) can take a moment on long recordings.
+    beginFileWork();
     QFuture<void> finishing = QtConcurrent::run(finishInBackground, recorder);
     co_await finishing;
     if (!self)
         co_return path;
+    endFileWork();
     // The file is cut where the disk refused it: its length says nothing of the microphone.
     if (m_diskRefused) {
         m_heldAudio = recorder->takeRecordingHeldInMemory();
         co_return path;
     }
 
-    // Wait up to a second for the movie header that tells the file's real length.
+    // Wait up to a second for the movie header that tells the file's real length. The file is read on a worker: a
+    // disk that stalls holds only the stop.
+    const auto measure = [path] { return AudioContainerCheck::containerDuration(path); };
     std::optional<double> measured;
     const Clock::Duration deadline = m_clock.monotonic() + std::chrono::milliseconds(1000);
     while (m_clock.monotonic() < deadline) {
-        measured = AudioContainerCheck::containerDuration(path);
+        measured = co_await runOffThread(measure);
+        if (!self)
+            co_return path;
         if (measured)
             break;
         co_await m_clock.sleep(std::chrono::milliseconds(50));
@@ -345,7 +369,7 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
             co_return path;
     }
     if (!measured)
-        measured = AudioContainerCheck::containerDuration(path);
+        measured = co_await runOffThread(measure);
 
     if (measured && AudioContainerCheck::isCatastrophicallyShort(*measured, expected)) {
         throw RecorderError::recordingUnusable(
@@ -356,6 +380,38 @@ QCoro::Task<QString> MacVoiceRecorder::stopRecording()
     co_return path;
 }
 
+void MacVoiceRecorder::beginFileWork()
+{
+    ++m_fileWork;
+}
+
+void MacVoiceRecorder::endFileWork()
+{
+    --m_fileWork;
+    Q_EMIT fileWorkChanged();
+}
+
+QCoro::Task<> MacVoiceRecorder::fileWorkSettled()
+{
+    const QPointer<MacVoiceRecorder> alive(this);
+    while (alive && m_fileWork > 0)
+        co_await SignalWake(this, &MacVoiceRecorder::fileWorkChanged);
+}
+
+QCoro::Task<> MacVoiceRecorder::removeCancelledTake(QString path)
+{
+    const QPointer<MacVoiceRecorder> alive(this);
+    // The quit waits for it: a take left in the folder would be offered again as a recording at the next start.
+    const ExitWork::Hold quitWaits = ExitWork::shared().hold(ExitWork::Kind::recording);
+    ++m_removals;
+    beginFileWork();
+    co_await runOffThread([path] { QFile::remove(path); });
+    if (!alive)
+        co_return;
+    --m_removals;
+    endFileWork();
+}
+
 void MacVoiceRecorder::cancelRecording()
 {
     if (!m_isRecording)
@@ -364,7 +420,7 @@ void MacVoiceRecorder::cancelRecording()
     m_recorder.reset();
     stopTimers();
     if (!m_currentURL.isEmpty())
-        QFile::remove(m_currentURL);
+        fireAndForget(removeCancelledTake(m_currentURL), QStringLiteral("MacVoiceRecorder.cancelRecording"));
     m_currentURL.clear();
     m_heldAudio.clear();
     setRecording(false);

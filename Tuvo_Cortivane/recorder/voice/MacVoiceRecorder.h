@@ -46,8 +46,10 @@ public:
 // are exactly 40 s), the watchdog re-kicks a stalled capture every 2 s (the Pulse recorder reconnects to a
 // restarted server into the same file) and gives up (`gaveUp`) after `serverLostAttempts` re-kicks without a sound
 // server; the running time then becomes what the file holds and the coordinator stops, queues the file and shows
-// the reason. The silence rule runs on `Clock::monotonic()`. The recorder is made and finished on a worker
-// (QtConcurrent).
+// the reason. The silence rule runs on `Clock::monotonic()`. The recorder is made and finished, its folder made, its
+// finished file measured and a cancelled take removed, on a worker (QtConcurrent); `fileWorkSettled` waits for what
+// makes, finishes or removes a file, so an owner can wait for it before the folder goes, and the quit waits for a
+// removal.
 class MacVoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -103,8 +105,10 @@ public:
     QCoro::Task<> startRecording();
     // The finished file's path; throws RecorderError (notRecording, recordingUnusable).
     QCoro::Task<QString> stopRecording();
-    // Stops and deletes the current file; nothing when not recording.
+    // Stops and deletes the current file (on a worker, before any next start); nothing when not recording.
     void cancelRecording();
+    // Ends once no worker makes, finishes or removes a file of this recorder (or the recorder is gone).
+    QCoro::Task<> fileWorkSettled();
     // The silence warning's state without a recording ("--demo-silence-warning").
     void showSilenceForDemo() { setSilent(true); }
 
@@ -117,12 +121,18 @@ Q_SIGNALS:
     void isSilentChanged();
     void diskRefusedChanged();
     void startSettled();
+    // A worker's file work ended.
+    void fileWorkChanged();
     // The capture cannot go on (the sound server is gone for good); the owner should stop the recording
     // and keep the file. `sentence` is for the user.
     void gaveUp(const QString &sentence);
 
 private:
     QCoro::Task<> runStart();
+    // Removes a cancelled take's file on a worker; a start waits until it is gone.
+    QCoro::Task<> removeCancelledTake(QString path);
+    void beginFileWork();
+    void endFileWork();
     void startTimers();
     void stopTimers();
     void durationTick();
@@ -163,6 +173,9 @@ private:
     std::shared_ptr<AudioRecorder> m_recorder;
     // A start in flight (from before the microphone check until the recorder runs or fails).
     bool m_starting = false;
+    // Cancelled takes being removed, and all work on workers that touches the folder (removals included).
+    int m_removals = 0;
+    int m_fileWork = 0;
     std::exception_ptr m_startError;
     std::unique_ptr<ClockTimer> m_durationTimer;
     std::unique_ptr<ClockTimer> m_levelTimer;

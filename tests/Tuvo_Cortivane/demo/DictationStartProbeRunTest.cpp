@@ -12,6 +12,7 @@
 #include "audio/PulseAudioInput.h"
 #include "recorder/voice/MacVoiceRecorder.h"
 #include "EventWait.h"
+#include "TaskRunner.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -75,6 +76,8 @@ TEST_F(DictationStartProbeRunTest, ThreePressesGoLiveOnTheMicrophoneAndEachDicta
         EXPECT_EQ(mine.filter(u"mic live (recorder.isRecording) at "_s).size(), 1) << round;
         EXPECT_EQ(mine.last(), prefix + u"cancelled, phase = idle"_s);
     }
+    // The last cancelled dictation's file is removed on a worker.
+    runTask(recorder.fileWorkSettled());
     EXPECT_TRUE(filesUnder(folder.path()).filter(u".m4a"_s).isEmpty()) << "every cancelled dictation's file is deleted";
 }
 

@@ -338,6 +338,8 @@ TEST_F(DictationHUDTest, AFullDiskIsSaidWhileListening)
     EXPECT_EQ(bound.hint(), u"Meta+Shift+D insert · esc cancel"_s);
     voice.cancelRecording();
     coordinator.setPhase(Phase::idle);
+    // The take is removed on a worker, before its folder goes.
+    runTask(voice.fileWorkSettled());
 }
 
 // The HUD never asks for the keyboard, in each of its states: keys typed during a recording stay with the program

@@ -86,6 +86,13 @@ public:
         busy = std::make_unique<QSignalSpy>(composer.get(), &MacNoteComposer::busyChanged);
     }
 
+    // A cancelled take is removed on a worker, which must be done before the folder goes.
+    void TearDown() override
+    {
+        runTask(composer->recorder().fileWorkSettled());
+        ChatDetailPageTest::TearDown();
+    }
+
     // The recorder's access check and file work run on worker threads and its stop polls the file in
     // virtual time: turn both until `done`, with a generous real-time ceiling.
     bool waitFor(const std::function<bool()> &done)
@@ -285,8 +292,9 @@ TEST_F(MacNoteComposerTest, everyTransitionOfThePhaseTable)
         ASSERT_NO_FATAL_FAILURE(row.event(fresh));
         EXPECT_EQ(composer->phase(), row.to) << composer->phaseName().toStdString();
         EXPECT_EQ(composer->errorText(), row.error);
-        // Stray takes are cancelled before the next row.
+        // Stray takes are cancelled, and a stop still reading its file ends, before the next row.
         composer->recorder().cancelRecording();
+        ASSERT_TRUE(waitFor([this] { return composer->phase() != Phase::transcribing; }));
     }
 }
 
@@ -355,7 +363,8 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     EXPECT_EQ(takes().size(), 1);
     composer->cancelVoice();
-    EXPECT_TRUE(takes().isEmpty());
+    // A cancelled take is removed on a worker.
+    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
 
     // Transcription failed, and nothing was heard.
     for (auto error : {std::make_exception_ptr(EntryConversationError::network(u"offline"_s)),
@@ -370,7 +379,7 @@ TEST_F(MacNoteComposerTest, noTakeFileIsLeftAfterAnyOutcome)
     ASSERT_NO_FATAL_FAILURE(record());
     composer->handleDisappear();
     EXPECT_FALSE(composer->recorder().isRecording());
-    EXPECT_TRUE(takes().isEmpty());
+    EXPECT_TRUE(waitFor([this] { return takes().isEmpty(); }));
 }
 
 TEST_F(MacNoteComposerTest, theBarGoingAwayStopsTakesButNotWorkUnderWay)

@@ -1,5 +1,9 @@
+#include "EventLoopStall.h"
+#include "EventWait.h"
+#include "HeldPipe.h"
 #include "PrivateSessionBus.h"
 #include "ScreenshotPortalStandIn.h"
+#include "TaskRunner.h"
 
 #include "DesktopScreenTextCapture.h"
 
@@ -12,6 +16,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +129,58 @@ TEST_F(ScreenshotPortalTest, ACancelWhileThePortalAsksEndsTheCaptureAndNoPortalF
     const ScreenCaptureResult failed = QCoro::waitFor(alone.capture());
     EXPECT_EQ(failed.kind, ScreenCaptureResult::Kind::unavailable) << "no portal: nothing to select again";
     EXPECT_TRUE(captures().isEmpty());
+}
+
+// The portal keeps its screenshots among the user's pictures, on another file system than the private folder (the
+// runtime folder lives in memory): no rename takes them there, the picture is copied, and a disk that stalls holds
+// the copy. A path under /proc to a file this test holds open is such a picture: /proc is a file system of its own.
+TEST_F(ScreenshotPortalTest, APictureOnAnotherFileSystemIsCopiedInOffTheWindowsThread)
+{
+    offerPortal();
+    const auto throughProc = [](int handle) {
+        return QUrl::fromLocalFile(u"/proc/%1/fd/%2"_s.arg(::getpid()).arg(handle)).toString();
+    };
+
+    // A pipe no program writes: opening it to copy waits until a writer comes.
+    QDir().mkpath(root.filePath(u"Pictures"_s));
+    const QString pipe = root.filePath(u"Pictures/Screenshot.png"_s);
+    ASSERT_TRUE(makeHeldPipe(pipe));
+    const int pipeHandle = ::open(QFile::encodeName(pipe).constData(), O_PATH);
+    ASSERT_GE(pipeHandle, 0);
+    standIn->uri = throughProc(pipeHandle);
+    DesktopScreenTextCapture held = makeCapture();
+    auto outcome = std::make_shared<TaskOutcome>();
+    {
+        const EventLoopStall stall([pipe] { releaseHeldPipe(pipe); });
+        QCoro::Task<> capturing = trackOutcome(held.capture(), outcome);
+        // Let go once the copy waits on the pipe (a reader opening it is counted), wherever it waits.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                releaseHeldPipe(pipe);
+                return outcome->done;
+            },
+            30000));
+        EXPECT_FALSE(stall.released()) << "the window's thread waited " << stall.longestMs() << " ms on the copy";
+    }
+    ::close(pipeHandle);
+    EXPECT_FALSE(outcome->error);
+    EXPECT_TRUE(captures().isEmpty()) << "an empty copy is no capture";
+
+    // A picture that is there is copied in whole; the portal's own stays where /proc cannot remove it.
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/5+hHgAHggJ/PchI7wAAAABJRU5ErkJggg==");
+    QFile::remove(pipe);
+    QFile picture(portalPicture(png));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    standIn->uri = throughProc(picture.handle());
+    DesktopScreenTextCapture capture = makeCapture();
+    const ScreenCaptureResult taken = QCoro::waitFor(capture.capture());
+    ASSERT_EQ(taken.kind, ScreenCaptureResult::Kind::image);
+    EXPECT_EQ(QFileInfo(taken.file).absolutePath(), root.filePath(u"captures"_s));
+    QFile copied(taken.file);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), png);
+    QFile::remove(taken.file);
 }
 
 } // namespace

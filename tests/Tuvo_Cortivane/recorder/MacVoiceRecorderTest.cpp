@@ -12,7 +12,11 @@
 #include "support/Clock.h"
 #include "capture/AudioContainerCheck.h"
 #include "MacVoiceRecorder.h"
+#include "EventLoopStall.h"
 #include "EventWait.h"
+#include "HeldPipe.h"
+#include "HeldWorkers.h"
+#include "support/ExitWork.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -20,9 +24,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace quorvel;
 using namespace std::chrono_literals;
@@ -41,9 +51,38 @@ QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T> *result, std::excepti
     *done = true;
 }
 
+// A microphone whose access check waits on its worker until the test lets it go.
+class HeldAccessCheck final : public AudioInput
+{
+public:
+    explicit HeldAccessCheck(AudioInput &inner)
+        : m_inner(inner)
+    {
+    }
+    bool microphoneAvailable() override
+    {
+        entered.release();
+        letGo.acquire();
+        return m_inner.microphoneAvailable();
+    }
+    std::shared_ptr<AudioRecorder> createRecorder(const QString &path, const AudioRecorderSettings &settings) override
+    {
+        return m_inner.createRecorder(path, settings);
+    }
+
+    QSemaphore entered;
+    QSemaphore letGo;
+
+private:
+    AudioInput &m_inner;
+};
+
 class MacVoiceRecorderTest : public test::TempFolderTest
 {
 protected:
+    // A worker that made or removed a file once the folder is gone would leave it behind.
+    void TearDown() override { test::runTask(recorder.fileWorkSettled()); }
+
     test::ManualClock clock;
     InMemoryAudioInput input;
     MacVoiceRecorder recorder{QStringLiteral("recordings"), 128000, input, clock, folder()};
@@ -266,7 +305,7 @@ TEST_F(MacVoiceRecorderTest, CancelDeletesTheFileAndKeepsTheStallFlag)
     runFor(2.0); // the recorder's time does not move: the watchdog flags a stall
     EXPECT_TRUE(recorder.captureStalled());
     recorder.cancelRecording();
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(path); }));
     EXPECT_TRUE(recorder.currentURL().isEmpty());
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(recorder.recordingDuration(), 0.0);
@@ -274,6 +313,100 @@ TEST_F(MacVoiceRecorderTest, CancelDeletesTheFileAndKeepsTheStallFlag)
     EXPECT_EQ(clock.pendingCount(), 0);
     start();
     EXPECT_FALSE(recorder.captureStalled());
+}
+
+TEST_F(MacVoiceRecorderTest, ACancelledTakeIsRemovedOnAWorkerBeforeTheNextTakeStartsAndTheQuitWaitsForIt)
+{
+    start();
+    const QString cancelled = recorder.currentURL();
+    ASSERT_TRUE(QFile::exists(cancelled));
+    const int quitWaitsFor = ExitWork::shared().pending().value(ExitWork::Kind::recording);
+    std::optional<QCoro::Task<>> next;
+    {
+        test::HeldWorkers held;
+        recorder.cancelRecording();
+        EXPECT_FALSE(recorder.isRecording());
+        // The recordings folder may be on a disk that stalls: the window's thread removes nothing.
+        EXPECT_TRUE(QFile::exists(cancelled)) << "the take was removed on the calling thread";
+        // A take the quit left there would be offered again as a recording at the next start.
+        EXPECT_EQ(ExitWork::shared().pending().value(ExitWork::Kind::recording), quitWaitsFor + 1);
+        next.emplace(recorder.startRecording());
+    }
+    test::runTask(std::move(*next));
+    ASSERT_TRUE(recorder.isRecording());
+    // Started in the same millisecond, the new take has the cancelled one's name: the removal went first.
+    EXPECT_EQ(recorder.currentURL(), cancelled);
+    EXPECT_TRUE(QFile::exists(recorder.currentURL()));
+    EXPECT_EQ(ExitWork::shared().pending().value(ExitWork::Kind::recording), quitWaitsFor);
+}
+
+TEST_F(MacVoiceRecorderTest, TheRecordingsFolderIsMadeOnAWorker)
+{
+    HeldAccessCheck microphone(input);
+    MacVoiceRecorder fresh{QStringLiteral("fresh"), 128000, microphone, clock, folder()};
+    auto outcome = std::make_shared<test::TaskOutcome>();
+    QCoro::Task<> starting = test::trackOutcome(fresh.startRecording(), outcome);
+    ASSERT_TRUE(microphone.entered.tryAcquire(1, 30000));
+    {
+        // The check's worker takes the last hold once it answers: every worker is held from then on.
+        test::HeldWorkers held;
+        microphone.letGo.release();
+        ASSERT_TRUE(test::waitUntil([&] { return !fresh.currentURL().isEmpty() || outcome->done; }, 30000));
+        // A folder on a disk that stalls would hold the window.
+        EXPECT_FALSE(QFileInfo::exists(pathTo(QStringLiteral("fresh")))) << "the folder was made on the calling thread";
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return outcome->done; }, 30000));
+    EXPECT_FALSE(outcome->error);
+    ASSERT_TRUE(fresh.isRecording());
+    const QString take = fresh.currentURL();
+    EXPECT_TRUE(QFile::exists(take));
+    fresh.cancelRecording();
+    test::runTask(fresh.fileWorkSettled());
+    EXPECT_FALSE(QFile::exists(take));
+}
+
+// The stop reads the finished file for its length. Held here by a pipe no program writes in the file's place; once a
+// reader waits on it, the finished file takes its place and the reader is let go.
+TEST_F(MacVoiceRecorderTest, TheStopReadsTheFinishedFileOffTheWindowsThread)
+{
+    start();
+    const QString path = recorder.currentURL();
+    runFor(1.0);
+    const QString pipe = pathTo(QStringLiteral("held"));
+    const QString finished = pathTo(QStringLiteral("finished.m4a"));
+    {
+        QFile file(finished);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::Mp4Boxes::finishedRecording(1.0));
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(test::makeHeldPipe(pipe, path));
+    const auto letGoOnceRead = [pipe, finished, path] {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return;
+        ::rename(QFile::encodeName(finished).constData(), QFile::encodeName(path).constData());
+        ::close(writer);
+    };
+
+    std::optional<QString> stopped;
+    std::exception_ptr error;
+    bool done = false;
+    {
+        const test::EventLoopStall stall(letGoOnceRead);
+        auto driver = settle(recorder.stopRecording(), &stopped, &error, &done);
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                letGoOnceRead();
+                if (!done && clock.pendingCount() > 0)
+                    clock.advance(50ms);
+                return done;
+            },
+            30000));
+        EXPECT_FALSE(stall.released()) << "the window's thread waited " << stall.longestMs() << " ms on the file";
+    }
+    EXPECT_FALSE(error);
+    EXPECT_EQ(stopped, path);
 }
 
 TEST_F(MacVoiceRecorderTest, LevelFollowsTheInputPower)
