@@ -245,7 +245,8 @@ QCoro::Task<ScreenCaptureResult> DesktopScreenTextCapture::capture()
 QCoro::Task<TextRecognitionResult> DesktopScreenTextCapture::recognize(QString file)
 {
     const QStringList languages = QLocale::system().uiLanguages();
-    co_return co_await QtConcurrent::run([file, languages] { return recognizeImage(file, languages); });
+    co_return co_await resultInALaterTurn(
+        QtConcurrent::run([file, languages] { return recognizeImage(file, languages); }));
 }
 
 TextRecognitionResult DesktopScreenTextCapture::recognizeImage(const QString &file, const QStringList &uiLanguages)

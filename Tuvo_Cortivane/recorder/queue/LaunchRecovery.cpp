@@ -216,7 +216,7 @@ QString CaptureUploadQueue::RescanResult::description() const
 QCoro::Task<AudioFacts> CaptureUploadQueue::measureInBackground(QString path)
 {
     QFuture<AudioFacts> future = QtConcurrent::run(&measuringPool(), &AudioFacts::measure, path);
-    const AudioFacts facts = co_await std::move(future);
+    const AudioFacts facts = co_await resultInALaterTurn(std::move(future));
     co_return facts;
 }
 

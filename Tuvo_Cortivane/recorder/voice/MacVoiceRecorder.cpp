@@ -193,7 +193,7 @@ QCoro::Task<> MacVoiceRecorder::runStart()
         }
         return createAndRecord(input, path, settings);
     });
-    StartedRecorder started = co_await future;
+    StartedRecorder started = co_await resultInALaterTurn(std::move(future));
     if (!self) {
         if (started.recorder)
             finishInBackground(started.recorder);
