@@ -22,7 +22,7 @@ QStringList sourceFiles(const QString &root)
     return paths;
 }
 
-QList<AllowedCall> readAllowedCalls(const QString &path, const QString &why, QList<Problem> &problems)
+QList<AllowedCall> readAllowedCalls(const QString &path, const QString &why, QList<Problem> &problems, const QString &where)
 {
     QList<AllowedCall> allowed;
     QFile file(path);
@@ -39,7 +39,7 @@ QList<AllowedCall> readAllowedCalls(const QString &path, const QString &why, QLi
             continue;
         const QStringList parts = line.split(u'|');
         if (parts.size() != 3 || parts.at(2).trimmed().isEmpty()) {
-            problems.append({path, lineNumber, u"is not \"<file> | <what is called> | <%1>\""_s.arg(why)});
+            problems.append({path, lineNumber, u"is not \"%1 | <what is called> | <%2>\""_s.arg(where, why)});
             continue;
         }
         allowed.append({parts.at(0).trimmed(), parts.at(1).trimmed(), lineNumber});

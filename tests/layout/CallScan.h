@@ -24,8 +24,9 @@ struct AllowedCall
 };
 
 // Reads the list at `path`; a line not in the form is a problem that names the form, with `why` as its last
-// field ("why it does not wait here").
-QList<AllowedCall> readAllowedCalls(const QString &path, const QString &why, QList<Problem> &problems);
+// field ("why it does not wait here") and `where` as its first ("<file>", "<file>:<function>").
+QList<AllowedCall> readAllowedCalls(const QString &path, const QString &why, QList<Problem> &problems,
+                                    const QString &where = QStringLiteral("<file>"));
 
 // Marks the allowance of `what` in `file` used; false when there is none.
 bool useAllowance(QList<AllowedCall> &allowed, const QString &file, const QString &what);

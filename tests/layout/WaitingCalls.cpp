@@ -157,6 +157,12 @@ const QList<Kind> &kinds()
         {QRegularExpression(member + u"wait\\s*\\(\\s*(?:QDeadlineTimer::Forever|ULONG_MAX)?\\s*\\)"_s), u"wait"_s, u"QThread::"_s,
          true, thread, u"QThread"_s},
         {QRegularExpression(u"\\b(QtConcurrent::blocking\\w+)\\s*\\("_s), {}, {}, true, thread},
+        // A thread's signal waited for: a wait condition over a mutex, the standard one, a semaphore.
+        {QRegularExpression(member + u"(wait)\\s*\\(\\s*&"_s), {}, u"QWaitCondition::"_s, true, thread},
+        {QRegularExpression(member + u"(wait|wait_for|wait_until)\\s*\\((?!\\s*&)"_s), {}, u"std::condition_variable::"_s, true, thread,
+         u"condition_variable"_s},
+        {QRegularExpression(member + u"(acquire|tryAcquire(?=\\s*\\([^;]*,))\\s*\\("_s), {}, u"QSemaphore::"_s, true, thread,
+         u"QSemaphore"_s},
         {QRegularExpression(u"\\b(QThread::(?:m|u)?sleep|std::this_thread::sleep_(?:for|until))\\s*\\("_s), {}, {}, true, sleep},
         // The C library's, called as a statement or by its global name (a member named sleep is the Clock's).
         {QRegularExpression(u"(?:(?<![\\w.>:])::|^\\s*|[;{]\\s*)(sleep|usleep|nanosleep)\\s*\\("_s), {}, {}, true, sleep},
@@ -226,12 +232,35 @@ QString withoutThoseOverBuffers(const QStringList &code, const QString &type, co
     return kept.join(u'|');
 }
 
+// The definition each line of `code` belongs to, from the nearest head before it at a line's start: a function's
+// name ("Class::member"), or a class's for what its body defines inline; empty before the first.
+QStringList enclosingDefinitions(const QStringList &code)
+{
+    static const QRegularExpression skipped(u"^(?:#|namespace\\b|using\\b|template\\b|extern\\b|Q_|static_assert\\b|[{}()])"_s);
+    static const QRegularExpression type(u"^(?:class|struct|union)\\s+(?:\\w+\\s+)*?(\\w+)\\s*(?:final\\b|:|\\{|$)"_s);
+    static const QRegularExpression function(u"((?:~?\\w+(?:<[^()]*>)?::)*(?:~?\\w+|operator\\s*[^\\s(]+))\\s*\\("_s);
+    QStringList names;
+    QString current;
+    for (const QString &line : code) {
+        const bool head = !line.isEmpty() && !line.at(0).isSpace() && !skipped.match(line).hasMatch()
+            && !line.trimmed().endsWith(u';');
+        if (head) {
+            if (const QRegularExpressionMatch named = type.match(line); named.hasMatch())
+                current = named.captured(1);
+            else if (const QRegularExpressionMatch called = function.match(line); called.hasMatch())
+                current = called.captured(1);
+        }
+        names.append(current);
+    }
+    return names;
+}
+
 } // namespace
 
 QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
 {
     QList<Problem> problems;
-    QList<AllowedCall> allowed = readAllowedCalls(allowedFile, u"why it does not wait here"_s, problems);
+    QList<AllowedCall> allowed = readAllowedCalls(allowedFile, u"why it does not wait here"_s, problems, u"<file>:<function>"_s);
     for (const QString &root : {trees.app, trees.core, trees.platform, trees.import}) {
         if (root.isEmpty())
             continue;
@@ -262,6 +291,8 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
                 else
                     patterns.append(ofVariables ? QRegularExpression(kind.pattern.pattern().arg(variables)) : kind.pattern);
             }
+            // An allowance is for a call in one function: the same call added in another of the file's is named.
+            const QStringList definitions = enclosingDefinitions(code);
             for (qsizetype i = 0; i < code.size(); ++i) {
                 if (code.at(i).trimmed().isEmpty())
                     continue;
@@ -279,7 +310,8 @@ QList<Problem> waitingCalls(const Trees &trees, const QString &allowedFile)
                         if (std::exchange(said[match.capturedEnd(0)], true))
                             continue;
                         const QString name = kind.nameOf(match);
-                        if (useAllowance(allowed, shown, name))
+                        const QString where = shown + u':' + definitions.at(i);
+                        if (useAllowance(allowed, where, name))
                             continue;
                         problems.append({shown, int(i + 1),
                                          u"calls %1, which waits on the thread that calls it (for another program, the disk or another thread): %2"_s.arg(name, kind.remedy)});

@@ -137,6 +137,15 @@ TEST_F(WaitingCallsTest, EveryFamilyOfWaitIsNamedWhereverItStands)
           "    const int c = co_await counted;\n"
           "    return a + b + c;\n}\n");
     write(u"core/support/Clock.h"_s, "class Clock\n{\n    virtual QCoro::Task<> sleep(Duration duration) = 0;\n};\n");
+    write(u"core/support/Signals.cpp"_s,
+          "#include <QtCore/QSemaphore>\n#include <condition_variable>\n"
+          "void signalled(QWaitCondition &idle, QMutex &mutex, std::condition_variable &changed, QSemaphore &ready)\n{\n"
+          "    idle.wait(&mutex);\n"
+          "    std::unique_lock lock(m);\n"
+          "    changed.wait_for(lock, bound, [] { return true; });\n"
+          "    ready.acquire();\n"
+          "    ready.tryAcquire(1, 500);\n"
+          "    ready.tryAcquire();\n}\n");
     EXPECT_EQ(problems(),
               (QStringList{
                   waits(u"app/readaloud/Voice.cpp:3"_s, u"spd_open()"_s, library),
@@ -145,6 +154,10 @@ TEST_F(WaitingCallsTest, EveryFamilyOfWaitIsNamedWhereverItStands)
                   waits(u"core/editing/Store.cpp:6"_s, u"QFile::readAll()"_s, disk),
                   waits(u"core/editing/Store.cpp:7"_s, u"fsync()"_s, disk),
                   waits(u"core/editing/Store.cpp:8"_s, u"QSettings::sync()"_s, disk),
+                  waits(u"core/support/Signals.cpp:5"_s, u"QWaitCondition::wait()"_s, thread),
+                  waits(u"core/support/Signals.cpp:7"_s, u"std::condition_variable::wait_for()"_s, thread),
+                  waits(u"core/support/Signals.cpp:8"_s, u"QSemaphore::acquire()"_s, thread),
+                  waits(u"core/support/Signals.cpp:9"_s, u"QSemaphore::tryAcquire()"_s, thread),
                   waits(u"core/support/Work.cpp:6"_s, u"QFuture::result()"_s, thread),
                   waits(u"core/support/Work.cpp:7"_s, u"std::future::get()"_s, thread),
                   waits(u"core/support/Work.cpp:8"_s, u"QThread::wait()"_s, thread),
@@ -221,15 +234,40 @@ TEST_F(WaitingCallsTest, AFileReadOrWrittenThroughAnyStreamOrReaderIsNamed)
 
 TEST_F(WaitingCallsTest, AnAllowanceHoldsWhileItsCallStandsAndFailsOnceGone)
 {
-    write(u"allowed.txt"_s, "app/tools/Run.cpp | waitForFinished() | the pool's own work\n"
-                            "app/tools/Gone.cpp | waitForStarted() | was here once\n"
-                            "app/tools/Run.cpp | no reason given\n");
+    write(u"allowed.txt"_s, "app/tools/Run.cpp:run | waitForFinished() | the pool's own work\n"
+                            "app/tools/Gone.cpp:start | waitForStarted() | was here once\n"
+                            "app/tools/Run.cpp | waitForFinished() | a line without its function\n"
+                            "app/tools/Run.cpp:run | no reason given\n");
     write(u"app/tools/Run.cpp"_s, "void run(QFuture<void> &f) { f.waitForFinished(); }\n");
     EXPECT_EQ(problems(),
               (QStringList{
-                  u"allowed.txt:3: is not \"<file> | <what is called> | <why it does not wait here>\""_s,
-                  u"allowed.txt:2: allows app/tools/Gone.cpp to call waitForStarted(), which it no longer does: take the line out"_s,
+                  u"allowed.txt:4: is not \"<file>:<function> | <what is called> | <why it does not wait here>\""_s,
+                  u"allowed.txt:2: allows app/tools/Gone.cpp:start to call waitForStarted(), which it no longer does: take the line out"_s,
+                  u"allowed.txt:3: allows app/tools/Run.cpp to call waitForFinished(), which it no longer does: take the line out"_s,
               }));
+}
+
+// An allowance is for the function it names: the same call added to another function of the file (a worker's
+// read put back on the user-interface thread) is named, wherever that function's head and body stand.
+TEST_F(WaitingCallsTest, AnAllowanceCoversItsOwnFunctionOnly)
+{
+    write(u"allowed.txt"_s, "core/store/Store.cpp:Store::readOnWorker | QFile::readAll() | on a worker\n"
+                            "core/store/Store.h:Store | QFile::readAll() | the inline reader of tests\n");
+    write(u"core/store/Store.h"_s,
+          "class Store final : public QObject\n{\n"
+          "    QByteArray forTests(QFile &file) { return file.readAll(); }\n};\n");
+    write(u"core/store/Store.cpp"_s,
+          "QByteArray Store::readOnWorker(const QString &path) const\n{\n"
+          "    QFile file(path);\n"
+          "    return file.readAll();\n}\n\n"
+          "QCoro::Task<QByteArray>\nStore::shown(const QString &path,\n"
+          "             int limit)\n{\n"
+          "    const auto read = [&] {\n"
+          "        QFile file(path);\n"
+          "        return file.readAll();\n"
+          "    };\n"
+          "    co_return read();\n}\n");
+    EXPECT_EQ(problems(), (QStringList{waits(u"core/store/Store.cpp:13"_s, u"QFile::readAll()"_s, disk)}));
 }
 
 } // namespace waiting_calls
