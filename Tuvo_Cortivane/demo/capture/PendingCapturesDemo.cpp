@@ -5,6 +5,7 @@
 #include "capture/PendingCaptureStore.h"
 #include "UploadBackends.h"
 #include "gateway/SupabaseService.h"
+#include "DemoScratchFolders.h"
 #include "MainWindowActivator.h"
 #include "support/FireAndForget.h"
 #include "support/UuidText.h"
@@ -14,7 +15,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 #include <QtGui/QGuiApplication>
@@ -95,11 +95,18 @@ QCoro::Task<int> seedBatch(QPointer<CaptureUploadQueue> queue, QList<PendingCapt
         printProbeLine(QStringLiteral("⬆️ [PendingCapturesDemo] ") + failedLine(QStringLiteral("the upload queue is not the demonstration's")));
         co_return 0;
     }
-    // The placeholders are moved into the store; the folder they were written in goes when seeding ends.
-    const QTemporaryDir seedingFolder(QDir(QDir::tempPath()).filePath(QStringLiteral("quorvel-demo-pending-seed-XXXXXX")));
-    const QString seeding = seedingFolder.path();
+    // The placeholders are moved into the store from a folder of the run's own: it goes when seeding ends, at the
+    // quit when the quit comes first (a seed awaits the store's worker), and at the next start after a kill.
+    const QString seeding = DemoScratchFolders::create(DemoScratchFolders::capturePending + QStringLiteral("seed-"));
+    if (seeding.isEmpty()) {
+        printProbeLine(QStringLiteral("⬆️ [PendingCapturesDemo] ") + failedLine(QStringLiteral("no folder for the placeholders")));
+        co_return 0;
+    }
     int seeded = 0;
     for (const PendingCapture &capture : fixtures) {
+        // The store is the queue's: gone with it.
+        if (!queue)
+            break;
         const QString audio = QDir(seeding).filePath(lowerText(capture.id) + QStringLiteral(".m4a"));
         try {
             QFile file(audio);
@@ -112,6 +119,7 @@ QCoro::Task<int> seedBatch(QPointer<CaptureUploadQueue> queue, QList<PendingCapt
             printProbeLine(QStringLiteral("⚠️ [PendingCapturesDemo] couldn't seed %1: %2").arg(lowerText(capture.id), QString::fromUtf8(error.what())));
         }
     }
+    DemoScratchFolders::remove(seeding);
     if (!queue)
         co_return seeded;
     queue->publish(store.all());
