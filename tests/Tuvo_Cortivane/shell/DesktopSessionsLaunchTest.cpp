@@ -623,14 +623,20 @@ void DesktopSessionsLaunchTest::reminderReachesTheDesktopsNotificationServer()
 {
     // "method call … serial=N … member=Notify", answered by "method return … reply_serial=N".
     const QRegularExpression notify(u"method call .* serial=(\\d+) .*member=Notify"_s);
+    const QRegularExpression messageStart(u"\n(?:method call|method return|signal|error) "_s);
     bool answered = false;
     QString asked;
     const bool shown = waitUntil([&] {
         monitored += QString::fromUtf8(monitor.readAllStandardOutput());
         QRegularExpressionMatchIterator calls = notify.globalMatch(monitored);
         while (calls.hasNext()) {
-            const QString serial = calls.next().captured(1);
+            const QRegularExpressionMatch call = calls.next();
+            const QString serial = call.captured(1);
             asked = serial;
+            // The call of the reminder: the app may show another notification first (a busy start, a sign-in).
+            const QString body = monitored.mid(call.capturedEnd(0)).section(messageStart, 0, 0);
+            if (!body.contains(u"Call the printer about the proofs"_s))
+                continue;
             if (monitored.contains(u"method return"_s) && monitored.contains(u"reply_serial="_s + serial + u"\n"_s)) {
                 answered = true;
                 return true;
