@@ -276,12 +276,7 @@ QCoro::Task<PendingCapture> PendingCaptureStore::adopt(QString audioPath, Pendin
                 QFile::rename(destination, audioPath);
             return written;
         });
-    const std::shared_ptr<PendingCaptureWriteLine> line = m_line;
-    const PendingRecordWrite written = co_await std::move(moving);
-    if (line->storeGone)
-        throwWhenNotKept(written);
-    else
-        settle(written, json, stored.id, ticket);
+    co_await keepWhenWritten(std::move(moving), json, stored.id, ticket);
     co_return stored;
 }
 
@@ -295,12 +290,19 @@ QCoro::Task<> PendingCaptureStore::save(PendingCapture capture) const
             ensureFolder(directory);
             return writeRecord(record, bytes, refused);
         });
+    co_await keepWhenWritten(std::move(writing), json, capture.id, ticket);
+}
+
+QCoro::Task<> PendingCaptureStore::keepWhenWritten(QCoro::Task<PendingRecordWrite> writing, Json json, QUuid id,
+                                                   quint64 ticket) const
+{
+    // A store destroyed meanwhile still tells its caller whether the disk kept the record.
     const std::shared_ptr<PendingCaptureWriteLine> line = m_line;
     const PendingRecordWrite written = co_await std::move(writing);
     if (line->storeGone)
         throwWhenNotKept(written);
     else
-        settle(written, json, capture.id, ticket);
+        settle(written, json, id, ticket);
 }
 
 void PendingCaptureStore::settle(const PendingRecordWrite &written, const Json &json, const QUuid &id, quint64 ticket) const

@@ -109,6 +109,8 @@ private:
 
     const Contents &contents() const;
     Contents readFolder() const;
+    // Awaits a record's write and keeps what it wrote (settle) while the store lives.
+    QCoro::Task<> keepWhenWritten(QCoro::Task<PendingRecordWrite> writing, Json json, QUuid id, quint64 ticket) const;
     void settle(const PendingRecordWrite &written, const Json &json, const QUuid &id, quint64 ticket) const;
     void remember(const PendingCapture &saved) const;
     void forget(const QUuid &id) const;
