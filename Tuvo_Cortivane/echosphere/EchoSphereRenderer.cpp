@@ -120,6 +120,12 @@ void EchoSphereRenderer::setFrameClock(std::function<double()> seconds)
     m_lastFrame.reset();
 }
 
+void EchoSphereRenderer::setRandom(EchoSphereRandom random)
+{
+    m_random = std::move(random);
+    m_mesh.reset();
+}
+
 void EchoSphereRenderer::setCaptureNextFrame(CaptureHook hook)
 {
     m_captureNextFrame = std::move(hook);

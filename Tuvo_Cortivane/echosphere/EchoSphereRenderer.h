@@ -2,6 +2,7 @@
 
 #include "calls/EchoSphereFrame.h"
 #include "calls/EchoSphereMesh.h"
+#include "calls/EchoSphereRandom.h"
 
 #include "ItemOnScreenWatch.h"
 #include "LivePace.h"
@@ -67,6 +68,8 @@ public:
 
     // Seconds of a monotonic clock; a steady clock unless a picture tool or test steps frames itself.
     void setFrameClock(std::function<double()> seconds);
+    // Where the dots lie comes from `random` (pictures of tests draw the same sphere each run).
+    void setRandom(EchoSphereRandom random);
 
     // Replaces any request not yet taken; the next frame takes it at its start.
     void setCaptureNextFrame(CaptureHook hook);

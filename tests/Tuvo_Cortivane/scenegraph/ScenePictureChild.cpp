@@ -7,6 +7,7 @@
 #include "DodorMapViewState.h"
 #include "echosphere/EchoSphereCapture.h"
 #include "echosphere/EchoSphereRenderer.h"
+#include "calls/EchoSphereRandom.h"
 #include "dodor/map/canvas/DodorMapCanvas.h"
 #include "dodormap/DodorMapCanvasEngine.h"
 #include "support/StableHash.h"
@@ -55,6 +56,8 @@ Scene echoSphereScene(QQuickWindow &window)
     sphere->setSize(QSizeF(200, 200));
     auto clock = std::make_shared<double>(0);
     sphere->setFrameClock([clock] { return *clock += 0.05; });
+    // The same dots in every run: a picture's counts do not follow where chance put them.
+    sphere->setRandom(echoSphereSeededRandom(7));
     sphere->setLevelProvider([sphere] {
         return sphere->mood() == EchoSphereMood::listening || sphere->mood() == EchoSphereMood::speaking ? 0.7f : 0.0f;
     });
