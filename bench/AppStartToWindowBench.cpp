@@ -3,13 +3,14 @@
 // a private Xvfb with openbox managing both, and for each run a fresh home with empty XDG folders (signed out, no
 // backend, no session bus); with --kept-caches each program keeps its cache folder across its starts, as a desktop
 // keeps ~/.cache (the graphics driver's compiled shaders among it).
-// The two programs take turns, so a change in the machine's load falls on both alike.
+// The programs take turns, so a change in the machine's load falls on all alike. The bare window also starts with one
+// flat fill beside its text: what the second drawing program a real first screen needs costs on its own.
 // Build a Release tree for a figure worth quoting, then:
 //   AppStartToWindowBench [--kept-caches] <path to tuvo-cortivane> [runs of each, default 10] [path to BareQuickWindow]
-// Prints each run's milliseconds, then each program's median, and the app's first frame against the bare window's
-// (budget 1.25 times) and the app's slowest window against 400 ms. Each median also splits the first frame into
-// when its drawing began and the render loop's own sync, render and swap: what a program does before its window
-// apart from what its first frame's content costs the driver.
+// Prints each run's milliseconds, then each program's median, the app's first frame against the bare window's
+// (budget 1.25 times), the bare window with a fill against both, and the app's slowest window against 400 ms. Each
+// median also splits the first frame into when its drawing began and the render loop's own sync, render and swap:
+// what a program does before its window apart from what its first frame's content costs the driver.
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -203,6 +204,7 @@ struct Program
     QByteArray title;
     // Kept across this program's starts; empty for a fresh one at each.
     QString cache;
+    QStringList arguments = {};
 };
 
 // Milliseconds from exec; negative for what did not happen within the ceiling.
@@ -237,7 +239,7 @@ StartTimes timeOneStart(const Program &program, const QByteArray &display)
     child.setReadChannel(QProcess::StandardError);
     QElapsedTimer sinceExec;
     sinceExec.start();
-    child.start(program.path, {});
+    child.start(program.path, program.arguments);
     const auto now = [&sinceExec] { return double(sinceExec.nsecsElapsed()) / 1e6; };
     if (child.waitForStarted(10000)) {
         pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -328,10 +330,13 @@ int main(int argc, char **argv)
         QDir().mkpath(path);
         return path;
     };
-    const std::array<Program, 2> programs{
-        Program{"bare window", arguments.size() > 3 ? arguments.at(3) : QStringLiteral(TUVO_BARE_QUICK_WINDOW),
-                QByteArrayLiteral("Bare Quick Window"), cacheOf("bare window")},
-        Program{"app", arguments.at(1), QByteArrayLiteral("Tuvo Cortivane"), cacheOf("app")}};
+    const QString bareWindow = arguments.size() > 3 ? arguments.at(3) : QStringLiteral(TUVO_BARE_QUICK_WINDOW);
+    // The bare window once more with one flat fill: a first frame's second drawing program, apart from the rest.
+    const std::array<Program, 3> programs{
+        Program{"bare window", bareWindow, QByteArrayLiteral("Bare Quick Window"), cacheOf("bare window")},
+        Program{"app", arguments.at(1), QByteArrayLiteral("Tuvo Cortivane"), cacheOf("app")},
+        Program{"bare window with a fill", bareWindow, QByteArrayLiteral("Bare Quick Window"),
+                cacheOf("bare window with a fill"), {QStringLiteral("--with-fill")}}};
 
     std::printf("cache folders: %s\n", coldCaches ? "empty at every start" : "each program's own, kept across its starts");
     QTemporaryDir folder;
@@ -349,7 +354,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::array<Figures, 2> figures;
+    std::array<Figures, 3> figures;
     for (int run = 0; run < runs; ++run) {
         for (std::size_t index = 0; index < programs.size(); ++index) {
             const StartTimes times = timeOneStart(programs[index], display.name());
@@ -366,6 +371,7 @@ int main(int argc, char **argv)
     }
     const Figures &bare = figures[0];
     const Figures &app = figures[1];
+    const Figures &bareWithFill = figures[2];
     for (std::size_t index = 0; index < programs.size(); ++index) {
         const Figures &program = figures[index];
         std::printf("%s: median window mapped %.0f ms, median first frame %.0f ms\n", programs[index].name,
@@ -385,5 +391,10 @@ int main(int argc, char **argv)
     std::printf("first frame against the bare window: %.0f ms against %.0f ms, %.2f times (budget %.2f): %s\n",
                 median(app.firstFrame), median(bare.firstFrame), ratio, kFrameRatioBudget,
                 frameWithin ? "within" : "OVER");
+    std::printf("the bare window with a fill against the bare window: %.0f ms against %.0f ms, %.2f times; the app "
+                "against it: %.2f times\n",
+                median(bareWithFill.firstFrame), median(bare.firstFrame),
+                median(bareWithFill.firstFrame) / median(bare.firstFrame),
+                median(app.firstFrame) / median(bareWithFill.firstFrame));
     return windowWithin && frameWithin ? 0 : 3;
 }
