@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include <unistd.h>
 
@@ -312,13 +311,15 @@ bool SystemAudioTapSpike::runIfRequested(const QStringList &arguments)
     started = true;
     const QString folder = spikeFolder();
     spikeLog(folder, QStringLiteral("armed — starting in 2s (play music or a video and get ready to speak)"));
-    [[maybe_unused]] QFuture<void> running = QtConcurrent::run([folder] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        run(Run{folder, qint64(::getpid())});
-        // Status 0 whatever the outcome: the log is the verdict. A quick exit: the app's objects stay as they
-        // are rather than being destroyed under its running threads.
-        std::fflush(nullptr);
-        std::quick_exit(0);
+    // The head start runs on the event loop's clock: no worker is held asleep for it.
+    static std::unique_ptr<ClockTimer> headStart = Clock::system().singleShot(std::chrono::seconds(2), [folder] {
+        [[maybe_unused]] QFuture<void> running = QtConcurrent::run([folder] {
+            run(Run{folder, qint64(::getpid())});
+            // Status 0 whatever the outcome: the log is the verdict. A quick exit: the app's objects stay as they
+            // are rather than being destroyed under its running threads.
+            std::fflush(nullptr);
+            std::quick_exit(0);
+        });
     });
     return true;
 }
